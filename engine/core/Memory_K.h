@@ -1,0 +1,77 @@
+#pragma once
+// Tagged allocation: every engine allocation carries a comment, a source file,
+// a line and an alignment, and is served by the engine heap in the main arena.
+// Running out of memory is reported and the call returns null.
+//
+// The engine heap serves the main thread only: it takes no lock. Other threads
+// (the stream thread, host libraries) use the C++ standard allocator.
+#include <cstddef>
+#include <new>
+
+class Hi_MemoryManager_K {
+ public:
+  virtual bool Init();
+  virtual void Shut();
+  virtual void* Alloc(unsigned long size, const char* comment, const char* file, long line, unsigned long align);
+  virtual void* AllocEnd(unsigned long size, const char* comment, const char* file, long line, unsigned long align);
+  virtual void* Realloc(void* p, unsigned long size, const char* comment, const char* file, long line);
+  virtual void Free(void* p);
+  virtual void* AllocContiguous(unsigned long size, const char* comment, const char* file, long line,
+                                unsigned long align);
+  virtual void FreeContiguous(void* p);
+  virtual bool Update(float dt);
+  virtual unsigned long GetHeapSize();
+  virtual void* GetHeapBase();
+  virtual long GetNbAlloc();
+  virtual unsigned long GetFreeMem();
+  virtual unsigned long GetMemUsed();
+  virtual int VerifyMem();
+
+ protected:
+  unsigned char* heapBase_ = nullptr;
+  unsigned char* heapEnd_ = nullptr;
+  unsigned long freeMem_ = 0;
+  unsigned long maxMemUsed_ = 0;
+  long nbAlloc_ = 0;
+  long frameNbAlloc_ = 0;
+  float statTimer_ = 0.0f;
+};
+
+// The console's manager: its heap spans the main arena less its top 64,000 bytes.
+class MemoryManager_K : public Hi_MemoryManager_K {
+ public:
+  bool Init() override;
+};
+
+extern MemoryManager_K MemManager;
+
+void* K_Alloc(unsigned long size, const char* comment = "Anonymous Alloc", const char* file = "No File",
+              long line = 0, unsigned long align = 4);
+void* K_AllocEnd(unsigned long size, const char* comment = "Anonymous Alloc", const char* file = "No File",
+                 long line = 0, unsigned long align = 4);
+void* K_Realloc(void* p, unsigned long size, const char* comment = "Anonymous Alloc", const char* file = "No File",
+                long line = 0);
+void K_Free(void* p);
+int K_Verify();
+
+// Base of the engine's classes: their objects come from the engine heap,
+// tagged with the creator's comment, file and line when created by K_NEW.
+class MemObject_K {
+ public:
+  static void* operator new(std::size_t size) { return K_Alloc(size, "Anonymous New", "No File", 0, 4); }
+  static void* operator new[](std::size_t size) { return K_Alloc(size, "Anonymous New", "No File", 0, 4); }
+  static void* operator new(std::size_t size, const char* comment, const char* file, long line) {
+    return K_Alloc(size, comment, file, line, 4);
+  }
+  static void* operator new[](std::size_t size, const char* comment, const char* file, long line) {
+    return K_Alloc(size, comment, file, line, 4);
+  }
+  static void* operator new(std::size_t, void* where) { return where; }
+  static void operator delete(void* p) { K_Free(p); }
+  static void operator delete[](void* p) { K_Free(p); }
+  static void operator delete(void* p, const char*, const char*, long) { K_Free(p); }
+  static void operator delete[](void* p, const char*, const char*, long) { K_Free(p); }
+  static void operator delete(void*, void*) {}
+};
+
+#define K_NEW(comment) new (comment, __FILE__, __LINE__)

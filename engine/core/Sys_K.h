@@ -1,0 +1,9 @@
+#pragma once
+// The load cursor: every resource reads its fields through MemCpyFrom, which
+// returns the advanced cursor. The copy runs from low to high addresses, so it
+// also moves array elements down over a removed one.
+#include <cstddef>
+
+struct Sys_K {
+  static void* MemCpyFrom(void* dst, const void* src, unsigned long n);
+};

@@ -1,0 +1,8 @@
+#pragma once
+// Block allocator of the console's second memory arena.
+#include "engine/program/XRamManager_K.h"
+
+class AramManager_K : public XRamManager_K {
+ public:
+  bool Init() override { return true; }
+};

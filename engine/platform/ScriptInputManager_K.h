@@ -1,0 +1,9 @@
+#pragma once
+// Turns the pads into the input actions that scripts and the game read.
+#include "engine/core/Memory_K.h"
+
+class ScriptInputManager_K : public MemObject_K {
+ public:
+  virtual ~ScriptInputManager_K() = default;
+  virtual void Update(float) {}
+};

@@ -1,0 +1,52 @@
+#pragma once
+// The program driver: entry, the ordered creation of the managers, the frame
+// loop with its fixed phases, and the shut-down.
+#include "engine/program/GameLayer_K.h"
+
+// The program entry: parses the options, runs the program and returns the
+// process's exit code (the hand-over's code, or non-zero on a bad option).
+int KalvuMain(int argc, const char* const* argv, const GameLayer_K& game);
+
+int ProgramMain();
+void ProgramInit();
+void ProgramDefaultFlag();
+void LowLevelInitProgram();
+void PrintMemoryStatus(const char* title);
+bool PrintMemStatus();
+
+// One frame; the phases in their fixed order.
+void _CoreMainLoop();
+void LowLevelUpdateProgram(float dt);
+bool ProgramPause();
+void ProgramUnPause();
+
+int EndFrame();
+void CloseProgram();
+void LowLevelCloseProgram();
+void CallBack_ResetPressed();
+void CallBack_WiiShutDownPressed();
+void CallBack_WiiReturnToMenu();
+
+// The name of the phase being run, for error reports.
+extern char WhereAmI[128];
+// The time step of the frame being run, in seconds.
+extern float gFrameDt;
+// The system-event flags set by the button callbacks.
+extern bool ResetPressed, WiiShutDownPressed, WiiReturnMenuPressed;
+
+// Exit code of a manager whose initialisation failed at start-up.
+constexpr int kExitInitFailure = 1;
+// Exit code when the platform console cannot be created.
+constexpr int kExitNoConsole = 20;
+
+class ConsoleConfiguration {
+ public:
+  static int GetLanguage();
+  static bool GetAspectRatio();
+};
+
+// Seams for tests: watch the phases as they run, and make one manager's
+// initialisation fail by its class name.
+using PhaseObserver_K = void (*)(const char* phase);
+void SetPhaseObserver(PhaseObserver_K observer);
+void SetInitFailureForTests(const char* className);

@@ -1,0 +1,130 @@
+#include "engine/agents/ABC_ScriptManager.h"
+#include "engine/animation/AnimationManager_K.h"
+#include "engine/core/ClassManager_K.h"
+#include "engine/core/ManipulatorManager_K.h"
+#include "engine/core/Memory_K.h"
+#include "engine/core/ObjectBankManager_K.h"
+#include "engine/core/StreamManager_K.h"
+#include "engine/core/SystemDatas_K.h"
+#include "engine/core/VolatileMgr_K.h"
+#include "engine/geometry/ColTriangleCache_K.h"
+#include "engine/geometry/SurfaceColCache_K.h"
+#include "engine/platform/InputPlatForm_K.h"
+#include "engine/platform/Movie_K.h"
+#include "engine/platform/ScriptInputManager_K.h"
+#include "engine/platform/SoundManager_K.h"
+#include "engine/program/Console_K.h"
+#include "engine/program/EffectManager_K.h"
+#include "engine/program/GameManager_K.h"
+#include "engine/program/Globals.h"
+#include "engine/program/NetManager_K.h"
+#include "engine/program/Program_K.h"
+#include "engine/program/SaveGame_K.h"
+#include "engine/program/XRamManager_K.h"
+#include "engine/render/GCParticlesManager_K.h"
+#include "engine/render/MaterialManager_K.h"
+#include "engine/render/ParticlesManager_K.h"
+#include "engine/render/Renderer_K.h"
+#include "engine/render/SurfaceCache_K.h"
+#include "engine/render/TextureManager_K.h"
+#include "engine/scene/Mat4x4Buffer_K.h"
+#include "engine/scene/WorldManager_K.h"
+#include "host/os/Os.h"
+
+bool ResetPressed = false;
+bool WiiShutDownPressed = false;
+bool WiiReturnMenuPressed = false;
+
+namespace {
+template <class T>
+void Delete(T*& slot) {
+  delete slot;
+  slot = nullptr;
+}
+}  // namespace
+
+void CallBack_ResetPressed() { ResetPressed = true; }
+void CallBack_WiiShutDownPressed() { WiiShutDownPressed = true; }
+void CallBack_WiiReturnToMenu() { WiiReturnMenuPressed = true; }
+
+// With a request pending, the managers that touch the hardware are shut down
+// and the console is handed over. On this host the hand-over records the exit
+// code and the loop ends, so that CloseProgram tears the rest down cleanly.
+int EndFrame() {
+  if (!ResetPressed && !WiiShutDownPressed && !WiiReturnMenuPressed) return 0;
+  const bool discReadable = true;
+  Delete(gData.StreamMgr);
+  if (gData.InputMgr) gData.InputMgr->ResetPads();
+  if (gData.SoundMgr) {
+    gData.SoundMgr->Shut();
+    Delete(gData.SoundMgr);
+  }
+  if (gData.MainRdr) {
+    gData.MainRdr->Shut();
+    Delete(gData.MainRdr);
+  }
+  if (WiiShutDownPressed)
+    host::os::ShutdownSystem();
+  else if (WiiReturnMenuPressed)
+    host::os::ReturnToMenu();
+  else if (discReadable)
+    host::os::Restart();
+  else
+    host::os::RebootSystem();
+  ResetPressed = WiiShutDownPressed = WiiReturnMenuPressed = false;
+  return 1;
+}
+
+void LowLevelCloseProgram() {
+  Delete(gData.SurfaceCache);
+  Delete(gData.GCParticlesMgr);
+  Delete(gData.TextureMgr);
+  Delete(gData.SavingMgr);
+  Delete(gData.Cons);
+}
+
+void CloseProgram() {
+  Delete(gData.ObjectBankMgr);
+  Delete(gData.SystemDatas);
+  Delete(gData.AnimationMgr);
+  Delete(gData.SurfaceColCache);
+  gData.SecondColCache = nullptr;
+  Delete(gData.ColTriangleCache);
+  Delete(gData.WorldMgr);
+  if (gData.MovieMgr) {
+    gData.MovieMgr->Shut();
+    Delete(gData.MovieMgr);
+  }
+  if (gData.SoundMgr) {
+    gData.SoundMgr->Shut();
+    Delete(gData.SoundMgr);
+  }
+  if (gData.MainRdr) {
+    gData.MainRdr->Shut();
+    Delete(gData.MainRdr);
+  }
+  Delete(gData.GameMgr);
+  Delete(gData.EffectMgr);
+  if (gData.InputMgr) {
+    gData.InputMgr->Shut();
+    Delete(gData.InputMgr);
+  }
+  Delete(gData.SavingMgr);
+  Delete(gData.MaterialMgr);
+  Delete(gData.ManipulatorMgr);
+  Delete(gData.ParticlesMgr);
+  Delete(gData.ScriptMgr);
+  Delete(gData.ScriptInputMgr);
+  if (GetGameLayer().GameProgramClose) GetGameLayer().GameProgramClose();
+  LowLevelCloseProgram();
+  Delete(gData.NetMgr);
+  if (gData.XRamMgr) {
+    gData.XRamMgr->Shut();
+    Delete(gData.XRamMgr);
+  }
+  Delete(gData.StreamMgr);
+  Delete(gData.MatrixBuffer);
+  Delete(gData.ClassMgr);
+  Delete(gData.VolatileMgr);
+  MemManager.Shut();
+}

@@ -1,0 +1,113 @@
+#include "host/os/Options.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace host {
+namespace {
+
+Options& Current() {
+  static Options options;
+  return options;
+}
+
+std::string DefaultFlash() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/kalvu";
+  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/kalvu";
+  return "kalvu-flash";
+}
+
+bool ParseLong(const char* text, long& out) {
+  if (!text || !*text) return false;
+  char* end = nullptr;
+  long v = std::strtol(text, &end, 10);
+  if (*end != 0) return false;
+  out = v;
+  return true;
+}
+
+}  // namespace
+
+const char* Usage() {
+  return "usage: kalvu [options]\n"
+         "  --disc DIR        the disc root (default: the demo disc)\n"
+         "  --flash DIR       internal memory folder for save data\n"
+         "  --headless        no window and no audio device\n"
+         "  --frames N        press the power button after N frames\n"
+         "  --fixed-frame     fixed time step, for reproducible runs\n"
+         "  --exec \"LINE\"     push a console line after start-up (may repeat)\n"
+         "  --lang N          system language number\n"
+         "  --aspect 4:3|16:9 system aspect ratio\n"
+         "  --help            this text\n";
+}
+
+ParseResult ParseOptions(int argc, const char* const* argv, Options& out, std::string& message) {
+  out = Options{};
+  out.flash = DefaultFlash();
+  for (int i = 1; i < argc; ++i) {
+    const char* a = argv[i];
+    auto value = [&](const char* name) -> const char* {
+      if (i + 1 >= argc) {
+        message = std::string("kalvu: ") + name + " needs a value\n" + Usage();
+        return nullptr;
+      }
+      return argv[++i];
+    };
+    if (!std::strcmp(a, "--help") || !std::strcmp(a, "-h")) {
+      message = Usage();
+      return ParseResult::Help;
+    } else if (!std::strcmp(a, "--headless")) {
+      out.headless = true;
+    } else if (!std::strcmp(a, "--fixed-frame")) {
+      out.fixedFrame = true;
+    } else if (!std::strcmp(a, "--disc")) {
+      const char* v = value(a);
+      if (!v) return ParseResult::Error;
+      out.disc = v;
+    } else if (!std::strcmp(a, "--flash")) {
+      const char* v = value(a);
+      if (!v) return ParseResult::Error;
+      out.flash = v;
+    } else if (!std::strcmp(a, "--exec")) {
+      const char* v = value(a);
+      if (!v) return ParseResult::Error;
+      out.exec.emplace_back(v);
+    } else if (!std::strcmp(a, "--frames")) {
+      const char* v = value(a);
+      if (!v) return ParseResult::Error;
+      if (!ParseLong(v, out.frames) || out.frames < 0) {
+        message = std::string("kalvu: bad frame count '") + v + "'\n" + Usage();
+        return ParseResult::Error;
+      }
+    } else if (!std::strcmp(a, "--lang")) {
+      const char* v = value(a);
+      if (!v) return ParseResult::Error;
+      long n = 0;
+      if (!ParseLong(v, n) || n < 0 || n > 255) {
+        message = std::string("kalvu: bad language '") + v + "'\n" + Usage();
+        return ParseResult::Error;
+      }
+      out.language = static_cast<int>(n);
+    } else if (!std::strcmp(a, "--aspect")) {
+      const char* v = value(a);
+      if (!v) return ParseResult::Error;
+      if (!std::strcmp(v, "4:3")) {
+        out.wide = false;
+      } else if (!std::strcmp(v, "16:9")) {
+        out.wide = true;
+      } else {
+        message = std::string("kalvu: bad aspect ratio '") + v + "'\n" + Usage();
+        return ParseResult::Error;
+      }
+    } else {
+      message = std::string("kalvu: unknown option '") + a + "'\n" + Usage();
+      return ParseResult::Error;
+    }
+  }
+  return ParseResult::Run;
+}
+
+const Options& GetOptions() { return Current(); }
+void SetOptions(const Options& options) { Current() = options; }
+
+}  // namespace host

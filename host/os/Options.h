@@ -1,0 +1,35 @@
+#pragma once
+// Command-line options of the Linux build: where the disc and the flash memory
+// are, how the program runs (window or headless, fixed frames, frame limit) and
+// console lines to push after start-up.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace host {
+
+struct Options {
+  std::string disc;              // disc root; empty = the demo disc built with the project
+  std::string flash;             // internal memory folder (save data)
+  bool headless = false;
+  long frames = -1;              // press the power button after this many frames; -1 = never
+  bool fixedFrame = false;
+  std::vector<std::string> exec; // console lines pushed after start-up
+  int language = -1;             // system language number; -1 = English
+  bool wide = false;             // 16:9 aspect ratio
+  std::size_t mainArenaBytes = 24u << 20;
+  std::size_t auxArenaBytes = 64u << 20;
+};
+
+enum class ParseResult { Run, Help, Error };
+
+// Parses argv into out. On Help or Error, message holds the text to print.
+ParseResult ParseOptions(int argc, const char* const* argv, Options& out, std::string& message);
+
+// The options of this run (set once by the program entry; defaults otherwise).
+const Options& GetOptions();
+void SetOptions(const Options& options);
+
+const char* Usage();
+
+}  // namespace host
