@@ -1,5 +1,6 @@
 #include "host/os/Options.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -20,8 +21,9 @@ std::string DefaultFlash() {
 bool ParseLong(const char* text, long& out) {
   if (!text || !*text) return false;
   char* end = nullptr;
+  errno = 0;
   long v = std::strtol(text, &end, 10);
-  if (*end != 0) return false;
+  if (*end != 0 || errno == ERANGE) return false;
   out = v;
   return true;
 }

@@ -1,5 +1,6 @@
 #include "host/os/Os.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdarg>
@@ -26,28 +27,35 @@ std::atomic<ButtonCallback> gPower{nullptr};
 volatile std::sig_atomic_t gPowerSignal = 0;
 volatile std::sig_atomic_t gResetSignal = 0;
 long gFrames = 0;
+bool gFramesPressed = false;
 HandOver gHandOver = HandOver::None;
 
 void OnPowerSignal(int) { gPowerSignal = 1; }
 void OnResetSignal(int) { gResetSignal = 1; }
 
-void AllocArena(Arena& a, std::size_t size) {
-  if (a.base) return;
+bool AllocArena(Arena& a, std::size_t size, const char* name) {
+  if (a.base) return true;
   // Arenas are 32-byte aligned like the console's.
-  a.size = size & ~std::size_t{31};
-  a.base = static_cast<unsigned char*>(std::aligned_alloc(32, a.size ? a.size : 32));
+  const std::size_t rounded = size & ~std::size_t{31};
+  a.base = static_cast<unsigned char*>(std::aligned_alloc(32, rounded ? rounded : 32));
+  // A failed allocation leaves an empty arena rather than a size without memory.
+  a.size = a.base ? rounded : 0;
+  if (!a.base) std::fprintf(stderr, "os: the %s arena of %zu bytes cannot be allocated\n", name, rounded);
+  return a.base != nullptr;
 }
 
 }  // namespace
 
-void Init() {
+bool Init() {
   const Options& o = GetOptions();
-  AllocArena(gMain, o.mainArenaBytes);
-  AllocArena(gAux, o.auxArenaBytes);
+  const bool main = AllocArena(gMain, o.mainArenaBytes, "main");
+  const bool aux = AllocArena(gAux, o.auxArenaBytes, "second");
   std::signal(SIGTERM, OnPowerSignal);
   std::signal(SIGINT, OnPowerSignal);
   std::signal(SIGHUP, OnResetSignal);
   gFrames = 0;
+  gFramesPressed = false;
+  return main && aux;
 }
 
 void Shut() {
@@ -62,12 +70,17 @@ void* GetArenaHi() { return gMain.base + gMain.size; }
 void* GetAuxArenaLo() { return gAux.base; }
 void* GetAuxArenaHi() { return gAux.base + gAux.size; }
 
+uint32_t TickAt(uint64_t nanoseconds) {
+  // The product needs more than 64 bits after about five minutes; the count is
+  // then cut to the counter's 32.
+  const unsigned __int128 ticks = static_cast<unsigned __int128>(nanoseconds) * kTickRate / 1000000000u;
+  return static_cast<uint32_t>(ticks);
+}
+
 uint32_t GetTick() {
   if (gTickSource) return gTickSource();
   auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - gStart).count();
-  // 60.75 ticks per microsecond, kept in 64 bits and cut to the counter's 32.
-  unsigned __int128 ticks = static_cast<unsigned __int128>(ns) * kTickRate / 1000000000u;
-  return static_cast<uint32_t>(ticks);
+  return TickAt(static_cast<uint64_t>(ns));
 }
 
 uint32_t GetBusClock() { return kBusClock; }
@@ -106,8 +119,12 @@ void PollButtons() {
 
 void NotifyFrame() {
   ++gFrames;
+  // With --frames 0 the button is pressed at the end of the first frame.
   const long limit = GetOptions().frames;
-  if (limit >= 0 && gFrames == limit) PressPower();
+  if (limit >= 0 && gFrames >= limit && !gFramesPressed) {
+    gFramesPressed = true;
+    PressPower();
+  }
   PollButtons();
 }
 
@@ -124,10 +141,11 @@ Thread::~Thread() {
 }
 
 bool Thread::Create(Entry entry, int priority) {
-  if (thread_.joinable()) return false;
+  if (thread_.joinable() || !entry) return false;
   priority_ = priority;
   suspended_ = true;
   cancelled_ = false;
+  wake_ = false;
   thread_ = std::thread([this, entry = std::move(entry)] {
     Yield();  // wait for the first Resume
     if (!cancelled_) entry(*this);
@@ -155,7 +173,12 @@ void Thread::Cancel() {
 }
 
 void Thread::Join() {
-  if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
+  if (!thread_.joinable()) return;
+  // A thread cannot wait for itself; it is let go so that its record can die.
+  if (thread_.get_id() == std::this_thread::get_id())
+    thread_.detach();
+  else
+    thread_.join();
 }
 
 void Thread::Yield() {
@@ -168,7 +191,9 @@ void Thread::Yield() {
 
 void Thread::SleepTicks(uint64_t ticks) {
   std::unique_lock<std::mutex> lock(mutex_);
-  auto ns = std::chrono::nanoseconds(ticks * 1000000000ull / kTickRate);
+  // In 128 bits: ticks times 10^9 overflows 64 bits after about five minutes.
+  const auto ns64 = static_cast<unsigned __int128>(ticks) * 1000000000u / kTickRate;
+  const auto ns = std::chrono::nanoseconds(static_cast<int64_t>(std::min<unsigned __int128>(ns64, INT64_MAX / 2)));
   cv_.wait_for(lock, ns, [this] { return wake_.load() || cancelled_.load(); });
   wake_ = false;
 }

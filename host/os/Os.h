@@ -17,8 +17,9 @@ constexpr uint32_t kBusClock = 243000000u;
 constexpr uint32_t kTickRate = kBusClock / 4;  // 60.75 MHz
 
 // Sets up the arenas (sizes from the options) and the signal handlers.
-// Safe to call more than once; later calls keep the arenas.
-void Init();
+// Safe to call more than once; later calls keep the arenas. False when an
+// arena could not be allocated (it is then empty).
+bool Init();
 // Frees the arenas; the engine heap must not be used afterwards.
 void Shut();
 
@@ -30,8 +31,11 @@ void* GetAuxArenaHi();
 
 // The free-running 32-bit tick counter; it wraps about every 70.7 s.
 uint32_t GetTick();
+// The counter's value that many nanoseconds after the start.
+uint32_t TickAt(uint64_t nanoseconds);
 uint32_t GetBusClock();
-// Tests replace the clock to drive time; nullptr restores the real one.
+// Tests replace the clock to drive time; nullptr restores the real one. Set it
+// while no other thread reads the clock.
 void SetTickSource(std::function<uint32_t()> source);
 
 void Report(const char* format, ...) __attribute__((format(printf, 1, 2)));
