@@ -1,6 +1,7 @@
 #include "engine/agents/ABC_ScriptManager.h"
 #include "engine/animation/AnimationManager_K.h"
 #include "engine/core/ClassManager_K.h"
+#include "engine/core/FileHdl_K.h"
 #include "engine/core/ManipulatorManager_K.h"
 #include "engine/core/Memory_K.h"
 #include "engine/core/ObjectBankManager_K.h"
@@ -52,7 +53,9 @@ void CallBack_WiiReturnToMenu() { WiiReturnMenuPressed = true; }
 // code and the loop ends, so that CloseProgram tears the rest down cleanly.
 int EndFrame() {
   if (!ResetPressed && !WiiShutDownPressed && !WiiReturnMenuPressed) return 0;
-  const bool discReadable = true;
+  const bool discReadable = FileHdl_K::CheckDisk(true) == 0;
+  // Sound is silenced and the picture blacked out by the managers' Shut below;
+  // the host has no master volume or video interface to switch first.
   Delete(gData.StreamMgr);
   if (gData.InputMgr) gData.InputMgr->ResetPads();
   if (gData.SoundMgr) {

@@ -15,7 +15,10 @@ class Renderer_K : public MemObject_K {
   virtual bool Init(long width, long height);
   virtual void InitViewport(unsigned long count);
   virtual void BeginRender() {}
-  virtual void Draw(float) {}
+  // Draws every viewport, then the permanent overlay.
+  virtual void Draw(float dt) {
+    if (permanentDraw) permanentDraw(dt);
+  }
   virtual void EndRender(float) {}
   virtual void WaitForRetrace(float);
   virtual void WaitEndFrame() {}
@@ -27,6 +30,8 @@ class Renderer_K : public MemObject_K {
   int8_t nbViewports = 0;
   uint32_t frameFlags = 0;
   uint32_t flags = kVSync;
+  // The overlay drawn over everything every frame, supplied by the game layer.
+  void (*permanentDraw)(float dt) = nullptr;
 
  private:
   double nextRetrace_ = 0.0;

@@ -4,6 +4,8 @@
 
 #include "engine/platform/ScriptInputManager_K.h"
 #include "engine/program/Globals.h"
+#include "engine/render/Renderer_K.h"
+#include "game/hud/PermanentDraw.h"
 
 namespace {
 // The build flags, patchable in the executable: a letter other than '_' after
@@ -23,6 +25,7 @@ void RegisterGameClasses() {}
 
 void GameProgramInit() {
   if (!gData.ScriptInputMgr) gData.ScriptInputMgr = K_NEW("ScriptInputManager_K") ScriptInputManager_K();
+  if (gData.MainRdr) gData.MainRdr->permanentDraw = PermanentDraw::Draw;
 }
 
 void RegisterGameCommands() {}

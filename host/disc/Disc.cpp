@@ -114,6 +114,7 @@ class Drive {
   const char* Root() const { return rootText_.c_str(); }
 
   int32_t PathToEntry(const char* path);
+  bool ResolveHostPath(const char* path, std::string& out, bool forWriting);
   bool Open(int32_t entry, File& file);
   bool Close(File& file);
   bool Queue(CommandBlock& block, File* file, int kind, void* buffer, uint32_t length, uint32_t offset, int priority,
@@ -249,6 +250,26 @@ bool Drive::Resolve(const std::vector<std::string>& parts, fs::path& out) const 
     current /= *found;
   }
   out = current;
+  return true;
+}
+
+bool Drive::ResolveHostPath(const char* path, std::string& out, bool forWriting) {
+  std::vector<std::string> parts;
+  if (!SplitName(path, parts)) {
+    std::fprintf(stderr, "disc: the name '%s' is refused (it leaves the disc)\n", path ? path : "(null)");
+    return false;
+  }
+  std::lock_guard<std::mutex> lock(entriesMutex_);
+  if (!mounted_ || parts.empty()) return false;
+  fs::path real;
+  if (Resolve(parts, real)) {
+    out = real.string();
+    return true;
+  }
+  if (!forWriting) return false;
+  std::vector<std::string> folders(parts.begin(), parts.end() - 1);
+  if (!Resolve(folders, real)) return false;
+  out = (real / parts.back()).string();
   return true;
 }
 
@@ -526,6 +547,9 @@ void Shut() { Drive::Get().Shut(); }
 const char* Root() { return Drive::Get().Root(); }
 
 int32_t PathToEntry(const char* path) { return Drive::Get().PathToEntry(path); }
+bool ResolveHostPath(const char* path, std::string& out, bool forWriting) {
+  return Drive::Get().ResolveHostPath(path, out, forWriting);
+}
 bool Open(int32_t entry, File& file) { return Drive::Get().Open(entry, file); }
 bool Close(File& file) { return Drive::Get().Close(file); }
 

@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace host::disc {
 
@@ -122,6 +123,11 @@ const char* Root();
 // The entry number of a regular file of the disc, -1 when there is none by
 // that name or the name is refused. The same file always gives the same number.
 int32_t PathToEntry(const char* path);
+// The host path of a name under the disc root, for files the engine opens
+// with the C library. For a file to be written, the folders must exist and
+// the last part is used as given when no file by that name exists yet.
+// False when the name is refused or cannot be found.
+bool ResolveHostPath(const char* path, std::string& out, bool forWriting);
 // Opens the file of an entry into the record. False when the entry is unknown,
 // the record is already open, or the file has gone from the folder.
 bool Open(int32_t entry, File& file);

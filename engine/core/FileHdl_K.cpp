@@ -1,0 +1,312 @@
+#include "engine/core/FileHdl_K.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "engine/core/Exception_K.h"
+#include "engine/core/StreamManager_K.h"
+#include "engine/core/String_K.h"
+#include "engine/program/Globals.h"
+#include "engine/program/Program_K.h"
+
+namespace {
+
+using host::disc::State;
+
+constexpr unsigned long kAlign = host::disc::kAlign;
+inline unsigned long Round32(unsigned long n) { return (n + kAlign - 1) & ~(kAlign - 1); }
+
+bool EndsWith(const char* s, const char* tail) {
+  std::size_t n = std::strlen(s), m = std::strlen(tail);
+  return n >= m && !std::memcmp(s + n - m, tail, m);
+}
+
+void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+bool SystemRequestPending() { return ResetPressed || WiiShutDownPressed || WiiReturnMenuPressed; }
+
+// The disc check's statics: one test read can stay in flight across calls.
+std::atomic<int> DiskIsOK{-1};
+host::disc::File CurrentDvdInfo;
+alignas(32) unsigned char CheckDiskBuffer[32];
+bool CheckDiskStatus = false;
+long CheckDiskError = 0;
+
+}  // namespace
+
+unsigned long FileErrorOfState(State state) {
+  switch (state) {
+    case State::Fatal: return FILE_ERR_FATAL;
+    case State::NoDisc: return FILE_ERR_NO_DISC;
+    case State::CoverOpen: return FILE_ERR_COVER_OPEN;
+    case State::WrongDisc: return FILE_ERR_WRONG_DISC;
+    case State::Retry: return FILE_ERR_RETRY;
+    default: return FILE_ERR_GENERIC;
+  }
+}
+
+FileHdl_K::~FileHdl_K() { Close(); }
+
+bool FileHdl_K::GetRealFileName(const char* name, char* out, std::size_t outSize) {
+  String_K<512> real;
+  real.StrCpy(name ? name : "");
+  for (char* p = real.Get(); *p; ++p)
+    if (*p == '\\') *p = '/';
+  strupr(real.Get());
+  std::snprintf(out, outSize, "%s", real.Get());
+  const char* n = real.Get();
+  const std::size_t len = std::strlen(n);
+  const uint32_t flags = gData.PlatformFlags;
+  if (flags & PLF_DISC_ONLY) return !((flags & 0x400) && EndsWith(n, ".TSC"));
+  const char* last4 = len >= 4 ? n + len - 4 : n;
+  const bool host = EndsWith(n, ".TSC") || EndsWith(n, ".REV") || std::strstr(last4, ".GC") || EndsWith(n, ".H");
+  return !host;
+}
+
+bool FileHdl_K::Open(const char* name, unsigned long mode) {
+  if (IsOpened()) ExceptionFonc_K("!IsOpened()", "FileHdl_K", __LINE__, "");
+  error_ = FILE_OK;
+  if (IsOpened()) return true;
+  char real[512];
+  const bool onDisc = GetRealFileName(name, real, sizeof real);
+  if ((mode & MODE_READ) && onDisc) {
+    const int32_t entry = host::disc::PathToEntry(real);
+    if (entry >= 0 && host::disc::Open(entry, disc_)) {
+      entry_ = entry;
+      position_ = 0;
+    } else {
+      Close();
+      SetError(FILE_ERR_GENERIC);
+    }
+  } else {
+    // Host files live under the disc root too: nothing outside it is reached.
+    std::string path;
+    if (host::disc::ResolveHostPath(real, path, (mode & MODE_WRITE) && !(mode & MODE_READ)))
+      host_ = std::fopen(path.c_str(), (mode & MODE_READ) ? "rb" : "wb");
+  }
+  error_ = IsOpened() ? FILE_OK : FILE_ERR_GENERIC;
+  return IsOpened();
+}
+
+void FileHdl_K::SetError(unsigned long code) {
+  if (code == FILE_OK) return;
+  error_ = code;
+  if (code != FILE_ERR_GENERIC || entry_ == -1) return;
+  State s;
+  while ((s = host::disc::GetBlockState(disc_.Block())) == State::Busy || s == State::Waiting) std::this_thread::yield();
+  switch (s) {
+    case State::Fatal:
+    case State::NoDisc:
+    case State::CoverOpen:
+    case State::WrongDisc:
+    case State::Retry: error_ = FileErrorOfState(s); break;
+    default: break;
+  }
+}
+
+bool FileHdl_K::WaitCommand() {
+  for (;;) {
+    std::this_thread::yield();
+    State s = host::disc::GetBlockState(disc_.Block());
+    if (s == State::Done) return true;
+    if (s == State::Busy || s == State::Waiting) continue;
+    error_ = FileErrorOfState(s);
+    return false;
+  }
+}
+
+long FileHdl_K::Read(void* buffer, long size) {
+  if (size < 0) return -1;
+  if (size == 0) return 0;
+  if (host_) {
+    // The caller's buffer has room up to the next multiple of 32 bytes.
+    std::size_t got = std::fread(buffer, 1, static_cast<std::size_t>(size), host_);
+    if (got != static_cast<std::size_t>(size)) {
+      error_ = FILE_ERR_GENERIC;
+      return -1;
+    }
+    return size;
+  }
+  if (entry_ == -1) {
+    error_ = FILE_ERR_GENERIC;
+    return -1;
+  }
+  const unsigned long pos = static_cast<unsigned long>(position_);
+  // A read that asks for bytes past the end of the file is a failure, never
+  // a success with missing data.
+  if (pos + static_cast<unsigned long>(size) > disc_.Length()) {
+    error_ = FILE_ERR_GENERIC;
+    return -1;
+  }
+  const bool aligned = (pos % kAlign) == 0 && (reinterpret_cast<uintptr_t>(buffer) % kAlign) == 0;
+  if (aligned) {
+    if (!host::disc::ReadAsync(disc_, buffer, Round32(size), pos, 2)) {
+      error_ = FILE_ERR_GENERIC;
+      return -1;
+    }
+    if (!WaitCommand()) return -1;
+  } else {
+    // The drive only reads whole aligned units: read the units around the range
+    // into a buffer of our own and copy the bytes asked for. This runs on the
+    // stream thread, so the engine heap is not used.
+    const unsigned long first = pos & ~(kAlign - 1);
+    const unsigned long span = Round32(pos + size) - first;
+    void* bounce = std::aligned_alloc(kAlign, span);
+    if (!bounce) {
+      error_ = FILE_ERR_GENERIC;
+      return -1;
+    }
+    bool ok = host::disc::ReadAsync(disc_, bounce, span, first, 2);
+    if (!ok) error_ = FILE_ERR_GENERIC;
+    if (ok) ok = WaitCommand();
+    if (ok) std::memcpy(buffer, static_cast<unsigned char*>(bounce) + (pos - first), static_cast<std::size_t>(size));
+    std::free(bounce);
+    if (!ok) return -1;
+  }
+  position_ += size;
+  return size;
+}
+
+long FileHdl_K::Write(const void* data, long size) {
+  if (host_ && size > 0) std::fwrite(data, 1, static_cast<std::size_t>(size), host_);
+  return size;
+}
+
+long FileHdl_K::Seek(long offset, long whence) {
+  if (host_) {
+    std::fseek(host_, offset, static_cast<int>(whence));
+    return std::ftell(host_);
+  }
+  if (entry_ == -1 || offset < 0 || static_cast<unsigned long>(offset) > disc_.Length()) {
+    error_ = FILE_ERR_GENERIC;
+    return -1;
+  }
+  // The drive seeks whole units; an offset inside a unit is kept for the read.
+  const unsigned long unit = static_cast<unsigned long>(offset) & ~(kAlign - 1);
+  if (!host::disc::SeekAsync(disc_, unit, 2)) {
+    error_ = FILE_ERR_GENERIC;
+    return -1;
+  }
+  if (!WaitCommand()) return -1;
+  position_ = offset;
+  return offset;
+}
+
+long FileHdl_K::GetSize() {
+  if (host_) {
+    long here = std::ftell(host_);
+    std::fseek(host_, 0, SEEK_END);
+    long size = std::ftell(host_);
+    std::fseek(host_, here, SEEK_SET);
+    return size;
+  }
+  if (entry_ == -1) return 0;
+  if (disc_.Length() == 0) SetError(FILE_ERR_GENERIC);
+  return static_cast<long>(disc_.Length());
+}
+
+bool FileHdl_K::Close() {
+  bool ok = true;
+  if (host_) {
+    ok = std::fclose(host_) == 0;
+    host_ = nullptr;
+  }
+  if (entry_ != -1) {
+    ok = host::disc::Close(disc_);
+    entry_ = -1;
+  }
+  position_ = 0;
+  return ok;
+}
+
+bool FileHdl_K::DoFileExists(const char* name) {
+  char real[512];
+  if (GetRealFileName(name, real, sizeof real)) return host::disc::PathToEntry(real) >= 0;
+  std::string path;
+  if (!host::disc::ResolveHostPath(real, path, false)) return false;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f) std::fclose(f);
+  return f != nullptr;
+}
+
+long FileHdl_K::CheckDisk(bool quick) {
+  int retries = 0, fatals = 0;
+  for (;;) {
+    DiskIsOK = -1;
+    host::disc::CommandBlock check;
+    if (!host::disc::CheckDiscAsync(check, [](int32_t result, host::disc::CommandBlock&) { DiskIsOK = result > 0; }))
+      DiskIsOK = 0;
+    while (DiskIsOK == -1) {
+      if (CheckDiskStatus && SystemRequestPending()) return CheckDiskError;
+      std::this_thread::yield();
+    }
+    if (DiskIsOK == 1) {
+      if (CheckDiskStatus) host::disc::Close(CurrentDvdInfo);
+      CheckDiskStatus = false;
+      CheckDiskError = 0;
+      return 0;
+    }
+    if (quick) {
+      CheckDiskError = FILE_ERR_WRONG_DISC;
+      return CheckDiskError;
+    }
+    if (!CheckDiskStatus) {
+      const int32_t entry = host::disc::PathToEntry("USER.TSC");
+      if (entry < 0 || (!CurrentDvdInfo.IsOpen() && !host::disc::Open(entry, CurrentDvdInfo)) ||
+          !host::disc::ReadAsync(CurrentDvdInfo, CheckDiskBuffer, 32, 0, 0)) {
+        Sleep(300);
+        continue;
+      }
+    }
+    if (CheckDiskError == 0) {
+      long streamError = 0;
+      if (gData.StreamMgr) streamError = gData.StreamMgr->GetError();
+      if (streamError) {
+        CheckDiskError = streamError;
+      } else {
+        switch (host::disc::GetDriveState()) {
+          case State::Fatal: CheckDiskError = 6; break;
+          case State::NoDisc:
+          case State::MotorStopped: CheckDiskError = 2; break;
+          case State::CoverOpen: CheckDiskError = 5; break;
+          case State::WrongDisc: CheckDiskError = 3; break;
+          case State::Retry: CheckDiskError = 4; break;
+          default: break;
+        }
+      }
+    }
+    State s;
+    while ((s = host::disc::GetBlockState(CurrentDvdInfo.Block())) == State::Busy || s == State::Waiting) {
+      if (CheckDiskStatus && SystemRequestPending()) return CheckDiskError;
+      if (CheckDiskError != 0) return CheckDiskError;
+      std::this_thread::yield();
+    }
+    CheckDiskStatus = true;
+    switch (s) {
+      case State::Done:
+        host::disc::Close(CurrentDvdInfo);
+        CheckDiskStatus = false;
+        CheckDiskError = 0;
+        return 0;
+      case State::NoDisc:
+      case State::MotorStopped: return CheckDiskError = 2;
+      case State::CoverOpen: return CheckDiskError = 5;
+      case State::WrongDisc: return CheckDiskError = 3;
+      case State::Retry:
+        CheckDiskError = 4;
+        if (++retries >= 5) return 4;
+        Sleep(200);
+        break;
+      case State::Fatal:
+        CheckDiskError = 6;
+        if (++fatals >= 5) return 6;
+        Sleep(200);
+        break;
+      default: Sleep(300); break;
+    }
+    CheckDiskStatus = false;  // the ended test read is not in flight any more
+  }
+}

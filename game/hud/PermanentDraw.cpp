@@ -1,0 +1,45 @@
+#include "game/hud/PermanentDraw.h"
+
+#include <cstdio>
+
+#include "engine/core/StreamManager_K.h"
+#include "engine/program/Globals.h"
+#include "engine/program/Program_K.h"
+
+namespace {
+long gShown = 0;
+float gRetryTimer = 0.0f;
+}  // namespace
+
+long PermanentDraw::ShownCode(long error) { return (error < 2 || error > 6) ? 4 : error; }
+
+void PermanentDraw::Reset() {
+  gShown = 0;
+  gRetryTimer = 0.0f;
+}
+
+void PermanentDraw::Draw(float dt) {
+  const long error = gData.StreamMgr ? gData.StreamMgr->GetError() : 0;
+  if (error == 0) {
+    if (gShown) {
+      std::printf("Disc error cleared\n");
+      ProgramUnPause();
+      gShown = 0;
+    }
+    return;
+  }
+  if (!gShown) {
+    ProgramPause();
+    gRetryTimer = 0.0f;
+  }
+  if (ShownCode(error) != gShown) {
+    gShown = ShownCode(error);
+    std::fprintf(stderr, "Disc error %ld\n", gShown);
+  }
+  if (gRetryTimer <= 0.0f) {
+    if (!gData.StreamMgr->IsRetryAcknowledged()) gData.StreamMgr->RequestRetry();
+    gRetryTimer = 0.6f;
+  } else {
+    gRetryTimer -= dt;
+  }
+}
