@@ -184,6 +184,8 @@ long FileHdl_K::Seek(long offset, long whence) {
     error_ = FILE_ERR_GENERIC;
     return -1;
   }
+  // Already there (the usual case of pieces read in order): no drive command.
+  if (offset == position_) return offset;
   // The drive seeks whole units; an offset inside a unit is kept for the read.
   const unsigned long unit = static_cast<unsigned long>(offset) & ~(kAlign - 1);
   if (!host::disc::SeekAsync(disc_, unit, 2)) {
