@@ -42,6 +42,9 @@ class Manipulator_K : public BaseObject_K {
   bool IsActive() const { return bActive; }
   ActivableGroup_K GetGroup() const { return Group; }
   float GetTime() const { return time_; }
+  // Neighbours in the list that holds the manipulator.
+  const Manipulator_K* GetNext() const { return next_; }
+  const Manipulator_K* GetPrev() const { return prev_; }
 
  protected:
   // For the drawing kinds, whose Init links them without the group check.
