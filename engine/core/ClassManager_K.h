@@ -92,9 +92,17 @@ class ClassManager_K : public HandleManager_K {
   const char* GetVersionText() const { return version_; }
   const char* GetVersionNumber() const { return versionNumber_; }
   const char* GetBigFileExt(int i) const { return bfExt_[i]; }
-  bool IsBigFileWrite() const { return bfWrite_; }
-  bool IsBigFileRead() const { return bfRead_; }
-  bool IsBigFileReading() const { return bfReading_; }
+  bool IsBigFileWrite() const { return bigFileWrite; }
+  bool IsBigFileRead() const { return bigFileRead; }
+  bool IsBigFileOpened() const { return bigFileReading; }
+
+  // Big-file paths and modes, set by the path commands; a big file is being
+  // read while bigFileReading is set.
+  String_K<256> bigFilePrefix;
+  String_K<256> bigFileDir;
+  bool bigFileWrite = false;
+  bool bigFileRead = false;
+  bool bigFileReading = false;
 
   // Console command handler of "CloneClass".
   static bool CloneClassCommand();
@@ -109,11 +117,6 @@ class ClassManager_K : public HandleManager_K {
   DynArray_K<ClassDesc_K, 16, 1, 1, 4> classes_;
   NameTable classTable_;
   String_K<256> bfExt_[3];
-  String_K<256> bfPrefix_;
-  String_K<256> bfDir_;
-  bool bfWrite_ = false;
-  bool bfRead_ = false;
-  bool bfReading_ = false;
   NameTable nameTexts_;
   String_K<256> version_;
   String_K<256> versionNumber_;

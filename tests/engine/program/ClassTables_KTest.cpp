@@ -69,11 +69,9 @@ TEST_F(ClassTables_KTest, InheritanceFollowsTheRegistryParents) {
 }
 
 TEST_F(ClassTables_KTest, OnlyClassesWithAFactoryAreCreated) {
-  testing::internal::CaptureStderr();
   const char* none[] = {"Object_K", "Manipulator_K", "PlayParticles_K", "ResourceObject_K", "Mesh_K", "World_K"};
   for (const char* name : none) EXPECT_TRUE(cm().NewObject(name).IsNull()) << name;
-  const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("cannot be created"), std::string::npos);
+  EXPECT_TRUE(s.ConsoleSaid("cannot be created"));
 
   const BaseObject_KHdl txt = cm().NewResource(Name_K("Txt_K"), Name_K("DB:>TEXT"));
   EXPECT_NE(dynamic_cast<Txt_K*>(cm().GetPtr(txt)), nullptr);
