@@ -249,12 +249,6 @@ const BaseObject_KHdl& ClassManager_K::GetHandleByName(const Name_K& name) const
 
 void ClassManager_K::CheckRemainingObjects() {}
 
-unsigned long ClassManager_K::LoadRoom(const void* cursor) const {
-  if (!loadLimit_) return ~0ul;
-  const auto* c = static_cast<const unsigned char*>(cursor);
-  return c < loadLimit_ ? static_cast<unsigned long>(loadLimit_ - c) : 0;
-}
-
 bool ClassManager_K::LoadU32(uint32_t& out, void** cursor) {
   if (LoadRoom(*cursor) < 4) {
     Console_K::PrintErrorString(0, "ClassManager_K: a resource record ends inside a word");

@@ -74,12 +74,7 @@ class ClassManager_K : public HandleManager_K {
   long GetClassCount() const { return classes_.GetSize(); }
   const ClassDesc_K& GetClassDesc(long index) const { return classes_[index]; }
 
-  // Reading from the load cursor. Words are big-endian. The loader sets the
-  // end of the record being read; reads past it are refused and reported.
-  void SetLoadLimit(const void* end) { loadLimit_ = static_cast<const unsigned char*>(end); }
-  const void* GetLoadLimit() const { return loadLimit_; }
-  // Bytes left before the limit (unbounded without one).
-  unsigned long LoadRoom(const void* cursor) const;
+  // Reading from the load cursor, bounded by the load limit. Words are big-endian.
   bool LoadU32(uint32_t& out, void** cursor);
   bool LoadName(Name_K& out, void** cursor);
   bool LoadLink(BaseObject_KHdl& out, void** cursor);
@@ -120,5 +115,4 @@ class ClassManager_K : public HandleManager_K {
   NameTable nameTexts_;
   String_K<256> version_;
   String_K<256> versionNumber_;
-  const unsigned char* loadLimit_ = nullptr;
 };

@@ -105,6 +105,13 @@ class HandleManager_K : public MemObject_K {
   bool IsAsynchDelHandle(const BaseObject_KHdl& h) const;
   bool RemovedXRamResource(uint32_t word, uint8_t mask);
 
+  // The end of the record being read from the load cursor: the loader sets
+  // it, and reads past it are refused and reported.
+  void SetLoadLimit(const void* end) { loadLimit_ = static_cast<const unsigned char*>(end); }
+  const void* GetLoadLimit() const { return loadLimit_; }
+  // Bytes left before the limit (unbounded without one).
+  unsigned long LoadRoom(const void* cursor) const;
+
   int32_t GetLastCheckFrame() const { return lastCheckFrame_; }
 
   // Seam for tests: a root of their own, asked to mark at every stage.
@@ -151,4 +158,5 @@ class HandleManager_K : public MemObject_K {
   int32_t asynchStage_ = 0;
   int32_t lastCheckFrame_ = -1;
   char emptyText_[1] = {0};
+  const unsigned char* loadLimit_ = nullptr;
 };

@@ -9,6 +9,8 @@
 #include "engine/core/Exception_K.h"
 #include "engine/program/Globals.h"
 #include "host/os/Os.h"
+#include "engine/core/Txt_K.h"
+#include "tests/support/FakeXRam_K.h"
 #include "tests/support/ObjectSystemScope.h"
 
 namespace {
@@ -152,6 +154,59 @@ TEST_F(HandleManager_KTest, RenamingKeepsTheNameTableCurrent) {
   s.cm().DeleteHandle(r);
   EXPECT_EQ(s.cm().IsResourceRef(Name_K("DB:>New")), -1);
   EXPECT_FALSE(s.cm().ChangeHandleName(r, Name_K("Again")));
+}
+
+// Text whose passes of a reload are counted.
+class CountedTxt_K : public Txt_K {
+ public:
+  void EndLoadLinks() override { ++endLoadLinks; }
+  void AfterEndLoad() override { ++afterEndLoad; }
+  void Clean() override { ++cleans; }
+  int endLoadLinks = 0, afterEndLoad = 0, cleans = 0;
+};
+
+TEST_F(HandleManager_KTest, DataInAuxiliaryMemoryIsLoadedOnFirstUseAndDroppedWhenTakenBack) {
+  FakeXRam_K xram;
+  xram.data = {0, 0, 0, 2, 'h', 'i'};
+  XRamManager_K* saved = gData.XRamMgr;
+  const uint32_t savedFrame = gData.FrameCount;
+  gData.XRamMgr = &xram;
+  auto* txt = static_cast<CountedTxt_K*>(NewObjectOf<CountedTxt_K>());
+  const BaseObject_KHdl h = s.cm().CreateNewHandle(txt, Name_K("DB:>T"), -1, HandleRec_K::RSC);
+  HandleRec_K* rec = s.cm().GetRec(h);
+  rec->xramBlock = 3;
+  rec->Flag |= HandleRec_K::XRAM;
+
+  xram.refuse = true;
+  EXPECT_EQ(s.cm().GetPtr(h), nullptr);
+  xram.refuse = false;
+  gData.FrameCount = 41;
+  EXPECT_EQ(s.cm().GetPtr(h), txt);
+  EXPECT_STREQ(txt->GetText(), "hi");
+  EXPECT_EQ(txt->endLoadLinks, 1);
+  EXPECT_EQ(txt->afterEndLoad, 1);
+  EXPECT_EQ(xram.endGets, 1);
+  EXPECT_EQ(xram.lastFrame, 41);
+  EXPECT_EQ(s.cm().GetPtr(h), txt);
+  EXPECT_EQ(xram.gets, 2);
+  EXPECT_EQ(xram.locks, 1);
+
+  EXPECT_TRUE(s.cm().RemovedXRamResource(HandleToU32(h), HandleRec_K::XRAM_LOADED));
+  EXPECT_EQ(txt->cleans, 1);
+  EXPECT_FALSE(s.cm().RemovedXRamResource(HandleToU32(h), HandleRec_K::XRAM_LOADED));
+  EXPECT_EQ(s.cm().GetPtr(h), txt);
+  EXPECT_EQ(xram.gets, 3);
+
+  // A block shorter than the text it announces loads nothing past its end.
+  xram.data = {0, 0, 0, 9, 'x'};
+  s.cm().RemovedXRamResource(HandleToU32(h), HandleRec_K::XRAM_LOADED);
+  EXPECT_EQ(s.cm().GetPtr(h), txt);
+  EXPECT_EQ(txt->GetTextSize(), 0u);
+
+  s.cm().DeleteHandle(h);
+  EXPECT_EQ(xram.freed, std::vector<short>{3});
+  gData.XRamMgr = saved;
+  gData.FrameCount = savedFrame;
 }
 
 // A small graph: root -> A <-> B (cycle), C <-> D (unreachable cycle), E alone.
