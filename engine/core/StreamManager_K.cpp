@@ -4,15 +4,10 @@
 #include <cstring>
 
 #include "engine/core/Exception_K.h"
+#include "engine/core/Path_K.h"
 
 int16_t StreamManager_K::readId = 0;
 
-namespace {
-// The data-base name to the name the disc is asked for. Names given to the
-// stream manager are already in the system form; a data-base root is not
-// needed on this platform.
-void NameToSystem(const char* name, char* out, std::size_t size) { std::snprintf(out, size, "%s", name); }
-}  // namespace
 
 StreamManager_K::StreamManager_K() {
   for (Event_K& e : events_)
@@ -57,10 +52,15 @@ bool StreamManager_K::Open(const char* name, BaseStream_K* owner, void*, long, l
     if (nbOpenOps_ == kOps) return false;
     slot = nbOpenOps_++;
   }
+  // The name is converted on the main thread: the conversion reports on the
+  // console, which the stream thread must not touch.
+  char sys[256];
+  if (!PathKDBToSys(upper.Get(), sys)) return false;
   OpenOp& op = openOps_[slot];
   if (!owner) ExceptionFonc_K("Op.openStreamInterface", "StreamManager_K", __LINE__, "");
   op.status = OpenOp::OpenRequested;
   op.name.StrCpy(upper.Get());
+  op.sysName.StrCpy(sys);
   op.openParam = param;
   op.fileSize = 0;
   op.openStreamInterface = owner;
@@ -291,7 +291,7 @@ void StreamManager_K::Thread() {
       char sys[256];
       {
         SharedResourceGuard_K guard(tableLock_);
-        NameToSystem(op.name.Get(), sys, sizeof sys);
+        std::snprintf(sys, sizeof sys, "%s", op.sysName.Get());
       }
       // A missing file is the caller's mistake, not a disc fault: its owner
       // is told and the service goes on.

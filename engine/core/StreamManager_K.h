@@ -25,6 +25,7 @@ struct OpenOp {
   };
   int32_t status = Free;
   String_K<256> name;
+  String_K<256> sysName;  // the name in the system form, made when queued
   FileHdl_K file;
   long openParam = 0;
   long fileSize = 0;

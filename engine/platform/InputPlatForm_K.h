@@ -7,6 +7,7 @@ class InputPlatForm_K : public MemObject_K {
   virtual ~InputPlatForm_K() = default;
   virtual bool Init() { return true; }
   virtual void UpdateInput(float) {}
+  virtual void AddDevice() {}
   virtual void ResetPads() {}
   virtual void Shut() {}
   bool paused = false;

@@ -1,6 +1,7 @@
 #include "engine/program/ClassTables_K.h"
 
 #include "engine/core/Txt_K.h"
+#include "engine/program/ConsoleInterp_K.h"
 #include "engine/program/GameLayer_K.h"
 #include "engine/program/Globals.h"
 
@@ -72,7 +73,7 @@ const ClassRow_K kEngineRows[] = {
     {"SuperSpray_K", "PlayParticles_K", nullptr},
     {"InGameObjectsManipulator_K", "Manipulator_K", nullptr},
     {"StreamFile_K", "Manipulator_K", nullptr},
-    {"ConsoleInterp_K", "Manipulator_K", nullptr},
+    {"ConsoleInterp_K", "Manipulator_K", ConsoleInterp_K::NewObject},
     {"ObjectsMove_K", "ObjectMove_K", nullptr},
     {"ObjectsBounce_K", "ObjectsMove_K", nullptr},
     {"ObjectsBreak_K", "ObjectsBounce_K", nullptr},

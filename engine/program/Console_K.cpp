@@ -1,5 +1,7 @@
 #include "engine/program/Console_K.h"
 
+#include "engine/program/ConsoleInterp_K.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -129,8 +131,10 @@ void Console_K::DisableFlag(unsigned long bits) {
   Flag &= ~clear;
 }
 
+// Queued lines are the script interpreter's once it exists; a console
+// without one runs a queued line a frame itself.
 void Console_K::Update(float) {
-  if (Flag & CONSOLE_PAUSED) return;
+  if (interp_ || (Flag & CONSOLE_PAUSED)) return;
   char line[CommandQueue_K::kLineSize];
   if (!queue_.Pop(line)) return;
   int depth = 0;
@@ -140,7 +144,11 @@ void Console_K::Update(float) {
 void Console_K::Draw(DrawInfo_K*) {}
 PopupMenu_K* Console_K::GetPopupMenu() { return popup_; }
 
-bool Console_K::PushCommand(const char* line, bool urgent) { return queue_.Push(line, urgent, queueBase_); }
+bool Console_K::PushCommand(const char* line, bool urgent) {
+  if (!queue_.Push(line, urgent, queueBase_)) return false;
+  if (ConsoleInterp_K* interp = GetConsoleInterp()) interp->Activate();
+  return true;
+}
 
 // ---------------------------------------------------------------------------
 // Registry

@@ -158,7 +158,10 @@ class Console_K : public MemObject_K {
   static Substitution ReplaceParams(const char* line, char* out, const char* const* params, int count);
 
   // The queue of lines for later frames.
+  // Queues a line and wakes the script interpreter.
   bool PushCommand(const char* line, bool urgent = false);
+  // Takes the top queued line off into out (CommandQueue_K::kLineSize bytes).
+  bool PopCommand(char* out) { return queue_.Pop(out); }
   bool IsCommand(uint32_t lineId) const { return queue_.Contains(lineId); }
   int NbPushedCommand() const { return queue_.Count(); }
   // The base at which lines queued now go in (that of the script being read).

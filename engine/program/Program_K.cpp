@@ -26,6 +26,7 @@
 #include "engine/program/ClassTables_K.h"
 #include "engine/program/EffectManager_K.h"
 #include "engine/program/GCConsole_K.h"
+#include "engine/program/GlobalCommands_K.h"
 #include "engine/program/GameManager_K.h"
 #include "engine/program/Globals.h"
 #include "engine/program/NetManager_K.h"
@@ -83,12 +84,6 @@ void CreateInto(Slot*& slot) {
 template <class T, class Slot>
 void CreateAndInit(Slot*& slot, const char* className) {
   CreateInto<T>(slot, className, [](T& m) { return m.Init(); });
-}
-
-void RegisterGlobalCommands() {
-  gData.Cons->AddCommand("CheckHandles", HandleManager_K::CheckHandlesCommand, "No Comment");
-  gData.Cons->AddCommand("AsynchCheckHandles", HandleManager_K::AsynchCheckHandlesCommand, "No Comment");
-  if (GetGameLayer().RegisterGameCommands) GetGameLayer().RegisterGameCommands();
 }
 
 void ComputeMathPrecision() {}
