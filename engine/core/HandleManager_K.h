@@ -14,6 +14,8 @@
 class BaseObject_K;
 class DrawInfo_K;
 
+// One record of the table, per index: the object, its name and class, and
+// the key that its handles must carry.
 struct HandleRec_K {
   // Bits of Flag.
   enum : uint8_t {
