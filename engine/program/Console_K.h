@@ -101,7 +101,7 @@ class Console_K : public MemObject_K {
   virtual void DisableFolder(unsigned long mask);
   virtual void EnableFlag(unsigned long bits);
   virtual void DisableFlag(unsigned long bits);
-  // The frame's work: the popup menu, then one queued line unless paused.
+  // The frame's work: one queued line, unless paused.
   virtual void Update(float dt);
   virtual void Draw(DrawInfo_K* info);
   virtual PopupMenu_K* GetPopupMenu();
@@ -138,6 +138,9 @@ class Console_K : public MemObject_K {
   bool IsVar(const char* name) const;
 
   unsigned long IsFlagEnable(unsigned long bits) const { return Flag & bits; }
+  // The script interpreter, made by the first script start.
+  ConsoleInterp_K* GetInterp() const { return interp_; }
+  void SetInterp(ConsoleInterp_K* interp) { interp_ = interp; }
   unsigned long GetFolderMask() const { return folder_; }
 
   // Conditional blocks. A script notes the depth when it starts and closes,
