@@ -36,9 +36,7 @@ const char* ClassManager_K::GetNameStrFromId(const Name_K&) {
 
 bool ClassManager_K::ExcludeFromSaving(const BaseObject_KHdl&) { return false; }
 
-long ClassManager_K::GetClassIndex(const Name_K& className) const {
-  return TableFind(classTable_, className.id);
-}
+long ClassManager_K::GetClassIndex(const Name_K& className) const { return TableFind(classTable_, className.id); }
 
 bool ClassManager_K::WouldLoop(const Name_K& className, const Name_K& parent) const {
   // The registered chains are loop-free, so the walk from the parent ends
@@ -68,9 +66,11 @@ void ClassManager_K::RegisterClass(const char* name, const char* parent, ClassFa
   desc.name = Name_K(name);
   desc.parent = Name_K(parent);
   desc.factory = factory;
-  if (desc.name.id != 0 && WouldLoop(desc.name, desc.parent)) {
+  // A name already registered keeps its first descriptor, so only a new
+  // name can close a loop.
+  if (desc.name.id != 0 && GetClassIndex(desc.name) < 0 && WouldLoop(desc.name, desc.parent)) {
     Console_K::PrintErrorString(0, "ClassManager_K: class %s refused: its parent %s leads back to it", name,
-                 parent ? parent : "");
+                                parent ? parent : "");
     return;
   }
   NewDescriptor(desc);
@@ -122,7 +122,7 @@ BaseObject_KHdl ClassManager_K::Create(long index, const Name_K& name, uint8_t f
   BaseObject_K* obj = classes_[index].factory();
   if (!obj) {
     Console_K::PrintErrorString(0, "ClassManager_K: no memory for an object of class %d",
-                 static_cast<int>(classes_[index].name.id));
+                                static_cast<int>(classes_[index].name.id));
     return nullHandle_;
   }
   return CreateNewHandle(obj, name, static_cast<int16_t>(index), flags);
@@ -162,7 +162,7 @@ BaseObject_KHdl ClassManager_K::NewObject(const char* className) {
   const long i = GetClassIndex(Name_K(className));
   if (i < 0 || !classes_[i].factory) {
     Console_K::PrintErrorString(0, "ClassManager_K: class %s is not registered or cannot be created",
-                 className ? className : "(null)");
+                                className ? className : "(null)");
     return nullHandle_;
   }
   return NewObject(Name_K(className));

@@ -21,6 +21,7 @@ BaseObject_K* NewObjectOf() {
   return p ? new (p) T() : nullptr;
 }
 
+// One registration: a class name, its registry parent and its factory.
 struct ClassDesc_K {
   // Bits of typeFlags.
   enum : uint8_t { XRAM_DATA = 0x01, STREAM_DATA = 0x02 };

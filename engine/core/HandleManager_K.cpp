@@ -426,6 +426,4 @@ bool HandleManager_K::CheckHandlesCommand() {
   return true;
 }
 
-bool HandleManager_K::AsynchCheckHandlesCommand() {
-  return gData.ClassMgr && gData.ClassMgr->AsynchCheckHandles();
-}
+bool HandleManager_K::AsynchCheckHandlesCommand() { return gData.ClassMgr && gData.ClassMgr->AsynchCheckHandles(); }

@@ -14,16 +14,18 @@
 class BaseObject_K;
 class DrawInfo_K;
 
+// One record of the table, per index: the object, its name and class, and
+// the key that its handles must carry.
 struct HandleRec_K {
   // Bits of Flag.
   enum : uint8_t {
-    SHADOWED = 0x01,      // a resource whose name another resource holds in the name table
-    XRAM = 0x02,          // data kept in an auxiliary-memory block
-    XRAM_LOADED = 0x04,   // that data is loaded into the object
-    RSC = 0x08,           // a named resource
-    LOADED = 0x10,        // the resource's data has been loaded
-    STREAM_QUEUED = 0x20, // queued on the handle stream
-    STREAM_DEFER = 0x40,  // data load deferred to the handle stream
+    SHADOWED = 0x01,       // a resource whose name another resource holds in the name table
+    XRAM = 0x02,           // data kept in an auxiliary-memory block
+    XRAM_LOADED = 0x04,    // that data is loaded into the object
+    RSC = 0x08,            // a named resource
+    LOADED = 0x10,         // the resource's data has been loaded
+    STREAM_QUEUED = 0x20,  // queued on the handle stream
+    STREAM_DEFER = 0x40,   // data load deferred to the handle stream
   };
   // Values of mark.
   enum : uint8_t { UNMARKED = 0, MARKED = 1, NEW = 2 };

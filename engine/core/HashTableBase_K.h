@@ -58,7 +58,7 @@ class HashTableBase_K : public MemObject_K {
     long removed = -1;
     long fresh = -1;
     for (uint32_t probes = 0; probes <= mask; ++probes, slot = (slot + 1) & mask) {
-      if (used_->GetBit(slot)) {
+      if (Live(slot)) {
         if (entries_[slot].key == entry.key) return false;
       } else if (entries_[slot].value == 0) {
         fresh = slot;
@@ -89,7 +89,7 @@ class HashTableBase_K : public MemObject_K {
     const uint32_t mask = Mask();
     uint32_t slot = HashKeyBits(key) & mask;
     for (uint32_t probes = 0; probes <= mask; ++probes, slot = (slot + 1) & mask) {
-      if (used_->GetBit(slot)) {
+      if (Live(slot)) {
         if (entries_[slot].key == key) return slot;
       } else if (entries_[slot].value == 0) {
         return -1;
@@ -167,12 +167,14 @@ class HashTableBase_K : public MemObject_K {
 
  private:
   uint32_t Mask() const { return static_cast<uint32_t>(GetCapacity() - 1); }
+  // Slots below the capacity need no range test.
+  bool Live(uint32_t slot) const { return (used_->GetWords()[slot >> 5] >> (slot & 31)) & 1u; }
 
   // Inserts into a table known to have room and not to hold the key.
   void Place(const Entry& entry) {
     const uint32_t mask = Mask();
     uint32_t slot = HashKeyBits(entry.key) & mask;
-    while (used_->GetBit(slot)) slot = (slot + 1) & mask;
+    while (Live(slot)) slot = (slot + 1) & mask;
     entries_[slot] = entry;
     used_->SetBit(slot);
     ++nbEntries_;

@@ -7,7 +7,7 @@
 #include "engine/program/Console_K.h"
 #include "engine/program/Globals.h"
 
-BaseObject_K* Txt_K::NewObject() { return new Txt_K(); }
+BaseObject_K* Txt_K::NewObject() { return NewObjectOf<Txt_K>(); }
 
 Txt_K::~Txt_K() { FreeText(); }
 

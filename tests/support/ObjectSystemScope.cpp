@@ -23,8 +23,7 @@ long& ObjectSystemScope::RootStage() {
   return stage;
 }
 
-ObjectSystemScope::ObjectSystemScope()
-    : oldCm_(gData.ClassMgr), oldMm_(gData.ManipulatorMgr), oldCons_(gData.Cons) {
+ObjectSystemScope::ObjectSystemScope() : oldCm_(gData.ClassMgr), oldMm_(gData.ManipulatorMgr), oldCons_(gData.Cons) {
   cons_ = new Console_K();
   gData.Cons = cons_;
   cons_->Init();

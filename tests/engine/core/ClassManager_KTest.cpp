@@ -1,11 +1,10 @@
-#include "engine/core/ClassManager_K.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <set>
 #include <string>
 
+#include "engine/core/ClassManager_K.h"
 #include "engine/core/Exception_K.h"
 #include "engine/program/Globals.h"
 #include "tests/support/ObjectSystemScope.h"
@@ -63,10 +62,9 @@ TEST_F(ClassManager_KTest, InheritanceFollowsTheRegistryParents) {
     const char *cls, *ancestor;
     bool inherits;
   } cases[] = {
-      {"Mesh_K", "Points_K", true},          {"Mesh_K", "Object_K", true},
-      {"Mesh_K", "BaseObject_K", true},      {"World_K", "BaseObject_K", true},
-      {"World_K", "Object_K", false},        {"Mesh_K", "Mesh_K", false},
-      {"Nowhere_K", "BaseObject_K", false},  {"Points_K", "Mesh_K", false},
+      {"Mesh_K", "Points_K", true},         {"Mesh_K", "Object_K", true},   {"Mesh_K", "BaseObject_K", true},
+      {"World_K", "BaseObject_K", true},    {"World_K", "Object_K", false}, {"Mesh_K", "Mesh_K", false},
+      {"Nowhere_K", "BaseObject_K", false}, {"Points_K", "Mesh_K", false},
   };
   for (const auto& c : cases)
     EXPECT_EQ(cm().IsObjectInherit(Name_K(c.cls), Name_K(c.ancestor)), c.inherits) << c.cls << " " << c.ancestor;
@@ -143,12 +141,8 @@ TEST_F(ClassManager_KTest, CloneClassLineNeedsTwoWordsAFreeNameAndAKnownSource) 
     const char* line;
     bool ok;
   } cases[] = {
-      {"CloneClass X", false},
-      {"CloneClass X Mesh_K More", false},
-      {"CloneClass X Nowhere_K", false},
-      {"CloneClass X Mesh_K", true},
-      {"CloneClass X Mesh_K", false},
-      {"CloneClass Mesh_K World_K", false},
+      {"CloneClass X", false},       {"CloneClass X Mesh_K More", false}, {"CloneClass X Nowhere_K", false},
+      {"CloneClass X Mesh_K", true}, {"CloneClass X Mesh_K", false},      {"CloneClass Mesh_K World_K", false},
       {"CC Y World_K", true},
   };
   for (const auto& c : cases) EXPECT_EQ(gData.Cons->InterpCommand(c.line), c.ok) << c.line;

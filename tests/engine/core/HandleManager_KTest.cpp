@@ -1,5 +1,3 @@
-#include "engine/core/HandleManager_K.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,9 +5,10 @@
 
 #include "engine/core/ClassManager_K.h"
 #include "engine/core/Exception_K.h"
+#include "engine/core/HandleManager_K.h"
+#include "engine/core/Txt_K.h"
 #include "engine/program/Globals.h"
 #include "host/os/Os.h"
-#include "engine/core/Txt_K.h"
 #include "tests/support/FakeXRam_K.h"
 #include "tests/support/ObjectSystemScope.h"
 
@@ -89,10 +88,10 @@ TEST_F(HandleManager_KTest, TheTableGrowsBy16384RecordsWhenFull) {
 TEST_F(HandleManager_KTest, CraftedWordsNeverResolveOrDelete) {
   const BaseObject_KHdl live = Make();
   const uint32_t words[] = {
-      0xFFFFFFFFu,  // index 0xFFFFFF, which a signed reading would take as -1
+      0xFFFFFFFFu,                                         // index 0xFFFFFF, which a signed reading would take as -1
       0x01FFFFFFu, 0x00FFFFFFu, 0x81800000u, 0x01004000u,  // beyond the table
-      0x00000000u,  // the null handle
-      0x02000000u,  // the live record with the wrong key
+      0x00000000u,                                         // the null handle
+      0x02000000u,                                         // the live record with the wrong key
   };
   for (uint32_t w : words) {
     SCOPED_TRACE(w);
@@ -274,9 +273,7 @@ TEST_F(HandleCollectionTest, ForbiddenCheckIsRememberedAndRunsWhenAllowed) {
 }
 
 TEST_F(HandleCollectionTest, MarkStagesStepOneByOneAndEndAtTwelve) {
-  const struct {
-    long stage, next;
-  } cases[] = {{0, 1}, {5, 6}, {11, 12}, {12, -1}, {-1, 0}};
+  const struct { long stage, next; } cases[] = {{0, 1}, {5, 6}, {11, 12}, {12, -1}, {-1, 0}};
   for (const auto& c : cases) EXPECT_EQ(s.cm().MarkHandles(c.stage), c.next) << c.stage;
   const BaseObject_KHdl h = Make();
   ObjectSystemScope::Roots() = {h};
