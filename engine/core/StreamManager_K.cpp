@@ -1,6 +1,8 @@
 #include "engine/core/StreamManager_K.h"
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <cstring>
 
 #include "engine/core/Exception_K.h"
@@ -158,7 +160,15 @@ bool StreamManager_K::Close(BaseStream_K* owner, bool closeFile) {
   return true;
 }
 
-bool StreamManager_K::Update(float dt) { return Heartbeat(dt); }
+bool StreamManager_K::Update(float dt) {
+  if (synchronous_ && threadStarted_) {
+    // Reproducible runs: what was asked for is served before the frame goes
+    // on, so a load takes the same frames every run. Bounded, so a stuck
+    // drive cannot hold the program.
+    for (int i = 0; i < 20000 && HasWork(); ++i) std::this_thread::sleep_for(std::chrono::microseconds(50));
+  }
+  return Heartbeat(dt);
+}
 
 bool StreamManager_K::Heartbeat(float) {
   SharedResourceGuard_K guard(tableLock_);

@@ -73,6 +73,10 @@ class StreamManager_K : public MemObject_K {
   bool IsRetryAcknowledged() const { return retryAck_; }
   bool IsRetryRequested() const { return retryRequested_; }
 
+  // In a fixed-frame run each Update first waits for the thread to serve what
+  // is queued, so that loads take the same number of frames every run.
+  void SetSynchronous(bool on) { synchronous_ = on; }
+
   // One pass of the stream thread (public for tests that step it by hand).
   void Thread();
   // Whether the thread has work (tests and the thread's sleep use it).
@@ -86,6 +90,7 @@ class StreamManager_K : public MemObject_K {
   void Wake();
 
   bool suspended_ = false;
+  bool synchronous_ = false;
   std::atomic<bool> quit_{false};
   std::atomic<bool> retryRequested_{false};
   std::atomic<bool> retryAck_{false};

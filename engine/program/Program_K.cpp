@@ -166,6 +166,7 @@ void ProgramInit() {
   RegisterClasses();
   InitTabError();
   CreateAndInit<StreamManager_K>(gData.StreamMgr, "StreamManager_K");
+  gData.StreamMgr->SetSynchronous(host::GetOptions().fixedFrame);
   if (!gData.NoLowLevelInit) LowLevelInitProgram();
   CreateInto<Renderer_K>(gData.MainRdr, nullptr, [](Renderer_K&) { return true; });
   if (!gData.NetMgr) {
