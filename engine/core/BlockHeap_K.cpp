@@ -38,6 +38,7 @@ bool BlockHeap_K::s_Init(void* start, unsigned long size) {
   Size = LimitOff = 0;
   RealAllocatedMem = 0;
   NeedToExtend = IsReallocating = HasAllocatedFreeBlock = ExtendFailed = false;
+  LostBlocks = LostMem = 0;
   if (!start) return false;
   auto raw = reinterpret_cast<uintptr_t>(start);
   uintptr_t aligned = (raw + 3) & ~uintptr_t{3};
@@ -118,10 +119,18 @@ long BlockHeap_K::s_GetInBucket(int c, Off b) const {
 }
 
 void BlockHeap_K::TakeOut(Off b) {
-  int c = ClassOfSpan(Span(b));
+  const unsigned long span = Span(b);
+  const int c = ClassOfSpan(span);
+  const bool wasFree = IsFree(b);
   Hdr(b)->word0 &= ~kFree;
   long i = s_GetInBucket(c, b);
-  if (i < 0) return;
+  if (i < 0) {
+    if (wasFree && LostBlocks) {
+      --LostBlocks;
+      LostMem -= span;
+    }
+    return;
+  }
   uint32_t& count = FreeBuckets->counts[c];
   uint32_t* row = Row(c);
   --count;
@@ -192,6 +201,20 @@ void BlockHeap_K::Extend() {
   IsReallocating = false;
   NeedToExtend = false;
   ExtendFailed = false;
+  if (LostBlocks) Reclaim();
+}
+
+// Puts the free blocks that were kept out of a full row back into the table.
+void BlockHeap_K::Reclaim() {
+  for (Off b = kTableSize; b && LostBlocks; b = Next(b)) {
+    if (!IsFree(b)) continue;
+    const unsigned long span = Span(b);
+    const int c = ClassOfSpan(span);
+    if (s_GetInBucket(c, b) >= 0 || !HasRoom(c)) continue;
+    AddBlockToBucket(c, b);
+    --LostBlocks;
+    LostMem -= span;
+  }
 }
 
 // ---- blocks ----
@@ -205,7 +228,9 @@ void BlockHeap_K::s_SplitToAllocAndFreeBlock(Off b, unsigned long keep) {
     const Off after = Next(next);
     const Off end = after ? after : Size;
     const int c = ClassOfSpan(end - tail);
-    if (c != ClassOfSpan(Span(next)) && !HasRoom(c)) return;  // the tail stays in the block
+    const int nextClass = ClassOfSpan(Span(next));
+    const bool roomAfterTakeOut = c == nextClass && s_GetInBucket(nextClass, next) >= 0;
+    if (!HasRoom(c) && !roomAfterTakeOut) return;  // the tail stays in the block
     TakeOut(next);
     MakeHeader(tail, b, after, 0);
     SetNext(b, tail);
@@ -361,8 +386,11 @@ bool BlockHeap_K::s_free(void* p) {
   }
   Hdr(b)->word0 &= ~kMark;
   if (!AddBlockToBucket(ClassOfSpan(Span(b)), b)) {
-    // The row is full and could not grow: the block stays out of the table,
-    // lost but harmless, rather than overrunning the row.
+    // The row is full and could not grow: rather than overrun the row the
+    // block stays free outside the table until it can be put back.
+    Hdr(b)->word0 |= kFree;
+    ++LostBlocks;
+    LostMem += Span(b);
     ExceptionFonc_K("AddBlockToBucket()", "S_MALLOC", __LINE__, "Memory error: free table full, block lost !");
   }
   Extend();
@@ -427,12 +455,13 @@ bool BlockHeap_K::s_TestIntegrity(Off entry) const {
     }
     inTable += count;
   }
-  unsigned long freeSeen = 0;
+  unsigned long freeSeen = 0, lostSeen = 0;
   auto sound = [&](Off b) {
     if (!CheckBlock(b)) return false;
     const bool inRow = s_GetInBucket(ClassOfSpan(Span(b)), b) >= 0;
-    if (IsFree(b) != inRow) return false;
+    if (inRow && !IsFree(b)) return false;
     freeSeen += inRow;
+    lostSeen += IsFree(b) && !inRow;
     return true;
   };
   if (!sound(entry)) return false;
@@ -442,7 +471,7 @@ bool BlockHeap_K::s_TestIntegrity(Off entry) const {
   for (Off last = entry, b = Next(entry); b; last = b, b = Next(b)) {
     if (b <= last || !sound(b) || (IsFree(b) && IsFree(last))) return false;
   }
-  return freeSeen == inTable;
+  return freeSeen == inTable && lostSeen == LostBlocks;
 }
 
 int BlockHeap_K::s_VerifyMem() {
@@ -544,7 +573,7 @@ unsigned long BlockHeap_K::s_GetFreeMem() const {
     const uint32_t* row = Row(c);
     for (uint32_t i = 0; i < FreeBuckets->counts[c]; ++i) total += Span(row[i]);
   }
-  return total;
+  return total + LostMem;
 }
 
 unsigned long BlockHeap_K::s_GetNbFreeBlocks() const {

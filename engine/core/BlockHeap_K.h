@@ -80,6 +80,9 @@ class BlockHeap_K {
   unsigned char* GetBestFitLimit() const { return BestFitLimit; }
   unsigned long GetCapacity() const { return FreeBuckets ? FreeBuckets->capacity : 0; }
   unsigned long GetCount(int c) const { return FreeBuckets ? FreeBuckets->counts[c] : 0; }
+  unsigned long GetLostBlocks() const { return LostBlocks; }
+  // The rows of the free table (the usable area of a heap block once grown).
+  const void* GetRows() const { return Rows; }
   // The header address of entry i of row c.
   const void* GetEntry(int c, unsigned long i) const;
   // Usable size and span of the allocated block behind p; 0 when p is not one.
@@ -131,6 +134,7 @@ class BlockHeap_K {
   Off GetLargestFreeBlock() const;
   Off BestFit(unsigned long span) const;
   void Extend();
+  void Reclaim();
   void s_SplitToAllocAndFreeBlock(Off b, unsigned long keep);
 
   bool CheckBlock(Off b) const;
@@ -156,5 +160,10 @@ class BlockHeap_K {
   bool IsReallocating = false;
   bool HasAllocatedFreeBlock = false;
   bool ExtendFailed = false;
+  // Free blocks that found their row full while the table could not grow:
+  // free-flagged but out of the table until a neighbour merges with them or
+  // the table grows again.
+  unsigned long LostBlocks = 0;
+  unsigned long LostMem = 0;
   uint32_t TMPmem[kNbClass * kFirstCapacity];
 };
