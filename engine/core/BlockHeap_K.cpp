@@ -79,22 +79,21 @@ BlockHeap_K::Off BlockHeap_K::Usable(Off b) const {
 
 // ---- the free table ----
 
-unsigned long BlockHeap_K::s_Dicho_RecAfter(const uint32_t* row, unsigned long count, unsigned long span,
-                                            Off b) const {
-  unsigned long lo = 0, hi = count;
-  while (lo < hi) {
-    unsigned long mid = (lo + hi) / 2;
-    unsigned long s = Span(row[mid]);
-    bool before = s > span || (s == span && row[mid] < b);
-    if (before)
-      lo = mid + 1;
-    else
-      hi = mid;
+unsigned long BlockHeap_K::s_Dicho_RecAfter(const Entry* row, unsigned long count, unsigned long span, Off b) {
+  if (!count) return 0;
+  const Entry key = MakeEntry(span, b);
+  // Branch-free halving: the rows are short and the comparisons unpredictable.
+  const Entry* base = row;
+  unsigned long len = count;
+  while (len > 1) {
+    const unsigned long half = len / 2;
+    base = base[half] < key ? base + half : base;
+    len -= half;
   }
-  return lo;
+  return static_cast<unsigned long>(base - row) + (*base < key);
 }
 
-long BlockHeap_K::s_Dicho_RecBigger(const uint32_t* row, unsigned long count, unsigned long span) const {
+long BlockHeap_K::s_Dicho_RecBigger(const Entry* row, unsigned long count, unsigned long span) {
   return static_cast<long>(s_Dicho_RecAfter(row, count, span, kNoOffset)) - 1;
 }
 
@@ -102,10 +101,11 @@ bool BlockHeap_K::AddBlockToBucket(int c, Off b) {
   uint32_t& count = FreeBuckets->counts[c];
   if (count >= FreeBuckets->capacity) return false;
   if (count + 6 >= FreeBuckets->capacity) NeedToExtend = true;
-  uint32_t* row = Row(c);
-  unsigned long i = s_Dicho_RecAfter(row, count, Span(b), b);
-  std::memmove(row + i + 1, row + i, (count - i) * sizeof(uint32_t));
-  row[i] = b;
+  Entry* row = Row(c);
+  const unsigned long span = Span(b);
+  unsigned long i = s_Dicho_RecAfter(row, count, span, b);
+  std::memmove(row + i + 1, row + i, (count - i) * sizeof(Entry));
+  row[i] = MakeEntry(span, b);
   Hdr(b)->word0 |= kFree;
   ++count;
   return true;
@@ -113,9 +113,10 @@ bool BlockHeap_K::AddBlockToBucket(int c, Off b) {
 
 long BlockHeap_K::s_GetInBucket(int c, Off b) const {
   const uint32_t count = FreeBuckets->counts[c];
-  const uint32_t* row = Row(c);
-  unsigned long i = s_Dicho_RecAfter(row, count, Span(b), b);
-  return i < count && row[i] == b ? static_cast<long>(i) : -1;
+  const Entry* row = Row(c);
+  const unsigned long span = Span(b);
+  unsigned long i = s_Dicho_RecAfter(row, count, span, b);
+  return i < count && row[i] == MakeEntry(span, b) ? static_cast<long>(i) : -1;
 }
 
 void BlockHeap_K::TakeOut(Off b) {
@@ -132,19 +133,21 @@ void BlockHeap_K::TakeOut(Off b) {
     return;
   }
   uint32_t& count = FreeBuckets->counts[c];
-  uint32_t* row = Row(c);
+  Entry* row = Row(c);
   --count;
-  std::memmove(row + i, row + i + 1, (count - static_cast<unsigned long>(i)) * sizeof(uint32_t));
+  std::memmove(row + i, row + i + 1, (count - static_cast<unsigned long>(i)) * sizeof(Entry));
 }
 
 BlockHeap_K::Off BlockHeap_K::FindBlock(int c, unsigned long span) const {
   const uint32_t count = FreeBuckets->counts[c];
   if (!count) return 0;
-  const uint32_t* row = Row(c);
-  long i = s_Dicho_RecBigger(row, count, span);
+  const Entry* row = Row(c);
+  // Above the class of the request every entry is sufficient: the smallest is the last.
+  const long i = EntrySpan(row[count - 1]) >= span ? static_cast<long>(count) - 1 : s_Dicho_RecBigger(row, count, span);
   if (i < 0) return 0;
+  if (i == 0 || EntrySpan(row[i - 1]) != EntrySpan(row[i])) return EntryOff(row[i]);
   // Equal spans stand in address order: the first of the run is the lowest.
-  return row[s_Dicho_RecAfter(row, count, Span(row[i]), 0)];
+  return EntryOff(row[s_Dicho_RecAfter(row, count, EntrySpan(row[i]), 0)]);
 }
 
 BlockHeap_K::Off BlockHeap_K::FindFirstBlock(unsigned long span) const {
@@ -152,17 +155,17 @@ BlockHeap_K::Off BlockHeap_K::FindFirstBlock(unsigned long span) const {
   for (int c = ClassOfSpan(span); c < kNbClass; ++c) {
     const uint32_t count = FreeBuckets->counts[c];
     if (!count) continue;
-    const uint32_t* row = Row(c);
+    const Entry* row = Row(c);
     unsigned long n = s_Dicho_RecAfter(row, count, span, kNoOffset);
     for (unsigned long i = 0; i < n; ++i)
-      if (!best || row[i] < best) best = row[i];
+      if (!best || EntryOff(row[i]) < best) best = EntryOff(row[i]);
   }
   return best;
 }
 
 BlockHeap_K::Off BlockHeap_K::GetLargestFreeBlock() const {
   for (int c = kNbClass - 1; c >= 0; --c)
-    if (FreeBuckets->counts[c]) return Row(c)[0];
+    if (FreeBuckets->counts[c]) return EntryOff(Row(c)[0]);
   return 0;
 }
 
@@ -179,7 +182,7 @@ void BlockHeap_K::Extend() {
   IsReallocating = true;
   const uint32_t oldCap = FreeBuckets->capacity;
   const uint32_t newCap = oldCap * 3 / 2;
-  auto* rows = static_cast<uint32_t*>(s_malloc(static_cast<unsigned long>(kNbClass) * newCap * sizeof(uint32_t), 4));
+  auto* rows = static_cast<Entry*>(s_malloc(static_cast<unsigned long>(kNbClass) * newCap * sizeof(Entry), 8));
   if (!rows) {
     // The old table stays in use; rows that fill up keep their blocks out of
     // the table (see AddBlockToBucket's callers) and growth is tried again.
@@ -191,8 +194,8 @@ void BlockHeap_K::Extend() {
   }
   // The allocation above may have changed the old rows; copy them now.
   for (int c = 0; c < kNbClass; ++c)
-    std::memcpy(rows + static_cast<unsigned long>(c) * newCap, Row(c), FreeBuckets->counts[c] * sizeof(uint32_t));
-  uint32_t* old = Rows;
+    std::memcpy(rows + static_cast<unsigned long>(c) * newCap, Row(c), FreeBuckets->counts[c] * sizeof(Entry));
+  Entry* old = Rows;
   FreeBuckets->entries = static_cast<uint32_t>(reinterpret_cast<unsigned char*>(rows) - StartOfMemory);
   FreeBuckets->capacity = newCap;
   Rows = rows;
@@ -440,18 +443,18 @@ BlockHeap_K::Off BlockHeap_K::FromPointer(const void* p) const {
 bool BlockHeap_K::s_TestIntegrity(Off entry) const {
   if (!CheckBlock(entry)) return false;
   const uint32_t cap = FreeBuckets->capacity;
-  if (FreeBuckets->entries ? Rows != reinterpret_cast<uint32_t*>(StartOfMemory + FreeBuckets->entries)
+  if (FreeBuckets->entries ? Rows != reinterpret_cast<Entry*>(StartOfMemory + FreeBuckets->entries)
                            : Rows != TMPmem)
     return false;
   unsigned long inTable = 0;
   for (int c = 0; c < kNbClass; ++c) {
     const uint32_t count = FreeBuckets->counts[c];
     if (count > cap) return false;
-    const uint32_t* row = Row(c);
+    const Entry* row = Row(c);
     for (uint32_t i = 0; i < count; ++i) {
-      const Off b = row[i];
-      if (!CheckBlock(b) || !IsFree(b) || ClassOfSpan(Span(b)) != c) return false;
-      if (i && !(Span(row[i - 1]) > Span(b) || (Span(row[i - 1]) == Span(b) && row[i - 1] < b))) return false;
+      const Off b = EntryOff(row[i]);
+      if (!CheckBlock(b) || !IsFree(b) || EntrySpan(row[i]) != Span(b) || ClassOfSpan(Span(b)) != c) return false;
+      if (i && row[i - 1] >= row[i]) return false;
     }
     inTable += count;
   }
@@ -490,9 +493,9 @@ BlockHeap_K::Off BlockHeap_K::EntryBlock() const {
   if (const uint32_t count = FreeBuckets->counts[9]) {
     Off b = FindBlock(9, kHeaderSize);
     if (b >= LimitOff) {
-      const uint32_t* row = Row(9);
+      const Entry* row = Row(9);
       for (uint32_t i = 0; i < count; ++i)
-        if (row[i] < b) b = row[i];
+        if (EntryOff(row[i]) < b) b = EntryOff(row[i]);
     }
     if (CheckBlock(b)) return b;
   }
@@ -570,8 +573,8 @@ unsigned long BlockHeap_K::s_GetFreeMem() const {
   if (!StartOfMemory) return 0;
   unsigned long total = 0;
   for (int c = 0; c < kNbClass; ++c) {
-    const uint32_t* row = Row(c);
-    for (uint32_t i = 0; i < FreeBuckets->counts[c]; ++i) total += Span(row[i]);
+    const Entry* row = Row(c);
+    for (uint32_t i = 0; i < FreeBuckets->counts[c]; ++i) total += EntrySpan(row[i]);
   }
   return total + LostMem;
 }
@@ -591,7 +594,7 @@ unsigned long BlockHeap_K::s_GetLargestFree() const {
 
 const void* BlockHeap_K::GetEntry(int c, unsigned long i) const {
   if (!StartOfMemory || c < 0 || c >= kNbClass || i >= FreeBuckets->counts[c]) return nullptr;
-  return StartOfMemory + Row(c)[i];
+  return StartOfMemory + EntryOff(Row(c)[i]);
 }
 
 unsigned long BlockHeap_K::GetUsableSize(const void* p) {

@@ -8,8 +8,9 @@
 //
 // Links in the headers are offsets from the start of the range in 4-byte
 // units biased by 1,024 (1,024 alone means "no block"), so the 29/30-bit
-// fields hold any range below 2 GiB whatever the width of an address. The
-// rows of the free table hold byte offsets for the same reason.
+// fields hold any range below 2 GiB whatever the width of an address. An
+// entry of the free table is 8 bytes, the size of a pointer here, and holds
+// the block's offset with its span: the searches then never leave the row.
 //
 // Not thread safe: see Memory_K.h.
 #include <cstddef>
@@ -117,14 +118,21 @@ class BlockHeap_K {
   Off Usable(Off b) const;
   void MakeHeader(Off b, Off prev, Off next, unsigned e);
 
-  uint32_t* Row(int c) const { return Rows + static_cast<unsigned long>(c) * FreeBuckets->capacity; }
-  // Row order: span descending, then address ascending.
+  // An entry: the span inverted in the high word, the offset in the low one,
+  // so ascending entries run by span descending, then by address.
+  using Entry = uint64_t;
+  static Entry MakeEntry(unsigned long span, Off b) {
+    return (static_cast<Entry>(~static_cast<uint32_t>(span)) << 32) | b;
+  }
+  static Off EntryOff(Entry e) { return static_cast<Off>(e); }
+  static unsigned long EntrySpan(Entry e) { return ~static_cast<uint32_t>(e >> 32); }
+  Entry* Row(int c) const { return Rows + static_cast<unsigned long>(c) * FreeBuckets->capacity; }
   // Index of the first entry of the row that does not come before (span, b):
   // the insertion place of b, or its own place when it is there.
-  unsigned long s_Dicho_RecAfter(const uint32_t* row, unsigned long count, unsigned long span, Off b) const;
+  static unsigned long s_Dicho_RecAfter(const Entry* row, unsigned long count, unsigned long span, Off b);
   // Index of the last entry whose span is at least span (the smallest
   // sufficient one), -1 when there is none.
-  long s_Dicho_RecBigger(const uint32_t* row, unsigned long count, unsigned long span) const;
+  static long s_Dicho_RecBigger(const Entry* row, unsigned long count, unsigned long span);
   bool HasRoom(int c) const { return FreeBuckets->counts[c] < FreeBuckets->capacity; }
   bool AddBlockToBucket(int c, Off b);
   void TakeOut(Off b);
@@ -154,7 +162,7 @@ class BlockHeap_K {
   Off Size = 0;
   Off LimitOff = 0;
   s_FREE_MEM_BUCKETS* FreeBuckets = nullptr;
-  uint32_t* Rows = nullptr;
+  Entry* Rows = nullptr;
   unsigned long RealAllocatedMem = 0;
   bool NeedToExtend = false;
   bool IsReallocating = false;
@@ -165,5 +173,5 @@ class BlockHeap_K {
   // the table grows again.
   unsigned long LostBlocks = 0;
   unsigned long LostMem = 0;
-  uint32_t TMPmem[kNbClass * kFirstCapacity];
+  uint64_t TMPmem[kNbClass * kFirstCapacity];
 };

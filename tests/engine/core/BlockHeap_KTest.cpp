@@ -234,7 +234,7 @@ TEST_F(BlockHeapTest, EleventhFreeBlockOfAClassGrowsTheTable) {
   EXPECT_EQ(heap_.GetCount(0), 11u);
   // The table now lives in a block of the heap.
   EXPECT_NE(heap_.GetHeader(heap_.GetRows()), nullptr);
-  EXPECT_EQ(heap_.GetUsableSize(heap_.GetRows()), 10u * 24 * 4);
+  EXPECT_EQ(heap_.GetUsableSize(heap_.GetRows()), 10u * 24 * 8);
 }
 
 TEST_F(BlockHeapTest, FailedTableGrowthIsReportedAndTheHeapStaysSound) {
