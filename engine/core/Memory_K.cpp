@@ -10,6 +10,16 @@ MemoryManager_K MemManager;
 
 namespace {
 
+// The thread that set the heap up; the heap takes no lock, so any other
+// thread is refused rather than let it race the main thread.
+thread_local bool tHeapThread = false;
+
+bool OnHeapThread() {
+  if (tHeapThread) return true;
+  ExceptionFonc_K("OnHeapThread()", "Memory_K", __LINE__, "Memory error: engine heap used off the main thread !");
+  return false;
+}
+
 // "Not enough mem; <what>: <n>kb "<comment>"", cut inside the comment when
 // too long so that the closing quote is always there.
 void ReportOutOfMemory(const char* what, unsigned long size, const char* comment, long line) {
@@ -30,6 +40,7 @@ void ReportOutOfMemory(const char* what, unsigned long size, const char* comment
 }  // namespace
 
 bool Hi_MemoryManager_K::Init() {
+  tHeapThread = true;
   const unsigned long size = heapEnd_ > heapBase_ ? static_cast<unsigned long>(heapEnd_ - heapBase_) : 0;
   const bool ok = heap_.s_Init(heapBase_, size);
   nbAlloc_ = 0;
@@ -50,7 +61,7 @@ void Hi_MemoryManager_K::Shut() {
 }
 
 void* Hi_MemoryManager_K::Alloc(unsigned long size, const char* comment, const char*, long, unsigned long align) {
-  void* p = heap_.s_malloc(size, align);
+  void* p = OnHeapThread() ? heap_.s_malloc(size, align) : nullptr;
   if (!p)
     ReportOutOfMemory("alloc", size, comment, __LINE__);
   else
@@ -60,7 +71,7 @@ void* Hi_MemoryManager_K::Alloc(unsigned long size, const char* comment, const c
 }
 
 void* Hi_MemoryManager_K::AllocEnd(unsigned long size, const char*, const char*, long, unsigned long align) {
-  void* p = heap_.s_malloc_end(size, align);
+  void* p = OnHeapThread() ? heap_.s_malloc_end(size, align) : nullptr;
   if (p) {
     ++nbAlloc_;
     ++frameNbAlloc_;
@@ -70,6 +81,7 @@ void* Hi_MemoryManager_K::AllocEnd(unsigned long size, const char*, const char*,
 
 void* Hi_MemoryManager_K::Realloc(void* p, unsigned long size, const char* comment, const char* file, long line) {
   if (!p) return Alloc(size, comment, file, line, 4);
+  if (!OnHeapThread()) return nullptr;
   void* q = heap_.s_realloc(p, size);
   if (!q) ReportOutOfMemory("re-alloc", size, comment, __LINE__);
   ++frameNbAlloc_;
@@ -77,7 +89,7 @@ void* Hi_MemoryManager_K::Realloc(void* p, unsigned long size, const char* comme
 }
 
 void Hi_MemoryManager_K::Free(void* p) {
-  if (!p) return;
+  if (!p || !OnHeapThread()) return;
   if (heap_.s_free(p) && nbAlloc_ > 0) --nbAlloc_;
 }
 

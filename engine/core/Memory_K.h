@@ -6,7 +6,9 @@
 // The engine heap serves the main thread only: it takes no lock. Other threads
 // (the stream thread, host libraries) use the C++ standard allocator, which is
 // why the global operator new is left alone and only engine classes (through
-// MemObject_K) and the K_ functions reach this heap.
+// MemObject_K) and the K_ functions reach this heap. The thread that runs Init
+// owns the heap; a request from any other thread is reported and refused
+// (null, or nothing freed).
 #include <cstddef>
 #include <cstdint>
 #include <new>

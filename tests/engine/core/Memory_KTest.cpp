@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "engine/core/Exception_K.h"
 #include "host/os/Os.h"
@@ -165,6 +166,21 @@ TEST_F(MemoryManagerTest, CallStackBufferIsClearedWithinItsCount) {
     mm_.SetCallStackPtrs(buffer, count);
     for (long i = 0; i < 12; ++i) EXPECT_EQ(buffer[i], i < count && i < 8 ? 0u : 0xFFFFFFFFu) << count << " " << i;
   }
+}
+
+TEST_F(MemoryManagerTest, OtherThreadsAreRefused) {
+  void* p = mm_.Alloc(64, "Main", "File", 1, 4);
+  void* fromThread = reinterpret_cast<void*>(1);
+  std::thread([&] {
+    fromThread = mm_.Alloc(64, "Thread", "File", 1, 4);
+    mm_.Free(p);
+  }).join();
+  EXPECT_EQ(fromThread, nullptr);
+  EXPECT_STREQ(ExceptionLog_K::LastMessage(), "Memory error: engine heap used off the main thread !");
+  EXPECT_EQ(mm_.GetNbAlloc(), 1);
+  EXPECT_NE(mm_.Heap().GetHeader(p), nullptr);
+  mm_.Free(p);
+  EXPECT_EQ(mm_.GetNbAlloc(), 0);
 }
 
 // The program's manager over the host's main arena.
