@@ -138,6 +138,25 @@ void BlockHeap_K::TakeOut(Off b) {
   std::memmove(row + i, row + i + 1, (count - static_cast<unsigned long>(i)) * sizeof(Entry));
 }
 
+bool BlockHeap_K::ReplaceInBucket(int c, Off oldB, unsigned long oldSpan, Off newB, unsigned long newSpan) {
+  const uint32_t count = FreeBuckets->counts[c];
+  Entry* row = Row(c);
+  const Entry oldKey = MakeEntry(oldSpan, oldB), newKey = MakeEntry(newSpan, newB);
+  const unsigned long i = s_Dicho_RecAfter(row, count, oldSpan, oldB);
+  if (i >= count || row[i] != oldKey) return false;
+  const unsigned long j = s_Dicho_RecAfter(row, count, newSpan, newB);
+  if (j > i) {
+    std::memmove(row + i, row + i + 1, (j - 1 - i) * sizeof(Entry));
+    row[j - 1] = newKey;
+  } else {
+    std::memmove(row + j + 1, row + j, (i - j) * sizeof(Entry));
+    row[j] = newKey;
+  }
+  if (oldB != newB) Hdr(oldB)->word0 &= ~kFree;
+  Hdr(newB)->word0 |= kFree;
+  return true;
+}
+
 BlockHeap_K::Off BlockHeap_K::FindBlock(int c, unsigned long span) const {
   const uint32_t count = FreeBuckets->counts[c];
   if (!count) return 0;
@@ -266,12 +285,26 @@ void* BlockHeap_K::s_malloc(unsigned long size, unsigned long align) {
     ReportBlock(__LINE__, "Memory Integrity Error (Alloc) !");
     return nullptr;
   }
-  TakeOut(b);
+  const unsigned long span = Span(b);
+  const int c = ClassOfSpan(span);
   SetExp(b, AlignExp(a));
   const Off use = Usable(b);
   const Off pad = use - (b + kHeaderSize);
+  const unsigned long keep = size + pad + kHeaderSize;
+  const Off next = Next(b);
   if (pad) *reinterpret_cast<uint32_t*>(StartOfMemory + use - 4) = pad;
-  s_SplitToAllocAndFreeBlock(b, size + pad + kHeaderSize);
+  if ((!next || !IsFree(next)) && span >= keep + 32 && ClassOfSpan(span - keep) == c &&
+      s_GetInBucket(c, b) >= 0) {
+    // The tail stays in the block's class: it takes the block's entry over.
+    const Off tail = static_cast<Off>(b + keep);
+    MakeHeader(tail, b, next, 0);
+    SetNext(b, tail);
+    if (next) SetPrev(next, tail);
+    ReplaceInBucket(c, b, span, tail, span - keep);
+  } else {
+    TakeOut(b);
+    s_SplitToAllocAndFreeBlock(b, keep);
+  }
   Hdr(b)->word0 &= ~kMark;
   RealAllocatedMem += EndOf(b) - use;
   Extend();
@@ -295,7 +328,6 @@ void* BlockHeap_K::s_malloc_end(unsigned long size, unsigned long align) {
   }
   const unsigned long span = Span(cand);
   const int candClass = ClassOfSpan(span);
-  TakeOut(cand);
   Off block = cand;
   Off use = 0;
   if (span > need + 32) {
@@ -305,16 +337,20 @@ void* BlockHeap_K::s_malloc_end(unsigned long size, unsigned long align) {
     const Off hdr = u - kHeaderSize;
     const int lowClass = ClassOfSpan(hdr - cand);
     if (lowClass == candClass || HasRoom(lowClass)) {
+      const bool sameClass = lowClass == candClass;
+      if (!sameClass) TakeOut(cand);
       const Off after = Next(cand);
       MakeHeader(hdr, cand, after, AlignExp(a));
       if (after) SetPrev(after, hdr);
       SetNext(cand, hdr);
-      AddBlockToBucket(lowClass, cand);
+      // The lower part keeps the candidate's entry when it stays in its class.
+      if (!sameClass || !ReplaceInBucket(candClass, cand, span, cand, hdr - cand)) AddBlockToBucket(lowClass, cand);
       block = hdr;
       use = u;
     }
   }
   if (block == cand) {
+    TakeOut(cand);
     SetExp(cand, AlignExp(a));
     use = Usable(cand);
     const Off pad = use - (cand + kHeaderSize);
@@ -372,23 +408,38 @@ bool BlockHeap_K::s_free(void* p) {
   const unsigned long usable = EndOf(b) - Usable(b);
   RealAllocatedMem = RealAllocatedMem >= usable ? RealAllocatedMem - usable : 0;
   SetExp(b, 0);
-  const Off prev = Prev(b);
-  if (prev && IsFree(prev)) {
-    TakeOut(prev);
-    const Off next = Next(b);
+  const Off prev = Prev(b), next = Next(b);
+  const bool prevFree = prev && IsFree(prev), nextFree = next && IsFree(next);
+  const Off start = prevFree ? prev : b;
+  const Off after = nextFree ? Next(next) : next;
+  const unsigned long span = (after ? after : Size) - start;
+  const int c = ClassOfSpan(span);
+  // A free neighbour of the merged block's class hands its entry over, so the
+  // row moves only between the two places.
+  Off heir = 0;
+  unsigned long heirSpan = 0;
+  if (prevFree && ClassOfSpan(b - prev) == c && s_GetInBucket(c, prev) >= 0) {
+    heir = prev;
+    heirSpan = b - prev;
+  } else if (nextFree && ClassOfSpan(Span(next)) == c && s_GetInBucket(c, next) >= 0) {
+    heir = next;
+    heirSpan = Span(next);
+  }
+  if (prevFree && heir != prev) TakeOut(prev);
+  if (nextFree && heir != next) TakeOut(next);
+  if (prevFree) {
     SetNext(prev, next);
     if (next) SetPrev(next, prev);
     b = prev;
   }
-  const Off next = Next(b);
-  if (next && IsFree(next)) {
-    TakeOut(next);
-    const Off after = Next(next);
+  if (nextFree) {
     SetNext(b, after);
     if (after) SetPrev(after, b);
   }
   Hdr(b)->word0 &= ~kMark;
-  if (!AddBlockToBucket(ClassOfSpan(Span(b)), b)) {
+  if (heir) {
+    ReplaceInBucket(c, heir, heirSpan, b, span);
+  } else if (!AddBlockToBucket(c, b)) {
     // The row is full and could not grow: rather than overrun the row the
     // block stays free outside the table until it can be put back.
     Hdr(b)->word0 |= kFree;

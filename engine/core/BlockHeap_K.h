@@ -136,6 +136,10 @@ class BlockHeap_K {
   bool HasRoom(int c) const { return FreeBuckets->counts[c] < FreeBuckets->capacity; }
   bool AddBlockToBucket(int c, Off b);
   void TakeOut(Off b);
+  // Gives the entry of block oldB (of span oldSpan, in row c) to block newB of
+  // span newSpan, of the same class, moving only the entries between the two
+  // places. False when oldB is not in the row.
+  bool ReplaceInBucket(int c, Off oldB, unsigned long oldSpan, Off newB, unsigned long newSpan);
   long s_GetInBucket(int c, Off b) const;
   Off FindBlock(int c, unsigned long span) const;
   Off FindFirstBlock(unsigned long span) const;
