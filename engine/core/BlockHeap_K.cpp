@@ -293,14 +293,14 @@ void* BlockHeap_K::s_malloc(unsigned long size, unsigned long align) {
   const unsigned long keep = size + pad + kHeaderSize;
   const Off next = Next(b);
   if (pad) *reinterpret_cast<uint32_t*>(StartOfMemory + use - 4) = pad;
-  if ((!next || !IsFree(next)) && span >= keep + 32 && ClassOfSpan(span - keep) == c &&
-      s_GetInBucket(c, b) >= 0) {
+  if ((!next || !IsFree(next)) && span >= keep + 32 && ClassOfSpan(span - keep) == c) {
     // The tail stays in the block's class: it takes the block's entry over.
     const Off tail = static_cast<Off>(b + keep);
     MakeHeader(tail, b, next, 0);
     SetNext(b, tail);
     if (next) SetPrev(next, tail);
-    ReplaceInBucket(c, b, span, tail, span - keep);
+    if (!ReplaceInBucket(c, b, span, tail, span - keep)) AddBlockToBucket(c, tail);
+    Hdr(b)->word0 &= ~kFree;
   } else {
     TakeOut(b);
     s_SplitToAllocAndFreeBlock(b, keep);
@@ -418,10 +418,10 @@ bool BlockHeap_K::s_free(void* p) {
   // row moves only between the two places.
   Off heir = 0;
   unsigned long heirSpan = 0;
-  if (prevFree && ClassOfSpan(b - prev) == c && s_GetInBucket(c, prev) >= 0) {
+  if (prevFree && ClassOfSpan(b - prev) == c) {
     heir = prev;
     heirSpan = b - prev;
-  } else if (nextFree && ClassOfSpan(Span(next)) == c && s_GetInBucket(c, next) >= 0) {
+  } else if (nextFree && ClassOfSpan(Span(next)) == c) {
     heir = next;
     heirSpan = Span(next);
   }
@@ -437,9 +437,15 @@ bool BlockHeap_K::s_free(void* p) {
     if (after) SetPrev(after, b);
   }
   Hdr(b)->word0 &= ~kMark;
-  if (heir) {
-    ReplaceInBucket(c, heir, heirSpan, b, span);
-  } else if (!AddBlockToBucket(c, b)) {
+  if (heir && !ReplaceInBucket(c, heir, heirSpan, b, span)) {
+    // The heir had been kept out of a full row; it is part of this block now.
+    if (LostBlocks) {
+      --LostBlocks;
+      LostMem -= heirSpan;
+    }
+    heir = 0;
+  }
+  if (!heir && !AddBlockToBucket(c, b)) {
     // The row is full and could not grow: rather than overrun the row the
     // block stays free outside the table until it can be put back.
     Hdr(b)->word0 |= kFree;
