@@ -1,81 +1,170 @@
 #include "engine/core/Memory_K.h"
 
-#include <cstdlib>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/core/Exception_K.h"
 #include "host/os/Os.h"
 
-// Interim allocator: the block heap arrives next; until then blocks come from
-// the C library and are only counted.
 MemoryManager_K MemManager;
 
+namespace {
+
+// The thread that set the heap up; the heap takes no lock, so any other
+// thread is refused rather than let it race the main thread.
+thread_local bool tHeapThread = false;
+
+bool OnHeapThread() {
+  if (tHeapThread) return true;
+  ExceptionFonc_K("OnHeapThread()", "Memory_K", __LINE__, "Memory error: engine heap used off the main thread !");
+  return false;
+}
+
+// "Not enough mem; <what>: <n>kb "<comment>"", cut inside the comment when
+// too long so that the closing quote is always there.
+void ReportOutOfMemory(const char* what, unsigned long size, const char* comment, long line) {
+  char text[512];
+  int n = std::snprintf(text, sizeof text, "Not enough mem; %s: %lukb \"", what, size / 1024);
+  if (n < 0) return;
+  std::size_t used = static_cast<std::size_t>(n);
+  if (used > sizeof text - 3) used = sizeof text - 3;
+  const char* c = comment ? comment : "";
+  std::size_t len = std::strlen(c);
+  if (len > sizeof text - 2 - used) len = sizeof text - 2 - used;
+  std::memcpy(text + used, c, len);
+  text[used + len] = '"';
+  text[used + len + 1] = 0;
+  ExceptionFonc_K("mem", "Memory_K", line, text);
+}
+
+}  // namespace
+
 bool Hi_MemoryManager_K::Init() {
+  tHeapThread = true;
+  const unsigned long size = heapEnd_ > heapBase_ ? static_cast<unsigned long>(heapEnd_ - heapBase_) : 0;
+  const bool ok = heap_.s_Init(heapBase_, size);
   nbAlloc_ = 0;
   frameNbAlloc_ = 0;
-  freeMem_ = GetHeapSize();
+  freeMem_ = heap_.s_GetFreeMem();
   maxMemUsed_ = 0;
   statTimer_ = 0;
-  return true;
+  return ok;
 }
 
 void Hi_MemoryManager_K::Shut() {
-  if (nbAlloc_ > 1) ExceptionFonc_K("NbLeak==1", "Memory_K", __LINE__, "Leaks Found");
+  MarkMem(0);
+  // One block may stay: the free table once it has moved into the heap.
+  if (ShowUnMarkedMem() > 1) {
+    ShowMostNbMalloc();
+    ExceptionFonc_K("NbLeak==1", "Memory_K", __LINE__, "Leaks Found");
+  }
 }
 
-void* Hi_MemoryManager_K::Alloc(unsigned long size, const char*, const char*, long, unsigned long align) {
-  if (align < alignof(std::max_align_t)) align = alignof(std::max_align_t);
-  void* p = std::aligned_alloc(align, (size + align - 1) / align * align + align);
-  ++nbAlloc_;
+void* Hi_MemoryManager_K::Alloc(unsigned long size, const char* comment, const char*, long, unsigned long align) {
+  void* p = OnHeapThread() ? heap_.s_malloc(size, align) : nullptr;
+  if (!p)
+    ReportOutOfMemory("alloc", size, comment, __LINE__);
+  else
+    ++nbAlloc_;
   ++frameNbAlloc_;
   return p;
 }
 
-void* Hi_MemoryManager_K::AllocEnd(unsigned long size, const char* c, const char* f, long l, unsigned long a) {
-  return Alloc(size, c, f, l, a);
+void* Hi_MemoryManager_K::AllocEnd(unsigned long size, const char*, const char*, long, unsigned long align) {
+  void* p = OnHeapThread() ? heap_.s_malloc_end(size, align) : nullptr;
+  if (p) {
+    ++nbAlloc_;
+    ++frameNbAlloc_;
+  }
+  return p;
 }
 
-void* Hi_MemoryManager_K::Realloc(void* p, unsigned long size, const char*, const char*, long) {
+void* Hi_MemoryManager_K::Realloc(void* p, unsigned long size, const char* comment, const char* file, long line) {
+  if (!p) return Alloc(size, comment, file, line, 4);
+  if (!OnHeapThread()) return nullptr;
+  void* q = heap_.s_realloc(p, size);
+  if (!q) ReportOutOfMemory("re-alloc", size, comment, __LINE__);
   ++frameNbAlloc_;
-  if (!p) {
-    ++nbAlloc_;
-    return std::malloc(size ? size : 1);
-  }
-  return std::realloc(p, size ? size : 1);
+  return q;
 }
 
 void Hi_MemoryManager_K::Free(void* p) {
-  if (!p) return;
-  std::free(p);
-  --nbAlloc_;
+  if (!p || !OnHeapThread()) return;
+  if (heap_.s_free(p) && nbAlloc_ > 0) --nbAlloc_;
 }
 
-void* Hi_MemoryManager_K::AllocContiguous(unsigned long size, const char* c, const char* f, long l,
-                                          unsigned long a) {
-  return Alloc(size, c, f, l, a);
+void Hi_MemoryManager_K::FindAlloc(const void* low, const void* high) { heap_.s_findalloc(low, high); }
+long Hi_MemoryManager_K::FindAllocNb(const void* low, const void* high) { return heap_.s_getnbfindalloc(low, high); }
+void Hi_MemoryManager_K::FindAllocID(long index, char* text, const void* low, const void* high) {
+  heap_.s_getfindalloc(index, text, low, high);
+}
+
+void* Hi_MemoryManager_K::AllocContiguous(unsigned long size, const char* comment, const char* file, long line,
+                                          unsigned long align) {
+  return Alloc(size, comment, file, line, align);
 }
 void Hi_MemoryManager_K::FreeContiguous(void* p) { Free(p); }
 
 bool Hi_MemoryManager_K::Update(float dt) {
   statTimer_ += dt;
   if (statTimer_ <= 2.0f) return false;
-  statTimer_ = 0;
+  if (maxMemUsed_ < GetMemUsed()) maxMemUsed_ = GetMemUsed();
   frameNbAlloc_ = 0;
+  statTimer_ = 0;
   return true;
 }
 
-unsigned long Hi_MemoryManager_K::GetHeapSize() { return static_cast<unsigned long>(heapEnd_ - heapBase_); }
+void Hi_MemoryManager_K::PrintStatus() {
+  GetMemUsed();
+  GetFreeMem();
+  GetHeapSize();
+  ShowMostNbMalloc();
+}
+
+unsigned long Hi_MemoryManager_K::GetHeapSize() {
+  return heapEnd_ > heapBase_ ? static_cast<unsigned long>(heapEnd_ - heapBase_) : 0;
+}
 void* Hi_MemoryManager_K::GetHeapBase() { return heapBase_; }
 long Hi_MemoryManager_K::GetNbAlloc() { return nbAlloc_; }
-unsigned long Hi_MemoryManager_K::GetFreeMem() { return freeMem_ = GetHeapSize(); }
-unsigned long Hi_MemoryManager_K::GetMemUsed() { return GetHeapSize() - GetFreeMem(); }
-int Hi_MemoryManager_K::VerifyMem() { return 1; }
+unsigned long Hi_MemoryManager_K::GetAllocatedMem() { return heap_.s_GetAllocatedMem(); }
+unsigned long Hi_MemoryManager_K::GetFreeMem() { return freeMem_ = heap_.s_GetFreeMem(); }
+unsigned long Hi_MemoryManager_K::GetFragments() { return heap_.s_GetNbFreeBlocks(); }
+unsigned long Hi_MemoryManager_K::GetLargestFree() { return heap_.s_GetLargestFree(); }
+long Hi_MemoryManager_K::GetFrameNbAlloc() { return frameNbAlloc_; }
+unsigned long Hi_MemoryManager_K::GetMemUsed() {
+  const unsigned long size = GetHeapSize(), unused = GetFreeMem();
+  return size > unused ? size - unused : 0;
+}
+unsigned long Hi_MemoryManager_K::GetMaxMemUsed() { return maxMemUsed_; }
+void Hi_MemoryManager_K::MarkMem(long mark) { heap_.s_MarkMem(mark); }
+long Hi_MemoryManager_K::ShowUnMarkedMem() { return heap_.s_ShowUnMarkedMem(); }
+void Hi_MemoryManager_K::ShowMostNbMalloc() { heap_.s_ShowMostNbMalloc(); }
+int Hi_MemoryManager_K::VerifyMem() { return heap_.s_VerifyMem(); }
 
+void Hi_MemoryManager_K::SetCallStackPtrs(uint32_t* buffer, long count) {
+  if (!buffer) return;
+  for (long i = 0; i < 8 && i < count; ++i) buffer[i] = 0;
+}
+
+// Safe to run again (tests do): the heap is laid out afresh over the arena,
+// and every block of the previous run is forgotten.
 bool MemoryManager_K::Init() {
-  heapBase_ = static_cast<unsigned char*>(host::os::GetArenaLo());
-  heapEnd_ = static_cast<unsigned char*>(host::os::GetArenaHi()) - 64000;
+  auto* lo = static_cast<unsigned char*>(host::os::GetArenaLo());
+  auto* hi = static_cast<unsigned char*>(host::os::GetArenaHi());
+  heapBase_ = lo;
+  heapEnd_ = lo && hi && static_cast<unsigned long>(hi - lo) > kArenaReserve ? hi - kArenaReserve : lo;
+  if (heapEnd_ > heapBase_) std::memset(heapBase_, 0x0E, static_cast<std::size_t>(heapEnd_ - heapBase_));
   return Hi_MemoryManager_K::Init();
 }
+
+// The second arena has no block allocator yet: contiguous requests are served
+// by the main heap until it does.
+void* MemoryManager_K::AllocContiguous(unsigned long size, const char* comment, const char* file, long line,
+                                       unsigned long align) {
+  return Alloc(size, comment, file, line, align);
+}
+void MemoryManager_K::FreeContiguous(void* p) { Free(p); }
+void MemoryManager_K::SetCallStackPtrs(uint32_t*, long) {}
 
 void* K_Alloc(unsigned long size, const char* comment, const char* file, long line, unsigned long align) {
   return MemManager.Alloc(size, comment, file, line, align);
@@ -83,8 +172,12 @@ void* K_Alloc(unsigned long size, const char* comment, const char* file, long li
 void* K_AllocEnd(unsigned long size, const char* comment, const char* file, long line, unsigned long align) {
   return MemManager.AllocEnd(size, comment, file, line, align);
 }
+void* K_AllocContiguous(unsigned long size, const char* comment, const char* file, long line, unsigned long align) {
+  return MemManager.MemoryManager_K::AllocContiguous(size, comment, file, line, align);
+}
 void* K_Realloc(void* p, unsigned long size, const char* comment, const char* file, long line) {
   return MemManager.Realloc(p, size, comment, file, line);
 }
 void K_Free(void* p) { MemManager.Free(p); }
+void K_FreeContiguous(void* p) { MemManager.MemoryManager_K::FreeContiguous(p); }
 int K_Verify() { return MemManager.VerifyMem(); }
