@@ -1,3 +1,4 @@
+#include <cstddef>
 #include "engine/core/Memory_K.h"
 
 #include <cstdio>
@@ -39,6 +40,14 @@ void ReportOutOfMemory(const char* what, unsigned long size, const char* comment
 
 }  // namespace
 
+// A first allocation before the program entry set the heap up (a static
+// initialiser, a test of one class) sets it up over the main arena.
+void Hi_MemoryManager_K::EnsureHeap() {
+  if (heapBase_) return;
+  host::os::Init();
+  Init();
+}
+
 bool Hi_MemoryManager_K::Init() {
   tHeapThread = true;
   const unsigned long size = heapEnd_ > heapBase_ ? static_cast<unsigned long>(heapEnd_ - heapBase_) : 0;
@@ -60,7 +69,13 @@ void Hi_MemoryManager_K::Shut() {
   }
 }
 
+// On this 64-bit host objects need the C++ fundamental alignment, so every
+// block is aligned to at least 16 bytes, whatever smaller alignment is asked.
+constexpr unsigned long kHostAlign = alignof(std::max_align_t);
+
 void* Hi_MemoryManager_K::Alloc(unsigned long size, const char* comment, const char*, long, unsigned long align) {
+  if (align < kHostAlign) align = kHostAlign;
+  EnsureHeap();
   void* p = OnHeapThread() ? heap_.s_malloc(size, align) : nullptr;
   if (!p)
     ReportOutOfMemory("alloc", size, comment, __LINE__);
@@ -71,6 +86,8 @@ void* Hi_MemoryManager_K::Alloc(unsigned long size, const char* comment, const c
 }
 
 void* Hi_MemoryManager_K::AllocEnd(unsigned long size, const char*, const char*, long, unsigned long align) {
+  if (align < kHostAlign) align = kHostAlign;
+  EnsureHeap();
   void* p = OnHeapThread() ? heap_.s_malloc_end(size, align) : nullptr;
   if (p) {
     ++nbAlloc_;

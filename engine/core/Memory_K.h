@@ -52,6 +52,8 @@ class Hi_MemoryManager_K {
   BlockHeap_K& Heap() { return heap_; }
 
  protected:
+  void EnsureHeap();
+
   unsigned char* heapBase_ = nullptr;
   unsigned char* heapEnd_ = nullptr;
   unsigned long freeMem_ = 0;

@@ -30,7 +30,9 @@ void HostFixture::SetUp() {
   options.disc = KALVU_TEST_DATA;
   host::SetOptions(options);
   host::os::Init();
-  MemManager.Init();
+  // Objects of the test may already live in the heap (fixture members): the
+  // heap is set up once and kept.
+  if (!MemManager.GetHeapBase()) MemManager.Init();
   ResetGlobals();
   ExceptionLog_K::Clear();
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/HeapProbe.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -236,7 +238,7 @@ TEST_F(MemManagerTest, EntryPointsReachTheHeap) {
 
 TEST_F(MemManagerTest, BrokenHeaderFailsTheCheck) {
   void* p = K_Alloc(64, "Victim", __FILE__, __LINE__, 4);
-  auto* header = static_cast<uint32_t*>(p) - 2;
+  auto* header = BlockHeaderOf(p);
   const uint32_t saved = header[0];
   header[0] ^= 0x4;
   EXPECT_EQ(K_Verify(), 0);

@@ -8,6 +8,7 @@
 #include "engine/program/GameLayer_K.h"
 #include "engine/program/Globals.h"
 #include "engine/program/Program_K.h"
+#include "tests/support/HeapProbe.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ void Observe(const char* phase) {
     if (gRun.frame == 3) gData.ProgramFlags |= PF_CHECK_HEAP;
     if (gRun.frame == 2 || gRun.frame == 3) {
       gRun.block = K_Alloc(64, "Victim", __FILE__, __LINE__, 4);
-      gRun.victim = static_cast<uint32_t*>(gRun.block) - 2;
+      gRun.victim = BlockHeaderOf(gRun.block);
       gRun.saved = gRun.victim[0];
       gRun.victim[0] ^= 0x4;
     }
