@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/core/Exception_K.h"
-#include "engine/core/TrigTemp_K.h"
+#include "engine/core/Trigo_K.h"
 
 const int VEC3I_NULL[3] = {0, 0, 0};
 const int VEC4I_NULL[4] = {0, 0, 0, 0};

@@ -1,25 +1,33 @@
 #include "engine/core/Name_K.h"
 
+#include <cstring>
+
 namespace {
-struct CrcTable {
-  uint32_t t[256];
-  CrcTable() {
-    for (uint32_t i = 0; i < 256; ++i) {
-      uint32_t r = i << 24;
-      for (int k = 0; k < 8; ++k) r = (r & 0x80000000u) ? (r << 1) ^ 0x04C11DB7u : r << 1;
-      t[i] = r;
-    }
-  }
-};
-const CrcTable kCrc;
+
+inline uint32_t Step(uint32_t value, unsigned char byte) {
+  return (value << 8) ^ gNameCrcTable[(value >> 24) ^ gNameLowerTable[byte]];
+}
+
 }  // namespace
 
-uint32_t Name_K::GetID(const char* text, uint32_t seed) {
-  if (!text) return 0;
-  uint32_t id = seed;
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
-    const unsigned char c = (*p >= 'A' && *p <= 'Z') ? static_cast<unsigned char>(*p + 32) : *p;
-    id = (id >> 8) ^ kCrc.t[(id ^ c) & 0xFF];
+uint32_t Name_K::GetID(const void* bytes, uint32_t length, uint32_t seed) {
+  uint32_t value = seed;
+  if (length == 0 || !bytes) return value;
+  const unsigned char* p = static_cast<const unsigned char*>(bytes);
+  // Four bytes a step, then the one to three left.
+  for (; length >= 4; length -= 4, p += 4) {
+    value = Step(value, p[0]);
+    value = Step(value, p[1]);
+    value = Step(value, p[2]);
+    value = Step(value, p[3]);
   }
-  return id;
+  for (; length; --length, ++p) value = Step(value, *p);
+  return value;
+}
+
+int Name_KSortingFunction(const void* a, const void* b) {
+  Name_K na, nb;
+  std::memcpy(&na, a, sizeof na);
+  std::memcpy(&nb, b, sizeof nb);
+  return na.id < nb.id ? -1 : 1;
 }

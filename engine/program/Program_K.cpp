@@ -14,6 +14,7 @@
 #include "engine/core/StreamManager_K.h"
 #include "engine/core/SystemDatas_K.h"
 #include "engine/core/Timer_K.h"
+#include "engine/core/Trigo_K.h"
 #include "engine/core/VolatileMgr_K.h"
 #include "engine/geometry/ColTriangleCache_K.h"
 #include "engine/geometry/SurfaceColCache_K.h"
@@ -92,7 +93,6 @@ void RegisterGlobalCommands() {
   if (GetGameLayer().RegisterGameCommands) GetGameLayer().RegisterGameCommands();
 }
 
-void MathInitTables() {}
 
 }  // namespace
 

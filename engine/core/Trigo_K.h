@@ -1,0 +1,61 @@
+#pragma once
+// Table trigonometry: sines and cosines from a quarter-turn cosine table of
+// 33 entries with linear interpolation, the inverse functions from a 64-entry
+// arc-cosine table. Angles in radians, values in single precision.
+//
+// The tables are filled at compile time, so they hold their values before any
+// static initialiser runs; MathInitTables fills them again at start-up.
+#include <array>
+#include <cmath>
+#include <cstdint>
+
+namespace trigo_k_detail {
+
+inline constexpr double kPi = 3.14159265358979323846;
+
+constexpr std::array<float, 33> MakeCosTable() {
+  std::array<float, 33> table{};
+  for (int i = 0; i <= 32; ++i) table[i] = static_cast<float>(std::cos(i * kPi / 64.0));
+  return table;
+}
+
+// Sample i = 4k + m lies at d = 2^(k - 15) * (1 + m / 4): four per octave of d.
+constexpr double AcosSample(int i) {
+  double x = 1.0 + (i & 3) / 4.0;
+  for (int k = i >> 2; k < 15; ++k) x /= 2.0;
+  for (int k = 15; k < (i >> 2); ++k) x *= 2.0;
+  return x;
+}
+
+constexpr std::array<float, 64> MakeAcosTable() {
+  std::array<float, 64> table{};
+  for (int i = 0; i < 64; ++i) table[i] = static_cast<float>(std::acos(1.0 - AcosSample(i)));
+  return table;
+}
+
+}  // namespace trigo_k_detail
+
+// cos(i * pi / 64) for i = 0 .. 32.
+extern std::array<float, 33> gTableCos;
+// acos(1 - d) at the samples d = 2^(k - 15) * (1 + m / 4), entry 4k + m.
+extern std::array<float, 64> gTableAcos;
+
+void MathInitTables();
+
+float O_Cos(float angle);
+float O_Sin(float angle);
+float O_Tan(float angle);
+// Arc cosine in [0, pi]; the value is clamped to [-1, 1].
+float O_ACos(float value);
+// Arc sine in [-pi/2, pi/2].
+float O_ASin(float value);
+float O_ATan(float value);
+// Angle of the point (b, a), like atan2(a, b); pi/2 for (0, 0).
+float O_Atan2(float a, float b);
+
+// out.x := sine, out.y := cosine.
+template <class V>
+inline void O_SinCos(V& out, float angle) {
+  out.x = O_Sin(angle);
+  out.y = O_Cos(angle);
+}
