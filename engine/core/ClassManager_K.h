@@ -1,11 +1,121 @@
 #pragma once
-// Class registry, handle table and resource loader. For now only the per-frame update and the collected-this-frame flag that the frame loop reads.
-#include "engine/core/Memory_K.h"
+// The class registry and object factory: every creatable class is registered
+// by name, parent name and factory; objects are created from a class name and
+// entered in the handle table, from which the class manager derives. It also
+// answers inheritance and clone questions and finds objects by name.
+#include <cstdint>
 
-class ClassManager_K : public MemObject_K {
+#include "engine/core/BaseObject_K.h"
+#include "engine/core/DynArray_K.h"
+#include "engine/core/HandleManager_K.h"
+#include "engine/core/Name_K.h"
+#include "engine/core/String_K.h"
+
+using ClassFactory_K = BaseObject_K* (*)();
+
+// The factory of a class: an instance from the engine heap, or null when the
+// heap has no room.
+template <class T>
+BaseObject_K* NewObjectOf() {
+  void* p = K_Alloc(sizeof(T), "Anonymous New", "No File", 0, alignof(T) > 4 ? alignof(T) : 4);
+  return p ? new (p) T() : nullptr;
+}
+
+struct ClassDesc_K {
+  // Bits of typeFlags.
+  enum : uint8_t { XRAM_DATA = 0x01, STREAM_DATA = 0x02 };
+
+  Name_K name;
+  Name_K parent;
+  ClassFactory_K factory = nullptr;
+  uint8_t typeFlags = 0;
+  uint8_t counter = 0;
+  int16_t cloneOf = -1;
+};
+
+class ClassManager_K : public HandleManager_K {
  public:
-  virtual ~ClassManager_K() = default;
-  virtual void Update() {}
-  // Set at the end of every handle collection; the frame loop reads and clears it.
-  bool collectedThisFrame = false;
+  static constexpr int kBFVersion = 6;
+
+  ClassManager_K();
+  ~ClassManager_K() override;
+
+  void Minimize() override;
+  void InvalidClassSize(long classIndex) override;
+  const char* GetNameStrFromId(const Name_K& name) override;
+  virtual bool ExcludeFromSaving(const BaseObject_KHdl& h);
+
+  // Registration. A class whose parent chain would come back to it is refused.
+  void RegisterClass(const char* name, const char* parent, ClassFactory_K factory);
+  void RegisterClassType(const char* name, uint8_t set, uint8_t clear);
+  // A new class name for the objects of a registered class; false when the
+  // clone's name is taken or the source is not registered.
+  bool CloneClass(const char* cloneName, const char* sourceName);
+
+  // Creation: the new object's handle, or the null handle.
+  BaseObject_KHdl NewObject(const Name_K& className, const Name_K& objectName);
+  BaseObject_KHdl NewObject(const Name_K& className);
+  BaseObject_KHdl NewObject(const char* className);
+  BaseObject_KHdl NewResource(const Name_K& className, const Name_K& resourceName);
+
+  // Queries.
+  bool IsObjectInherit(const Name_K& className, const Name_K& ancestor) const;
+  bool IsCloneClass(const Name_K& className, Name_K& source) const;
+  long GetCloneClass(const Name_K& className, DynArray_K<Name_K, 32, 0, 1, 4>& out) const;
+  Name_K GetClassName(const BaseObject_KHdl& h) const;
+  bool GetClassHdls(const Name_K& className, DynArray_K<BaseObject_KHdl, 32, 1, 1, 4>& out) const;
+  const BaseObject_KHdl& GetObjectByName(const Name_K& name) const;
+  const BaseObject_KHdl& GetObjectByName(const Name_K& name, const Name_K& className) const;
+  const BaseObject_KHdl& GetHandleByName(const Name_K& name) const;
+  void CheckRemainingObjects();
+
+  // The descriptor index of a class, or -1.
+  long GetClassIndex(const Name_K& className) const;
+  long GetClassCount() const { return classes_.GetSize(); }
+  const ClassDesc_K& GetClassDesc(long index) const { return classes_[index]; }
+
+  // Reading from the load cursor. Words are big-endian. The loader sets the
+  // end of the record being read; reads past it are refused and reported.
+  void SetLoadLimit(const void* end) { loadLimit_ = static_cast<const unsigned char*>(end); }
+  const void* GetLoadLimit() const { return loadLimit_; }
+  // Bytes left before the limit (unbounded without one).
+  unsigned long LoadRoom(const void* cursor) const;
+  bool LoadU32(uint32_t& out, void** cursor);
+  bool LoadName(Name_K& out, void** cursor);
+  bool LoadLink(BaseObject_KHdl& out, void** cursor);
+  void GetNameFromId(uint32_t id, Name_K& out) const;
+  // Turns the id held in a link slot into the handle of the loaded resource of
+  // that name (the null handle when none); true when found.
+  bool UpdateLink(BaseObject_KHdl& slot);
+  bool UpdateLinkFromId(BaseObject_KHdl& out, const Name_K& id);
+
+  const char* GetVersionText() const { return version_; }
+  const char* GetVersionNumber() const { return versionNumber_; }
+  const char* GetBigFileExt(int i) const { return bfExt_[i]; }
+  bool IsBigFileWrite() const { return bfWrite_; }
+  bool IsBigFileRead() const { return bfRead_; }
+  bool IsBigFileReading() const { return bfReading_; }
+
+  // Console command handler of "CloneClass".
+  static bool CloneClassCommand();
+  // The words of a "CloneClass" line after the command word.
+  bool CloneClassFromWords(long count, const char* const* words);
+
+ private:
+  bool WouldLoop(const Name_K& className, const Name_K& parent) const;
+  long NewDescriptor(const ClassDesc_K& desc);
+  BaseObject_KHdl Create(long index, const Name_K& name, uint8_t flags);
+
+  DynArray_K<ClassDesc_K, 16, 1, 1, 4> classes_;
+  NameTable classTable_;
+  String_K<256> bfExt_[3];
+  String_K<256> bfPrefix_;
+  String_K<256> bfDir_;
+  bool bfWrite_ = false;
+  bool bfRead_ = false;
+  bool bfReading_ = false;
+  NameTable nameTexts_;
+  String_K<256> version_;
+  String_K<256> versionNumber_;
+  const unsigned char* loadLimit_ = nullptr;
 };

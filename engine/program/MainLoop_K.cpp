@@ -130,7 +130,7 @@ void _CoreMainLoop() {
   Phase("_CoreMainLoop(): Before Cons->Update()");
   gData.Cons->Update();
   Phase("_CoreMainLoop(): Before ClassMgr->Update()");
-  gData.ClassMgr->Update();
+  gData.ClassMgr->Update(dt);
   Phase("_CoreMainLoop(): Before XRamMgr->Update()");
   gData.XRamMgr->Update(dt);
   Phase("_CoreMainLoop(): Before K_Verify()");

@@ -24,6 +24,7 @@
 #include "engine/platform/GCSoundManager_K.h"
 #include "engine/platform/RVInput_K.h"
 #include "engine/platform/RVMcManager_K.h"
+#include "engine/program/ClassTables_K.h"
 #include "engine/program/EffectManager_K.h"
 #include "engine/program/GCConsole_K.h"
 #include "engine/program/GameManager_K.h"
@@ -85,11 +86,9 @@ void CreateAndInit(Slot*& slot, const char* className) {
   CreateInto<T>(slot, className, [](T& m) { return m.Init(); });
 }
 
-void RegisterClasses() {
-  if (GetGameLayer().RegisterGameClasses) GetGameLayer().RegisterGameClasses();
-}
-
 void RegisterGlobalCommands() {
+  gData.Cons->RegisterCommand("CheckHandles", HandleManager_K::CheckHandlesCommand, "No Comment");
+  gData.Cons->RegisterCommand("AsynchCheckHandles", HandleManager_K::AsynchCheckHandlesCommand, "No Comment");
   if (GetGameLayer().RegisterGameCommands) GetGameLayer().RegisterGameCommands();
 }
 

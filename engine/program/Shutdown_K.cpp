@@ -118,6 +118,10 @@ void CloseProgram() {
   if (GetGameLayer().GameProgramClose) GetGameLayer().GameProgramClose();
   LowLevelCloseProgram();
   Delete(gData.NetMgr);
+  if (gData.ClassMgr) {
+    gData.ClassMgr->CheckHandles();
+    gData.ClassMgr->CheckRemainingObjects();
+  }
   if (gData.XRamMgr) {
     gData.XRamMgr->Shut();
     Delete(gData.XRamMgr);

@@ -1,0 +1,421 @@
+#include "engine/core/HandleManager_K.h"
+
+#include "engine/agents/ABC_ScriptManager.h"
+#include "engine/animation/AnimationManager_K.h"
+#include "engine/core/BaseObject_K.h"
+#include "engine/core/ClassManager_K.h"
+#include "engine/core/Exception_K.h"
+#include "engine/core/ManipulatorManager_K.h"
+#include "engine/core/ObjectBankManager_K.h"
+#include "engine/core/SystemDatas_K.h"
+#include "engine/core/Timer_K.h"
+#include "engine/core/VolatileMgr_K.h"
+#include "engine/platform/InputPlatForm_K.h"
+#include "engine/platform/Movie_K.h"
+#include "engine/platform/ScriptInputManager_K.h"
+#include "engine/platform/SoundManager_K.h"
+#include "engine/program/Console_K.h"
+#include "engine/program/GameManager_K.h"
+#include "engine/program/Globals.h"
+#include "engine/program/XRamManager_K.h"
+#include "engine/render/MaterialManager_K.h"
+#include "engine/render/ParticlesManager_K.h"
+#include "engine/render/Renderer_K.h"
+#include "engine/scene/WorldManager_K.h"
+
+namespace {
+
+// The managers grow their collection and shrink steps as they are built;
+// one that has none yet is passed over.
+template <class M>
+void MarkRoot(M* m) {
+  if constexpr (requires { m->MarkHandles(); })
+    if (m) m->MarkHandles();
+}
+template <class M>
+void MinimizeRoot(M* m) {
+  if constexpr (requires { m->Minimize(); })
+    if (m) m->Minimize();
+}
+template <class M>
+void AssumeWorlds(M* m) {
+  if constexpr (requires { m->Assume(); })
+    if (m) m->Assume();
+}
+
+HandleManager_K::RootMarker_K gTestRoot = nullptr;
+
+constexpr uint8_t NextKey(uint8_t key) { return key == 255 ? 1 : static_cast<uint8_t>(key + 1); }
+
+}  // namespace
+
+long HandleManager_K::TableFind(const NameTable& table, uint32_t key) {
+  const S32Hash_K* e = table.Find(static_cast<int32_t>(key));
+  return e ? e->value : -1;
+}
+
+bool HandleManager_K::TableRemove(NameTable& table, uint32_t key) { return table.Remove(static_cast<int32_t>(key)); }
+
+HandleManager_K::HandleManager_K() {
+  rscNames_.Resize(16);
+  HandleRecDA.SetSize(kGrowth, false);
+  freeStack_.SetSize(kGrowth, false);
+  for (long k = 0; k < kGrowth; ++k) freeStack_[k] = static_cast<uint32_t>(kGrowth - 1 - k);
+  recCount_ = kGrowth;
+  freeTop_ = kGrowth;
+}
+
+HandleManager_K::~HandleManager_K() = default;
+
+bool HandleManager_K::Grow() {
+  const long oldCount = static_cast<long>(recCount_);
+  const long newCount = oldCount + kGrowth;
+  // The record array's size field bounds the table.
+  if (!HandleRecDA.SetSize(newCount, false)) return false;
+  if (!freeStack_.SetSize(newCount, false)) {
+    HandleRecDA.SetSize(oldCount, false);
+    return false;
+  }
+  for (long k = 0; k < kGrowth; ++k) freeStack_[k] = static_cast<uint32_t>(newCount - 1 - k);
+  recCount_ = static_cast<uint32_t>(newCount);
+  freeTop_ = kGrowth;
+  return true;
+}
+
+BaseObject_KHdl HandleManager_K::CreateNewHandle(BaseObject_K* obj, const Name_K& name, int16_t classIndex,
+                                                 uint8_t flags) {
+  if (!obj) return nullHandle_;
+  if (freeTop_ == 0 && !Grow()) {
+    ExceptionFonc_K("FreeTop>0", "HandleManager_K", __LINE__, "The handle table is full");
+    delete obj;
+    return nullHandle_;
+  }
+  const long index = freeStack_[static_cast<long>(--freeTop_)];
+  HandleRec_K& rec = HandleRecDA[index];
+  rec.ObjPtr = obj;
+  rec.Name = name;
+  rec.xramBlock = -1;
+  rec.classIndex = classIndex;
+  rec.Flag = static_cast<uint8_t>(flags & ~HandleRec_K::SHADOWED);
+  rec.mark = HandleRec_K::NEW;
+  obj->SetHandle(static_cast<uint32_t>(index), rec.key);
+  obj->SetName(name, false);
+  const BaseObject_KHdl handle = obj->GetHandle();
+  obj->Init();
+  if (flags & HandleRec_K::RSC) {
+    if (!EnterResourceName(index) && !gData.UpdatingResource)
+      ExceptionFonc_K("gData.UpdatingResource || bResult", "HandleManager_K", __LINE__, "");
+  }
+  return handle;
+}
+
+bool HandleManager_K::EnterResourceName(long index) {
+  HandleRec_K& rec = HandleRecDA[index];
+  S32Hash_K entry;
+  entry.key = static_cast<int32_t>(rec.Name.id);
+  entry.value = static_cast<int32_t>(index);
+  if (rscNames_.Insert(entry)) {
+    rec.Flag &= static_cast<uint8_t>(~HandleRec_K::SHADOWED);
+    return true;
+  }
+  rec.Flag |= HandleRec_K::SHADOWED;
+  ++shadowedCount_;
+  return false;
+}
+
+void HandleManager_K::LeaveResourceName(long index) {
+  HandleRec_K& rec = HandleRecDA[index];
+  if (rec.Flag & HandleRec_K::SHADOWED) {
+    // The table holds another resource under this name: leave it alone.
+    rec.Flag &= static_cast<uint8_t>(~HandleRec_K::SHADOWED);
+    --shadowedCount_;
+    return;
+  }
+  const uint32_t id = rec.Name.id;
+  if (TableFind(rscNames_, id) != index) {
+    ExceptionFonc_K("bResult", "HandleManager_K", __LINE__, "");
+    return;
+  }
+  TableRemove(rscNames_, id);
+  if (shadowedCount_ == 0) return;
+  // A resource of the same name that was shadowed takes the name over.
+  for (long i = 0; i < static_cast<long>(recCount_); ++i) {
+    HandleRec_K& other = HandleRecDA[i];
+    if (i != index && other.ObjPtr && (other.Flag & HandleRec_K::SHADOWED) && other.Name.id == id) {
+      other.Flag &= static_cast<uint8_t>(~HandleRec_K::SHADOWED);
+      --shadowedCount_;
+      EnterResourceName(i);
+      return;
+    }
+  }
+}
+
+void HandleManager_K::DeleteHandle(const BaseObject_KHdl& h) {
+  if (!IsValid(h)) return;
+  const long index = static_cast<long>(h.ID());
+  HandleRec_K& rec = HandleRecDA[index];
+  if (rec.xramBlock >= 0) {
+    if (gData.XRamMgr) gData.XRamMgr->FreeBlock(rec.xramBlock);
+    rec.xramBlock = -1;
+  }
+  if (rec.Flag & HandleRec_K::RSC) LeaveResourceName(index);
+  BaseObject_K* obj = rec.ObjPtr;
+  // The record is freed before the object is destroyed, so that a destructor
+  // that reaches the table again finds its own handle already stale.
+  rec.mark = HandleRec_K::UNMARKED;
+  rec.classIndex = -1;
+  rec.Name = nullName_;
+  rec.key = NextKey(rec.key);
+  rec.spare = 0;
+  rec.Flag = 0;
+  rec.ObjPtr = nullptr;
+  freeStack_[static_cast<long>(freeTop_++)] = static_cast<uint32_t>(index);
+  delete obj;
+}
+
+BaseObject_K* HandleManager_K::GetPtrXRam(HandleRec_K& rec) {
+  if (!(rec.Flag & HandleRec_K::XRAM)) return rec.ObjPtr;
+  XRamManager_K* xram = gData.XRamMgr;
+  if (!xram) return nullptr;
+  if (rec.Flag & HandleRec_K::XRAM_LOADED) {
+    xram->LockBlockAt(rec.xramBlock, static_cast<long>(gData.FrameCount));
+    return rec.ObjPtr;
+  }
+  unsigned char* data = xram->Get(rec.xramBlock, static_cast<long>(gData.FrameCount));
+  if (!data) return nullptr;
+  rec.Flag |= HandleRec_K::XRAM_LOADED;
+  BaseObject_K* obj = rec.ObjPtr;
+  void* cursor = data;
+  obj->Load(&cursor);
+  obj->EndLoadLinks();
+  obj->AfterEndLoad();
+  xram->EndGet(data);
+  return obj;
+}
+
+bool HandleManager_K::RemovedXRamResource(uint32_t word, uint8_t mask) {
+  const BaseObject_KHdl h = U32ToHandle(word);
+  if (!IsValid(h)) {
+    ExceptionFonc_K("CheckKey(aGblID.Ref.ID,aGblID.Ref.Key)", "HandleManager_K", __LINE__, "");
+    return false;
+  }
+  HandleRec_K& rec = HandleRecDA[static_cast<long>(h.ID())];
+  if (!(rec.Flag & mask)) return false;
+  if (rec.ObjPtr) rec.ObjPtr->Clean();
+  rec.Flag &= static_cast<uint8_t>(~mask);
+  return true;
+}
+
+bool HandleManager_K::ChangeHandleName(const BaseObject_KHdl& h, const Name_K& name) {
+  if (!IsValid(h)) return false;
+  const long index = static_cast<long>(h.ID());
+  HandleRec_K& rec = HandleRecDA[index];
+  if (rec.Flag & HandleRec_K::RSC) {
+    ExceptionFonc_K("!(HdlRec.Flag&HandleRec_K::RSC)", "HandleManager_K", __LINE__, "");
+    // Keep the resource-name table current: the old name leaves, the new one is entered.
+    LeaveResourceName(index);
+    HandleRecDA[index].Name = name;
+    EnterResourceName(index);
+    return true;
+  }
+  rec.Name = name;
+  return true;
+}
+
+long HandleManager_K::IsResourceRef(const Name_K& name) const { return TableFind(rscNames_, name.id); }
+
+bool HandleManager_K::MarkHandle(const BaseObject_KHdl& h) {
+  HandleRec_K* rec = GetRec(h);
+  if (!rec || rec->mark == HandleRec_K::MARKED) return false;
+  rec->mark = HandleRec_K::MARKED;
+  return true;
+}
+
+void HandleManager_K::MarkHandles(const BaseObject_KHdl& h) {
+  HandleRec_K* rec = GetRec(h);
+  if (rec && rec->ObjPtr && rec->mark != HandleRec_K::MARKED) rec->ObjPtr->MarkHandles();
+}
+
+void HandleManager_K::MarkU32Handle(uint32_t word) {
+  HandleRec_K* rec = GetRec(U32ToHandle(word));
+  if (rec && rec->ObjPtr) rec->ObjPtr->MarkHandles();
+}
+
+uint8_t HandleManager_K::IsMarked(const BaseObject_KHdl& h) const {
+  const HandleRec_K* rec = GetRec(h);
+  return rec ? rec->mark : 0;
+}
+
+long HandleManager_K::MarkHandles(long stage) {
+  const bool all = stage < 0;
+  for (long s = all ? 0 : stage; s <= (all ? 11 : stage); ++s) {
+    switch (s) {
+      case 0: MarkRoot(gData.AnimationMgr); break;
+      case 1: MarkRoot(gData.SoundMgr); break;
+      case 2: MarkRoot(gData.WorldMgr); break;
+      case 3: MarkRoot(gData.ScriptMgr); break;
+      case 4: MarkRoot(gData.GameMgr); break;
+      case 5: MarkRoot(gData.SystemDatas); break;
+      case 6: MarkRoot(gData.ObjectBankMgr); break;
+      case 7: MarkRoot(gData.MaterialMgr); break;
+      case 8: MarkRoot(gData.MainRdr); break;
+      case 9: MarkRoot(gData.Cons); break;
+      case 10: MarkRoot(gData.ManipulatorMgr); break;
+      case 11: MarkRoot(gData.MovieMgr); break;
+      default: return -1;
+    }
+    if (gTestRoot) gTestRoot(s);
+  }
+  return stage + 1;
+}
+
+void HandleManager_K::ClearMark() {
+  for (long i = 0; i < static_cast<long>(recCount_); ++i) {
+    HandleRec_K& rec = HandleRecDA[i];
+    if (rec.ObjPtr) rec.mark = HandleRec_K::UNMARKED;
+  }
+}
+
+bool HandleManager_K::DeleteIfUnmarked(long index) {
+  HandleRec_K& rec = HandleRecDA[index];
+  if (!rec.ObjPtr || rec.mark != HandleRec_K::UNMARKED) return false;
+  DeleteHandle(BaseObject_KHdl(static_cast<uint32_t>(index), rec.key));
+  return true;
+}
+
+long HandleManager_K::CheckHandles() {
+  if (asynchRunning_) return 0;
+  if (checkForbidden_) {
+    checkRequested_ = true;
+    return 0;
+  }
+  long total = 0;
+  bool cleaned = false;
+  long deleted;
+  do {
+    deleted = 0;
+    ClearMark();
+    MarkHandles(-1);
+    for (long i = 0; i < static_cast<long>(recCount_); ++i) {
+      const HandleRec_K& rec = HandleRecDA[i];
+      if (!rec.ObjPtr || rec.mark != HandleRec_K::UNMARKED) continue;
+      if (!cleaned) {
+        if (gData.MainRdr) gData.MainRdr->CleanAllDatas();
+        cleaned = true;
+      }
+      if (DeleteIfUnmarked(i)) ++deleted;
+    }
+    total += deleted;
+  } while (deleted > 0);
+  if (total > 0) lastCheckFrame_ = static_cast<int32_t>(gData.FrameCount);
+  Minimize();
+  collectedThisFrame = true;
+  return total;
+}
+
+void HandleManager_K::ForbidCheckHandles(bool forbid) {
+  if (forbid) {
+    if (checkForbidden_) return;
+    checkRequested_ = false;
+    checkForbidden_ = true;
+    return;
+  }
+  checkForbidden_ = false;
+  if (checkRequested_) {
+    checkRequested_ = false;
+    CheckHandles();
+  }
+}
+
+bool HandleManager_K::AsynchCheckHandles() {
+  if (asynchRunning_) return false;
+  if (gData.Cons && (gData.Cons->Flag & kConsoleWait)) return false;
+  asynchRunning_ = true;
+  sweepCursor_ = -1;
+  asynchStage_ = 0;
+  ClearMark();
+  if (gData.Cons) gData.Cons->Flag |= kConsoleWait;
+  return true;
+}
+
+void HandleManager_K::Update(float dt) {
+  if (!asynchRunning_) return;
+  if (sweepCursor_ < 0 && asynchStage_ >= 0) {
+    // One mark stage a frame.
+    if (asynchStage_ > 0) asynchStage_ = static_cast<int32_t>(MarkHandles(asynchStage_ - 1));
+    if (asynchStage_ >= 0) {
+      ++asynchStage_;
+      return;
+    }
+  }
+  if (sweepCursor_ < 0) {
+    AssumeWorlds(gData.WorldMgr);
+    sweepCursor_ = -1;
+    for (long i = static_cast<long>(recCount_) - 1; i >= 0; --i) {
+      const HandleRec_K& rec = HandleRecDA[i];
+      if (rec.ObjPtr && rec.mark == HandleRec_K::UNMARKED) {
+        sweepCursor_ = static_cast<int32_t>(i);
+        break;
+      }
+    }
+    if (sweepCursor_ < 0) {
+      asynchRunning_ = false;
+      Minimize();
+      if (gData.Cons) gData.Cons->Flag &= ~kConsoleWait;
+      return;
+    }
+  }
+  // A slice of the sweep within the frame's time; the clock is read every sixth deletion.
+  float budget = dt;
+  float last = GetAbsoluteTime();
+  long deletions = 0;
+  while (budget > 0.0f && sweepCursor_ >= 0) {
+    if (sweepCursor_ < static_cast<int32_t>(recCount_) && DeleteIfUnmarked(sweepCursor_) && ++deletions % 6 == 0) {
+      const float now = GetAbsoluteTime();
+      budget -= now - last;
+      last = now;
+    }
+    --sweepCursor_;
+  }
+}
+
+void HandleManager_K::Draw(DrawInfo_K&) {}
+
+void HandleManager_K::Minimize() {
+  rscNames_.Minimize();
+  MinimizeRoot(gData.AnimationMgr);
+  MinimizeRoot(gData.SoundMgr);
+  MinimizeRoot(gData.ScriptInputMgr);
+  MinimizeRoot(gData.SystemDatas);
+  MinimizeRoot(gData.ObjectBankMgr);
+  MinimizeRoot(gData.MainRdr);
+  MinimizeRoot(gData.ManipulatorMgr);
+  MinimizeRoot(gData.ScriptMgr);
+  MinimizeRoot(gData.VolatileMgr);
+  MinimizeRoot(gData.ParticlesMgr);
+  MinimizeRoot(gData.InputMgr);
+  gData.Minimize();
+}
+
+void HandleManager_K::SetRootMarkerForTests(RootMarker_K marker) { gTestRoot = marker; }
+
+void HandleManager_K::InvalidClassSize(long) {}
+
+void HandleManager_K::RemoveResource(const BaseObject_KHdl&) {}
+
+const char* HandleManager_K::GetNameStrFromId(const Name_K&) { return emptyText_; }
+
+bool HandleManager_K::IsAsynchDelHandle(const BaseObject_KHdl& h) const {
+  if (!asynchRunning_ || h.ID() >= recCount_) return false;
+  const HandleRec_K& rec = HandleRecDA[static_cast<long>(h.ID())];
+  return rec.key == 0 && rec.spare != 0 && rec.spare == h.Key();
+}
+
+bool HandleManager_K::CheckHandlesCommand() {
+  if (gData.ClassMgr) gData.ClassMgr->CheckHandles();
+  return true;
+}
+
+bool HandleManager_K::AsynchCheckHandlesCommand() {
+  return gData.ClassMgr && gData.ClassMgr->AsynchCheckHandles();
+}

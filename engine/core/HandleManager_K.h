@@ -1,0 +1,154 @@
+#pragma once
+// The handle table: owns every engine and game object through one record per
+// index, hands out handles, resolves them, indexes the named resources by name
+// id and frees unreferenced objects by mark and sweep, at once or in slices
+// spread over frames.
+#include <cstdint>
+
+#include "engine/core/DynArray_K.h"
+#include "engine/core/Handle_K.h"
+#include "engine/core/HashTableBase_K.h"
+#include "engine/core/Memory_K.h"
+#include "engine/core/Name_K.h"
+
+class BaseObject_K;
+class DrawInfo_K;
+
+struct HandleRec_K {
+  // Bits of Flag.
+  enum : uint8_t {
+    SHADOWED = 0x01,      // a resource whose name another resource holds in the name table
+    XRAM = 0x02,          // data kept in an auxiliary-memory block
+    XRAM_LOADED = 0x04,   // that data is loaded into the object
+    RSC = 0x08,           // a named resource
+    LOADED = 0x10,        // the resource's data has been loaded
+    STREAM_QUEUED = 0x20, // queued on the handle stream
+    STREAM_DEFER = 0x40,  // data load deferred to the handle stream
+  };
+  // Values of mark.
+  enum : uint8_t { UNMARKED = 0, MARKED = 1, NEW = 2 };
+
+  uint8_t key = 1;
+  uint8_t Flag = 0;
+  uint8_t mark = 0;
+  uint8_t spare = 0;
+  BaseObject_K* ObjPtr = nullptr;
+  Name_K Name;
+  int16_t classIndex = -1;
+  int16_t xramBlock = -1;
+};
+
+class HandleManager_K : public MemObject_K {
+ public:
+  static constexpr long kGrowth = 16384;
+  // Bit of the console's flag word that holds queued lines back.
+  static constexpr uint32_t kConsoleWait = 0x20;
+
+  using NameTable = HashTableBase_K<S32Hash_K>;
+
+  HandleManager_K();
+  virtual ~HandleManager_K();
+
+  virtual long CheckHandles();
+  virtual long MarkHandles(long stage);
+  virtual void Update(float dt);
+  virtual void Draw(DrawInfo_K& info);
+  virtual void Minimize();
+  virtual void ClearMark();
+  virtual void InvalidClassSize(long classIndex);
+  virtual void RemoveResource(const BaseObject_KHdl& h);
+  virtual bool ChangeHandleName(const BaseObject_KHdl& h, const Name_K& name);
+  virtual void DeleteHandle(const BaseObject_KHdl& h);
+  virtual const char* GetNameStrFromId(const Name_K& name);
+
+  BaseObject_KHdl CreateNewHandle(BaseObject_K* obj, const Name_K& name, int16_t classIndex, uint8_t flags);
+
+  BaseObject_K* GetPtr(const BaseObject_KHdl& h) {
+    const uint32_t i = h.ID();
+    if (i >= recCount_) return nullptr;
+    HandleRec_K& rec = HandleRecDA[static_cast<long>(i)];
+    if (rec.key != h.Key()) return nullptr;
+    if (rec.xramBlock < 0) return rec.ObjPtr;
+    return GetPtrXRam(rec);
+  }
+  BaseObject_K* GetPtrXRam(HandleRec_K& rec);
+
+  bool IsValid(const BaseObject_KHdl& h) const {
+    return h.ID() < recCount_ && HandleRecDA[static_cast<long>(h.ID())].key == h.Key();
+  }
+  // The record of a valid handle, or null.
+  HandleRec_K* GetRec(const BaseObject_KHdl& h) {
+    return IsValid(h) ? &HandleRecDA[static_cast<long>(h.ID())] : nullptr;
+  }
+  const HandleRec_K* GetRec(const BaseObject_KHdl& h) const {
+    return IsValid(h) ? &HandleRecDA[static_cast<long>(h.ID())] : nullptr;
+  }
+  // The name id of a valid handle's record, else the null name.
+  const Name_K& GetRecName(const BaseObject_KHdl& h) const {
+    const HandleRec_K* rec = GetRec(h);
+    return rec ? rec->Name : nullName_;
+  }
+  uint32_t GetRecCount() const { return recCount_; }
+  uint32_t GetFreeCount() const { return freeTop_; }
+  const BaseObject_KHdl& GetNullHandle() const { return nullHandle_; }
+
+  long IsResourceRef(const Name_K& name) const;
+
+  bool MarkHandle(const BaseObject_KHdl& h);
+  void MarkHandles(const BaseObject_KHdl& h);
+  void MarkU32Handle(uint32_t word);
+  uint8_t IsMarked(const BaseObject_KHdl& h) const;
+
+  void ForbidCheckHandles(bool forbid);
+  bool AsynchCheckHandles();
+  bool IsAsynchCheckRunning() const { return asynchRunning_; }
+  bool IsAsynchDelHandle(const BaseObject_KHdl& h) const;
+  bool RemovedXRamResource(uint32_t word, uint8_t mask);
+
+  int32_t GetLastCheckFrame() const { return lastCheckFrame_; }
+
+  // Seam for tests: a root of their own, asked to mark at every stage.
+  using RootMarker_K = void (*)(long stage);
+  static void SetRootMarkerForTests(RootMarker_K marker);
+
+  // Console command handlers.
+  static bool CheckHandlesCommand();
+  static bool AsynchCheckHandlesCommand();
+
+  // Set at the end of every full collection; the frame loop reads and clears it.
+  bool collectedThisFrame = false;
+
+ protected:
+  // Lookup and removal in a name-id table: the stored value, or -1.
+  static long TableFind(const NameTable& table, uint32_t key);
+  static bool TableRemove(NameTable& table, uint32_t key);
+
+  // Enters a resource's name, or marks it shadowed when the name is taken.
+  bool EnterResourceName(long index);
+  // Takes a resource's name out of the name table when it is this record's,
+  // handing the name to a shadowed resource of the same name if one lives.
+  void LeaveResourceName(long index);
+
+  bool Grow();
+  // Deletes the record at index when it holds an unmarked object.
+  bool DeleteIfUnmarked(long index);
+
+  // Both arrays grow by kGrowth through SetSize; the template's granularity
+  // (used only by Add) is capped by the array's packed spare count.
+  static constexpr int kArrayGranularity = 16383;
+  DynArray_K<HandleRec_K, kArrayGranularity, 1, 1, 4> HandleRecDA;
+  DynArray_K<uint32_t, kArrayGranularity, 0, 0, 4> freeStack_;
+  NameTable rscNames_;
+  uint32_t recCount_ = 0;
+  uint32_t freeTop_ = 0;
+  long shadowedCount_ = 0;
+  Name_K nullName_;
+  BaseObject_KHdl nullHandle_;
+  bool asynchRunning_ = false;
+  bool checkForbidden_ = false;
+  bool checkRequested_ = false;
+  int32_t sweepCursor_ = -1;
+  int32_t asynchStage_ = 0;
+  int32_t lastCheckFrame_ = -1;
+  char emptyText_[1] = {0};
+};

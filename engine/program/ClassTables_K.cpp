@@ -1,0 +1,138 @@
+#include "engine/program/ClassTables_K.h"
+
+#include "engine/core/Txt_K.h"
+#include "engine/program/GameLayer_K.h"
+#include "engine/program/Globals.h"
+
+namespace {
+
+// Rows without a factory are either abstract or name a class that is not in
+// the engine yet; creating them by name yields nothing.
+const ClassRow_K kEngineRows[] = {
+    {"ResourceObject_K", "BaseObject_K", nullptr},
+    {"World_K", "ResourceObject_K", nullptr},
+    {"GenWorld_K", "Object_K", nullptr},
+    {"SubWorld_K", "ResourceObject_K", nullptr},
+    {"Object_K", "ResourceObject_K", nullptr},
+    {"ObjectData_K", "ResourceObject_K", nullptr},
+    {"Points_K", "Object_K", nullptr},
+    {"Node_K", "Object_K", nullptr},
+    {"Bitmap_K", "Object_K", nullptr},
+    {"Spline_K", "Object_K", nullptr},
+    {"SplineZone_K", "Object_K", nullptr},
+    {"Occluder_K", "SplineZone_K", nullptr},
+    {"CameraZone_K", "SplineZone_K", nullptr},
+    {"Light_K", "Object_K", nullptr},
+    {"LightData_K", "ObjectData_K", nullptr},
+    {"HFog_K", "Object_K", nullptr},
+    {"HFogData_K", "ObjectData_K", nullptr},
+    {"Omni_K", "Object_K", nullptr},
+    {"Emiter_K", "Object_K", nullptr},
+    {"Tree_K", "Object_K", nullptr},
+    {"CollisionVol_K", "Object_K", nullptr},
+    {"Camera_K", "Object_K", nullptr},
+    {"Game_K", "Object_K", nullptr},
+    {"GameObj_K", "Object_K", nullptr},
+    {"MaterialAnim_K", "Material_K", nullptr},
+    {"MaterialObj_K", "ResourceObject_K", nullptr},
+    {"Fonts_K", "ResourceObject_K", nullptr},
+    {"AnimFrame_K", "ResourceObject_K", nullptr},
+    {"Rtc_K", "ResourceObject_K", nullptr},
+    {"Graph_K", "ResourceObject_K", nullptr},
+    {"UserDefine_K", "ResourceObject_K", nullptr},
+    {"PointsData_K", "ObjectData_K", nullptr},
+    {"Txt_K", "ResourceObject_K", Txt_K::NewObject},
+    {"Animation_K", "ResourceObject_K", nullptr},
+    // The platform's rows come here.
+    {"Manipulator_K", "BaseObject_K", nullptr},
+    {"ManipulatorDraw_K", "Manipulator_K", nullptr},
+    {"PlayAnim_K", "Manipulator_K", nullptr},
+    {"DynamicAnim_K", "Manipulator_K", nullptr},
+    {"DynamicAnim2_K", "DynamicAnim_K", nullptr},
+    {"SequenceAnim_K", "BaseObject_K", nullptr},
+    {"SequenceMixAnim_K", "SequenceAnim_K", nullptr},
+    {"CameraOccluder_K", "Manipulator_K", nullptr},
+    {"CameraStream_K", "Manipulator_K", nullptr},
+    {"CameraEngine_K", "Manipulator_K", nullptr},
+    {"CameraEngineZone_K", "CameraEngine_K", nullptr},
+    {"ObjectMove_K", "Manipulator_K", nullptr},
+    {"ObjectThrow_K", "ObjectMove_K", nullptr},
+    {"LodMove_K", "ObjectThrow_K", nullptr},
+    {"VehiculeMove_K", "LodMove_K", nullptr},
+    {"ObjectsGame_K", "ObjectGame_K", nullptr},
+    {"ObjectsGameClip_K", "ObjectGame_K", nullptr},
+    {"Menu_K", "ManipulatorDraw_K", nullptr},  // builds a Menu3D_K
+    {"Menu3D_K", "Menu_K", nullptr},
+    {"Menu2D_K", "Menu_K", nullptr},
+    {"RtcPlayer_K", "Manipulator_K", nullptr},
+    {"Ghost_K", "Manipulator_K", nullptr},
+    {"SelfRunning_K", "Manipulator_K", nullptr},
+    {"InGameDatas_K", "ManipulatorDraw_K", nullptr},
+    {"PlayParticles_K", "Manipulator_K", nullptr},
+    {"SuperSpray_K", "PlayParticles_K", nullptr},
+    {"InGameObjectsManipulator_K", "Manipulator_K", nullptr},
+    {"StreamFile_K", "Manipulator_K", nullptr},
+    {"ConsoleInterp_K", "Manipulator_K", nullptr},
+    {"ObjectsMove_K", "ObjectMove_K", nullptr},
+    {"ObjectsBounce_K", "ObjectsMove_K", nullptr},
+    {"ObjectsBreak_K", "ObjectsBounce_K", nullptr},
+};
+
+// Index in kEngineRows after which the platform's rows are registered.
+constexpr long kLowLevelAfter = 34;
+
+// Engine names bound to the platform's subclasses (MeshGC_K for "Mesh_K", ...).
+const ClassRow_K kLowLevelRows[] = {
+    {"Material_K", "BaseObject_K", nullptr},
+    {"Skin_K", "Object_K", nullptr},
+    {"Skel_K", "PointsData_K", nullptr},
+    {"Lod_K", "Object_K", nullptr},
+    {"LodData_K", "ObjectData_K", nullptr},
+    {"Mesh_K", "Points_K", nullptr},
+    {"MeshData_K", "ObjectData_K", nullptr},
+    {"RotShape_K", "Points_K", nullptr},
+    {"RotShapeData_K", "ObjectData_K", nullptr},
+    {"Surface_K", "Points_K", nullptr},
+    {"SurfaceDatas_K", "PointsData_K", nullptr},
+    {"Particles_K", "Object_K", nullptr},
+    {"ParticlesData_K", "ObjectData_K", nullptr},
+    {"Warp_K", "BaseObject_K", nullptr},
+    {"InGameObjects_K", "Manipulator_K", nullptr},
+    {"Sound_K", "ResourceObject_K", nullptr},
+    {"Flare_K", "Object_K", nullptr},
+    {"FlareData_K", "ObjectData_K", nullptr},
+    {"MovieManipulator_K", "ManipulatorDraw_K", nullptr},
+};
+
+constexpr long Count(const auto& rows) { return static_cast<long>(sizeof rows / sizeof rows[0]); }
+
+void Register(const ClassRow_K& row) { gData.ClassMgr->RegisterClass(row.name, row.parent, row.factory); }
+
+}  // namespace
+
+const ClassRow_K* GetEngineClassRows(long& count) {
+  count = Count(kEngineRows);
+  return kEngineRows;
+}
+
+const ClassRow_K* GetLowLevelClassRows(long& count) {
+  count = Count(kLowLevelRows);
+  return kLowLevelRows;
+}
+
+void RegisterLowLevelClasses() {
+  if (!gData.ClassMgr) return;
+  for (const ClassRow_K& row : kLowLevelRows) Register(row);
+}
+
+void RegisterClasses() {
+  if (!gData.ClassMgr) return;
+  for (long i = 0; i < Count(kEngineRows); ++i) {
+    Register(kEngineRows[i]);
+    if (i + 1 == kLowLevelAfter) {
+      gData.ClassMgr->RegisterClassType("Animation_K", ClassDesc_K::XRAM_DATA, 0);
+      RegisterLowLevelClasses();
+    }
+  }
+  if (GetGameLayer().RegisterGameClasses) GetGameLayer().RegisterGameClasses();
+}

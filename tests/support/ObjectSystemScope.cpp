@@ -1,0 +1,58 @@
+#include "tests/support/ObjectSystemScope.h"
+
+#include "engine/program/Globals.h"
+
+long TestLinked_K::live = 0;
+
+namespace {
+void MarkTestRoots(long stage) {
+  if (ObjectSystemScope::RootStage() >= 0 && stage != ObjectSystemScope::RootStage()) return;
+  for (const BaseObject_KHdl& h : ObjectSystemScope::Roots()) gData.ClassMgr->MarkHandles(h);
+}
+}  // namespace
+
+std::vector<BaseObject_KHdl>& ObjectSystemScope::Roots() {
+  static std::vector<BaseObject_KHdl> roots;
+  return roots;
+}
+
+long& ObjectSystemScope::RootStage() {
+  static long stage = -1;
+  return stage;
+}
+
+ObjectSystemScope::ObjectSystemScope()
+    : oldCm_(gData.ClassMgr), oldMm_(gData.ManipulatorMgr), oldCons_(gData.Cons) {
+  cons_ = new Console_K();
+  gData.Cons = cons_;
+  cm_ = new ClassManager_K();
+  gData.ClassMgr = cm_;
+  mm_ = new ManipulatorManager_K();
+  gData.ManipulatorMgr = mm_;
+  Roots().clear();
+  RootStage() = -1;
+  HandleManager_K::SetRootMarkerForTests(MarkTestRoots);
+}
+
+ObjectSystemScope::~ObjectSystemScope() {
+  HandleManager_K::SetRootMarkerForTests(nullptr);
+  Roots().clear();
+  // Everything the test left in the table goes, manipulators included.
+  cm_->ForbidCheckHandles(false);
+  while (cm_->IsAsynchCheckRunning()) cm_->Update(1.0f);
+  cm_->CheckHandles();
+  delete mm_;
+  gData.ManipulatorMgr = oldMm_;
+  delete cm_;
+  gData.ClassMgr = oldCm_;
+  delete cons_;
+  gData.Cons = oldCons_;
+}
+
+BaseObject_K* TestLinked_K::NewObject() { return NewObjectOf<TestLinked_K>(); }
+
+bool TestLinked_K::MarkHandles() {
+  if (!ResourceObject_K::MarkHandles()) return false;
+  for (const BaseObject_KHdl& h : refs) gData.ClassMgr->MarkHandles(h);
+  return true;
+}
