@@ -1,11 +1,11 @@
 #pragma once
-// Interim stand-ins for what a node uses from the object system (handles,
-// the resource base, link resolution) and from the subsystems built after the
-// scene graph (objects on nodes, the ground grids, worlds, lights). Each is
-// the smallest shape the node needs, with the engine's names, so that the real
-// classes take their place without changing the node.
+// Interim stand-ins for what a node uses from the subsystems built after the
+// scene graph: objects on nodes and their per-node data, the ground grids,
+// worlds, lights, agents. Each is the smallest shape the node needs, with the
+// engine's names, so that the real classes take their place.
 #include <cstdint>
 
+#include "engine/core/BaseObject_K.h"
 #include "engine/core/BoundingVolume_K.h"
 #include "engine/core/Math3D_K.h"
 #include "engine/core/Memory_K.h"
@@ -20,34 +20,8 @@ class HFogData_K;
 class UserDefine_K;
 class World_K;
 
-// A handle: until the handle table is merged, a plain pointer.
-template <class T>
-class Hdl_K {
- public:
-  Hdl_K() = default;
-  Hdl_K(T* p) : p_(p) {}
-  T* GetPtr() const { return p_; }
-  bool IsValid() const { return p_ != nullptr; }
-  bool operator==(const Hdl_K& o) const { return p_ == o.p_; }
-  bool operator!=(const Hdl_K& o) const { return p_ != o.p_; }
-
- private:
-  T* p_ = nullptr;
-};
-using Node_KHdl = Hdl_K<Node_K>;
-using Agent_KHdl = Hdl_K<Agent_K>;
-using ObjectDatas_KHdl = Hdl_K<ObjectDatas_K>;
-
-// The resource base: a name and the handle of the object itself.
-class ResourceObject_K : public MemObject_K {
- public:
-  virtual ~ResourceObject_K() = default;
-  const Name_K& GetName() const { return name_; }
-  void SetName(const Name_K& n) { name_ = n; }
-
- private:
-  Name_K name_;
-};
+using Agent_KHdl = BaseObject_KHdl;
+using ObjectDatas_KHdl = BaseObject_KHdl;
 
 // The cells of one grid that hold a node: first column, first row, column
 // after the last, row after the last; all -1 when none.
@@ -60,8 +34,9 @@ struct Rect_K {
 // Per-node data of an object.
 class ObjectDatas_K : public ResourceObject_K {
  public:
-  // A copy bound to the object, for a node of its own.
-  virtual ObjectDatas_K* Clone(Object_K* object);
+  // A copy bound to the object, for a node of its own; null when the data
+  // cannot be copied.
+  virtual ObjectDatas_K* Clone(Object_K*) { return nullptr; }
   virtual void SetDfltColor(const Color& c) { dfltColor = c; }
   virtual void UpdatePointers(Object_K*, long) {}
   // Level-of-detail data drops its lighting record link.
@@ -111,16 +86,11 @@ class World_K : public MemObject_K {
   SeadHandle_K display_, collision_;
 };
 
-// The services of the class manager, the world manager and the system data.
+// The services of the world manager and the system data.
 struct SceneServices_K {
   // The world of an id; null for -1 or an id that names no world.
   static World_K* GetWorld(short id);
   static void SetWorld(short id, World_K* world);
-  // The loaded resource named by a link id, or null.
-  static void* ResolveLink(uint32_t id);
-  static void RegisterLink(uint32_t id, void* object);
-  static void ClearLinks();
   static LightData_K* GetDefaultLight();
   static void SetDefaultLight(LightData_K* light);
-  static bool IsAsynchDelHandle(const Node_K*) { return false; }
 };

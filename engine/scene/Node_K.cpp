@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/core/ClassManager_K.h"
 #include "engine/core/Exception_K.h"
 #include "engine/core/Sys_K.h"
 #include "engine/program/Globals.h"
@@ -98,13 +99,19 @@ bool SaneRect(const Rect_K& r) {
 
 // ------------------------------------------------------------ life cycle
 
-Node_K* Node_K::NewObject() {
-  Node_K* n = K_NEW("Node_K") Node_K();
-  if (n && !n->HasMatrix()) {
-    delete n;
+Node_K* Node_KHdl::GetPtr() const {
+  if (IsNull() || !gData.ClassMgr) return nullptr;
+  return dynamic_cast<Node_K*>(gData.ClassMgr->GetPtr(*this));
+}
+
+BaseObject_K* Node_K::NewObject() {
+  BaseObject_K* obj = NewObjectOf<Node_K>();
+  if (obj && !static_cast<Node_K*>(obj)->HasMatrix()) {
+    // Reported by the pool; the class manager sees a failed creation.
+    delete obj;
     return nullptr;
   }
-  return n;
+  return obj;
 }
 
 Node_K::Node_K() {
@@ -144,7 +151,7 @@ void Node_K::GetMatrixUsage(long& nodes, long& entries) {
 Node_KHdl Node_K::GetRoot() {
   Node_K* n = this;
   while (n->parent_) n = n->parent_;
-  return n->GetHandle();
+  return n->GetNodeHdl();
 }
 
 bool Node_K::IsSon(const Node_KHdl& node) const {
@@ -174,7 +181,7 @@ void Node_K::SetWorldId(short id, bool recursive) {
 void Node_K::AddSon(const Node_KHdl& sonHdl, bool keepWorld, bool markChanged) {
   Node_K* son = sonHdl.GetPtr();
   if (!son) return;
-  if (SceneServices_K::IsAsynchDelHandle(this))
+  if (gData.ClassMgr && gData.ClassMgr->IsAsynchDelHandle(GetHandle()))
     ExceptionFonc_K("!gData.ClassMgr->IsAsynchDelHandle(GetHandle())", "Node_K", 137,
                     "Node_K::AddSon during ASynchCheckHandles");
   if (son == this || IsSon(sonHdl)) {
@@ -238,7 +245,7 @@ void Node_K::LeaveWorld(bool worldUnref) {
 
 void Node_K::Remove(bool withSons, bool worldUnref) {
   if (!parent_) return;
-  if (SceneServices_K::IsAsynchDelHandle(this))
+  if (gData.ClassMgr && gData.ClassMgr->IsAsynchDelHandle(GetHandle()))
     ExceptionFonc_K("!gData.ClassMgr->IsAsynchDelHandle(GetHandle())", "Node_K", 193,
                     "Node_K::Remove during ASynchCheckHandles");
   // Every son is kept, however many there are.
@@ -246,7 +253,7 @@ void Node_K::Remove(bool withSons, bool worldUnref) {
   if (!withSons) {
     while (Node_K* s = headSon_) {
       s->Remove(true, worldUnref);
-      kept.Add(s->GetHandle());
+      kept.Add(s->GetNodeHdl());
     }
   }
   MakeRootInWorld();
@@ -266,7 +273,8 @@ void Node_K::Remove(bool withSons, bool worldUnref) {
   } else {
     NodeArray_K all;
     GetAllNodes(all);
-    for (long i = all.GetSize() - 1; i >= 0; --i) all[i].GetPtr()->LeaveWorld(worldUnref);
+    for (long i = all.GetSize() - 1; i >= 0; --i)
+      if (Node_K* n = all[i].GetPtr()) n->LeaveWorld(worldUnref);
   }
 }
 
@@ -274,7 +282,7 @@ void Node_K::Remove(bool withSons, bool worldUnref) {
 
 void Node_K::GetByName(const Name_K& name, Node_KHdl& result, bool withBrothers) {
   for (Node_K* n = this; n; n = n->next_) {
-    if (n->GetName() == name) result = n->GetHandle();
+    if (n->GetName() == name) result = n->GetNodeHdl();
     if (result.IsValid()) return;
     if (n->headSon_) n->headSon_->GetByName(name, result, true);
     if (!withBrothers) return;
@@ -283,7 +291,7 @@ void Node_K::GetByName(const Name_K& name, Node_KHdl& result, bool withBrothers)
 
 void Node_K::GetByObjectName(const Name_K& name, Node_KHdl& result, bool withBrothers) {
   for (Node_K* n = this; n; n = n->next_) {
-    if (n->object_ && n->object_->GetName() == name) result = n->GetHandle();
+    if (n->object_ && n->object_->GetName() == name) result = n->GetNodeHdl();
     if (result.IsValid()) return;
     if (n->headSon_) n->headSon_->GetByObjectName(name, result, true);
     if (!withBrothers) return;
@@ -292,7 +300,7 @@ void Node_K::GetByObjectName(const Name_K& name, Node_KHdl& result, bool withBro
 
 Node_KHdl Node_K::FindNodeByName(const Name_K& name) {
   for (Node_K* n = this; n; n = n->next_) {
-    if (n->GetName() == name) return n->GetHandle();
+    if (n->GetName() == name) return n->GetNodeHdl();
     if (n->headSon_) {
       Node_KHdl h = n->headSon_->FindNodeByName(name);
       if (h.IsValid()) return h;
@@ -301,25 +309,25 @@ Node_KHdl Node_K::FindNodeByName(const Name_K& name) {
   return Node_KHdl();
 }
 
-Node_KHdl Node_K::FindNodeByName(const char* name) { return FindNodeByName(Name_K(Name_K::GetID(name, 0))); }
+Node_KHdl Node_K::FindNodeByName(const char* name) { return FindNodeByName(Name_K::FromID(Name_K::GetID(name, 0))); }
 
 void Node_K::GetByObjectType(NodeArray_K& out, long type, bool withBrothers) {
   for (Node_K* n = this; n; n = withBrothers ? n->next_ : nullptr) {
-    if (n->object_ && n->object_->type == type) out.Add(n->GetHandle());
+    if (n->object_ && n->object_->type == type) out.Add(n->GetNodeHdl());
     if (n->headSon_) n->headSon_->GetByObjectType(out, type, true);
   }
 }
 
 void Node_K::GetNodesFromFlag(NodeArray_K& out, unsigned long wanted, unsigned long excluded, bool withBrothers) {
   for (Node_K* n = this; n; n = withBrothers ? n->next_ : nullptr) {
-    if ((n->flags_ & wanted) && !(n->flags_ & excluded)) out.Add(n->GetHandle());
+    if ((n->flags_ & wanted) && !(n->flags_ & excluded)) out.Add(n->GetNodeHdl());
     if (n->headSon_) n->headSon_->GetNodesFromFlag(out, wanted, excluded, true);
   }
 }
 
 void Node_K::GetAllSons(NodeArray_K& out, bool withBrothers) {
   for (Node_K* n = this; n; n = withBrothers ? n->next_ : nullptr) {
-    out.Add(n->GetHandle());
+    out.Add(n->GetNodeHdl());
     if (n->headSon_) n->headSon_->GetAllSons(out, true);
   }
 }
@@ -496,10 +504,11 @@ void Node_K::BuildNonShared(bool recursive, bool withBrothers) {
 }
 
 void Node_K::Clone(Node_KHdl& result, bool ownData) {
-  Node_K* c = NewObject();
-  result = Node_KHdl(c);
+  result = Node_KHdl();
+  if (!gData.ClassMgr) return;
+  result = gData.ClassMgr->NewObject(Name_K("Node_K"), GetName());
+  Node_K* c = result.GetPtr();
   if (!c) return;
-  c->SetName(GetName());
   c->light_ = light_;
   c->fog_ = fog_;
   c->translation_ = translation_;
@@ -515,6 +524,7 @@ void Node_K::Clone(Node_KHdl& result, bool ownData) {
   c->invWorldScale_ = invWorldScale_;
   c->color_ = color_;
   c->object_ = object_;
+  c->objectHdl_ = objectHdl_;
   c->Changed();
   if (ownData)
     c->BuildNonShared(false, false);
@@ -634,20 +644,55 @@ HFogData_K* Node_K::GetFirstHFog() {
 
 // ------------------------------------------------------------------ objects
 
-Object_K* Node_K::GetObject(bool) const { return object_; }
+Object_K* Node_K::GetObject(bool reresolve) const {
+  if (!reresolve) return object_;
+  // Through the handle, so that a deleted object reads as null.
+  if (!gData.ClassMgr || objectHdl_.IsNull()) return nullptr;
+  return dynamic_cast<Object_K*>(gData.ClassMgr->GetPtr(objectHdl_));
+}
 
 void Node_K::SetObject(Object_K* object) {
   object_ = object;
+  objectHdl_ = object ? object->GetHandle() : BaseObject_KHdl();
   Changed();
 }
 
-int Node_K::MarkHandles() { return 1; }
+void Node_K::SetObjectDatas(const ObjectDatas_KHdl& datas) {
+  datas_ = gData.ClassMgr ? dynamic_cast<ObjectDatas_K*>(gData.ClassMgr->GetPtr(datas)) : nullptr;
+}
+
+void Node_K::MarkOwnLinks() {
+  if (object_) object_->MarkHandles();
+  if (datas_) datas_->MarkHandles();
+  if (headSon_) headSon_->MarkHandles();
+  if (userDefine_) userDefine_->MarkHandles();
+  if (light_) light_->MarkHandles();
+  if (fog_) fog_->MarkHandles();
+  if (gData.ClassMgr) gData.ClassMgr->MarkHandles(agent_);
+  for (BaseObject_K* f : further_)
+    if (f) f->MarkHandles();
+}
+
+bool Node_K::MarkHandles() {
+  if (!ResourceObject_K::MarkHandles()) return false;
+  MarkOwnLinks();
+  // The brothers are marked in a loop rather than one call deeper each.
+  for (Node_K* b = next_; b && b->ResourceObject_K::MarkHandles(); b = b->next_) b->MarkOwnLinks();
+  return true;
+}
 
 // ------------------------------------------------------------------ loading
 
 void Node_K::Load(void** cursor) {
+  ClassManager_K* cm = gData.ClassMgr;
+  if (cm && cm->LoadRoom(*cursor) < kRecordSize) {
+    // The loader reports the size mismatch and drops the resource.
+    std::fprintf(stderr, "Node_K::Load: the record of node %s is shorter than %lu bytes\n", GetDebugName(),
+                 kRecordSize);
+    return;
+  }
   RecordReader in{cursor};
-  for (uint32_t& id : linkIds_) id = in.U32();
+  for (BaseObject_KHdl& id : linkIds_) id.SetWord(in.U32());
 
   // The field image from the inverse world matrix through the grid
   // rectangles; the spare words of the matrix rows carry nothing.
@@ -707,21 +752,39 @@ void Node_K::Load(void** cursor) {
     collisionRect_.SetNone();
     collisionRef_ = -1;
   }
-  if (*name) std::fprintf(stderr, "Node_K::Load: bad %s in the record of node %08x, dropped\n", name, GetName().ID);
+  if (*name) std::fprintf(stderr, "Node_K::Load: bad %s in the record of node %s, dropped\n", name, GetDebugName());
 }
 
+namespace {
+// The loaded resource a link id names, when it is of class T; a link to
+// another kind of resource is reported and dropped.
+template <class T>
+T* ResolveLink(BaseObject_KHdl& link, const Node_K* node) {
+  ClassManager_K* cm = gData.ClassMgr;
+  if (link.IsNull() || !cm) {
+    link.SetNull();
+    return nullptr;
+  }
+  cm->UpdateLink(link);
+  BaseObject_K* obj = cm->GetPtr(link);
+  link.SetNull();
+  T* typed = dynamic_cast<T*>(obj);
+  if (obj && !typed)
+    std::fprintf(stderr, "Node_K::EndLoad: a link of node %s names a resource of the wrong kind, dropped\n",
+                 node->GetDebugName());
+  return typed;
+}
+}  // namespace
+
 void Node_K::EndLoad() {
-  auto resolve = [this](int i) {
-    void* p = SceneServices_K::ResolveLink(linkIds_[i]);
-    linkIds_[i] = 0;
-    return p;
-  };
-  parent_ = static_cast<Node_K*>(resolve(0));
-  headSon_ = static_cast<Node_K*>(resolve(1));
-  prev_ = static_cast<Node_K*>(resolve(2));
-  next_ = static_cast<Node_K*>(resolve(3));
-  object_ = static_cast<Object_K*>(resolve(4));
-  userDefine_ = static_cast<UserDefine_K*>(resolve(5));
-  further_[0] = resolve(6);
-  further_[1] = resolve(7);
+  ResourceObject_K::EndLoad();
+  parent_ = ResolveLink<Node_K>(linkIds_[0], this);
+  headSon_ = ResolveLink<Node_K>(linkIds_[1], this);
+  prev_ = ResolveLink<Node_K>(linkIds_[2], this);
+  next_ = ResolveLink<Node_K>(linkIds_[3], this);
+  object_ = ResolveLink<Object_K>(linkIds_[4], this);
+  objectHdl_ = object_ ? object_->GetHandle() : BaseObject_KHdl();
+  userDefine_ = ResolveLink<UserDefine_K>(linkIds_[5], this);
+  further_[0] = ResolveLink<BaseObject_K>(linkIds_[6], this);
+  further_[1] = ResolveLink<BaseObject_K>(linkIds_[7], this);
 }

@@ -15,6 +15,16 @@
 #include "engine/core/Name_K.h"
 #include "engine/scene/NodeSeams_K.h"
 
+// A handle that resolves to a live Node_K; a handle of an object of another
+// class resolves to null.
+class Node_KHdl : public BaseObject_KHdl {
+ public:
+  Node_KHdl() = default;
+  Node_KHdl(const BaseObject_KHdl& h) : BaseObject_KHdl(h) {}
+  Node_K* GetPtr() const;
+  bool IsValid() const { return GetPtr() != nullptr; }
+};
+
 using NodeArray_K = DynArray_K<Node_KHdl, 32, 1, 1, 4>;
 
 class Node_K : public ResourceObject_K {
@@ -39,7 +49,7 @@ class Node_K : public ResourceObject_K {
   static constexpr unsigned long kRecordSize = 386;
 
   // The class factory: null when the pool could not give the node a matrix.
-  static Node_K* NewObject();
+  static BaseObject_K* NewObject();
   Node_K();
   ~Node_K() override;
 
@@ -48,7 +58,7 @@ class Node_K : public ResourceObject_K {
   Node_K* GetHeadSon() const { return headSon_; }
   Node_K* GetNext() const { return next_; }
   Node_K* GetPrev() const { return prev_; }
-  Node_KHdl GetHandle() { return Node_KHdl(this); }
+  Node_KHdl GetNodeHdl() const { return Node_KHdl(GetHandle()); }
   Node_KHdl GetRoot();
   // True when the node is an ancestor of this one.
   bool IsSon(const Node_KHdl& node) const;
@@ -143,14 +153,14 @@ class Node_K : public ResourceObject_K {
   Object_K* GetObject(bool reresolve = false) const;
   void SetObject(Object_K* object);
   ObjectDatas_K* GetObjectDatas() const { return datas_; }
-  void SetObjectDatas(const ObjectDatas_KHdl& datas) { datas_ = datas.GetPtr(); }
+  void SetObjectDatas(const ObjectDatas_KHdl& datas);
   UserDefine_K* GetUserDefine() const { return userDefine_; }
   const Agent_KHdl& GetAgent() const { return agent_; }
   void SetAgent(const Agent_KHdl& agent) { agent_ = agent; }
   const Color& GetDfltColor() const { return color_; }
   void SetDfltColor(const Color& c) { color_ = c; }
   Sphere_K& GetWorldSphere() { return worldSphere_; }
-  void* GetFurtherLink(int i) const { return further_[i]; }
+  BaseObject_K* GetFurtherLink(int i) const { return further_[i]; }
 
   // The grids' view of the node.
   long& GetDisplayRef() { return displayRef_; }
@@ -160,11 +170,11 @@ class Node_K : public ResourceObject_K {
   uint32_t& GetGridMark() { return gridMark_; }
   float GetReserved(int i) const { return reserved_[i]; }
 
-  int MarkHandles();
+  bool MarkHandles() override;
   // Reads the 386-byte node record; link ids are kept until EndLoad.
-  void Load(void** cursor);
-  void EndLoad();
-  void AfterEndLoad() { BuildNonShared(false, false); }
+  void Load(void** cursor) override;
+  void EndLoad() override;
+  void AfterEndLoad() override { BuildNonShared(false, false); }
 
   // Live nodes and the matrix entries of their slots.
   static void GetMatrixUsage(long& nodes, long& entries);
@@ -178,6 +188,7 @@ class Node_K : public ResourceObject_K {
   void MakeRootInWorld();
   void SetWorldValues(float worldScale);
   void PropagateUp();
+  void MarkOwnLinks();
 
   Agent_KHdl agent_;
   Mat4x4 invWorld_;
@@ -197,6 +208,7 @@ class Node_K : public ResourceObject_K {
   Rect_K collisionRect_;
   ObjectDatas_K* datas_ = nullptr;
   Object_K* object_ = nullptr;
+  BaseObject_KHdl objectHdl_;
   UserDefine_K* userDefine_ = nullptr;
   Node_K* parent_ = nullptr;
   Node_K* headSon_ = nullptr;
@@ -204,7 +216,7 @@ class Node_K : public ResourceObject_K {
   Node_K* next_ = nullptr;
   LightData_K* light_ = nullptr;
   HFogData_K* fog_ = nullptr;
-  void* further_[2] = {nullptr, nullptr};
+  BaseObject_K* further_[2] = {nullptr, nullptr};
 
   long collisionRef_ = -1;
   long displayRef_ = -1;
@@ -213,7 +225,7 @@ class Node_K : public ResourceObject_K {
   unsigned short slot_ = 0;
   Mat4x4* worldMatrix_ = nullptr;
   // Link ids of a loaded record, resolved by EndLoad.
-  uint32_t linkIds_[8] = {};
+  BaseObject_KHdl linkIds_[8];
 
   static long liveCount_;
 };

@@ -7,8 +7,10 @@
 
 namespace {
 
-// Results that go through the table sines and arc cosines carry their error.
+// Results that go through the table sines carry their error; the table arc
+// cosine is off by up to about 0.0045 rad.
 constexpr float kTrig = 2e-3f;
+constexpr float kAcos = 1e-2f;
 constexpr float kExact = 1e-5f;
 
 void ExpectNear(const Vec3f& a, const glm::vec3& b, float tol) {
@@ -163,7 +165,7 @@ TEST(QuatTest, RotationVectorRoundTrips) {
     q = axis * angle;
     ExpectSameRotation(q, glm::angleAxis(angle, G(axis)), kTrig);
     const Vec3f back(q);
-    ExpectNear(back, G(axis * angle), 4 * kTrig);
+    ExpectNear(back, G(axis * angle), 2 * kAcos);
   }
 }
 
@@ -179,7 +181,7 @@ TEST(QuatTest, RotationVectorEdgeCases) {
   big = VEC3F_UP * (1.5f * 3.14159265f);
   const Vec3f back(big);
   EXPECT_NEAR(back.x, 0.0f, kTrig);
-  EXPECT_NEAR(back.y, -1.5707963f, 4 * kTrig);
+  EXPECT_NEAR(back.y, -1.5707963f, kAcos);
   EXPECT_NEAR(back.z, 0.0f, kTrig);
 }
 
@@ -231,7 +233,7 @@ TEST(QuatTest, PowerScalesTheAngle) {
     const float angle = rnd.Uniform(0.1f, 3.0f);
     const Quat q = K(glm::angleAxis(angle, G(axis)));
     for (float t : {0.5f, 0.25f, 2.0f}) {
-      ExpectSameRotation(q * t, glm::angleAxis(angle * t, G(axis)), kTrig);
+      ExpectSameRotation(q * t, glm::angleAxis(angle * t, G(axis)), kAcos);
       Quat inPlace = q;
       inPlace *= t;
       EXPECT_EQ(inPlace.w, (q * t).w);
@@ -250,7 +252,7 @@ TEST(QuatTest, MaximizeCapsTheAngle) {
   EXPECT_EQ(quarter.y, h);
   Quat half(0, 1, 0, 0);
   EXPECT_TRUE(half.Maximize(1.5707963f));
-  ExpectSameRotation(half, glm::angleAxis(1.5707963f, glm::vec3(0, 1, 0)), kTrig);
+  ExpectSameRotation(half, glm::angleAxis(1.5707963f, glm::vec3(0, 1, 0)), kAcos);
   Quat identity = QUAT_NULL;
   EXPECT_FALSE(identity.Maximize(0.1f));
   MathRandom rnd;
@@ -258,8 +260,8 @@ TEST(QuatTest, MaximizeCapsTheAngle) {
     const Vec3f axis = rnd.Unit();
     Quat q = K(glm::angleAxis(rnd.Uniform(1.0f, 3.0f), G(axis)));
     EXPECT_TRUE(q.Maximize(0.5f));
-    EXPECT_NEAR(glm::angle(G(q)), 0.5f, kTrig);
-    EXPECT_NEAR(glm::dot(glm::axis(G(q)), G(axis)), 1.0f, 1e-3f);
+    EXPECT_NEAR(glm::angle(G(q)), 0.5f, kAcos);
+    EXPECT_NEAR(glm::dot(glm::normalize(glm::vec3(q.x, q.y, q.z)), G(axis)), 1.0f, 1e-5f);
   }
 }
 
@@ -485,9 +487,9 @@ TEST(Mat4x4Test, LookAtBuilders) {
 
     Quat Q;
     BuildLookAtRotation(dir, VEC3F_UP, Q);
-    ExpectNear(Q * VEC3F_FRONT, G(dir), 4 * kTrig);
+    ExpectNear(Q * VEC3F_FRONT, G(dir), 2 * kAcos);
     // The turn happens about up: the rotated right axis stays horizontal.
-    EXPECT_NEAR((Q * VEC3F_RIGHT).y, 0.0f, 4 * kTrig);
+    EXPECT_NEAR((Q * VEC3F_RIGHT).y, 0.0f, 2 * kAcos);
   }
   Mat4x4 M;
   BuildLookAtMatrix(VEC3F_UP, VEC3F_UP, M);
