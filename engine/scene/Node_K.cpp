@@ -9,8 +9,6 @@
 #include "engine/program/Globals.h"
 #include "engine/scene/Mat4x4Buffer_K.h"
 
-long Node_K::liveCount_ = 0;
-
 namespace {
 
 constexpr uint16_t kTypeLod = 5;
@@ -119,7 +117,6 @@ Node_K::Node_K() {
   invRotInWorld_.SetIdentity();
   invWorld_.SetIdentity();
   worldMatrix_ = const_cast<Mat4x4*>(&NoMatrix());
-  ++liveCount_;
   if (Mat4x4Buffer_K* pool = gData.MatrixBuffer) {
     slot_ = pool->GetNewMatrix();
     EnsureMatrix();
@@ -129,7 +126,6 @@ Node_K::Node_K() {
 }
 
 Node_K::~Node_K() {
-  --liveCount_;
   if (slot_ && gData.MatrixBuffer) gData.MatrixBuffer->RemoveMatrix(slot_);
 }
 
@@ -142,8 +138,16 @@ bool Node_K::EnsureMatrix() {
 }
 
 void Node_K::GetMatrixUsage(long& nodes, long& entries) {
-  nodes = liveCount_;
-  entries = liveCount_;
+  nodes = entries = 0;
+  if (!gData.ClassMgr) return;
+  DynArray_K<BaseObject_KHdl, 32, 1, 1, 4> hdls;
+  gData.ClassMgr->GetClassHdls(Name_K("Node_K"), hdls);
+  for (long i = 0; i < hdls.GetSize(); ++i) {
+    const Node_K* n = Node_KHdl(hdls[i]).GetPtr();
+    if (!n) continue;
+    ++nodes;
+    if (gData.MatrixBuffer) entries += gData.MatrixBuffer->GetMatrixEntryNb(n->slot_);
+  }
 }
 
 // ------------------------------------------------------------- hierarchy
@@ -493,6 +497,11 @@ void Node_K::BuildNonShared(bool recursive, bool withBrothers) {
       if (!clone) {
         ExceptionFonc_K("ObjectDatasHdl.IsValid()", "Node_K", 584, "");
       } else {
+        if (gData.ClassMgr &&
+            !(gData.ClassMgr->GetClassName(clone->GetHandle()) == gData.ClassMgr->GetClassName(obj->GetNonShared()->GetHandle())))
+          ExceptionFonc_K(
+              "gData.ClassMgr->GetClassName(ObjectDatasHdl)==gData.ClassMgr->GetClassName(GetObject()->GetNonShared())",
+              "Node_K", 585, "");
         n->datas_ = clone;
         clone->SetDfltColor(n->color_);
         obj->UpdateObject(n, clone);
@@ -596,9 +605,9 @@ void Node_K::SetLighting(LightData_K* light, HFogData_K* fog, bool onlyIfUnset) 
       if (obj->type == kTypeLod) {
         if (n->datas_) n->datas_->SetLightingData(nullptr);
       } else if (obj->type == kTypeLight && (obj->flags & kDirectionalLight)) {
-        passLight = static_cast<LightData_K*>(n->datas_);
+        passLight = dynamic_cast<LightData_K*>(n->datas_);
       } else if (obj->type == kTypeHFog && obj->active) {
-        passFog = static_cast<HFogData_K*>(n->datas_);
+        passFog = dynamic_cast<HFogData_K*>(n->datas_);
       }
     }
     if (n->headSon_) n->headSon_->SetLighting(passLight, passFog, onlyIfUnset);
@@ -613,13 +622,13 @@ void Node_K::LightingChanged() { GetRoot().GetPtr()->flags_ |= NF_LIGHTING_CHANG
 LightData_K* Node_K::GetUpperDLight() {
   for (Node_K* n = this; n; n = n->parent_)
     if (n->object_ && n->object_->type == kTypeLight && (n->object_->flags & kDirectionalLight))
-      return static_cast<LightData_K*>(n->datas_);
+      return dynamic_cast<LightData_K*>(n->datas_);
   return SceneServices_K::GetDefaultLight();
 }
 
 HFogData_K* Node_K::GetUpperHFog() {
   for (Node_K* n = this; n; n = n->parent_)
-    if (n->object_ && n->object_->type == kTypeHFog && n->object_->active) return static_cast<HFogData_K*>(n->datas_);
+    if (n->object_ && n->object_->type == kTypeHFog && n->object_->active) return dynamic_cast<HFogData_K*>(n->datas_);
   return nullptr;
 }
 

@@ -180,7 +180,6 @@ class Node_K : public ResourceObject_K {
   static void GetMatrixUsage(long& nodes, long& entries);
 
  private:
-  friend class NodeRecordAccess_K;
 
   bool EnsureMatrix();
   void ReferenceGrids(World_K* world);
@@ -226,6 +225,4 @@ class Node_K : public ResourceObject_K {
   Mat4x4* worldMatrix_ = nullptr;
   // Link ids of a loaded record, resolved by EndLoad.
   BaseObject_KHdl linkIds_[8];
-
-  static long liveCount_;
 };
