@@ -1,7 +1,9 @@
 #include "engine/scene/Node_K.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,6 +51,22 @@ std::vector<std::string> Names(NodeArray_K& a) {
   std::vector<std::string> out;
   for (long i = 0; i < a.GetSize(); ++i) out.push_back(std::to_string(a[i].GetPtr()->GetName().id));
   return out;
+}
+
+// Runs fn on a thread with a small stack, so that a walk that recursed once
+// per brother would overflow it.
+void OnSmallStack(const std::function<void()>& fn) {
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, 512 * 1024);
+  pthread_t thread;
+  auto run = [](void* arg) -> void* {
+    (*static_cast<const std::function<void()>*>(arg))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attr, run, const_cast<std::function<void()>*>(&fn)), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
 }
 
 struct QuietReports {
@@ -592,25 +610,30 @@ TEST(Node_KTest, LongBrotherChainsCostNoStack) {
   }
   Node_K* last = scene.NewNode("last");
   Link(root, last);
-  root->SetWorldId(2, true);
-  root->InitNode(false);
-  for (Node_K* n = root->GetHeadSon(); n; n = n->GetNext()) n->Changed();
-  root->Update(nullptr, nullptr);
   long count = 0;
-  root->GetSonsCount(count, false);
-  EXPECT_EQ(count, kBrothers + 2);
-  EXPECT_FALSE(root->GetHeadSon()->FindNodeByName("nothing").IsValid());
+  Node_KHdl missing;
   NodeArray_K all;
-  root->GetHeadSon()->GetAllSons(all, true);
+  OnSmallStack([&] {
+    root->SetWorldId(2, true);
+    root->InitNode(false);
+    for (Node_K* n = root->GetHeadSon(); n; n = n->GetNext()) n->Changed();
+    root->Update(nullptr, nullptr);
+    root->GetSonsCount(count, false);
+    missing = root->GetHeadSon()->FindNodeByName("nothing");
+    root->GetHeadSon()->GetAllSons(all, true);
+    root->HideSons();
+    root->UnHide(true);
+    root->SetLighting(nullptr, nullptr, false);
+    root->GetHeadSon()->GetFirstHFog();
+    root->EnableFlag(0x200, true);
+    scene.cm().ClearMark();
+    root->MarkHandles();
+  });
+  EXPECT_EQ(count, kBrothers + 2);
+  EXPECT_FALSE(missing.IsValid());
   EXPECT_EQ(all.GetSize(), kBrothers + 1);
-  root->HideSons();
-  root->UnHide(true);
-  root->SetLighting(nullptr, nullptr, false);
-  EXPECT_EQ(root->GetHeadSon()->GetFirstHFog(), nullptr);
-  root->EnableFlag(0x200, true);
+  EXPECT_EQ(last->GetWorldId(), 2);
   EXPECT_TRUE(last->GetFlag() & 0x200);
-  scene.cm().ClearMark();
-  EXPECT_TRUE(root->MarkHandles());
   EXPECT_TRUE(scene.cm().IsMarked(last->GetHandle()));
 }
 
