@@ -1,6 +1,7 @@
 #include "engine/core/Math3D_K.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/Exception_K.h"
 #include "engine/core/Trigo_K.h"
@@ -327,14 +328,15 @@ void Mat4x4::SetTRS(const Vec3f& T, const Quat& R, const Vec3f& S) {
 }
 
 void ConcatMat4x4(const Mat4x4& A, const Mat4x4& B, Mat4x4& out) {
-  Mat4x4 r;
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j) {
-      float v = B.m[i][0] * A.m[0][j] + B.m[i][1] * A.m[1][j] + B.m[i][2] * A.m[2][j];
-      if (i == 3) v += A.m[3][j];
-      r.m[i][j] = v;
-    }
-  out = r;
+  // Row i of the result is a blend of A's rows, so the inner loop runs along
+  // a row and vectorises; both inputs are read before out is written.
+  float r[4][4];
+  for (int i = 0; i < 4; ++i) {
+    const float b0 = B.m[i][0], b1 = B.m[i][1], b2 = B.m[i][2];
+    for (int j = 0; j < 4; ++j) r[i][j] = b0 * A.m[0][j] + b1 * A.m[1][j] + b2 * A.m[2][j];
+  }
+  for (int j = 0; j < 4; ++j) r[3][j] += A.m[3][j];
+  std::memcpy(out.m, r, sizeof r);
 }
 
 void ConcatMat4x4AndConvert(const Mat4x4& A, const Mat4x4& B, Mat3x3& out) {
@@ -370,11 +372,12 @@ void Mat4x4::MulWithoutTrans(const Vec4f& v, Vec4f& out) const {
 }
 
 void Mat4x4_Mul(Mat4x4& out, const Mat4x4& a, const Mat4x4& b) {
-  Mat4x4 r;
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j)
-      r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + a.m[i][3] * b.m[3][j];
-  out = r;
+  float r[4][4];
+  for (int i = 0; i < 4; ++i) {
+    const float a0 = a.m[i][0], a1 = a.m[i][1], a2 = a.m[i][2], a3 = a.m[i][3];
+    for (int j = 0; j < 4; ++j) r[i][j] = a0 * b.m[0][j] + a1 * b.m[1][j] + a2 * b.m[2][j] + a3 * b.m[3][j];
+  }
+  std::memcpy(out.m, r, sizeof r);
 }
 
 void Inverse2(const Mat4x4& in, Mat4x4& out) {
