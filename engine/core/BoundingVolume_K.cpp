@@ -144,6 +144,14 @@ Segment_K::Segment_K(const Vec3f& a, const Vec3f& b) : origin(a), direction(b - 
   if (length > 0.000001f) direction /= length;
 }
 
+bool CullCone_K::IsCulled(const Vec4f& p) const {
+  if (start == 10001.0f) return false;
+  const Vec3f v = p.Xyz() - apex;
+  const float a = v * axis;
+  if (a < start) return false;
+  return a * RSqrt(v.GetNorm2()) >= cosine;
+}
+
 Sphere_K operator*(const Mat4x4& M, const Sphere_K& s) {
   return {M.TransformPoint(s.center), s.radius * Sqrt(M.GetRow3(0).GetNorm2())};
 }

@@ -74,6 +74,17 @@ struct Vec2fRect_K {
   bool Inside(const Vec2f& p) const { return !(p.x < vMin.x || p.x > vMax.x || p.y < vMin.y || p.y > vMax.y); }
 };
 
+// A cone that culls points beyond a distance along its axis; filled by its
+// owner. A start of 10001 disables it.
+struct CullCone_K {
+  Vec3f apex;
+  float start;
+  Vec3f axis;
+  float cosine;
+  // True when p lies inside the cone, beyond the start distance.
+  bool IsCulled(const Vec4f& p) const;
+};
+
 // Corner signs of a box, in the order GetVtx gives them.
 extern const Vec3f CubePoint[8];
 extern const Vec3f CubeNormal[3];

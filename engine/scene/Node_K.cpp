@@ -529,8 +529,6 @@ void Node_K::Clone(Node_KHdl& result, bool ownData) {
   c->flags_ |= NF_INV_ROT_STALE;
   *c->worldMatrix_ = *worldMatrix_;
   c->flags_ |= NF_INV_STALE;
-  c->worldScale_ = worldScale_;
-  c->invWorldScale_ = invWorldScale_;
   c->color_ = color_;
   c->object_ = object_;
   c->objectHdl_ = objectHdl_;

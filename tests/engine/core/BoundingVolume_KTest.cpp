@@ -233,3 +233,26 @@ TEST(VolumeTransformTest, SphereAndCapsuleFollowTheMatrix) {
   const Capsule_K flat = zero * Capsule_K(VEC3F_NULL, VEC3F_FRONT, 3, 1);
   EXPECT_FALSE(std::isnan(flat.direction.x));
 }
+
+TEST(CullCone_KTest, CullsPointsInsideTheConeBeyondTheStart) {
+  // Apex at the origin looking along +Z with a 45 degree half-angle.
+  const float c45 = 0.70710677f;
+  CullCone_K cone{VEC3F_NULL, 1.0f, VEC3F_FRONT, c45};
+  struct Case {
+    Vec4f p;
+    bool culled;
+  };
+  const Case cases[] = {
+      {{0, 0, 5, 1}, true},         // on the axis
+      {{0, 0, 0.5f, 1}, false},     // before the start
+      {{3, 0, 3, 1}, true},         // on the surface counts as inside
+      {{3.1f, 0, 3, 1}, false},     // just outside
+      {{0, 0, -5, 1}, false},       // behind the apex
+      {{0.5f, 0.5f, 2, 0}, true},   // w plays no part
+  };
+  for (const Case& c : cases) EXPECT_EQ(cone.IsCulled(c.p), c.culled) << c.p.x << "," << c.p.y << "," << c.p.z;
+  cone.start = 10001.0f;
+  EXPECT_FALSE(cone.IsCulled(Vec4f(0, 0, 5, 1)));
+  CullCone_K atApex{VEC3F_NULL, 0.0f, VEC3F_FRONT, c45};
+  EXPECT_FALSE(atApex.IsCulled(Vec4f(0, 0, 0, 1)));
+}
