@@ -4,6 +4,7 @@
 
 #include "engine/core/ClassManager_K.h"
 #include "engine/core/Exception_K.h"
+#include "engine/program/Console_K.h"
 #include "engine/program/Globals.h"
 
 namespace {
@@ -52,7 +53,7 @@ void ResourceObjectLink_K::Load(void** cursor) {
   if (!cm || !cm->LoadU32(n, cursor)) return;
   // The count is checked against what the record still holds before any room is taken.
   if (n > cm->LoadRoom(*cursor) / 4) {
-    std::fprintf(stderr, "ResourceObject_K: link count %u does not fit in the resource record\n", n);
+    Console_K::PrintErrorString(0, "ResourceObject_K: link count %u does not fit in the resource record", n);
     Flush();
     return;
   }

@@ -8,30 +8,10 @@
 #include "engine/program/Console_K.h"
 #include "engine/program/Globals.h"
 
-namespace {
-
-// Word access of the console line being run; a console without it gives no words.
-template <class C>
-long ConsoleWordCount(C* c) {
-  if constexpr (requires { c->GetNbParam(); })
-    return c ? static_cast<long>(c->GetNbParam()) : 0;
-  else
-    return 0;
-}
-template <class C>
-const char* ConsoleWord(C* c, long i) {
-  if constexpr (requires { c->GetParamStr(i); })
-    return c ? c->GetParamStr(i) : nullptr;
-  else
-    return nullptr;
-}
-
-}  // namespace
-
 ClassManager_K::ClassManager_K() {
   classTable_.Resize(16);
   nameTexts_.Resize(16);
-  if (gData.Cons) gData.Cons->RegisterCommand("CloneClass", CloneClassCommand, " ClonedClassName ClassName");
+  if (gData.Cons) gData.Cons->AddCommand("CloneClass", CloneClassCommand, " ClonedClassName ClassName");
   bfExt_[0].StrCpy(".DRV");
   bfExt_[1].StrCpy(".NRV");
   bfExt_[2].StrCpy(".STR");
@@ -56,9 +36,7 @@ const char* ClassManager_K::GetNameStrFromId(const Name_K&) {
 
 bool ClassManager_K::ExcludeFromSaving(const BaseObject_KHdl&) { return false; }
 
-long ClassManager_K::GetClassIndex(const Name_K& className) const {
-  return TableFind(classTable_, className.id);
-}
+long ClassManager_K::GetClassIndex(const Name_K& className) const { return TableFind(classTable_, className.id); }
 
 bool ClassManager_K::WouldLoop(const Name_K& className, const Name_K& parent) const {
   // The registered chains are loop-free, so the walk from the parent ends
@@ -88,9 +66,11 @@ void ClassManager_K::RegisterClass(const char* name, const char* parent, ClassFa
   desc.name = Name_K(name);
   desc.parent = Name_K(parent);
   desc.factory = factory;
-  if (desc.name.id != 0 && WouldLoop(desc.name, desc.parent)) {
-    std::fprintf(stderr, "ClassManager_K: class %s refused: its parent %s leads back to it\n", name,
-                 parent ? parent : "");
+  // A name already registered keeps its first descriptor, so only a new
+  // name can close a loop.
+  if (desc.name.id != 0 && GetClassIndex(desc.name) < 0 && WouldLoop(desc.name, desc.parent)) {
+    Console_K::PrintErrorString(0, "ClassManager_K: class %s refused: its parent %s leads back to it", name,
+                                parent ? parent : "");
     return;
   }
   NewDescriptor(desc);
@@ -116,7 +96,7 @@ bool ClassManager_K::CloneClass(const char* cloneName, const char* sourceName) {
   desc.factory = classes_[source].factory;
   desc.cloneOf = static_cast<int16_t>(source);
   if (WouldLoop(desc.name, desc.parent)) {
-    std::fprintf(stderr, "ClassManager_K: clone %s refused: its parent leads back to it\n", cloneName);
+    Console_K::PrintErrorString(0, "ClassManager_K: clone %s refused: its parent leads back to it", cloneName);
     return false;
   }
   NewDescriptor(desc);
@@ -132,17 +112,17 @@ bool ClassManager_K::CloneClassCommand() {
   Console_K* cons = gData.Cons;
   ClassManager_K* cm = gData.ClassMgr;
   if (!cm) return false;
-  const long count = ConsoleWordCount(cons);
+  const long count = cons ? cons->GetNbParam() : 0;
   const char* words[2] = {nullptr, nullptr};
-  for (long i = 1; i < count && i <= 2; ++i) words[i - 1] = ConsoleWord(cons, i);
+  for (long i = 1; i < count && i <= 2; ++i) words[i - 1] = cons->GetParamStr(static_cast<int>(i));
   return cm->CloneClassFromWords(count - 1, words);
 }
 
 BaseObject_KHdl ClassManager_K::Create(long index, const Name_K& name, uint8_t flags) {
   BaseObject_K* obj = classes_[index].factory();
   if (!obj) {
-    std::fprintf(stderr, "ClassManager_K: no memory for an object of class %d\n",
-                 static_cast<int>(classes_[index].name.id));
+    Console_K::PrintErrorString(0, "ClassManager_K: no memory for an object of class %d",
+                                static_cast<int>(classes_[index].name.id));
     return nullHandle_;
   }
   return CreateNewHandle(obj, name, static_cast<int16_t>(index), flags);
@@ -151,11 +131,11 @@ BaseObject_KHdl ClassManager_K::Create(long index, const Name_K& name, uint8_t f
 namespace {
 bool Creatable(long index, const ClassDesc_K* desc, uint32_t id) {
   if (index < 0) {
-    std::fprintf(stderr, "ClassManager_K: class %d is not registered\n", static_cast<int>(id));
+    Console_K::PrintErrorString(0, "ClassManager_K: class %d is not registered", static_cast<int>(id));
     return false;
   }
   if (!desc->factory) {
-    std::fprintf(stderr, "ClassManager_K: class %d cannot be created (no factory)\n", static_cast<int>(id));
+    Console_K::PrintErrorString(0, "ClassManager_K: class %d cannot be created (no factory)", static_cast<int>(id));
     return false;
   }
   return true;
@@ -181,8 +161,8 @@ BaseObject_KHdl ClassManager_K::NewObject(const Name_K& className) {
 BaseObject_KHdl ClassManager_K::NewObject(const char* className) {
   const long i = GetClassIndex(Name_K(className));
   if (i < 0 || !classes_[i].factory) {
-    std::fprintf(stderr, "ClassManager_K: class %s is not registered or cannot be created\n",
-                 className ? className : "(null)");
+    Console_K::PrintErrorString(0, "ClassManager_K: class %s is not registered or cannot be created",
+                                className ? className : "(null)");
     return nullHandle_;
   }
   return NewObject(Name_K(className));
@@ -269,15 +249,9 @@ const BaseObject_KHdl& ClassManager_K::GetHandleByName(const Name_K& name) const
 
 void ClassManager_K::CheckRemainingObjects() {}
 
-unsigned long ClassManager_K::LoadRoom(const void* cursor) const {
-  if (!loadLimit_) return ~0ul;
-  const auto* c = static_cast<const unsigned char*>(cursor);
-  return c < loadLimit_ ? static_cast<unsigned long>(loadLimit_ - c) : 0;
-}
-
 bool ClassManager_K::LoadU32(uint32_t& out, void** cursor) {
   if (LoadRoom(*cursor) < 4) {
-    std::fprintf(stderr, "ClassManager_K: a resource record ends inside a word\n");
+    Console_K::PrintErrorString(0, "ClassManager_K: a resource record ends inside a word");
     return false;
   }
   unsigned char b[4];

@@ -21,6 +21,7 @@ BaseObject_K* NewObjectOf() {
   return p ? new (p) T() : nullptr;
 }
 
+// One registration: a class name, its registry parent and its factory.
 struct ClassDesc_K {
   // Bits of typeFlags.
   enum : uint8_t { XRAM_DATA = 0x01, STREAM_DATA = 0x02 };
@@ -74,12 +75,7 @@ class ClassManager_K : public HandleManager_K {
   long GetClassCount() const { return classes_.GetSize(); }
   const ClassDesc_K& GetClassDesc(long index) const { return classes_[index]; }
 
-  // Reading from the load cursor. Words are big-endian. The loader sets the
-  // end of the record being read; reads past it are refused and reported.
-  void SetLoadLimit(const void* end) { loadLimit_ = static_cast<const unsigned char*>(end); }
-  const void* GetLoadLimit() const { return loadLimit_; }
-  // Bytes left before the limit (unbounded without one).
-  unsigned long LoadRoom(const void* cursor) const;
+  // Reading from the load cursor, bounded by the load limit. Words are big-endian.
   bool LoadU32(uint32_t& out, void** cursor);
   bool LoadName(Name_K& out, void** cursor);
   bool LoadLink(BaseObject_KHdl& out, void** cursor);
@@ -92,9 +88,17 @@ class ClassManager_K : public HandleManager_K {
   const char* GetVersionText() const { return version_; }
   const char* GetVersionNumber() const { return versionNumber_; }
   const char* GetBigFileExt(int i) const { return bfExt_[i]; }
-  bool IsBigFileWrite() const { return bfWrite_; }
-  bool IsBigFileRead() const { return bfRead_; }
-  bool IsBigFileReading() const { return bfReading_; }
+  bool IsBigFileWrite() const { return bigFileWrite; }
+  bool IsBigFileRead() const { return bigFileRead; }
+  bool IsBigFileOpened() const { return bigFileReading; }
+
+  // Big-file paths and modes, set by the path commands; a big file is being
+  // read while bigFileReading is set.
+  String_K<256> bigFilePrefix;
+  String_K<256> bigFileDir;
+  bool bigFileWrite = false;
+  bool bigFileRead = false;
+  bool bigFileReading = false;
 
   // Console command handler of "CloneClass".
   static bool CloneClassCommand();
@@ -109,13 +113,7 @@ class ClassManager_K : public HandleManager_K {
   DynArray_K<ClassDesc_K, 16, 1, 1, 4> classes_;
   NameTable classTable_;
   String_K<256> bfExt_[3];
-  String_K<256> bfPrefix_;
-  String_K<256> bfDir_;
-  bool bfWrite_ = false;
-  bool bfRead_ = false;
-  bool bfReading_ = false;
   NameTable nameTexts_;
   String_K<256> version_;
   String_K<256> versionNumber_;
-  const unsigned char* loadLimit_ = nullptr;
 };

@@ -186,11 +186,21 @@ BaseObject_K* HandleManager_K::GetPtrXRam(HandleRec_K& rec) {
   rec.Flag |= HandleRec_K::XRAM_LOADED;
   BaseObject_K* obj = rec.ObjPtr;
   void* cursor = data;
+  const unsigned char* outerLimit = loadLimit_;
+  const long size = xram->GetBlockSize(rec.xramBlock);
+  loadLimit_ = data + (size > 0 ? size : 0);
   obj->Load(&cursor);
+  loadLimit_ = outerLimit;
   obj->EndLoadLinks();
   obj->AfterEndLoad();
   xram->EndGet(data);
   return obj;
+}
+
+unsigned long HandleManager_K::LoadRoom(const void* cursor) const {
+  if (!loadLimit_) return ~0ul;
+  const auto* c = static_cast<const unsigned char*>(cursor);
+  return c < loadLimit_ ? static_cast<unsigned long>(loadLimit_ - c) : 0;
 }
 
 bool HandleManager_K::RemovedXRamResource(uint32_t word, uint8_t mask) {
@@ -416,6 +426,4 @@ bool HandleManager_K::CheckHandlesCommand() {
   return true;
 }
 
-bool HandleManager_K::AsynchCheckHandlesCommand() {
-  return gData.ClassMgr && gData.ClassMgr->AsynchCheckHandles();
-}
+bool HandleManager_K::AsynchCheckHandlesCommand() { return gData.ClassMgr && gData.ClassMgr->AsynchCheckHandles(); }

@@ -14,16 +14,18 @@
 class BaseObject_K;
 class DrawInfo_K;
 
+// One record of the table, per index: the object, its name and class, and
+// the key that its handles must carry.
 struct HandleRec_K {
   // Bits of Flag.
   enum : uint8_t {
-    SHADOWED = 0x01,      // a resource whose name another resource holds in the name table
-    XRAM = 0x02,          // data kept in an auxiliary-memory block
-    XRAM_LOADED = 0x04,   // that data is loaded into the object
-    RSC = 0x08,           // a named resource
-    LOADED = 0x10,        // the resource's data has been loaded
-    STREAM_QUEUED = 0x20, // queued on the handle stream
-    STREAM_DEFER = 0x40,  // data load deferred to the handle stream
+    SHADOWED = 0x01,       // a resource whose name another resource holds in the name table
+    XRAM = 0x02,           // data kept in an auxiliary-memory block
+    XRAM_LOADED = 0x04,    // that data is loaded into the object
+    RSC = 0x08,            // a named resource
+    LOADED = 0x10,         // the resource's data has been loaded
+    STREAM_QUEUED = 0x20,  // queued on the handle stream
+    STREAM_DEFER = 0x40,   // data load deferred to the handle stream
   };
   // Values of mark.
   enum : uint8_t { UNMARKED = 0, MARKED = 1, NEW = 2 };
@@ -105,6 +107,13 @@ class HandleManager_K : public MemObject_K {
   bool IsAsynchDelHandle(const BaseObject_KHdl& h) const;
   bool RemovedXRamResource(uint32_t word, uint8_t mask);
 
+  // The end of the record being read from the load cursor: the loader sets
+  // it, and reads past it are refused and reported.
+  void SetLoadLimit(const void* end) { loadLimit_ = static_cast<const unsigned char*>(end); }
+  const void* GetLoadLimit() const { return loadLimit_; }
+  // Bytes left before the limit (unbounded without one).
+  unsigned long LoadRoom(const void* cursor) const;
+
   int32_t GetLastCheckFrame() const { return lastCheckFrame_; }
 
   // Seam for tests: a root of their own, asked to mark at every stage.
@@ -151,4 +160,5 @@ class HandleManager_K : public MemObject_K {
   int32_t asynchStage_ = 0;
   int32_t lastCheckFrame_ = -1;
   char emptyText_[1] = {0};
+  const unsigned char* loadLimit_ = nullptr;
 };

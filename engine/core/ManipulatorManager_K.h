@@ -9,6 +9,7 @@
 #include "engine/core/Manipulator_K.h"
 #include "engine/core/Memory_K.h"
 
+// A list threaded through the manipulators' own links.
 struct ManipulatorList_K {
   Manipulator_K* head = nullptr;
   Manipulator_K* tail = nullptr;

@@ -10,7 +10,10 @@ namespace {
 // The renderer's viewports take the drawing manipulators once they exist.
 template <class R>
 void ViewportRegister(R* r, long index, const BaseObject_KHdl& h, bool add) {
-  if constexpr (requires { r->GetViewport(index)->RegisterManip(h); r->GetViewport(index)->UnregisterManip(h); }) {
+  if constexpr (requires {
+                  r->GetViewport(index)->RegisterManip(h);
+                  r->GetViewport(index)->UnregisterManip(h);
+                }) {
     if (!r || index < 0 || index >= R::kViewports) return;
     if (add)
       r->GetViewport(index)->RegisterManip(h);
@@ -26,8 +29,7 @@ Manipulator_K::~Manipulator_K() {
 }
 
 void Manipulator_K::Init() {
-  if (bActive || Group != ag_no_group)
-    ExceptionFonc_K("!bActive && Group==ag_no_group", "Manipulator_K", __LINE__, "");
+  if (bActive || Group != ag_no_group) ExceptionFonc_K("!bActive && Group==ag_no_group", "Manipulator_K", __LINE__, "");
   InitLinked();
 }
 

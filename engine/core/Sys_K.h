@@ -6,4 +6,7 @@
 
 struct Sys_K {
   static void* MemCpyFrom(void* dst, const void* src, unsigned long n);
+  // path made absolute against base (both in the system form); out holds 256
+  // bytes. Declared here, defined with the paths.
+  static void GetAbsoluteFromPath(const char* path, char* out, const char* base);
 };

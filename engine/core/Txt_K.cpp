@@ -4,9 +4,10 @@
 
 #include "engine/core/ClassManager_K.h"
 #include "engine/core/Sys_K.h"
+#include "engine/program/Console_K.h"
 #include "engine/program/Globals.h"
 
-BaseObject_K* Txt_K::NewObject() { return new Txt_K(); }
+BaseObject_K* Txt_K::NewObject() { return NewObjectOf<Txt_K>(); }
 
 Txt_K::~Txt_K() { FreeText(); }
 
@@ -23,7 +24,7 @@ void Txt_K::Load(void** cursor) {
   FreeText();
   // The size is checked against the record before the buffer is taken.
   if (size > cm->LoadRoom(*cursor)) {
-    std::fprintf(stderr, "Txt_K %s: text size %u does not fit in the resource record\n", GetDebugName(), size);
+    Console_K::PrintErrorString(0, "Txt_K %s: text size %u does not fit in the resource record", GetDebugName(), size);
     return;
   }
   if (size == 0) return;

@@ -3,63 +3,645 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/core/ClassManager_K.h"
+#include "engine/core/Exception_K.h"
+#include "engine/core/Name_K.h"
 #include "engine/core/String_K.h"
+#include "engine/program/Globals.h"
 
-void Console_K::RegisterCommand(const char* name, Handler handler, const char* /*help*/) {
-  for (auto& c : commands_)
-    if (!stricmp(c.name.c_str(), name)) {
-      c.handler = handler;
-      return;
-    }
-  commands_.push_back({name, handler});
+Command_K* PrevCommand = nullptr;
+
+namespace {
+
+inline uint32_t IdOf(const char* text) { return Name_K::GetID(text, 0); }
+inline bool Blank(char c) { return c == ' ' || c == '\t'; }
+inline bool MessagesOff() { return (gData.ProgramFlags & PF_NO_BOX_MESSAGES) != 0; }
+
+// The short form: the capitals and digits of the name, in order, at most 15.
+void ShortForm(const char* name, char* out) {
+  int n = 0;
+  for (const char* p = name; p && *p && n < 15; ++p)
+    if ((*p >= 'A' && *p <= 'Z') || (*p >= '0' && *p <= '9')) out[n++] = *p;
+  out[n] = 0;
 }
 
-bool Console_K::InterpCommand(const char* line, unsigned long) {
+// A word's id of 0 (the empty word) names no command, although a name
+// without capitals has the short-form id 0.
+inline bool Matches(const Command_K* c, uint32_t id) { return id && (c->nameId == id || c->shortId == id); }
+
+// Formats into out (kMessageSize bytes); a longer text is cut.
+void FormatV(char* out, const char* format, va_list args) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+  int n = std::vsnprintf(out, Console_K::kMessageSize, format ? format : "", args);
+#pragma GCC diagnostic pop
+  if (n < 0) out[0] = 0;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Queue
+
+CommandQueue_K::~CommandQueue_K() { K_Free(records_); }
+
+bool CommandQueue_K::Push(const char* line, bool urgent, int base) {
   if (!line) return false;
-  while (*line == ' ' || *line == '\t') ++line;
-  std::size_t n = std::strcspn(line, " \t;");
-  std::string word(line, n);
-  for (auto& c : commands_)
-    if (!stricmp(c.name.c_str(), word.c_str())) return c.handler ? c.handler() : false;
+  const std::size_t len = std::strlen(line);
+  if (len >= kLineSize) {
+    ExceptionFonc_K("strlen(CommandLine)<80", "Console_K", __LINE__, "");
+    Console_K::PrintErrorString(0, "Console: queued line refused, %zu characters (at most %zu): %.40s...", len,
+                                kLineSize - 1, line);
+    return false;
+  }
+  if (count_ == kCapacity) {
+    ExceptionFonc_K("StackCommNb!=2048", "Console_K", __LINE__, "");
+    Console_K::PrintErrorString(0, "Console: queue full, line dropped: %s", line);
+    return false;
+  }
+  if (!records_) {
+    records_ = static_cast<Record*>(
+        K_Alloc(sizeof(Record) * kCapacity, "CommandQueue_K", __FILE__, __LINE__, 4));
+    if (!records_) return false;
+  }
+  int at = count_;
+  if (!urgent) at = base < 0 ? 0 : (base > count_ ? count_ : base);
+  std::memmove(records_ + at + 1, records_ + at, sizeof(Record) * static_cast<std::size_t>(count_ - at));
+  records_[at].id = IdOf(line);
+  std::memcpy(records_[at].text, line, len + 1);
+  ++count_;
+  return true;
+}
+
+bool CommandQueue_K::Pop(char* out) {
+  if (count_ == 0) return false;
+  --count_;
+  std::memcpy(out, records_[count_].text, kLineSize);
+  return true;
+}
+
+bool CommandQueue_K::Contains(uint32_t lineId) const {
+  for (int i = 0; i < count_; ++i)
+    if (records_[i].id == lineId) return true;
   return false;
 }
 
-void Console_K::PushCommand(const char* line, bool urgent) {
-  if (!line) return;
-  if (urgent)
-    queue_.emplace_front(line);
-  else
-    queue_.emplace_back(line);
+// ---------------------------------------------------------------------------
+// Life
+
+// The cache of the last match may point into another console's list.
+Console_K::Console_K() { PrevCommand = nullptr; }
+
+Console_K::~Console_K() {
+  for (Command_K* c = commands_; c;) {
+    Command_K* next = c->next;
+    if (PrevCommand == c) PrevCommand = nullptr;
+    delete c;
+    c = next;
+  }
+  commands_ = nullptr;
+  K_Free(msgBuffer_);
+  msgBuffer_ = nullptr;
 }
 
-void Console_K::Update() {
-  if (Flag & 0x20) return;
-  if (queue_.empty()) return;
-  std::string line = std::move(queue_.front());
-  queue_.pop_front();
-  if (!InterpCommand(line.c_str())) std::printf("Console: not understood: %s\n", line.c_str());
+bool Console_K::Init() {
+  if (!msgBuffer_) {
+    msgBuffer_ = static_cast<char*>(K_Alloc(kMessageBufferSize, "Console_K Messages", __FILE__, __LINE__, 4));
+    if (msgBuffer_) std::memset(msgBuffer_, 0, kMessageBufferSize);
+  }
+  lines_.Empty();
+  SetVar("_MASTER");
+  SetVar("_BIGFILE");
+  return msgBuffer_ != nullptr;
 }
 
-void Console_K::SetVar(const char* name, const char*) {
-  if (!IsVar(name)) vars_.emplace_back(name);
+bool Console_K::InitConsole() { return false; }
+void Console_K::CloseConsole() {}
+void Console_K::EnableFolder(unsigned long mask) { folder_ |= mask; }
+void Console_K::DisableFolder(unsigned long mask) { folder_ &= ~mask; }
+void Console_K::EnableFlag(unsigned long bits) { Flag |= static_cast<uint32_t>(bits); }
+
+void Console_K::DisableFlag(unsigned long bits) {
+  const uint32_t clear = static_cast<uint32_t>(bits);
+  if ((Flag & CONSOLE_PAUSED) && (clear & CONSOLE_PAUSED) && gData.ClassMgr && gData.ClassMgr->IsBigFileOpened())
+    ExceptionFonc_K("! (Flag&(1<<5) && _Flag&(1<<5) && gData.ClassMgr->IsBigFileOpened())", "Console_K", __LINE__,
+                    "");
+  Flag &= ~clear;
+}
+
+void Console_K::Update(float) {
+  if (Flag & CONSOLE_PAUSED) return;
+  char line[CommandQueue_K::kLineSize];
+  if (!queue_.Pop(line)) return;
+  int depth = 0;
+  if (StripComments(line, depth)) InterpCommandLine(line, ORIGIN_QUEUE);
+}
+
+void Console_K::Draw(DrawInfo_K*) {}
+PopupMenu_K* Console_K::GetPopupMenu() { return popup_; }
+
+bool Console_K::PushCommand(const char* line, bool urgent) { return queue_.Push(line, urgent, queueBase_); }
+
+// ---------------------------------------------------------------------------
+// Registry
+
+void Console_K::AddCommand(const char* name, ConsoleHandler_K handler, const char*) {
+  auto* c = K_NEW("Command_K") Command_K();
+  if (!c) return;
+  c->nameId = name ? IdOf(name) : 0;
+  char shortForm[16];
+  ShortForm(name, shortForm);
+  c->shortId = IdOf(shortForm);
+  c->handler = handler;
+  c->next = commands_;
+  commands_ = c;
+}
+
+Command_K* Console_K::Find(uint32_t id) const {
+  for (Command_K* c = commands_; c; c = c->next)
+    if (Matches(c, id)) return c;
+  return nullptr;
+}
+
+bool Console_K::LaunchCommand(const char*, const char* word, unsigned long origin, Command_K* command) {
+  if (!command) command = Find(IdOf(word));
+  if (!command || !command->handler) return false;
+  const unsigned long previous = origin_;
+  origin_ = origin;
+  const bool result = command->handler();
+  origin_ = previous;
+  return result;
+}
+
+const char* Console_K::GetParamStr(int i) const {
+  return (i >= 0 && i < line_.count && line_.str[i]) ? line_.str[i] : "";
+}
+
+bool Console_K::IsParamFloat(int i) const { return i >= 0 && i < line_.count && line_.isFloat[i]; }
+
+float Console_K::GetParamFloat(int i) const { return (i >= 0 && i < kMaxParams) ? line_.value[i] : 0.0f; }
+
+// ---------------------------------------------------------------------------
+// Lines
+
+bool Console_K::InterpFloat(const char* text, float& value) {
+  if (!text || !*text) return false;
+  const char* p = text;
+  bool negative = false;
+  if (*p == '-') {
+    negative = true;
+    ++p;
+  }
+  float v = 0.0f;
+  float weight = 0.1f;
+  bool point = false;
+  for (; *p; ++p) {
+    const char c = *p;
+    if (c >= '0' && c <= '9') {
+      if (!point) {
+        v = v * 10.0f + static_cast<float>(c - '0');
+      } else {
+        v += static_cast<float>(c - '0') * weight;
+        weight *= 0.1f;
+      }
+    } else if (c == '.') {
+      if (point) return false;
+      point = true;
+    } else if (c == 'f' && point) {
+      break;
+    } else {
+      return false;
+    }
+  }
+  value = negative ? -v : v;
+  return true;
+}
+
+bool Console_K::InterpCommandLine(const char* line, unsigned long origin) {
+  if (!line) return true;
+  char piece[kPieceSize];
+  int quotes = 0;
+  const char* start = line;
+  auto run = [&](const char* from, const char* to) {
+    const std::size_t n = static_cast<std::size_t>(to - from);
+    if (n >= kPieceSize) {
+      PrintErrorString(0, "Console: command of %zu characters refused (at most %zu): %.40s...", n,
+                       kPieceSize - 1, from);
+      return false;
+    }
+    std::memcpy(piece, from, n);
+    piece[n] = 0;
+    return InterpCommand(piece, origin);
+  };
+  for (const char* p = line; *p; ++p) {
+    if (*p == '"' && p != line && p[-1] != '\\') ++quotes;
+    if (*p == ';' && (quotes & 1) == 0) {
+      run(start, p);
+      start = p + 1;
+    }
+  }
+  if (*start) return run(start, start + std::strlen(start));
+  return true;
+}
+
+bool Console_K::InterpCommand(const char* line, unsigned long origin) {
+  if (!line || !*line) return false;
+
+  // The words live on this stack frame; the caller's parsed line comes back
+  // when this one ends, so no handler is ever left reading a dead frame.
+  const Parsed outer = line_;
+  struct Restore {
+    Parsed& target;
+    const Parsed& saved;
+    ~Restore() { target = saved; }
+  } restore{line_, outer};
+
+  char words[kMaxParams][kWordSize];
+  int count = 0;
+  const char* p = line;
+  while (count < kMaxParams) {
+    while (Blank(*p)) ++p;
+    if (!*p) break;
+    char* w = words[count];
+    std::size_t n = 0;
+    bool tooLong = false;
+    auto put = [&](char c) {
+      if (n < kWordSize - 1)
+        w[n++] = c;
+      else
+        tooLong = true;
+    };
+    while (*p && !Blank(*p)) {
+      if (*p == '\\' && p[1] == '"') {
+        put('"');
+        p += 2;
+      } else if (*p == '"') {
+        ++p;
+        while (*p && *p != '"') {
+          if (*p == '\\' && p[1] == '"') {
+            put('"');
+            p += 2;
+          } else {
+            put(*p++);
+          }
+        }
+        if (*p == '"') ++p;
+      } else {
+        put(*p++);
+      }
+    }
+    w[n] = 0;
+    if (tooLong) {
+      PrintErrorString(0, "Console: word %d longer than %zu characters, line refused: %.40s...", count + 1,
+                       kWordSize - 1, line);
+      return false;
+    }
+    ++count;
+  }
+
+  line_.count = count;
+  for (int i = 0; i < count; ++i) {
+    line_.str[i] = words[i];
+    float v;
+    if (words[i][0] && InterpFloat(words[i], v)) {
+      line_.isFloat[i] = 1;
+      line_.value[i] = v;
+    } else {
+      line_.isFloat[i] = 0;
+    }
+    if (!stricmp(words[i], "TRUE") || !stricmp(words[i], "On")) {
+      line_.isFloat[i] = 1;
+      line_.value[i] = 1.0f;
+    } else if (!stricmp(words[i], "FALSE") || !stricmp(words[i], "Off")) {
+      line_.isFloat[i] = 1;
+      line_.value[i] = 0.0f;
+    }
+  }
+  if (count == 0) return true;
+
+  const uint32_t id = IdOf(words[0]);
+  Command_K* command = nullptr;
+  if (PrevCommand && Matches(PrevCommand, id)) {
+    command = PrevCommand;
+  } else if ((command = Find(id)) != nullptr) {
+    PrevCommand = command;
+  }
+
+  if (!command) {
+    if (count == 3 && !stricmp(words[0], "#define")) {
+      for (int i = 0; i < 2; ++i) {
+        line_.str[i] = line_.str[i + 1];
+        line_.isFloat[i] = line_.isFloat[i + 1];
+        line_.value[i] = line_.value[i + 1];
+      }
+      line_.count = 2;
+    } else if (Directive(count)) {
+      return true;
+    }
+  }
+
+  if (IsSkipping()) return true;
+  return LaunchCommand(line, line_.str[0], origin, command);
+}
+
+bool Console_K::Directive(int count) {
+  const char* d = line_.str[0];
+  if (d[0] != '#') return false;
+  if (count == 2) {
+    const char* name = line_.str[1];
+    if (!stricmp(d, "#SET")) {
+      SetVar(name);
+      return true;
+    }
+    if (!stricmp(d, "#UNSET")) {
+      UnVar(name);
+      return true;
+    }
+    const bool ifDef = !stricmp(d, "#IF") || !stricmp(d, "#IFDEF");
+    const bool ifNotDef = !stricmp(d, "#IFNOT") || !stricmp(d, "#IFNDEF");
+    if (ifDef || ifNotDef) {
+      if (depth_ == kMaxBlocks || overflow_ > 0) {
+        if (overflow_ == 0)
+          PrintErrorString(0, "Console: more than %d nested #IF blocks, the block of %s is skipped", kMaxBlocks, name);
+        ++overflow_;
+        return true;
+      }
+      const bool run = !IsSkipping() && (IsVar(name) == ifDef);
+      blocks_[depth_++] = run ? 1 : 0;
+      return true;
+    }
+  }
+  if (count == 1 || count == 2) {
+    if (!stricmp(d, "#ELSE")) {
+      if (overflow_ > 0) return true;
+      if (depth_ == 0) {
+        PrintErrorString(0, "Console: #ELSE without #IF ignored");
+        return true;
+      }
+      if (depth_ == 1 || blocks_[depth_ - 2]) blocks_[depth_ - 1] = blocks_[depth_ - 1] ? 0 : 1;
+      return true;
+    }
+    if (!stricmp(d, "#ENDIF")) {
+      if (overflow_ > 0)
+        --overflow_;
+      else if (depth_ > 0)
+        --depth_;
+      else
+        PrintErrorString(0, "Console: #ENDIF without #IF ignored");
+      return true;
+    }
+  }
+  return false;
+}
+
+void Console_K::CloseBlocks(int depth, const char* scriptName) {
+  if (depth < 0) depth = 0;
+  if (GetBlockDepth() <= depth) return;
+  PrintErrorString(0, "Console: %d #IF block(s) of %s not closed by #ENDIF, closed at its end",
+                   GetBlockDepth() - depth, scriptName ? scriptName : "a script");
+  while (GetBlockDepth() > depth) {
+    if (overflow_ > 0)
+      --overflow_;
+    else
+      --depth_;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Variables
+
+void Console_K::SetVar(const char* name) {
+  if (!name || IsSkipping() || IsVar(name)) return;
+  if (std::strlen(name) >= kVarSize) {
+    PrintErrorString(0, "Console: variable name longer than %zu characters refused: %.40s", kVarSize - 1, name);
+    return;
+  }
+  if (nbVars_ == kMaxVars) {
+    PrintErrorString(0, "Console: too many variables (%d), %s not defined", kMaxVars, name);
+    return;
+  }
+  std::memcpy(vars_[nbVars_++], name, std::strlen(name) + 1);
+}
+
+void Console_K::UnVar(const char* name) {
+  if (!name || IsSkipping()) return;
+  for (int i = 0; i < nbVars_; ++i)
+    if (!stricmp(vars_[i], name)) {
+      std::memmove(vars_[i], vars_[i + 1], kVarSize * static_cast<std::size_t>(nbVars_ - i - 1));
+      --nbVars_;
+      return;
+    }
 }
 
 bool Console_K::IsVar(const char* name) const {
-  for (auto& v : vars_)
-    if (!stricmp(v.c_str(), name)) return true;
+  if (!name) return false;
+  for (int i = 0; i < nbVars_; ++i)
+    if (!stricmp(vars_[i], name)) return true;
   return false;
 }
 
-void Console_K::PrintBoxString(const char* title, const char* format, const char* argument) {
-  char text[1024];
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-  std::snprintf(text, sizeof text, format ? format : "%s", argument ? argument : "");
-#pragma GCC diagnostic pop
+// ---------------------------------------------------------------------------
+// Comments and parameters
+
+bool Console_K::StripComments(char* line, int& commentDepth) {
+  if (!line || !*line) return false;
+  for (;;) {
+    char* open = std::strstr(line, "/*");
+    char* close = std::strstr(line, "*/");
+    if (!open && !close) break;
+    if (open && close && close > open) {
+      std::memmove(open, close + 2, std::strlen(close + 2) + 1);
+    } else if (close) {
+      std::memmove(line, close + 2, std::strlen(close + 2) + 1);
+      if (commentDepth > 0) --commentDepth;
+    } else {
+      if (commentDepth > 0)
+        line[0] = 0;
+      else
+        *open = 0;
+      ++commentDepth;
+    }
+  }
+  if (line[0] == '/' && line[1] == '/') return false;
+  if (char* c = std::strstr(line, "//")) *c = 0;
+  return line[0] != 0 && commentDepth <= 0;
+}
+
+Console_K::Substitution Console_K::ReplaceParams(const char* line, char* out, const char* const* params,
+                                                 int count) {
+  if (!line || !std::strchr(line, '%')) return Substitution::Unchanged;
+  for (const char* p = std::strchr(line, '%'); p; p = std::strchr(p + 1, '%'))
+    if (p[1] < '0' || p[1] > '9') return Substitution::Unchanged;
+  std::size_t n = 0;
+  bool overflow = false;
+  auto append = [&](const char* text, std::size_t len) {
+    if (n + len >= kSubstitutedSize) {
+      overflow = true;
+      return false;
+    }
+    std::memcpy(out + n, text, len);
+    n += len;
+    return true;
+  };
+  const char* p = line;
+  while (*p) {
+    const char* percent = std::strchr(p, '%');
+    if (!percent) {
+      if (!append(p, std::strlen(p))) break;
+      p += std::strlen(p);
+      continue;
+    }
+    if (!append(p, static_cast<std::size_t>(percent - p))) break;
+    p = percent + 1;
+    long number = 0;
+    while (*p >= '0' && *p <= '9') {
+      if (number < 1000) number = number * 10 + (*p - '0');
+      ++p;
+    }
+    if (number >= 1 && number <= count && params && params[number - 1]) {
+      if (!append(params[number - 1], std::strlen(params[number - 1]))) break;
+    }
+  }
+  if (overflow) {
+    out[0] = 0;
+    PrintErrorString(0, "Console: line longer than %zu characters once its parameters are replaced, refused: %.40s...",
+                     kSubstitutedSize - 1, line);
+    return Substitution::Refused;
+  }
+  out[n] = 0;
+  return Substitution::Replaced;
+}
+
+// ---------------------------------------------------------------------------
+// Messages
+
+void Console_K::PrintErrorString(unsigned long long mask, const char* format, ...) {
+  if (MessagesOff()) return;
+  va_list args;
+  va_start(args, format);
+  if (gData.Cons) {
+    gData.Cons->MessageError(false, mask, format, args);
+  } else {
+    char text[kMessageSize + 2];
+    FormatV(text, format, args);
+    std::strcat(text, "\r\n");
+    std::fputs(text, stderr);
+    std::fflush(stderr);
+  }
+  va_end(args);
+}
+
+void Console_K::PopErrorString(unsigned long long mask, const char* format, ...) {
+  if (MessagesOff() || !gData.Cons) return;
+  va_list args;
+  va_start(args, format);
+  gData.Cons->MessageError(true, mask, format, args);
+  va_end(args);
+}
+
+void Console_K::PrintBoxString(const char* title, const char* format, ...) {
+  if (MessagesOff()) return;
+  char text[kMessageSize];
+  va_list args;
+  va_start(args, format);
+  FormatV(text, format, args);
+  va_end(args);
   std::size_t width = std::strlen(text);
-  if (title && std::strlen(title) > width) width = std::strlen(title);
-  std::string rule(width + 4, '*');
-  std::fprintf(stderr, "%s\n", rule.c_str());
-  if (title && *title) std::fprintf(stderr, "* %-*s *\n", static_cast<int>(width), title);
-  std::fprintf(stderr, "* %-*s *\n%s\n", static_cast<int>(width), text, rule.c_str());
+  const std::size_t titleLen = title ? std::strlen(title) : 0;
+  if (titleLen > width) width = titleLen;
+  if (width > kMessageSize) width = kMessageSize;
+  char rule[kMessageSize + 8];
+  std::memset(rule, '*', width + 4);
+  rule[width + 4] = 0;
+  std::fprintf(stderr, "%s\n", rule);
+  if (titleLen) std::fprintf(stderr, "* %-*s *\n", static_cast<int>(width), title);
+  std::fprintf(stderr, "* %-*s *\n%s\n", static_cast<int>(width), text, rule);
+  std::fflush(stderr);
+}
+
+void Console_K::MessageError(bool, unsigned long long, const char* format, va_list args) {
+  const bool was = errorLine_;
+  errorLine_ = true;
+  MessageBoldV(format, args);
+  errorLine_ = was;
+}
+
+void Console_K::MessageBold(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  MessageBoldV(format, args);
+  va_end(args);
+}
+
+void Console_K::MessageBoldV(const char* format, va_list args) {
+  if (!msgBuffer_ || MessagesOff()) return;
+  char text[kMessageSize + 2];
+  FormatV(text, format, args);
+  AddString(text);
+  const std::size_t end = std::strlen(msgBuffer_);
+  ConsoleLine record;
+  record.start = msgBuffer_ + end;
+  record.length = static_cast<uint32_t>(std::strlen(text));
+  lines_.Add(record);
+  std::strcat(text, "\r\n");
+  SaveMessage(text);
+  std::memcpy(msgBuffer_ + end, text, std::strlen(text) + 1);
+  Flush();
+}
+
+void Console_K::AddString(const char* text) {
+  if (!msgBuffer_) return;
+  if (!msgBuffer_[0]) lines_.Empty();
+  const std::size_t add = std::strlen(text);
+  std::size_t len = std::strlen(msgBuffer_);
+  while (len && len + add + 4 > kMessageBufferSize) {
+    const char* eol = std::strstr(msgBuffer_, "\r\n");
+    const std::size_t removed = eol ? static_cast<std::size_t>(eol + 2 - msgBuffer_) : len;
+    std::memmove(msgBuffer_, msgBuffer_ + removed, len - removed + 1);
+    len -= removed;
+    for (int i = static_cast<int>(lines_.GetSize()) - 1; i >= 0; --i) {
+      if (lines_[i].start < msgBuffer_ + removed)
+        lines_.Remove(i);
+      else
+        lines_[i].start -= removed;
+    }
+  }
+}
+
+void Console_K::MessageStatus(unsigned long id, const char* format, ...) {
+  if (MessagesOff()) return;
+  char text[kMessageSize];
+  va_list args;
+  va_start(args, format);
+  FormatV(text, format, args);
+  va_end(args);
+  DisplayStatus(id, text);
+}
+
+void Console_K::DisplayStatus(unsigned long, const char*) {}
+void Console_K::SaveMessage(const char*) {}
+void Console_K::SaveWarningMessage(const char* text) { SaveMessage(text); }
+void Console_K::Flush() {}
+
+// ---------------------------------------------------------------------------
+// Error contexts
+
+unsigned long long Error_K::GetGlobalMask() {
+  return static_cast<unsigned long long>(gData.words[0]) | (static_cast<unsigned long long>(gData.words[1]) << 32);
+}
+
+void Error_K::SetGlobalMask(unsigned long long mask) {
+  gData.words[0] = static_cast<uint32_t>(mask);
+  gData.words[1] = static_cast<uint32_t>(mask >> 32);
+}
+
+Error_K::Error_K(unsigned long long mask, const char* context) : mask_(mask) {
+  text_[0] = 0;
+  SetGlobalMask(GetGlobalMask() | mask);
+  if (context && *context) std::snprintf(text_, sizeof text_, " From %s", context);
+}
+
+Error_K::~Error_K() {
+  Console_K::PopErrorString(GetGlobalMask(), "%s", text_);
+  SetGlobalMask(GetGlobalMask() & ~mask_);
 }

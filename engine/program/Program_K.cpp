@@ -87,8 +87,8 @@ void CreateAndInit(Slot*& slot, const char* className) {
 }
 
 void RegisterGlobalCommands() {
-  gData.Cons->RegisterCommand("CheckHandles", HandleManager_K::CheckHandlesCommand, "No Comment");
-  gData.Cons->RegisterCommand("AsynchCheckHandles", HandleManager_K::AsynchCheckHandlesCommand, "No Comment");
+  gData.Cons->AddCommand("CheckHandles", HandleManager_K::CheckHandlesCommand, "No Comment");
+  gData.Cons->AddCommand("AsynchCheckHandles", HandleManager_K::AsynchCheckHandlesCommand, "No Comment");
   if (GetGameLayer().RegisterGameCommands) GetGameLayer().RegisterGameCommands();
 }
 
@@ -215,7 +215,7 @@ int ProgramMain() {
   gData.LastTime = GetAbsoluteTime();
   gData.CalibrateAtStart = false;
   gData.Cons->InterpCommand("BSource User.tsc", 0);
-  for (const std::string& line : host::GetOptions().exec) gData.Cons->PushCommand(line.c_str());
+  for (const std::string& line : host::GetOptions().exec) gData.Cons->PushCommand(line.c_str(), false);
   gData.FrameCount += 1;
   do {
     _CoreMainLoop();
@@ -264,7 +264,7 @@ int KalvuMain(int argc, const char* const* argv, const GameLayer_K& game) {
   gData.BFRootPath.StrCpy(".\\");
   if (!host::disc::Init(options.disc.c_str()))
     std::fprintf(stderr, "kalvu: the disc folder '%s' cannot be read\n", options.disc.c_str());
-  gData.Cons->RegisterCommand("PrintMemStatus", PrintMemStatus, "No Comment");
+  gData.Cons->AddCommand("PrintMemStatus", PrintMemStatus, "No Comment");
 
   ProgramMain();
 

@@ -1,5 +1,7 @@
 #include "tests/support/ObjectSystemScope.h"
 
+#include <cstring>
+
 #include "engine/program/Globals.h"
 
 long TestLinked_K::live = 0;
@@ -21,10 +23,10 @@ long& ObjectSystemScope::RootStage() {
   return stage;
 }
 
-ObjectSystemScope::ObjectSystemScope()
-    : oldCm_(gData.ClassMgr), oldMm_(gData.ManipulatorMgr), oldCons_(gData.Cons) {
+ObjectSystemScope::ObjectSystemScope() : oldCm_(gData.ClassMgr), oldMm_(gData.ManipulatorMgr), oldCons_(gData.Cons) {
   cons_ = new Console_K();
   gData.Cons = cons_;
+  cons_->Init();
   cm_ = new ClassManager_K();
   gData.ClassMgr = cm_;
   mm_ = new ManipulatorManager_K();
@@ -47,6 +49,11 @@ ObjectSystemScope::~ObjectSystemScope() {
   gData.ClassMgr = oldCm_;
   delete cons_;
   gData.Cons = oldCons_;
+}
+
+bool ObjectSystemScope::ConsoleSaid(const char* text) const {
+  const char* buffer = cons_->GetMessageBuffer();
+  return buffer && std::strstr(buffer, text);
 }
 
 BaseObject_K* TestLinked_K::NewObject() { return NewObjectOf<TestLinked_K>(); }

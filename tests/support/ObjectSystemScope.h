@@ -19,6 +19,8 @@ class ObjectSystemScope {
 
   ClassManager_K& cm() { return *cm_; }
   ManipulatorManager_K& mm() { return *mm_; }
+  // True when the console's messages hold the text.
+  bool ConsoleSaid(const char* text) const;
 
   // Handles marked by the test root at the given stage (any stage: -1).
   static std::vector<BaseObject_KHdl>& Roots();

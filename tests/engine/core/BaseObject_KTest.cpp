@@ -1,11 +1,10 @@
-#include "engine/core/BaseObject_K.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
+#include "engine/core/BaseObject_K.h"
 #include "engine/core/ClassManager_K.h"
 #include "engine/core/Exception_K.h"
 #include "engine/core/Txt_K.h"
@@ -32,9 +31,7 @@ class BaseObject_KTest : public ::testing::Test {
     s.cm().SetLoadLimit(nullptr);
     ExceptionLog_K::SetEcho(true);
   }
-  BaseObject_KHdl Resource(const char* name) {
-    return s.cm().NewResource(Name_K("ResourceObject_K"), Name_K(name));
-  }
+  BaseObject_KHdl Resource(const char* name) { return s.cm().NewResource(Name_K("ResourceObject_K"), Name_K(name)); }
   ResourceObject_K* Res(const BaseObject_KHdl& h) { return static_cast<ResourceObject_K*>(s.cm().GetPtr(h)); }
   // Reads a link stream bounded by its own size; returns the bytes consumed.
   long ReadLinks(ResourceObject_K* r, std::vector<unsigned char>& bytes) {

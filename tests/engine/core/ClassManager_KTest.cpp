@@ -1,11 +1,10 @@
-#include "engine/core/ClassManager_K.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <set>
 #include <string>
 
+#include "engine/core/ClassManager_K.h"
 #include "engine/core/Exception_K.h"
 #include "engine/program/Globals.h"
 #include "tests/support/ObjectSystemScope.h"
@@ -51,12 +50,10 @@ TEST_F(ClassManager_KTest, FirstRegistrationOfANameIsTheOneCreated) {
 }
 
 TEST_F(ClassManager_KTest, UncreatableClassesGiveTheNullHandle) {
-  testing::internal::CaptureStderr();
   EXPECT_TRUE(cm().NewObject("Nowhere_K").IsNull());
   EXPECT_TRUE(cm().NewObject(Name_K("Object_K"), Name_K("n")).IsNull());
   EXPECT_TRUE(cm().NewResource(Name_K("Nowhere_K"), Name_K("DB:>R")).IsNull());
-  const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("Nowhere_K is not registered"), std::string::npos);
+  EXPECT_TRUE(s.ConsoleSaid("Nowhere_K is not registered"));
   EXPECT_EQ(cm().IsResourceRef(Name_K("DB:>R")), -1);
 }
 
@@ -65,17 +62,15 @@ TEST_F(ClassManager_KTest, InheritanceFollowsTheRegistryParents) {
     const char *cls, *ancestor;
     bool inherits;
   } cases[] = {
-      {"Mesh_K", "Points_K", true},          {"Mesh_K", "Object_K", true},
-      {"Mesh_K", "BaseObject_K", true},      {"World_K", "BaseObject_K", true},
-      {"World_K", "Object_K", false},        {"Mesh_K", "Mesh_K", false},
-      {"Nowhere_K", "BaseObject_K", false},  {"Points_K", "Mesh_K", false},
+      {"Mesh_K", "Points_K", true},         {"Mesh_K", "Object_K", true},   {"Mesh_K", "BaseObject_K", true},
+      {"World_K", "BaseObject_K", true},    {"World_K", "Object_K", false}, {"Mesh_K", "Mesh_K", false},
+      {"Nowhere_K", "BaseObject_K", false}, {"Points_K", "Mesh_K", false},
   };
   for (const auto& c : cases)
     EXPECT_EQ(cm().IsObjectInherit(Name_K(c.cls), Name_K(c.ancestor)), c.inherits) << c.cls << " " << c.ancestor;
 }
 
 TEST_F(ClassManager_KTest, ParentChainsThatLoopAreRefused) {
-  testing::internal::CaptureStderr();
   const long before = cm().GetClassCount();
   cm().RegisterClass("Self_K", "Self_K", NewObjectOf<First_K>);
   cm().RegisterClass("B_K", "A_K", NewObjectOf<First_K>);
@@ -83,7 +78,7 @@ TEST_F(ClassManager_KTest, ParentChainsThatLoopAreRefused) {
   cm().RegisterClass("A_K", "C_K", NewObjectOf<First_K>);  // A -> C -> B -> A
   // A clone takes its source's parent: cloning "A_K" from "B_K" would loop too.
   EXPECT_FALSE(cm().CloneClass("A_K", "B_K"));
-  testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(s.ConsoleSaid("class A_K refused"));
   EXPECT_EQ(cm().GetClassCount(), before + 2);
   EXPECT_EQ(cm().GetClassIndex(Name_K("Self_K")), -1);
   EXPECT_EQ(cm().GetClassIndex(Name_K("A_K")), -1);
@@ -143,20 +138,15 @@ TEST_F(ClassManager_KTest, CloneClassesCreateTheSourceClassUnderTheirOwnName) {
 
 TEST_F(ClassManager_KTest, CloneClassLineNeedsTwoWordsAFreeNameAndAKnownSource) {
   const struct {
-    std::initializer_list<const char*> words;
+    const char* line;
     bool ok;
   } cases[] = {
-      {{"X"}, false},
-      {{"X", "Mesh_K", "More"}, false},
-      {{"X", "Nowhere_K"}, false},
-      {{"X", "Mesh_K"}, true},
-      {{"X", "Mesh_K"}, false},
-      {{"Mesh_K", "World_K"}, false},
+      {"CloneClass X", false},       {"CloneClass X Mesh_K More", false}, {"CloneClass X Nowhere_K", false},
+      {"CloneClass X Mesh_K", true}, {"CloneClass X Mesh_K", false},      {"CloneClass Mesh_K World_K", false},
+      {"CC Y World_K", true},
   };
-  for (const auto& c : cases) {
-    std::vector<const char*> w(c.words);
-    EXPECT_EQ(cm().CloneClassFromWords(static_cast<long>(w.size()), w.data()), c.ok) << w[0];
-  }
+  for (const auto& c : cases) EXPECT_EQ(gData.Cons->InterpCommand(c.line), c.ok) << c.line;
+  EXPECT_EQ(cm().GetClassDesc(cm().GetClassIndex(Name_K("Y"))).cloneOf, cm().GetClassIndex(Name_K("World_K")));
 }
 
 TEST_F(ClassManager_KTest, LookupsByName) {

@@ -1,5 +1,3 @@
-#include "engine/core/HandleManager_K.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,8 +5,11 @@
 
 #include "engine/core/ClassManager_K.h"
 #include "engine/core/Exception_K.h"
+#include "engine/core/HandleManager_K.h"
+#include "engine/core/Txt_K.h"
 #include "engine/program/Globals.h"
 #include "host/os/Os.h"
+#include "tests/support/FakeXRam_K.h"
 #include "tests/support/ObjectSystemScope.h"
 
 namespace {
@@ -87,10 +88,10 @@ TEST_F(HandleManager_KTest, TheTableGrowsBy16384RecordsWhenFull) {
 TEST_F(HandleManager_KTest, CraftedWordsNeverResolveOrDelete) {
   const BaseObject_KHdl live = Make();
   const uint32_t words[] = {
-      0xFFFFFFFFu,  // index 0xFFFFFF, which a signed reading would take as -1
+      0xFFFFFFFFu,                                         // index 0xFFFFFF, which a signed reading would take as -1
       0x01FFFFFFu, 0x00FFFFFFu, 0x81800000u, 0x01004000u,  // beyond the table
-      0x00000000u,  // the null handle
-      0x02000000u,  // the live record with the wrong key
+      0x00000000u,                                         // the null handle
+      0x02000000u,                                         // the live record with the wrong key
   };
   for (uint32_t w : words) {
     SCOPED_TRACE(w);
@@ -152,6 +153,59 @@ TEST_F(HandleManager_KTest, RenamingKeepsTheNameTableCurrent) {
   s.cm().DeleteHandle(r);
   EXPECT_EQ(s.cm().IsResourceRef(Name_K("DB:>New")), -1);
   EXPECT_FALSE(s.cm().ChangeHandleName(r, Name_K("Again")));
+}
+
+// Text whose passes of a reload are counted.
+class CountedTxt_K : public Txt_K {
+ public:
+  void EndLoadLinks() override { ++endLoadLinks; }
+  void AfterEndLoad() override { ++afterEndLoad; }
+  void Clean() override { ++cleans; }
+  int endLoadLinks = 0, afterEndLoad = 0, cleans = 0;
+};
+
+TEST_F(HandleManager_KTest, DataInAuxiliaryMemoryIsLoadedOnFirstUseAndDroppedWhenTakenBack) {
+  FakeXRam_K xram;
+  xram.data = {0, 0, 0, 2, 'h', 'i'};
+  XRamManager_K* saved = gData.XRamMgr;
+  const uint32_t savedFrame = gData.FrameCount;
+  gData.XRamMgr = &xram;
+  auto* txt = static_cast<CountedTxt_K*>(NewObjectOf<CountedTxt_K>());
+  const BaseObject_KHdl h = s.cm().CreateNewHandle(txt, Name_K("DB:>T"), -1, HandleRec_K::RSC);
+  HandleRec_K* rec = s.cm().GetRec(h);
+  rec->xramBlock = 3;
+  rec->Flag |= HandleRec_K::XRAM;
+
+  xram.refuse = true;
+  EXPECT_EQ(s.cm().GetPtr(h), nullptr);
+  xram.refuse = false;
+  gData.FrameCount = 41;
+  EXPECT_EQ(s.cm().GetPtr(h), txt);
+  EXPECT_STREQ(txt->GetText(), "hi");
+  EXPECT_EQ(txt->endLoadLinks, 1);
+  EXPECT_EQ(txt->afterEndLoad, 1);
+  EXPECT_EQ(xram.endGets, 1);
+  EXPECT_EQ(xram.lastFrame, 41);
+  EXPECT_EQ(s.cm().GetPtr(h), txt);
+  EXPECT_EQ(xram.gets, 2);
+  EXPECT_EQ(xram.locks, 1);
+
+  EXPECT_TRUE(s.cm().RemovedXRamResource(HandleToU32(h), HandleRec_K::XRAM_LOADED));
+  EXPECT_EQ(txt->cleans, 1);
+  EXPECT_FALSE(s.cm().RemovedXRamResource(HandleToU32(h), HandleRec_K::XRAM_LOADED));
+  EXPECT_EQ(s.cm().GetPtr(h), txt);
+  EXPECT_EQ(xram.gets, 3);
+
+  // A block shorter than the text it announces loads nothing past its end.
+  xram.data = {0, 0, 0, 9, 'x'};
+  s.cm().RemovedXRamResource(HandleToU32(h), HandleRec_K::XRAM_LOADED);
+  EXPECT_EQ(s.cm().GetPtr(h), txt);
+  EXPECT_EQ(txt->GetTextSize(), 0u);
+
+  s.cm().DeleteHandle(h);
+  EXPECT_EQ(xram.freed, std::vector<short>{3});
+  gData.XRamMgr = saved;
+  gData.FrameCount = savedFrame;
 }
 
 // A small graph: root -> A <-> B (cycle), C <-> D (unreachable cycle), E alone.
@@ -219,9 +273,7 @@ TEST_F(HandleCollectionTest, ForbiddenCheckIsRememberedAndRunsWhenAllowed) {
 }
 
 TEST_F(HandleCollectionTest, MarkStagesStepOneByOneAndEndAtTwelve) {
-  const struct {
-    long stage, next;
-  } cases[] = {{0, 1}, {5, 6}, {11, 12}, {12, -1}, {-1, 0}};
+  const struct { long stage, next; } cases[] = {{0, 1}, {5, 6}, {11, 12}, {12, -1}, {-1, 0}};
   for (const auto& c : cases) EXPECT_EQ(s.cm().MarkHandles(c.stage), c.next) << c.stage;
   const BaseObject_KHdl h = Make();
   ObjectSystemScope::Roots() = {h};

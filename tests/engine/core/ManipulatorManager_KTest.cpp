@@ -1,5 +1,3 @@
-#include "engine/core/ManipulatorManager_K.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,6 +6,7 @@
 
 #include "engine/core/ClassManager_K.h"
 #include "engine/core/Exception_K.h"
+#include "engine/core/ManipulatorManager_K.h"
 #include "engine/program/Globals.h"
 #include "tests/support/ObjectSystemScope.h"
 

@@ -1,10 +1,9 @@
-#include "engine/program/ClassTables_K.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "engine/core/Txt_K.h"
+#include "engine/program/ClassTables_K.h"
 #include "engine/program/GameLayer_K.h"
 #include "engine/program/Globals.h"
 #include "tests/support/ObjectSystemScope.h"
@@ -55,11 +54,15 @@ TEST_F(ClassTables_KTest, InheritanceFollowsTheRegistryParents) {
     const char *cls, *ancestor;
     bool inherits;
   } cases[] = {
-      {"World_K", "BaseObject_K", true},     {"World_K", "ResourceObject_K", true},
-      {"Warp_K", "BaseObject_K", true},      {"Warp_K", "Object_K", false},
-      {"Skel_K", "ObjectData_K", true},      {"Mesh_K", "Object_K", true},
+      {"World_K", "BaseObject_K", true},
+      {"World_K", "ResourceObject_K", true},
+      {"Warp_K", "BaseObject_K", true},
+      {"Warp_K", "Object_K", false},
+      {"Skel_K", "ObjectData_K", true},
+      {"Mesh_K", "Object_K", true},
       {"MaterialAnim_K", "BaseObject_K", true},  // through the platform's "Material_K"
-      {"Menu2D_K", "Manipulator_K", true},   {"ObjectsBreak_K", "ObjectMove_K", true},
+      {"Menu2D_K", "Manipulator_K", true},
+      {"ObjectsBreak_K", "ObjectMove_K", true},
       {"ObjectsGame_K", "ObjectGame_K", true},
       {"ObjectsGame_K", "Manipulator_K", false},  // "ObjectGame_K" is never registered
       {"World_K", "World_K", false},
@@ -69,11 +72,9 @@ TEST_F(ClassTables_KTest, InheritanceFollowsTheRegistryParents) {
 }
 
 TEST_F(ClassTables_KTest, OnlyClassesWithAFactoryAreCreated) {
-  testing::internal::CaptureStderr();
   const char* none[] = {"Object_K", "Manipulator_K", "PlayParticles_K", "ResourceObject_K", "Mesh_K", "World_K"};
   for (const char* name : none) EXPECT_TRUE(cm().NewObject(name).IsNull()) << name;
-  const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("cannot be created"), std::string::npos);
+  EXPECT_TRUE(s.ConsoleSaid("cannot be created"));
 
   const BaseObject_KHdl txt = cm().NewResource(Name_K("Txt_K"), Name_K("DB:>TEXT"));
   EXPECT_NE(dynamic_cast<Txt_K*>(cm().GetPtr(txt)), nullptr);

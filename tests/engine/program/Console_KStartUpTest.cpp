@@ -1,0 +1,35 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/program/Console_K.h"
+#include "engine/program/GameLayer_K.h"
+#include "engine/program/Globals.h"
+#include "engine/program/Program_K.h"
+
+namespace {
+
+bool Probe() {
+  std::fprintf(stderr, "probe %s %d %d %d\n", gData.Cons->GetParamStr(1), gData.Cons->IsVar("_REVO") ? 1 : 0,
+               gData.Cons->IsVar("_FORCEBFREAD") ? 1 : 0, gData.Cons->IsVar("_MASTER") ? 1 : 0);
+  return true;
+}
+
+[[noreturn]] void RunProgram() {
+  GameLayer_K layer;
+  layer.RegisterGameCommands = [] { gData.Cons->AddCommand("Probe", Probe, "No Comment"); };
+  const char* argv[] = {"kalvu",  "--headless", "--frames", "4", "--fixed-frame",
+                        "--exec", "#IFDEF _REVO;Probe one;#ENDIF", "--exec", "NoSuchCommand x",
+                        "--exec", "probe two"};
+  std::exit(KalvuMain(static_cast<int>(sizeof argv / sizeof argv[0]), argv, layer));
+}
+
+// The whole program runs in a child process, so that its start-up and
+// shut-down leave this one alone.
+TEST(Console_KStartUp, StartUpDefinesTheBuildVariablesAndRunsTheExecLines) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(RunProgram(), testing::ExitedWithCode(0), "probe one 1 1 1\nprobe two 1 1 1\n");
+}
+
+}  // namespace
