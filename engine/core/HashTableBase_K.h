@@ -115,6 +115,7 @@ class HashTableBase_K : public MemObject_K {
     return true;
   }
   void RemoveSlot(long slot) {
+    if (!IsLive(slot)) return;
     used_->ClearBit(slot);
     entries_[slot].value = -1;
     --nbEntries_;
@@ -174,7 +175,7 @@ class HashTableBase_K : public MemObject_K {
   void Place(const Entry& entry) {
     const uint32_t mask = Mask();
     uint32_t slot = HashKeyBits(entry.key) & mask;
-    while (Live(slot)) slot = (slot + 1) & mask;
+    for (uint32_t probes = 0; Live(slot) && probes <= mask; ++probes) slot = (slot + 1) & mask;
     entries_[slot] = entry;
     used_->SetBit(slot);
     ++nbEntries_;

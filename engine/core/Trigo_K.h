@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 
+// g++ evaluates std::cos and std::acos in constant expressions.
 namespace trigo_k_detail {
 
 inline constexpr double kPi = 3.14159265358979323846;

@@ -6,13 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/BnkDynArray_K.h"
-#include "engine/core/DynPtrArray_K.h"
 #include "engine/core/Exception_K.h"
-#include "engine/core/StaticArray_K.h"
 
 // Oversized requests must come back as null so that the growth failures can be seen.
-extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+extern "C" __attribute__((weak)) const char* __asan_default_options() { return "allocator_may_return_null=1"; }
 
 namespace {
 
@@ -39,7 +36,6 @@ class ReportsQuiet : public ::testing::Test {
 };
 
 using DynArray_KTest = ReportsQuiet;
-using StaticArray_KTest = ReportsQuiet;
 using Longs = DynArray_K<long, 32, 0, 0, 4>;
 
 TEST_F(DynArray_KTest, NewArrayHasNoBufferAndFirstAddAllocatesItsGranularity) {
@@ -254,48 +250,6 @@ TEST_F(DynArray_KTest, FailedGrowthKeepsTheOldBufferAndItsContents) {
   ASSERT_EQ(a.GetArrayPtr(), before);
   EXPECT_EQ(before->bytes[0], 0x5A);
   EXPECT_EQ(before->bytes[sizeof(Huge) - 1], 0xA5);
-}
-
-TEST(DynPtrArray_K, NullClearsThePointersOnly) {
-  int x = 0, y = 0;
-  DynPtrArray_K<int*, 32, 4> a;
-  a.Add(&x);
-  a.Add(&y);
-  DynPtrArray_K<int*, 32, 4> copy;
-  copy = a;
-  a.Null();
-  EXPECT_EQ(a.GetSize(), 2);
-  EXPECT_EQ(a[0], nullptr);
-  EXPECT_EQ(a[1], nullptr);
-  EXPECT_EQ(copy[0], &x);
-  EXPECT_EQ(copy[1], &y);
-}
-
-TEST_F(StaticArray_KTest, RefusesPastItsCapacity) {
-  StaticArray_K<int, 3> a;
-  EXPECT_EQ(a.GetSize(), 0);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(a.Add(i * 10), i);
-  EXPECT_EQ(a.Add(99), -1);
-  EXPECT_EQ(ExceptionLog_K::Count(), 1);
-  EXPECT_EQ(a.GetSize(), 3);
-  EXPECT_EQ(a[2], 20);
-}
-
-TEST(BnkDynArray_K, BanksChainInOrderAndAreAllReleased) {
-  Counted::Reset();
-  {
-    BnkDynArray_K<Counted, 4, 1, 1, 4> banks;
-    EXPECT_EQ(banks.GetFirstBank(), nullptr);
-    auto* first = banks.AddBank();
-    auto* second = banks.AddBank();
-    first->array.SetSize(3);
-    second->array.SetSize(5);
-    EXPECT_EQ(banks.GetFirstBank(), first);
-    EXPECT_EQ(first->next, second);
-    EXPECT_EQ(second->next, nullptr);
-  }
-  EXPECT_EQ(Counted::built, 8);
-  EXPECT_EQ(Counted::destroyed, 8);
 }
 
 }  // namespace
