@@ -31,7 +31,7 @@ Mat4x4Buffer_K::Mat4x4Buffer_K(unsigned short nbMatrix) {
   }
   freeSlotNb_ = static_cast<unsigned short>(nbSlots);
   GetNewMatrix();  // slot 0 for the pool itself
-  if (gData.Cons) gData.Cons->RegisterCommand("GetMatrixUsage", GetMatrixUsage, "No Comment");
+  if (gData.Cons) gData.Cons->AddCommand("GetMatrixUsage", GetMatrixUsage, "No Comment");
 }
 
 Mat4x4Buffer_K::~Mat4x4Buffer_K() = default;

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "engine/core/Exception_K.h"
+#include "engine/program/Console_K.h"
+#include "engine/program/Globals.h"
 #include "tests/support/SceneScope.h"
 
 namespace {
@@ -136,4 +138,19 @@ TEST(Mat4x4Buffer_KTest, ExhaustionIsReportedAndAnsweredWithNoMatrix) {
   EXPECT_EQ(seen.size(), slots.size());
   pool.RemoveMatrix(slots[0]);
   EXPECT_NE(pool.GetNewMatrix(), 0);
+}
+
+TEST(Mat4x4Buffer_KTest, RegistersItsUsageCommand) {
+  SceneScope scene;
+  Mat4x4Buffer_K* pool = gData.MatrixBuffer;
+  gData.MatrixBuffer = nullptr;
+  Mat4x4Buffer_K registering(30);  // with the scope's console in place
+  gData.MatrixBuffer = pool;
+  scene.NewNode("a");
+  scene.NewNode("b");
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(gData.Cons->InterpCommand("GetMatrixUsage"));
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("Matrix Usage"), std::string::npos);
+  EXPECT_NE(out.find("2 Nodes - 2/3 Matrix"), std::string::npos) << out;
 }
