@@ -40,6 +40,8 @@ void ReportOutOfMemory(const char* what, unsigned long size, const char* comment
 
 }  // namespace
 
+void K_LendHeapToThisThread() { tHeapThread = true; }
+
 // A first allocation before the program entry set the heap up (a static
 // initialiser, a test of one class) sets it up over the main arena.
 void Hi_MemoryManager_K::EnsureHeap() {

@@ -89,6 +89,9 @@ void K_Free(void* p);
 void K_FreeContiguous(void* p);
 // Nonzero when the heap is sound.
 int K_Verify();
+// Lets the calling thread use the heap. Only for a thread that runs while the
+// heap's own thread waits for it to end (tests on a thread of a small stack).
+void K_LendHeapToThisThread();
 
 // Base of the engine's classes: their objects come from the engine heap,
 // tagged with the creator's comment, file and line when created by K_NEW.

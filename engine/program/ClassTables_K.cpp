@@ -4,6 +4,7 @@
 #include "engine/program/ConsoleInterp_K.h"
 #include "engine/program/GameLayer_K.h"
 #include "engine/program/Globals.h"
+#include "engine/scene/Node_K.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ const ClassRow_K kEngineRows[] = {
     {"Object_K", "ResourceObject_K", nullptr},
     {"ObjectData_K", "ResourceObject_K", nullptr},
     {"Points_K", "Object_K", nullptr},
-    {"Node_K", "Object_K", nullptr},
+    {"Node_K", "Object_K", Node_K::NewObject},
     {"Bitmap_K", "Object_K", nullptr},
     {"Spline_K", "Object_K", nullptr},
     {"SplineZone_K", "Object_K", nullptr},

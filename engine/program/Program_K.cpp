@@ -8,6 +8,7 @@
 #include "engine/animation/AnimationManager_K.h"
 #include "engine/core/ClassManager_K.h"
 #include "engine/core/ManipulatorManager_K.h"
+#include "engine/core/Math3D_K.h"
 #include "engine/core/Memory_K.h"
 #include "engine/core/ObjectBankManager_K.h"
 #include "engine/core/StreamManager_K.h"
@@ -86,7 +87,6 @@ void CreateAndInit(Slot*& slot, const char* className) {
   CreateInto<T>(slot, className, [](T& m) { return m.Init(); });
 }
 
-void ComputeMathPrecision() {}
 
 }  // namespace
 

@@ -11,3 +11,7 @@ inline uint32_t* BlockHeaderOf(void* p) {
   const std::size_t pad = before <= 12 ? before : 0;
   return reinterpret_cast<uint32_t*>(static_cast<char*>(p) - pad) - 2;
 }
+
+// Sets the engine heap up anew over a main arena of the given size. Only for
+// the start of a test: blocks still live in the old heap are lost.
+void UseHeapOf(std::size_t bytes);

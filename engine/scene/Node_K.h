@@ -1,0 +1,228 @@
+#pragma once
+// A scene-graph node: a local transform (translation, rotation, one uniform
+// scale) under its parent, the derived world transform in a pooled world
+// matrix, the object it carries, and its place in its world's two grids.
+//
+// Changes are lazy: setters mark the node (0x10) and its ancestors (0x1) and
+// the world's per-frame Update recomputes only the marked branches. Tree walks
+// follow brother chains in loops and recurse only into sons, so a long list of
+// brothers costs no stack.
+#include <cstdint>
+
+#include "engine/core/BoundingVolume_K.h"
+#include "engine/core/DynArray_K.h"
+#include "engine/core/Math3D_K.h"
+#include "engine/core/Name_K.h"
+#include "engine/scene/NodeSeams_K.h"
+
+// A handle that resolves to a live Node_K; a handle of an object of another
+// class resolves to null.
+class Node_KHdl : public BaseObject_KHdl {
+ public:
+  Node_KHdl() = default;
+  Node_KHdl(const BaseObject_KHdl& h) : BaseObject_KHdl(h) {}
+  Node_K* GetPtr() const;
+  bool IsValid() const { return GetPtr() != nullptr; }
+};
+
+using NodeArray_K = DynArray_K<Node_KHdl, 32, 1, 1, 4>;
+
+class Node_K : public ResourceObject_K {
+ public:
+  // Flag bits.
+  enum : uint32_t {
+    NF_SON_CHANGED = 0x1,
+    NF_CHANGED = 0x10,
+    NF_LIGHTING_CHANGED = 0x20,
+    NF_UPDATE_OBJECT = 0x40,
+    NF_INV_STALE = 0x80,
+    NF_INV_ROT_STALE = 0x100,
+    NF_WORLD_ANIMATED = 0x200,
+    NF_NO_CLIPPING = 0x800,
+    NF_NO_COLLISION_GRID = 0x10000,
+    NF_NO_DISPLAY_GRID = 0x20000,
+    NF_HIDDEN = 0x40000,
+    NF_SHARED_DATA = 0x1000000,
+    NF_COLLIDABLE = 0x4000000,
+  };
+  // Size of a node record on disc.
+  static constexpr unsigned long kRecordSize = 386;
+
+  // The class factory: null when the pool could not give the node a matrix.
+  static BaseObject_K* NewObject();
+  Node_K();
+  ~Node_K() override;
+
+  // Hierarchy.
+  Node_K* GetParent() const { return parent_; }
+  Node_K* GetHeadSon() const { return headSon_; }
+  Node_K* GetNext() const { return next_; }
+  Node_K* GetPrev() const { return prev_; }
+  Node_KHdl GetNodeHdl() const { return Node_KHdl(GetHandle()); }
+  Node_KHdl GetRoot();
+  // True when the node is an ancestor of this one.
+  bool IsSon(const Node_KHdl& node) const;
+  void AddSon(const Node_KHdl& son, bool keepWorld, bool markChanged);
+  void Remove(bool withSons, bool worldUnref);
+  void SetWorldId(short id, bool recursive);
+  short GetWorldId() const { return worldId_; }
+
+  // Searches; with brothers, the later brothers and their subtrees too.
+  void GetByName(const Name_K& name, Node_KHdl& result, bool withBrothers);
+  void GetByObjectName(const Name_K& name, Node_KHdl& result, bool withBrothers);
+  Node_KHdl FindNodeByName(const Name_K& name);
+  Node_KHdl FindNodeByName(const char* name);
+  void GetByObjectType(NodeArray_K& out, long type, bool withBrothers);
+  void GetNodesFromFlag(NodeArray_K& out, unsigned long wanted, unsigned long excluded, bool withBrothers);
+  void GetAllSons(NodeArray_K& out, bool withBrothers);
+  void GetAllNodes(NodeArray_K& out) { GetAllSons(out, false); }
+  void GetSonsCount(long& count, bool withBrothers);
+
+  // Local transform; the caller marks the node with Changed().
+  void SetTranslation(const Vec3f& t) { translation_ = t; }
+  void SetRotation(const Quat& q) { rotation_ = q; }
+  void SetScale(float s) { scale_ = s; }
+  const Vec3f& GetTranslation() const { return translation_; }
+  const Quat& GetRotation() const { return rotation_; }
+  float GetScale() const { return scale_; }
+  void Changed() { Changed(NF_CHANGED); }
+  void Changed(long bits);
+
+  // Local values that give the wanted world values; a root works against
+  // the identity.
+  void SetFromWorldTrans(const Vec3f& p);
+  void SetFromWorldRot(const Quat& q);
+  void SetFromWorldScale(float s);
+  void SetFromWorldTransRot(const Vec3f& p, const Quat& q);
+  void SetFromWorldTransScale(const Vec3f& p, float s);
+  void SetFromWorldTransRotScale(const Vec3f& p, const Quat& q, const float& s);
+
+  const Mat4x4& GetWorldMatrix() const { return *worldMatrix_; }
+  Mat4x4* GetWorldMatrixPtr() { return worldMatrix_; }
+  Vec3f GetWorldTranslation() const { return worldMatrix_->GetRow3(3); }
+  const Quat& GetRotInWorld() const { return worldRotation_; }
+  const Mat3x3& GetMatRotInWorld() const { return rotInWorld_; }
+  const Mat4x4& GetInverseWorldMatrix();
+  const Mat3x3& GetInverseMatRotInWorld();
+  float GetWorldScale() const { return worldScale_; }
+  float GetInvWorldScale() const { return invWorldScale_; }
+  unsigned short GetMatrixSlot() const { return slot_; }
+  bool HasMatrix() const;
+
+  void UpdateTM(Node_K* parent);
+  void UpdateRootTM();
+  void GetLocal(const Sphere_K& in, Sphere_K& out);
+  void GetLocal(const Segment_K& in, Segment_K& out);
+  void GetLocal(const Capsule_K& in, Capsule_K& out);
+
+  // Per-frame update of the marked branches.
+  void Update(World_K* world, Node_K* parent);
+  void Update();
+  // Computes the world transform of the node and its sons whatever their flags.
+  void InitNode(bool withBrothers);
+  void BuildNonShared(bool recursive, bool withBrothers);
+  // A copy of this node alone (no sons, in no world).
+  void Clone(Node_KHdl& result, bool ownData);
+
+  // Grid membership.
+  void Hide(bool subtree);
+  void HideSons();
+  void UnHide(bool subtree);
+  void Ref(World_K* world, Object_K* object);
+  void UnRef();
+
+  void EnableFlag(unsigned long bits) { flags_ |= static_cast<uint32_t>(bits); }
+  void DisableFlag(unsigned long bits) { flags_ &= ~static_cast<uint32_t>(bits); }
+  void EnableFlag(unsigned long bits, bool subtree);
+  void DisableFlag(unsigned long bits, bool subtree);
+  uint32_t GetFlag() const { return flags_; }
+
+  // Lighting.
+  void SetLighting(LightData_K* light, HFogData_K* fog, bool onlyIfUnset);
+  void LightingChanged();
+  LightData_K* GetUpperDLight();
+  HFogData_K* GetUpperHFog();
+  LightData_K* GetFirstDLight();
+  HFogData_K* GetFirstHFog();
+  void SetLight(LightData_K* light) { light_ = light; }
+  void SetHFog(HFogData_K* fog) { fog_ = fog; }
+  LightData_K* GetLight() const { return light_; }
+  HFogData_K* GetHFog() const { return fog_; }
+
+  // What the node carries.
+  Object_K* GetObject(bool reresolve = false) const;
+  void SetObject(Object_K* object);
+  ObjectDatas_K* GetObjectDatas() const { return datas_; }
+  void SetObjectDatas(const ObjectDatas_KHdl& datas);
+  UserDefine_K* GetUserDefine() const { return userDefine_; }
+  const Agent_KHdl& GetAgent() const { return agent_; }
+  void SetAgent(const Agent_KHdl& agent) { agent_ = agent; }
+  const Color& GetDfltColor() const { return color_; }
+  void SetDfltColor(const Color& c) { color_ = c; }
+  Sphere_K& GetWorldSphere() { return worldSphere_; }
+  BaseObject_K* GetFurtherLink(int i) const { return further_[i]; }
+
+  // The grids' view of the node.
+  long& GetDisplayRef() { return displayRef_; }
+  long& GetCollisionRef() { return collisionRef_; }
+  Rect_K& GetDisplayRect() { return displayRect_; }
+  Rect_K& GetCollisionRect() { return collisionRect_; }
+  uint32_t& GetGridMark() { return gridMark_; }
+  float GetReserved(int i) const { return reserved_[i]; }
+
+  bool MarkHandles() override;
+  // Reads the 386-byte node record; link ids are kept until EndLoad.
+  void Load(void** cursor) override;
+  void EndLoad() override;
+  void AfterEndLoad() override { BuildNonShared(false, false); }
+
+  // Live nodes and the matrix entries of their slots.
+  static void GetMatrixUsage(long& nodes, long& entries);
+
+ private:
+
+  bool EnsureMatrix();
+  void ReferenceGrids(World_K* world);
+  void LeaveWorld(bool worldUnref);
+  void MakeRootInWorld();
+  void SetWorldValues(float worldScale);
+  void PropagateUp();
+  void MarkOwnLinks();
+
+  Agent_KHdl agent_;
+  Mat4x4 invWorld_;
+  Mat3x3 rotInWorld_;
+  Mat3x3 invRotInWorld_;
+  Quat worldRotation_{0, 0, 0, 1};
+  Vec3f translation_{0, 0, 0};
+  uint32_t flags_ = NF_COLLIDABLE;
+  Quat rotation_{0, 0, 0, 1};
+  float scale_ = 1.0f;
+  float worldScale_ = 1.0f;
+  float invWorldScale_ = 1.0f;
+  uint32_t gridMark_ = 0;
+  Color color_{1, 1, 1, 1};
+  Sphere_K worldSphere_{{0, 0, 0}, -1.0f};
+  Rect_K displayRect_;
+  Rect_K collisionRect_;
+  ObjectDatas_K* datas_ = nullptr;
+  Object_K* object_ = nullptr;
+  BaseObject_KHdl objectHdl_;
+  UserDefine_K* userDefine_ = nullptr;
+  Node_K* parent_ = nullptr;
+  Node_K* headSon_ = nullptr;
+  Node_K* prev_ = nullptr;
+  Node_K* next_ = nullptr;
+  LightData_K* light_ = nullptr;
+  HFogData_K* fog_ = nullptr;
+  BaseObject_K* further_[2] = {nullptr, nullptr};
+
+  long collisionRef_ = -1;
+  long displayRef_ = -1;
+  float reserved_[2] = {0.0f, 0.0f};
+  short worldId_ = -1;
+  unsigned short slot_ = 0;
+  Mat4x4* worldMatrix_ = nullptr;
+  // Link ids of a loaded record, resolved by EndLoad.
+  BaseObject_KHdl linkIds_[8];
+};

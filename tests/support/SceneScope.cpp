@@ -1,0 +1,92 @@
+#include "tests/support/SceneScope.h"
+
+#include "engine/program/Globals.h"
+
+namespace {
+std::string NameOf(const Node_K* n) { return n ? std::to_string(n->GetName().id) : "null"; }
+}  // namespace
+
+void RecordingGrid::Ref(long& reference, Node_K* node, Rect_K& rect) {
+  calls.push_back("Ref " + NameOf(node));
+  if (reference == -1) reference = nextReference++;
+  rect = Rect_K{0, 0, 1, 1};
+}
+
+void RecordingGrid::UnRef(long& reference, Rect_K& rect) {
+  calls.push_back("UnRef " + std::to_string(reference));
+  reference = -1;
+  rect.SetNone();
+}
+
+void RecordingWorld::UnRef(Node_K* node) { unrefs.push_back(NameOf(node)); }
+
+void RecordingWorld::Clear() {
+  display.calls.clear();
+  collision.calls.clear();
+  unrefs.clear();
+}
+
+BaseObject_K* TestObject_K::NewObject() { return NewObjectOf<TestObject_K>(); }
+
+void TestObject_K::UpdateObject(Node_K* node, ObjectDatas_K*) {
+  ++updates;
+  updatedNodes.push_back(NameOf(node));
+}
+
+BaseObject_K* TestDatas_K::NewObject() { return NewObjectOf<TestDatas_K>(); }
+
+ObjectDatas_K* TestDatas_K::Clone(Object_K*) {
+  ++clones;
+  auto* c = static_cast<TestDatas_K*>(
+      gData.ClassMgr->GetPtr(gData.ClassMgr->NewObject(Name_K("TestDatas_K"), GetName())));
+  if (c) c->flags = flags;
+  return c;
+}
+
+SceneScope::SceneScope(unsigned short nbMatrix) : oldPool_(gData.MatrixBuffer) {
+  pool_ = new Mat4x4Buffer_K(nbMatrix);
+  gData.MatrixBuffer = pool_;
+  objects_ = std::make_unique<ObjectSystemScope>();
+  cm().RegisterClass("Node_K", "Object_K", Node_K::NewObject);
+  cm().RegisterClass("TestObject_K", "Object_K", TestObject_K::NewObject);
+  cm().RegisterClass("TestDatas_K", "ObjectData_K", TestDatas_K::NewObject);
+}
+
+SceneScope::~SceneScope() {
+  objects_.reset();  // deletes the nodes, which give their slots back
+  for (short id = 0; id < 64; ++id) SceneServices_K::SetWorld(id, nullptr);
+  SceneServices_K::SetDefaultLight(nullptr);
+  delete pool_;
+  gData.MatrixBuffer = oldPool_;
+}
+
+Node_K* SceneScope::NewNode(const char* name) {
+  const BaseObject_KHdl h = cm().NewObject(Name_K("Node_K"), Name_K(name));
+  ObjectSystemScope::Roots().push_back(h);
+  return Node_KHdl(h).GetPtr();
+}
+
+TestObject_K* SceneScope::NewObject(const char* name, uint16_t type, uint32_t flags) {
+  const BaseObject_KHdl h = cm().NewObject(Name_K("TestObject_K"), Name_K(name));
+  ObjectSystemScope::Roots().push_back(h);
+  auto* o = static_cast<TestObject_K*>(cm().GetPtr(h));
+  if (o) {
+    o->type = type;
+    o->flags = flags;
+  }
+  return o;
+}
+
+TestDatas_K* SceneScope::NewDatas(const char* name) {
+  const BaseObject_KHdl h = cm().NewObject(Name_K("TestDatas_K"), Name_K(name));
+  ObjectSystemScope::Roots().push_back(h);
+  return static_cast<TestDatas_K*>(cm().GetPtr(h));
+}
+
+RecordingWorld& SceneScope::World(short id) {
+  worlds_.push_back(std::make_unique<RecordingWorld>());
+  SceneServices_K::SetWorld(id, worlds_.back().get());
+  return *worlds_.back();
+}
+
+void Link(Node_K* parent, Node_K* son) { parent->AddSon(son->GetNodeHdl(), false, false); }
