@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/program/Console_K.h"
+#include "engine/program/GameLayer_K.h"
+#include "engine/program/Globals.h"
+#include "engine/program/Program_K.h"
+#include "host/disc/Disc.h"
+#include "host/os/Os.h"
+#include "tests/support/ProgramFixture.h"
+#include "tests/support/TempDisc.h"
+
+namespace {
+
+class EndFrameTest : public ProgramFixture {
+ protected:
+  void SetUp() override {
+    ProgramFixture::SetUp();
+    disc = std::make_unique<TempDisc>();
+    disc->Write("USER.TSC", "// test disc\n");
+    Start();
+    host::os::ClearHandOver();
+    ResetPressed = WiiShutDownPressed = WiiReturnMenuPressed = false;
+  }
+  void TearDown() override {
+    host::disc::ClearFaults();
+    ResetPressed = WiiShutDownPressed = WiiReturnMenuPressed = false;
+    host::os::ClearHandOver();
+    ProgramFixture::TearDown();
+    disc.reset();
+  }
+  std::unique_ptr<TempDisc> disc;
+};
+
+TEST_F(EndFrameTest, WithoutARequestTheLoopGoesOn) {
+  EXPECT_EQ(EndFrame(), 0);
+  EXPECT_EQ(host::os::GetHandOver(), host::os::HandOver::None);
+  EXPECT_NE(gData.StreamMgr, nullptr);
+}
+
+TEST_F(EndFrameTest, RequestsHandOverWithTheirCodes) {
+  struct Case {
+    bool reset, power, menu, discGone;
+    host::os::HandOver code;
+  } cases[] = {
+      {false, true, false, false, host::os::HandOver::Shutdown},
+      {true, true, false, false, host::os::HandOver::Shutdown},  // power wins
+      {false, false, true, false, host::os::HandOver::ReturnToMenu},
+      {true, false, false, false, host::os::HandOver::Restart},
+      {true, false, false, true, host::os::HandOver::Reboot},
+  };
+  for (const Case& c : cases) {
+    if (!gData.StreamMgr) {
+      CloseProgram();
+      ResetGlobals();
+      Start();
+    }
+    host::os::ClearHandOver();
+    if (c.discGone) host::disc::FailPath("", host::disc::Fault::NoDisc);
+    ResetPressed = c.reset;
+    WiiShutDownPressed = c.power;
+    WiiReturnMenuPressed = c.menu;
+    EXPECT_NE(EndFrame(), 0);
+    EXPECT_EQ(host::os::GetHandOver(), c.code);
+    EXPECT_EQ(gData.StreamMgr, nullptr) << "the stream, sound and render managers are shut down";
+    EXPECT_EQ(gData.SoundMgr, nullptr);
+    EXPECT_EQ(gData.MainRdr, nullptr);
+    host::disc::ClearFaults();
+  }
+}
+
+std::vector<std::string> gProbes;
+bool Probe() {
+  gProbes.push_back(std::to_string(gData.FrameCount) + " " + gData.Cons->GetParamStr(1));
+  return true;
+}
+
+TEST(KalvuMainDisc, StartUpScriptRunsFromTheDiscThroughTheStreamThread) {
+  TempDisc disc;
+  disc.Write("User.tsc", "Probe u1\nSource LEVEL.TSC\nProbe u2\n");
+  disc.Write("LEVEL.TSC", "Probe l1\nProbe l2\n");
+  GameLayer_K layer;
+  layer.RegisterGameCommands = [] { gData.Cons->AddCommand("Probe", Probe, "No Comment"); };
+  const std::string root = disc.Root();
+  const char* argv[] = {"kalvu", "--disc", root.c_str(), "--headless", "--fixed-frame", "--frames", "30",
+                        "--exec", "Probe queued"};
+  gProbes.clear();
+  testing::internal::CaptureStdout();
+  const int code = KalvuMain(9, argv, layer);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(code, 0);
+  std::vector<std::string> words;
+  for (const std::string& p : gProbes) words.push_back(p.substr(p.find(' ') + 1));
+  // The blocking start-up script runs at once up to the nested start, the
+  // nested script one line a frame, then the rest of the start-up script,
+  // and the queued line once no script is read.
+  EXPECT_EQ(words, (std::vector<std::string>{"u1", "l1", "l2", "u2", "queued"}));
+}
+
+}  // namespace
