@@ -1,8 +1,9 @@
 #pragma once
-// Owns the animation resources by class and plays the registered animations.
-#include "engine/core/Memory_K.h"
+// Owns the animation resources by class (rows of animation numbers per
+// owner) and plays the registered animations.
+#include "engine/core/ClassNameResManager_K.h"
 
-class AnimationManager_K : public MemObject_K {
+class AnimationManager_K : public ClassNameResManager_K {
  public:
-  virtual ~AnimationManager_K() = default;
+  ~AnimationManager_K() override = default;
 };

@@ -1,12 +1,13 @@
 #pragma once
-// The sound manager: voices, banks, music and streamed sounds.
-#include "engine/core/Memory_K.h"
+// The sound manager: voices, banks, music and streamed sounds; its rows map
+// sound numbers to sound resources per owner.
+#include "engine/core/ClassNameResManager_K.h"
 
-class SoundManager_K : public MemObject_K {
+class SoundManager_K : public ClassNameResManager_K {
  public:
-  virtual ~SoundManager_K() = default;
+  ~SoundManager_K() override = default;
   virtual bool Init() { return true; }
   virtual void CloseFrame() {}
   virtual void Update(float) {}
-  virtual void Shut() {}
+  void Shut() override { ClassNameResManager_K::Shut(); }
 };
