@@ -10,6 +10,7 @@
 #include "engine/core/Name_K.h"
 #include "engine/core/String_K.h"
 #include "engine/program/Globals.h"
+#include "engine/program/PopupMenu_K.h"
 
 Command_K* PrevCommand = nullptr;
 
@@ -104,6 +105,8 @@ Console_K::~Console_K() {
   commands_ = nullptr;
   K_Free(msgBuffer_);
   msgBuffer_ = nullptr;
+  delete popup_;
+  popup_ = nullptr;
 }
 
 bool Console_K::Init() {
@@ -132,8 +135,10 @@ void Console_K::DisableFlag(unsigned long bits) {
 }
 
 // Queued lines are the script interpreter's once it exists; a console
-// without one runs a queued line a frame itself.
-void Console_K::Update(float) {
+// without one runs a queued line a frame itself. The popup menu runs in
+// every frame, paused or not.
+void Console_K::Update(float dt) {
+  if (popup_) popup_->Update(dt);
   if (interp_ || (Flag & CONSOLE_PAUSED)) return;
   char line[CommandQueue_K::kLineSize];
   if (!queue_.Pop(line)) return;
@@ -141,7 +146,9 @@ void Console_K::Update(float) {
   if (StripComments(line, depth)) InterpCommandLine(line, ORIGIN_QUEUE);
 }
 
-void Console_K::Draw(DrawInfo_K*) {}
+void Console_K::Draw(DrawInfo_K*) {
+  if (popup_) popup_->Show(16.0f, 32.0f);
+}
 PopupMenu_K* Console_K::GetPopupMenu() { return popup_; }
 
 bool Console_K::PushCommand(const char* line, bool urgent) {

@@ -5,8 +5,9 @@
 
 #include "engine/core/Exception_K.h"
 #include "engine/program/Globals.h"
+#include "engine/program/PopupMenu_K.h"
 
-GCConsole_K::GCConsole_K() = default;
+GCConsole_K::GCConsole_K() { popup_ = K_NEW("PopupMenu_K") PopupMenu_K(); }
 
 GCConsole_K::~GCConsole_K() { folders_.Flush(); }
 

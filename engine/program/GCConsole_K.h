@@ -1,7 +1,8 @@
 #pragma once
 // The console's platform class: display folders (named pages of the console's
 // own display, each with a draw function, switched by a bit mask) and the
-// platform's message hooks. On this machine the folders draw nothing and each
+// platform's message hooks. It makes the debug popup menu, which the console
+// owns. On this machine the folders draw nothing and each
 // message line goes to the process's output: stdout, or stderr for errors.
 #include "engine/core/DynArray_K.h"
 #include "engine/program/Console_K.h"

@@ -9,6 +9,7 @@
 #include "engine/platform/InputPlatForm_K.h"
 #include "engine/program/Console_K.h"
 #include "engine/program/ConsoleInterp_K.h"
+#include "engine/program/DebugCommands_K.h"
 #include "engine/program/GameLayer_K.h"
 #include "engine/program/Globals.h"
 
@@ -108,6 +109,7 @@ void RegisterGlobalCommands() {
   c.AddCommand("SetBFPath", SetBFPath, " [Target] [Source]");
   c.AddCommand("EnableBF", EnableBF, " [Read/Write]");
   c.AddCommand("AddJoyStick", AddJoyStick, "Ajoute un joystick");
-  // The game manager's and the debug tools' commands come with them.
+  // The game manager's commands come with it.
+  RegisterDebugCommand();
   if (GetGameLayer().RegisterGameCommands) GetGameLayer().RegisterGameCommands();
 }

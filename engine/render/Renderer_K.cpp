@@ -1,10 +1,19 @@
 #include "engine/render/Renderer_K.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
 #include <thread>
 
+#include "engine/program/Console_K.h"
 #include "engine/program/Globals.h"
 #include "host/os/Options.h"
+
+float Renderer_K::ScreenRatio = 4.0f / 3.0f;
 
 bool Renderer_K::Init(long w, long h) {
   width = w;
@@ -26,4 +35,71 @@ void Renderer_K::WaitForRetrace(float) {
   if (nextRetrace_ <= now || nextRetrace_ > now + period) nextRetrace_ = now + period;
   std::this_thread::sleep_for(std::chrono::duration<double>(nextRetrace_ - now));
   nextRetrace_ += period;
+}
+
+void Renderer_K::ReadFrameRow(long, uint8_t* bgr) { std::memset(bgr, 0, static_cast<std::size_t>(GetFrameWidth()) * 3); }
+
+namespace {
+
+// The file name inside the screen-shot folder, or null when the name is empty
+// or would lead out of it (a folder part, "." or "..").
+const char* ShotFileName(const char* name) {
+  if (!name) return nullptr;
+  while (*name == '/' || *name == '\\') ++name;
+  if (!*name || std::strchr(name, '/') || std::strchr(name, '\\')) return nullptr;
+  if (!std::strcmp(name, ".") || !std::strcmp(name, "..")) return nullptr;
+  return name;
+}
+
+void PutU16(uint8_t* p, long v) {
+  p[0] = static_cast<uint8_t>(v & 0xff);
+  p[1] = static_cast<uint8_t>((v >> 8) & 0xff);
+}
+
+}  // namespace
+
+bool Renderer_K::MakeScreenShot(const char* name) {
+  const char* file = ShotFileName(name);
+  if (!file) {
+    Console_K::PrintErrorString(0, "ScreenShot: '%s' is no file name of the screen-shot folder", name ? name : "");
+    return false;
+  }
+  const std::string& folder = host::GetOptions().shots;
+  const std::string path = (folder.empty() ? std::string(".") : folder) + "/" + file;
+  const long w = GetFrameWidth();
+  const long h = GetFrameHeight();
+  if (w > 0xffff || h > 0xffff) {
+    Console_K::PrintErrorString(0, "ScreenShot: a frame of %ldx%ld does not fit a TGA file", w, h);
+    return false;
+  }
+  // A link left in the folder under that name is not followed out of it.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  std::FILE* f = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+  if (!f) {
+    if (fd >= 0) ::close(fd);
+    Console_K::PrintErrorString(0, "ScreenShot: cannot create %s", path.c_str());
+    return false;
+  }
+  // Uncompressed true-colour, 24 bits a pixel, rows from the top.
+  uint8_t header[18] = {};
+  header[2] = 2;
+  PutU16(header + 12, w);
+  PutU16(header + 14, h);
+  header[16] = 24;
+  header[17] = 0x20;
+  bool ok = std::fwrite(header, 1, sizeof header, f) == sizeof header;
+  const std::size_t rowBytes = static_cast<std::size_t>(w) * 3;
+  auto* row = static_cast<uint8_t*>(K_Alloc(static_cast<unsigned long>(rowBytes), "ScreenShot row", __FILE__, __LINE__, 4));
+  ok = ok && row;
+  for (long y = 0; ok && y < h; ++y) {
+    ReadFrameRow(y, row);
+    ok = std::fwrite(row, 1, rowBytes, f) == rowBytes;
+  }
+  K_Free(row);
+  ok = std::fclose(f) == 0 && ok;
+  if (!ok) {
+    std::remove(path.c_str());
+    Console_K::PrintErrorString(0, "ScreenShot: writing %s failed", path.c_str());
+  }
+  return ok;
 }

@@ -3,13 +3,24 @@
 // for the vertical retrace. The generic class draws nothing.
 #include <cstdint>
 
+#include "engine/core/Math3D_K.h"
 #include "engine/core/Memory_K.h"
 
 class Renderer_K : public MemObject_K {
  public:
   static constexpr int kViewports = 7;
-  // Bit of flags: frames wait for the vertical retrace.
-  static constexpr uint32_t kVSync = 0x20;
+  // Bits of flags, the effect flags the debug tools switch.
+  static constexpr uint32_t kImageMode = 0x2;
+  static constexpr uint32_t kDepthOfField = 0x10;
+  static constexpr uint32_t kVSync = 0x20;  // frames wait for the vertical retrace
+  static constexpr uint32_t kScreenDistortion = 0x400;
+  static constexpr uint32_t kBloom = 0x800;
+  static constexpr uint32_t kBlackAndWhite = 0x1000;
+  static constexpr uint32_t kRadialMotionBlur = 0x8000;
+  static constexpr uint32_t kDebugBuffers = 0x20000000;
+  // The size of the frame when the renderer was not given one.
+  static constexpr long kScreenWidth = 640;
+  static constexpr long kScreenHeight = 480;
 
   virtual ~Renderer_K() = default;
   virtual bool Init(long width, long height);
@@ -25,11 +36,36 @@ class Renderer_K : public MemObject_K {
   virtual void CleanAllDatas() {}
   virtual void Shut() {}
 
+  // 2D drawing over the frame. The generic renderer draws nothing.
+  virtual void SetBlankMaterial() {}
+  virtual void DrawQuad(const Vec2f&, const Vec2f&, const Color&, float) {}
+  virtual void DrawString(const Vec2f&, const char*, const Color&, float, float) {}
+
+  // Display settings; this platform has none to apply.
+  virtual void SetGammaRamp(float, float, float) {}
+  virtual void SetBrightness(float) {}
+  virtual void SetContrast(float) {}
+  virtual void SetGamma(float) {}
+
+  // Writes the frame as an uncompressed TGA file named name in the host's
+  // screen-shot folder. Leading separators are dropped; a name that would
+  // reach outside that folder is refused with a console message.
+  virtual bool MakeScreenShot(const char* name);
+  // One row of the frame (top row first) as blue, green, red bytes. The
+  // generic renderer holds no picture: its frame is black.
+  virtual void ReadFrameRow(long y, uint8_t* bgr);
+  long GetFrameWidth() const { return width > 0 ? width : kScreenWidth; }
+  long GetFrameHeight() const { return height > 0 ? height : kScreenHeight; }
+
   long width = 0;
   long height = 0;
   int8_t nbViewports = 0;
   uint32_t frameFlags = 0;
   uint32_t flags = kVSync;
+  // 0 pixel with radiosity, 1 pixel, 2 vertex, 3 vertex with radiosity.
+  uint32_t lightingType = 0;
+  // Width over height of the screen: 4/3 or 16/9.
+  static float ScreenRatio;
   // The overlay drawn over everything every frame, supplied by the game layer.
   void (*permanentDraw)(float dt) = nullptr;
 

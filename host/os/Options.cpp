@@ -34,6 +34,7 @@ const char* Usage() {
   return "usage: kalvu [options]\n"
          "  --disc DIR        the disc root (default: the demo disc)\n"
          "  --flash DIR       internal memory folder for save data\n"
+         "  --shots DIR       folder of the screen shots (default: the current one)\n"
          "  --headless        no window and no audio device\n"
          "  --frames N        press the power button after N frames\n"
          "  --fixed-frame     fixed time step, for reproducible runs\n"
@@ -70,6 +71,10 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options& out, std::s
       const char* v = value(a);
       if (!v) return ParseResult::Error;
       out.flash = v;
+    } else if (!std::strcmp(a, "--shots")) {
+      const char* v = value(a);
+      if (!v) return ParseResult::Error;
+      out.shots = v;
     } else if (!std::strcmp(a, "--exec")) {
       const char* v = value(a);
       if (!v) return ParseResult::Error;

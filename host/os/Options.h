@@ -11,6 +11,7 @@ namespace host {
 struct Options {
   std::string disc;              // disc root; empty = the demo disc built with the project
   std::string flash;             // internal memory folder (save data)
+  std::string shots;             // screen-shot folder; empty = the current directory
   bool headless = false;
   long frames = -1;              // press the power button after this many frames; -1 = never
   bool fixedFrame = false;

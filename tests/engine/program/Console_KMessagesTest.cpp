@@ -173,7 +173,7 @@ TEST(GCConsole_K, InitialisationSetsUpTheFoldersAndItsFlag) {
   EXPECT_STREQ(console.GetFolder(3).name, "");
   EXPECT_EQ(console.GetFolder(3).draw, nullptr);
   EXPECT_EQ(console.GetFolderMask(), 1u);
-  EXPECT_EQ(console.GetPopupMenu(), nullptr);
+  EXPECT_NE(console.GetPopupMenu(), nullptr);
 }
 
 TEST(GCConsole_K, UpdateDrawsTheEnabledFolders) {

@@ -1,0 +1,77 @@
+#pragma once
+// A renderer that keeps what the engine asked of it: the 2D quads and texts,
+// the display settings, and a frame of a chosen colour per row for the
+// screen shots.
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "engine/render/Renderer_K.h"
+
+class RecordingRenderer : public Renderer_K {
+ public:
+  struct Quad {
+    Vec2f min, max;
+    Color color;
+    float depth;
+  };
+  struct Text {
+    Vec2f pos;
+    std::string text;
+    Color color;
+    float a, b;
+  };
+
+  void SetBlankMaterial() override { ++blankMaterials; }
+  void DrawQuad(const Vec2f& a, const Vec2f& b, const Color& c, float depth) override {
+    quads.push_back({a, b, c, depth});
+  }
+  void DrawString(const Vec2f& p, const char* t, const Color& c, float a, float b) override {
+    texts.push_back({p, t, c, a, b});
+  }
+  void SetGammaRamp(float r, float g, float b) override { calls.push_back(Call("GammaRamp", {r, g, b})); }
+  void SetBrightness(float v) override { calls.push_back(Call("Brightness", {v})); }
+  void SetContrast(float v) override { calls.push_back(Call("Contrast", {v})); }
+  void SetGamma(float v) override { calls.push_back(Call("Gamma", {v})); }
+  // Row y of the frame is rowColor(y) as blue, green, red.
+  void ReadFrameRow(long y, uint8_t* bgr) override {
+    if (!rowColor) return Renderer_K::ReadFrameRow(y, bgr);
+    const uint32_t rgb = rowColor(y);
+    for (long x = 0; x < GetFrameWidth(); ++x) {
+      bgr[3 * x] = rgb & 0xff;
+      bgr[3 * x + 1] = (rgb >> 8) & 0xff;
+      bgr[3 * x + 2] = (rgb >> 16) & 0xff;
+    }
+  }
+
+  // "Name a b c" with the values as %g.
+  static std::string Call(const char* name, std::initializer_list<float> values) {
+    std::string s = name;
+    for (float v : values) {
+      char buf[32];
+      std::snprintf(buf, sizeof buf, " %g", v);
+      s += buf;
+    }
+    return s;
+  }
+  void Clear() {
+    quads.clear();
+    texts.clear();
+    calls.clear();
+    blankMaterials = 0;
+  }
+  // The first text drawn with that content, or null.
+  const Text* FindText(const std::string& t) const {
+    for (const Text& x : texts)
+      if (x.text == t) return &x;
+    return nullptr;
+  }
+
+  std::vector<Quad> quads;
+  std::vector<Text> texts;
+  std::vector<std::string> calls;
+  int blankMaterials = 0;
+  uint32_t (*rowColor)(long y) = nullptr;
+};
