@@ -139,11 +139,6 @@ void FastBox_K::GetVtx(Vec3f* corners) const {
   for (int j = 0; j < 8; ++j) corners[j] = c + a0 * CubePoint[j].x + a1 * CubePoint[j].y + a2 * CubePoint[j].z;
 }
 
-Segment_K::Segment_K(const Vec3f& a, const Vec3f& b) : origin(a), direction(b - a) {
-  length = Sqrt(direction.GetNorm2());
-  if (length > 0.000001f) direction /= length;
-}
-
 bool CullCone_K::IsCulled(const Vec4f& p) const {
   if (start == 10001.0f) return false;
   const Vec3f v = p.Xyz() - apex;
@@ -154,11 +149,4 @@ bool CullCone_K::IsCulled(const Vec4f& p) const {
 
 Sphere_K operator*(const Mat4x4& M, const Sphere_K& s) {
   return {M.TransformPoint(s.center), s.radius * Sqrt(M.GetRow3(0).GetNorm2())};
-}
-
-Capsule_K operator*(const Mat4x4& M, const Capsule_K& c) {
-  Vec3f d = M.RotateVector(c.direction);
-  const float k = Sqrt(d.GetNorm2());
-  if (k != 0.0f) d /= k;  // a zero-scale matrix keeps the zero direction rather than NaN
-  return {M.TransformPoint(c.origin), d, c.length * k, c.radius * k};
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Bounding volumes: spheres, oriented boxes (compact and vector-code
-// layouts), segments, moving spheres and 2D rectangles.
+// layouts) and 2D rectangles. The collision query shapes (segments, moving
+// spheres, cylinders) are in engine/geometry/Segment_K.h.
 #include "engine/core/Math3D_K.h"
 
 struct FastBox_K;
@@ -50,23 +51,6 @@ struct alignas(16) FastBox_K {
   void GetVtx(Vec3f* corners) const;
 };
 
-// A segment: origin + direction * t for t in [0, length], direction unit.
-struct Segment_K {
-  Vec3f origin;
-  float length;
-  Vec3f direction;
-  Segment_K() = default;
-  Segment_K(const Vec3f& a, const Vec3f& b);
-  Segment_K(const Vec3f& o, const Vec3f& dir, float len) : origin(o), length(len), direction(dir) {}
-};
-
-// A moving sphere: a segment of travel and the sphere's radius.
-struct Capsule_K : Segment_K {
-  float radius;
-  Capsule_K() = default;
-  Capsule_K(const Vec3f& o, const Vec3f& dir, float len, float r) : Segment_K(o, dir, len), radius(r) {}
-};
-
 struct Vec2fRect_K {
   Vec2f vMin;
   Vec2f vMax;
@@ -91,4 +75,3 @@ extern const Vec3f CubeNormal[3];
 
 // The sphere through M (taken as a uniform scale).
 Sphere_K operator*(const Mat4x4& M, const Sphere_K& s);
-Capsule_K operator*(const Mat4x4& M, const Capsule_K& c);

@@ -26,6 +26,14 @@ class StaticArray_K : public MemObject_K {
     elements_[count_] = x;
     return count_++;
   }
+  // Builds a fresh element after the used ones and returns it. A full array
+  // builds its last element again and hands that out, the count staying N:
+  // the newest entry wins over the one it replaces.
+  T& AddNew() {
+    const long i = count_ < N ? count_++ : N - 1;
+    elements_[i] = T();
+    return elements_[i];
+  }
   void Empty() { count_ = 0; }
 
  private:

@@ -13,6 +13,7 @@
 #include "engine/core/DynArray_K.h"
 #include "engine/core/Math3D_K.h"
 #include "engine/core/Name_K.h"
+#include "engine/geometry/Segment_K.h"
 #include "engine/scene/NodeSeams_K.h"
 
 // A handle that resolves to a live Node_K; a handle of an object of another

@@ -196,16 +196,7 @@ TEST(Vec2fRect_KTest, EdgesCountAsInside) {
   for (const Case& c : cases) EXPECT_EQ(r.Inside(c.p), c.inside) << c.p.x << "," << c.p.y;
 }
 
-TEST(Segment_KTest, TwoPointsGiveAUnitDirection) {
-  const Segment_K s(Vec3f(1, 1, 1), Vec3f(1, 4, 5));
-  EXPECT_FLOAT_EQ(s.length, 5.0f);
-  ExpectNear(s.direction, Vec3f(0, 0.6f, 0.8f), 1e-6f);
-  const Segment_K z(Vec3f(1, 1, 1), Vec3f(1, 1, 1));
-  EXPECT_EQ(z.length, 0.0f);
-  EXPECT_EQ(z.direction, VEC3F_NULL);
-}
-
-TEST(VolumeTransformTest, SphereAndCapsuleFollowTheMatrix) {
+TEST(VolumeTransformTest, SphereFollowsTheMatrix) {
   MathRandom rnd;
   for (int i = 0; i < 20; ++i) {
     const float s = rnd.Uniform(0.5f, 3.0f);
@@ -215,23 +206,7 @@ TEST(VolumeTransformTest, SphereAndCapsuleFollowTheMatrix) {
     const Sphere_K ts = m * sp;
     ExpectNear(ts.center, Through(m, sp.center), 1e-4f);
     EXPECT_NEAR(ts.radius, sp.radius * s, 1e-4f);
-
-    const Capsule_K c(rnd.Vec(), rnd.Unit(), rnd.Uniform(0.1f, 5), rnd.Uniform(0.1f, 2));
-    const Capsule_K tc = m * c;
-    ExpectNear(tc.origin, Through(m, c.origin), 1e-4f);
-    ExpectNear(tc.origin + tc.direction * tc.length, Through(m, c.origin + c.direction * c.length), 1e-3f);
-    EXPECT_NEAR(tc.direction.GetNorm(), 1.0f, 1e-5f);
-    EXPECT_NEAR(tc.radius, c.radius * s, 1e-4f);
   }
-  Mat4x4 two;
-  two.SetTRS(VEC3F_NULL, QUAT_NULL, Vec3f(2, 2, 2));
-  const Capsule_K c = two * Capsule_K(VEC3F_NULL, VEC3F_FRONT, 3, 1);
-  EXPECT_FLOAT_EQ(c.length, 6.0f);
-  EXPECT_FLOAT_EQ(c.radius, 2.0f);
-  Mat4x4 zero;
-  zero.SetTRS(VEC3F_ONE, QUAT_NULL, VEC3F_NULL);
-  const Capsule_K flat = zero * Capsule_K(VEC3F_NULL, VEC3F_FRONT, 3, 1);
-  EXPECT_FALSE(std::isnan(flat.direction.x));
 }
 
 TEST(CullCone_KTest, CullsPointsInsideTheConeBeyondTheStart) {
