@@ -13,11 +13,11 @@
 #include "engine/core/DynArray_K.h"
 #include "engine/core/Math3D_K.h"
 #include "engine/core/StaticArray_K.h"
+#include "engine/geometry/CollisionReport_K.h"
+#include "engine/geometry/Segment_K.h"
 
 class Node_K;
 class DrawInfo_K;
-class ColLineResult_K;
-class ColSphereResult_K;
 class ClingLineResult_K;
 struct BoxFlag_K;
 struct TriangleFlag_K;
@@ -66,8 +66,6 @@ enum ObjectType_K : uint16_t {
   OBJ_TYPE_TREE = 21,
 };
 
-using ColSphereResultArray_K = StaticArray_K<ColSphereResult_K, 256, 0, 0>;
-using ColCapsuleResultArray_K = StaticArray_K<ColSphereResult_K, 128, 0, 0>;
 using BoxFlagArray_K = DynArray_K<BoxFlag_K, 32, 0, 0, 4>;
 using TriangleFlagArray_K = DynArray_K<TriangleFlag_K, 32, 0, 0, 4>;
 using SphereFlagArray_K = DynArray_K<SphereFlag_K, 32, 0, 0, 4>;

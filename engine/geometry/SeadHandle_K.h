@@ -12,6 +12,7 @@
 #include "engine/core/DynArray_K.h"
 #include "engine/core/Math3D_K.h"
 #include "engine/core/Memory_K.h"
+#include "engine/geometry/Segment_K.h"
 
 class Node_K;
 class Object_K;
