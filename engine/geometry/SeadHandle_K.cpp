@@ -288,7 +288,6 @@ bool SeadHandle_K::IsConsistent() const {
     ++free;
   }
   if (free != freeCount_ || used + free != E) return false;
-  if (E && freeHead_ < 0) return false;
   // Each node's chain, from the head it holds, covers exactly its entries.
   for (long i = 0; i < E; ++i) {
     if (seen[i] != 1) continue;

@@ -54,6 +54,7 @@ class SceneScope {
 
   Mat4x4Buffer_K& pool() { return *pool_; }
   ClassManager_K& cm() { return objects_->cm(); }
+  bool ConsoleSaid(const char* text) const { return objects_->ConsoleSaid(text); }
   // A node of the given name, kept alive by the scope until it ends.
   Node_K* NewNode(const char* name);
   TestObject_K* NewObject(const char* name, uint16_t type = 0, uint32_t flags = 0);
