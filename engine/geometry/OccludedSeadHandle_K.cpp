@@ -1,5 +1,7 @@
 #include "engine/geometry/OccludedSeadHandle_K.h"
 
+#include <cmath>
+
 #include "engine/core/BitArray_K.h"
 #include "engine/geometry/Object_K.h"
 #include "engine/program/Console_K.h"
@@ -44,13 +46,16 @@ void OccludedSeadHandle_K::SetFrustrumForSeadEntry(long entry, OccludedView_K& v
         for (long k = 1; k <= count && hidden; ++k) hidden = view.IsZoneOccluded(table[vis + k]);
       }
     }
+    // A node that ends in no record of the first zone must not keep its
+    // mark, or it would be passed over in every later frame.
+    const uint32_t drawMark = static_cast<uint32_t>(draw.GetSeadFlag());
     if (hidden) {
-      aside.AddNode(n);
+      if (!aside.AddNode(n)) n->DisableFlag(drawMark);
       continue;
     }
     Object_K* obj = n->GetObject(true);
     if (obj && obj->GetType() == OBJ_TYPE_OMNI) {
-      aside.AddNode(n);
+      if (!aside.AddNode(n)) n->DisableFlag(drawMark);
       Sphere_K clip;
       if ((obj->GetFlags() & Object_K::OF_KIND_ON) && view.OmniInView(n, obj, clip)) {
         long count = view.GetOmniCount();
@@ -69,7 +74,7 @@ void OccludedSeadHandle_K::SetFrustrumForSeadEntry(long entry, OccludedView_K& v
       }
       continue;
     }
-    draw.AddNode(n);
+    if (!draw.AddNode(n)) n->DisableFlag(drawMark);
   }
 }
 
@@ -85,8 +90,10 @@ long OccludedSeadHandle_K::SetFrustrum(OccludedView_K& view, SeadZone_K& draw, S
   const Vec2f mx(cmax.x < max_.x ? cmax.x : max_.x, cmax.y < max_.y ? cmax.y : max_.y);
 
   if (mn.x > mx.x || mn.y > mx.y) return 0;  // wholly off the grid
-  long c1 = Trunc(kJustBelowOne + kx * (mx.x - origin_.x));
-  long r1 = Trunc(kJustBelowOne + kz * (mx.y - origin_.y));
+  // The sum is taken in double: in float it rounds up to the next whole
+  // number past the first cell, and a maximum on a boundary took one more.
+  long c1 = Trunc(static_cast<float>(std::floor(kJustBelowOne + static_cast<double>(kx * (mx.x - origin_.x)))));
+  long r1 = Trunc(static_cast<float>(std::floor(kJustBelowOne + static_cast<double>(kz * (mx.y - origin_.y)))));
   long c0 = Trunc(kx * (mn.x - origin_.x));
   long r0 = Trunc(kz * (mn.y - origin_.y));
   if (c1 < 0) return 0;
@@ -107,6 +114,13 @@ long OccludedSeadHandle_K::SetFrustrum(OccludedView_K& view, SeadZone_K& draw, S
   const float x0 = origin_.x + static_cast<float>(c0) * cw, z0 = origin_.y + static_cast<float>(r0) * ch;
   const unsigned long excl = excluded | draw.GetSeadFlag();
   const bool occlusion = view.IsOcclusionOn();
+  const long asideStart = aside.GetCount();
+  // The nodes set aside lose the first zone's mark when the sorting is done:
+  // the first zone's flush only reaches its own records.
+  auto finish = [&] {
+    for (long i = asideStart; i < aside.GetCount(); ++i) aside[i].node->DisableFlag(draw.GetSeadFlag());
+    return draw.GetCount();
+  };
 
   if (occlusion) {
     BitArray_K done(rows * cols);
@@ -146,7 +160,7 @@ long OccludedSeadHandle_K::SetFrustrum(OccludedView_K& view, SeadZone_K& draw, S
         }
       }
     }
-    if (any) return draw.GetCount();
+    if (any) return finish();
   }
 
   for (long r = 0; r < rows; ++r) {
@@ -161,5 +175,5 @@ long OccludedSeadHandle_K::SetFrustrum(OccludedView_K& view, SeadZone_K& draw, S
       SetFrustrumForSeadEntry(first, view, draw, aside, required, excl);
     }
   }
-  return draw.GetCount();
+  return finish();
 }
