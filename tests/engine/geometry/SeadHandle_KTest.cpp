@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "engine/core/Exception_K.h"
@@ -276,6 +277,18 @@ TEST(SeadZone_KTest, FullZonesDropFurtherNodesAndSayIt) {
   EXPECT_EQ(s.grid.SetZone(zone, 0, 0), 1024);
   EXPECT_TRUE(s.scene.ConsoleSaid("zone full"));
   EXPECT_EQ(zone.AddNode(nodes[0]), nullptr);
+  // Said once a frame, however often the zone overflows.
+  auto said = [] {
+    long n = 0;
+    for (const char* p = gData.Cons->GetMessageBuffer(); p && (p = std::strstr(p, "zone full")); ++p) ++n;
+    return n;
+  };
+  const long before = said();
+  zone.AddNode(nodes[1]);
+  EXPECT_EQ(said(), before);
+  ++gData.FrameCount;
+  zone.AddNode(nodes[1]);
+  EXPECT_EQ(said(), before + 1);
 }
 
 TEST(SeadZone_KTest, AThirdLiveZoneIsReported) {
