@@ -1,5 +1,6 @@
 #include "engine/geometry/SeadHandle_K.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -305,15 +306,17 @@ bool SeadHandle_K::IsConsistent() const {
 void SeadHandle_K::Rebuild() {
   // The nodes the entries name, each once; their cells are recomputed.
   DynArray_K<Node_K*, 32, 0, 0, 4> nodes;
-  for (long i = 0; i < entries_.GetSize(); ++i) {
-    Node_K* n = entries_[i].node;
-    if (!n) continue;
-    bool known = false;
-    for (long k = nodes.GetSize() - 1; k >= 0 && !known; --k) known = nodes[k] == n;
-    if (!known) nodes.Add(n);
+  for (long i = 0; i < entries_.GetSize(); ++i)
+    if (Node_K* n = entries_[i].node) nodes.Add(n);
+  Node_K** first = nodes.GetArrayPtr();
+  Node_K** last = first + nodes.GetSize();
+  long distinct = 0;
+  if (first) {
+    std::sort(first, last);
+    distinct = std::unique(first, last) - first;
   }
   Empty(true);
-  for (long k = 0; k < nodes.GetSize(); ++k) {
+  for (long k = 0; k < distinct; ++k) {
     ChainOf(nodes[k]) = -1;
     RectOf(nodes[k]).SetNone();
     Ref(ChainOf(nodes[k]), nodes[k], RectOf(nodes[k]));
