@@ -114,6 +114,20 @@ bool Object_K::MarkHandles() {
   return true;
 }
 
+bool Object_K::SkipsDraw(const Object_K* object, const ObjectDatas_K* datas, long viewport) {
+  if (!object) return true;
+  const uint32_t data = datas ? datas->GetFlags() : 0;
+  const uint32_t inViewport = viewport >= 0 && viewport < 20 ? ObjectDatas_K::DF_HIDDEN_IN_VIEWPORT << viewport : 0;
+  if (data & (ObjectDatas_K::DF_HIDDEN | inViewport)) return true;
+  return !(object->GetFlags() & OF_DRAW) && !(data & ObjectDatas_K::DF_DRAWS_ITSELF);
+}
+
+void Object_K::DrawNode(DrawInfo_K& info, Object_K* object, ObjectDatas_K* datas) {
+  if (!object) return;
+  if (object->GetFlags() & OF_DRAW) object->Draw(info, datas);
+  if (datas && (datas->GetFlags() & ObjectDatas_K::DF_DRAWS_ITSELF)) datas->Draw(info);
+}
+
 void Object_K::Draw(DrawInfo_K&, ObjectDatas_K*) {}
 void Object_K::DrawReceiveShadow(DrawInfo_K&, ObjectDatas_K*, long) {}
 void Object_K::DrawCastingShadow(DrawInfo_K&, ObjectDatas_K*) {}

@@ -126,6 +126,12 @@ class Object_K : public ResourceObject_K {
                              float length, ColLineResult_K* results, long capacity, uint64_t wanted,
                              uint64_t excluded);
 
+  // The world's draw: whether a node carrying the object is passed over in
+  // viewport v (hidden, hidden in v, or nothing that draws), and the calls
+  // that draw it once it passed the frustum test.
+  static bool SkipsDraw(const Object_K* object, const ObjectDatas_K* datas, long viewport);
+  static void DrawNode(DrawInfo_K& info, Object_K* object, ObjectDatas_K* datas);
+
   const Sphere_K& GetBSphere() const { return bSphere_; }
   void SetBSphere(const Sphere_K& s) { bSphere_ = s; }
   const Box_K& GetBBox() const { return bBox_; }

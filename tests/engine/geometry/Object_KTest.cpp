@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "engine/core/Exception_K.h"
@@ -22,6 +23,17 @@ class LineObject_K : public Object_K {
   }
   Segment_K seen{};
   uint64_t masks[2] = {0, 0};
+};
+
+// Records the draw calls it receives.
+std::vector<std::string>* gDraws = nullptr;
+class DrawnObject_K : public Object_K {
+ public:
+  void Draw(DrawInfo_K&, ObjectDatas_K*) override { gDraws->push_back("object"); }
+};
+class DrawnDatas_K : public ObjectDatas_K {
+ public:
+  void Draw(DrawInfo_K&) override { gDraws->push_back("data"); }
 };
 
 long LoadHeader(SceneScope& scene, Object_K& obj, const std::vector<uint8_t>& bytes) {
@@ -205,4 +217,35 @@ TEST(ObjectDatas_KTest, LoadReadsFlagsAndColourAndRefusesAShortRecord) {
   EXPECT_EQ(cursor, bytes.data());
   EXPECT_EQ(e->GetFlags(), 0u);
   EXPECT_TRUE(scene.ConsoleSaid("shorter than 20"));
+}
+
+TEST(Object_KTest, WorldDrawRuleSkipsHiddenNodesAndCallsObjectThenData) {
+  struct Case {
+    uint32_t objectFlags, dataFlags;
+    long viewport;
+    bool skipped;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {0x20, 0, 0, false, {"object"}},
+      {0x20, 0x100, 1, false, {"object", "data"}},
+      {0x00, 0x100, 0, false, {"data"}},
+      {0x00, 0x000, 0, true, {}},
+      {0x20, 0x2, 0, true, {}},
+      {0x20, 0x1000 << 2, 2, true, {}},
+      {0x20, 0x1000 << 2, 1, false, {"object"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> draws;
+    gDraws = &draws;
+    DrawnObject_K obj;
+    DrawnDatas_K data;
+    obj.SetFlags(c.objectFlags);
+    data.SetFlags(c.dataFlags);
+    EXPECT_EQ(Object_K::SkipsDraw(&obj, &data, c.viewport), c.skipped) << c.objectFlags << " " << c.dataFlags;
+    // The draws above never read the draw information.
+    if (!c.skipped) Object_K::DrawNode(*reinterpret_cast<DrawInfo_K*>(&draws), &obj, &data);
+    EXPECT_EQ(draws, c.calls);
+  }
+  gDraws = nullptr;
 }
