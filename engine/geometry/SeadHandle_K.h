@@ -121,7 +121,7 @@ class SeadHandle_K : public MemObject_K {
   DynArray_K<uint32_t, 32, 0, 0, 4> nodeIds_;
 };
 
-class SeadZone_K {
+class SeadZone_K : public MemObject_K {
  public:
   SeadZone_K();
   SeadZone_K(SeadZoneData_K* storage, long capacity, unsigned long required, unsigned long excluded);

@@ -7,7 +7,7 @@
 #include "engine/core/BaseObject_K.h"
 
 // Reader of a converted text, one command line at a time.
-class UserDefineCmd_K {
+class UserDefineCmd_K : public MemObject_K {
  public:
   UserDefineCmd_K() = default;
   UserDefineCmd_K(const UserDefineCmd_K&) = delete;
