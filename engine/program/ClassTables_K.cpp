@@ -1,6 +1,7 @@
 #include "engine/program/ClassTables_K.h"
 
 #include "engine/core/Txt_K.h"
+#include "engine/geometry/UserDefine_K.h"
 #include "engine/program/ConsoleInterp_K.h"
 #include "engine/program/GameLayer_K.h"
 #include "engine/program/Globals.h"
@@ -41,7 +42,7 @@ const ClassRow_K kEngineRows[] = {
     {"AnimFrame_K", "ResourceObject_K", nullptr},
     {"Rtc_K", "ResourceObject_K", nullptr},
     {"Graph_K", "ResourceObject_K", nullptr},
-    {"UserDefine_K", "ResourceObject_K", nullptr},
+    {"UserDefine_K", "ResourceObject_K", UserDefine_K::NewObject},
     {"PointsData_K", "ObjectData_K", nullptr},
     {"Txt_K", "ResourceObject_K", Txt_K::NewObject},
     {"Animation_K", "ResourceObject_K", nullptr},

@@ -6,13 +6,6 @@ World_K* gWorlds[kMaxWorlds] = {};
 LightData_K* gDefaultLight = nullptr;
 }  // namespace
 
-void SeadHandle_K::Ref(long&, Node_K*, Rect_K&) {}
-
-void SeadHandle_K::UnRef(long& reference, Rect_K& rect) {
-  reference = -1;
-  rect.SetNone();
-}
-
 World_K* SceneServices_K::GetWorld(short id) { return id >= 0 && id < kMaxWorlds ? gWorlds[id] : nullptr; }
 
 void SceneServices_K::SetWorld(short id, World_K* world) {

@@ -87,6 +87,12 @@ struct RecordReader {
   }
 };
 
+bool IsActiveFog(const Object_K* obj) {
+  if (obj->GetType() != kTypeHFog) return false;
+  const auto* fog = dynamic_cast<const HFog_K*>(obj);
+  return fog && fog->active;
+}
+
 // A cell rectangle from a record is either none or ordered and non-negative.
 bool SaneRect(const Rect_K& r) {
   if (r.IsNone()) return true;
@@ -317,7 +323,7 @@ Node_KHdl Node_K::FindNodeByName(const char* name) { return FindNodeByName(Name_
 
 void Node_K::GetByObjectType(NodeArray_K& out, long type, bool withBrothers) {
   for (Node_K* n = this; n; n = withBrothers ? n->next_ : nullptr) {
-    if (n->object_ && n->object_->type == type) out.Add(n->GetNodeHdl());
+    if (n->object_ && n->object_->GetType() == type) out.Add(n->GetNodeHdl());
     if (n->headSon_) n->headSon_->GetByObjectType(out, type, true);
   }
 }
@@ -492,13 +498,17 @@ void Node_K::InitNode(bool withBrothers) {
 void Node_K::BuildNonShared(bool recursive, bool withBrothers) {
   for (Node_K* n = this; n; n = withBrothers ? n->next_ : nullptr) {
     Object_K* obj = n->object_;
-    if (obj && !(n->flags_ & NF_SHARED_DATA) && !n->datas_ && obj->GetNonShared()) {
-      ObjectDatas_K* clone = obj->GetNonShared()->Clone(obj);
+    ObjectDatas_K* tmpl = obj ? obj->GetNonShared().GetPtr() : nullptr;
+    if (tmpl && !(n->flags_ & NF_SHARED_DATA) && !n->datas_) {
+      // The kind's Clone creates the copy in the handle.
+      ObjectDatas_KHdl cloneHdl;
+      tmpl->Clone(cloneHdl, obj->GetHandle());
+      ObjectDatas_K* clone = cloneHdl.GetPtr();
       if (!clone) {
         ExceptionFonc_K("ObjectDatasHdl.IsValid()", "Node_K", 584, "");
       } else {
         if (gData.ClassMgr &&
-            !(gData.ClassMgr->GetClassName(clone->GetHandle()) == gData.ClassMgr->GetClassName(obj->GetNonShared()->GetHandle())))
+            !(gData.ClassMgr->GetClassName(clone->GetHandle()) == gData.ClassMgr->GetClassName(tmpl->GetHandle())))
           ExceptionFonc_K(
               "gData.ClassMgr->GetClassName(ObjectDatasHdl)==gData.ClassMgr->GetClassName(GetObject()->GetNonShared())",
               "Node_K", 585, "");
@@ -551,9 +561,9 @@ void Node_K::UnRef() {
 
 void Node_K::Ref(World_K* world, Object_K* object) {
   if (!world || !object) return;
-  if (!(flags_ & NF_NO_DISPLAY_GRID) && !(object->flags & kObjNoDisplayGrid))
+  if (!(flags_ & NF_NO_DISPLAY_GRID) && !(object->GetFlags() & kObjNoDisplayGrid))
     world->DisplayGrid().Ref(displayRef_, this, displayRect_);
-  if (!(flags_ & NF_NO_COLLISION_GRID) && !(object->flags & kObjNoCollisionGrid))
+  if (!(flags_ & NF_NO_COLLISION_GRID) && !(object->GetFlags() & kObjNoCollisionGrid))
     world->CollisionGrid().Ref(collisionRef_, this, collisionRect_);
 }
 
@@ -600,11 +610,11 @@ void Node_K::SetLighting(LightData_K* light, HFogData_K* fog, bool onlyIfUnset) 
     LightData_K* passLight = n->light_;
     HFogData_K* passFog = n->fog_;
     if (const Object_K* obj = n->object_) {
-      if (obj->type == kTypeLod) {
-        if (n->datas_) n->datas_->SetLightingData(nullptr);
-      } else if (obj->type == kTypeLight && (obj->flags & kDirectionalLight)) {
+      if (obj->GetType() == kTypeLod) {
+        if (auto* lod = dynamic_cast<LodData_K*>(n->datas_)) lod->SetLightingData(nullptr);
+      } else if (obj->GetType() == kTypeLight && (obj->GetFlags() & kDirectionalLight)) {
         passLight = dynamic_cast<LightData_K*>(n->datas_);
-      } else if (obj->type == kTypeHFog && obj->active) {
+      } else if (IsActiveFog(obj)) {
         passFog = dynamic_cast<HFogData_K*>(n->datas_);
       }
     }
@@ -619,21 +629,21 @@ void Node_K::LightingChanged() { GetRoot().GetPtr()->flags_ |= NF_LIGHTING_CHANG
 
 LightData_K* Node_K::GetUpperDLight() {
   for (Node_K* n = this; n; n = n->parent_)
-    if (n->object_ && n->object_->type == kTypeLight && (n->object_->flags & kDirectionalLight))
+    if (n->object_ && n->object_->GetType() == kTypeLight && (n->object_->GetFlags() & kDirectionalLight))
       return dynamic_cast<LightData_K*>(n->datas_);
   return SceneServices_K::GetDefaultLight();
 }
 
 HFogData_K* Node_K::GetUpperHFog() {
   for (Node_K* n = this; n; n = n->parent_)
-    if (n->object_ && n->object_->type == kTypeHFog && n->object_->active) return dynamic_cast<HFogData_K*>(n->datas_);
+    if (n->object_ && IsActiveFog(n->object_)) return dynamic_cast<HFogData_K*>(n->datas_);
   return nullptr;
 }
 
 LightData_K* Node_K::GetFirstDLight() {
   LightData_K* dflt = SceneServices_K::GetDefaultLight();
   for (Node_K* n = this; n; n = n->next_) {
-    if (n->light_ && n->light_ != dflt && (n->light_->flags & kDirectionalLight)) return n->light_;
+    if (n->light_ && n->light_ != dflt && (n->light_->GetFlags() & kDirectionalLight)) return n->light_;
     if (n->headSon_)
       if (LightData_K* l = n->headSon_->GetFirstDLight()) return l;
   }

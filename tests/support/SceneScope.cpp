@@ -6,41 +6,39 @@ namespace {
 std::string NameOf(const Node_K* n) { return n ? std::to_string(n->GetName().id) : "null"; }
 }  // namespace
 
-void RecordingGrid::Ref(long& reference, Node_K* node, Rect_K& rect) {
-  calls.push_back("Ref " + NameOf(node));
-  if (reference == -1) reference = nextReference++;
-  rect = Rect_K{0, 0, 1, 1};
-}
-
-void RecordingGrid::UnRef(long& reference, Rect_K& rect) {
-  calls.push_back("UnRef " + std::to_string(reference));
-  reference = -1;
-  rect.SetNone();
+RecordingWorld::RecordingWorld() {
+  for (SeadHandle_K* g : {static_cast<SeadHandle_K*>(&display), &collision})
+    g->Init(Vec2f(-1000, -1000), Vec2f(1000, 1000), 16, 16);
 }
 
 void RecordingWorld::UnRef(Node_K* node) { unrefs.push_back(NameOf(node)); }
 
-void RecordingWorld::Clear() {
-  display.calls.clear();
-  collision.calls.clear();
-  unrefs.clear();
+bool RecordingWorld::Lists(const SeadHandle_K& grid, const Node_K* node) {
+  for (long c = 0; c < grid.GetCellCount(); ++c)
+    if (grid.IsInCell(c, node)) return true;
+  return false;
+}
+
+long RecordingWorld::Listed(const SeadHandle_K& grid) {
+  long n = 0;
+  for (long i = 0; i < grid.GetEntryCount(); ++i) n += grid.GetEntry(i).cell >= 0;
+  return n;
 }
 
 BaseObject_K* TestObject_K::NewObject() { return NewObjectOf<TestObject_K>(); }
 
-void TestObject_K::UpdateObject(Node_K* node, ObjectDatas_K*) {
+void TestObject_K::UpdateObject(Node_K* node, ObjectDatas_K* datas) {
+  Object_K::UpdateObject(node, datas);
   ++updates;
   updatedNodes.push_back(NameOf(node));
 }
 
 BaseObject_K* TestDatas_K::NewObject() { return NewObjectOf<TestDatas_K>(); }
 
-ObjectDatas_K* TestDatas_K::Clone(Object_K*) {
+void TestDatas_K::Clone(ObjectDatas_KHdl& target, const Object_KHdl& object) {
   ++clones;
-  auto* c = static_cast<TestDatas_K*>(
-      gData.ClassMgr->GetPtr(gData.ClassMgr->NewObject(Name_K("TestDatas_K"), GetName())));
-  if (c) c->flags = flags;
-  return c;
+  target = gData.ClassMgr->NewObject(Name_K("TestDatas_K"), GetName());
+  ObjectDatas_K::Clone(target, object);
 }
 
 SceneScope::SceneScope(unsigned short nbMatrix) : oldPool_(gData.MatrixBuffer) {
@@ -71,8 +69,8 @@ TestObject_K* SceneScope::NewObject(const char* name, uint16_t type, uint32_t fl
   ObjectSystemScope::Roots().push_back(h);
   auto* o = static_cast<TestObject_K*>(cm().GetPtr(h));
   if (o) {
-    o->type = type;
-    o->flags = flags;
+    o->SetType(type);
+    o->SetFlags(flags);
   }
   return o;
 }

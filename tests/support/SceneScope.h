@@ -1,8 +1,7 @@
 #pragma once
 // Test support for the scene graph: a matrix pool and a fresh object system
 // in gData for the life of a scope, Node_K registered by name, a carried
-// object that counts its updates, and a world whose grids record what was
-// referenced.
+// object that counts its updates, and a world with real grids.
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,28 +10,29 @@
 #include "engine/scene/Node_K.h"
 #include "tests/support/ObjectSystemScope.h"
 
-// A grid that records its calls and hands out references.
-class RecordingGrid : public SeadHandle_K {
- public:
-  void Ref(long& reference, Node_K* node, Rect_K& rect) override;
-  void UnRef(long& reference, Rect_K& rect) override;
-  std::vector<std::string> calls;
-  long nextReference = 0;
-};
-
+// A world whose two grids cover 16 x 16 cells from (-1000, -1000) to
+// (1000, 1000) and which records the nodes it is told to forget.
 class RecordingWorld : public World_K {
  public:
-  SeadHandle_K& DisplayGrid() override { return display; }
+  RecordingWorld();
+  OccludedSeadHandle_K& DisplayGrid() override { return display; }
   SeadHandle_K& CollisionGrid() override { return collision; }
   void UnRef(Node_K* node) override;
-  void Clear();
-  RecordingGrid display, collision;
+  void Clear() { unrefs.clear(); }
+  // Whether some cell of the grid lists the node.
+  static bool Lists(const SeadHandle_K& grid, const Node_K* node);
+  // Number of cell entries in use.
+  static long Listed(const SeadHandle_K& grid);
+  OccludedSeadHandle_K display;
+  SeadHandle_K collision;
   std::vector<std::string> unrefs;
 };
 
+// An object of unit bounding radius that counts its updates.
 class TestObject_K : public Object_K {
  public:
   static BaseObject_K* NewObject();
+  TestObject_K() { bSphere_.radius = 1.0f; }
   void UpdateObject(Node_K* node, ObjectDatas_K* datas) override;
   long updates = 0;
   std::vector<std::string> updatedNodes;
@@ -41,7 +41,7 @@ class TestObject_K : public Object_K {
 class TestDatas_K : public ObjectDatas_K {
  public:
   static BaseObject_K* NewObject();
-  ObjectDatas_K* Clone(Object_K* object) override;
+  void Clone(ObjectDatas_KHdl& target, const Object_KHdl& object) override;
   long clones = 0;
 };
 
@@ -54,6 +54,7 @@ class SceneScope {
 
   Mat4x4Buffer_K& pool() { return *pool_; }
   ClassManager_K& cm() { return objects_->cm(); }
+  bool ConsoleSaid(const char* text) const { return objects_->ConsoleSaid(text); }
   // A node of the given name, kept alive by the scope until it ends.
   Node_K* NewNode(const char* name);
   TestObject_K* NewObject(const char* name, uint16_t type = 0, uint32_t flags = 0);

@@ -224,7 +224,7 @@ TEST(Node_KTest, InitNodeComputesEverythingWithoutTouchingGrids) {
   t.root->InitNode(false);
   EXPECT_EQ(t.b1->GetWorldTranslation(), Vec3f(1, 2, 0));
   EXPECT_EQ(obj->updates, 1);
-  EXPECT_TRUE(world.display.calls.empty());
+  EXPECT_EQ(RecordingWorld::Listed(world.display), 0);
   EXPECT_EQ(t.b1->GetFlag() & 0x11, 0u);
 }
 
@@ -308,7 +308,7 @@ TEST(Node_KTest, RemoveTakesNodesOutOfTheirWorld) {
       EXPECT_EQ(t.a1->GetWorldId(), 3);
       EXPECT_EQ(t.a1->GetParent(), t.root);
     }
-    EXPECT_EQ(world.display.calls.size(), c.withSons ? 3u : 3u);
+    for (Node_K* n : {t.a, t.a1, t.a2}) EXPECT_FALSE(RecordingWorld::Lists(world.display, n));
     // With the world unreference the cells are kept for a later Ref.
     EXPECT_EQ(t.a->GetDisplayRect().IsNone(), !c.worldUnref);
     EXPECT_EQ(t.a->GetDisplayRef(), -1);
@@ -471,37 +471,41 @@ TEST(Node_KTest, HideAndUnhideFollowTheirRules) {
   world.Clear();
 
   t.a->Hide(true);
+  auto listed = [&](const SeadHandle_K& g) {
+    std::vector<Node_K*> out;
+    for (Node_K* n : {t.root, t.a, t.b, t.a1, t.a2, t.b1})
+      if (RecordingWorld::Lists(g, n)) out.push_back(n);
+    return out;
+  };
   for (Node_K* n : {t.a, t.a1, t.a2}) EXPECT_TRUE(n->GetFlag() & Node_K::NF_HIDDEN);
-  EXPECT_EQ(world.display.calls.size(), 3u);
-  EXPECT_EQ(world.collision.calls.size(), 3u);
-  // Hidden twice: nothing more is taken out.
+  EXPECT_EQ(listed(world.display), (std::vector<Node_K*>{t.root, t.b, t.b1}));
+  EXPECT_EQ(listed(world.collision), (std::vector<Node_K*>{t.root, t.b, t.b1}));
+  // Hidden twice: nothing changes.
   t.a->Hide(true);
-  EXPECT_EQ(world.display.calls.size(), 3u);
+  EXPECT_EQ(listed(world.display), (std::vector<Node_K*>{t.root, t.b, t.b1}));
 
-  world.Clear();
   t.a->UnHide(false);
   EXPECT_FALSE(t.a->GetFlag() & Node_K::NF_HIDDEN);
   EXPECT_TRUE(t.a1->GetFlag() & Node_K::NF_HIDDEN);
-  EXPECT_EQ(world.display.calls, std::vector<std::string>{"Ref " + Id("a")});
+  EXPECT_EQ(listed(world.display), (std::vector<Node_K*>{t.root, t.a, t.b, t.b1}));
   t.a->UnHide(true);
   EXPECT_FALSE(t.a2->GetFlag() & Node_K::NF_HIDDEN);
 
   t.root->HideSons();
   EXPECT_FALSE(t.root->GetFlag() & Node_K::NF_HIDDEN);
   EXPECT_TRUE(t.b1->GetFlag() & Node_K::NF_HIDDEN);
+  EXPECT_FALSE(RecordingWorld::Lists(world.display, t.b1));
   // A hidden node whose transform changes is referenced again.
-  world.Clear();
   t.b1->Changed();
   t.root->Update(&world, nullptr);
-  EXPECT_EQ(world.display.calls, std::vector<std::string>{"Ref " + Id("b1")});
+  EXPECT_TRUE(RecordingWorld::Lists(world.display, t.b1));
 
   // Outside a world nothing is referenced, but the flag still follows.
   Node_K* lone = scene.NewNode("lone");
   lone->SetObject(obj);
-  world.Clear();
   lone->Hide(false);
   lone->UnHide(false);
-  EXPECT_TRUE(world.display.calls.empty());
+  EXPECT_FALSE(RecordingWorld::Lists(world.display, lone));
   EXPECT_FALSE(lone->GetFlag() & Node_K::NF_HIDDEN);
 }
 
@@ -528,8 +532,8 @@ TEST(Node_KTest, GridReferencesFollowNodeAndObjectFlags) {
     n->EnableFlag(c.nodeFlags);
     n->SetWorldId(0, false);
     n->Update(&world, nullptr);
-    EXPECT_EQ(world.display.calls.size(), c.display ? 1u : 0u);
-    EXPECT_EQ(world.collision.calls.size(), c.collision ? 1u : 0u);
+    EXPECT_EQ(RecordingWorld::Lists(world.display, n), c.display);
+    EXPECT_EQ(RecordingWorld::Lists(world.collision, n), c.collision);
   }
   // A node without an object is never referenced.
   SceneScope scene;
@@ -537,8 +541,8 @@ TEST(Node_KTest, GridReferencesFollowNodeAndObjectFlags) {
   Node_K* n = scene.NewNode("n");
   n->Changed();
   n->Update(&world, nullptr);
-  EXPECT_TRUE(world.display.calls.empty());
-  EXPECT_TRUE(world.collision.calls.empty());
+  EXPECT_EQ(RecordingWorld::Listed(world.display), 0);
+  EXPECT_EQ(RecordingWorld::Listed(world.collision), 0);
 }
 
 TEST(Node_KTest, SearchesWalkInPreOrder) {
@@ -659,7 +663,7 @@ TEST(Node_KTest, CloneCopiesTheNodeAloneIntoItsOwnMatrix) {
   Tree t(scene);
   TestObject_K* obj = scene.NewObject("obj");
   TestDatas_K* shared = scene.NewDatas("shared");
-  obj->shared = shared;
+  obj->SetNonShared(shared->GetHandle());
   t.a->SetObject(obj);
   t.a->EnableFlag(Node_K::NF_SHARED_DATA);
   Place(t.a, rnd, 2.0f);
@@ -695,14 +699,14 @@ TEST(Node_KTest, BuildNonSharedGivesNodesTheirOwnData) {
   Tree t(scene);
   TestObject_K* obj = scene.NewObject("obj");
   TestDatas_K* shared = scene.NewDatas("shared");
-  obj->shared = shared;
+  obj->SetNonShared(shared->GetHandle());
   for (Node_K* n : {t.a, t.a1, t.a2, t.b}) n->SetObject(obj);
   t.a2->EnableFlag(Node_K::NF_SHARED_DATA);
   t.a1->SetDfltColor(COLOR_RED);
   t.a->BuildNonShared(true, false);
   EXPECT_NE(t.a->GetObjectDatas(), nullptr);
   ASSERT_NE(t.a1->GetObjectDatas(), nullptr);
-  EXPECT_EQ(t.a1->GetObjectDatas()->dfltColor.g, COLOR_RED.g);
+  EXPECT_EQ(t.a1->GetObjectDatas()->GetDfltColor().g, COLOR_RED.g);
   EXPECT_EQ(t.a2->GetObjectDatas(), nullptr);
   EXPECT_EQ(t.b->GetObjectDatas(), nullptr);
   EXPECT_EQ(shared->clones, 2);
@@ -725,11 +729,13 @@ TEST(Node_KTest, LightingPropagatesDownTheTree) {
   LightData_K sceneLight, dirLight, dflt;
   HFogData_K fog;
   fog.active = 1;
-  dirLight.flags = 0x100000;
+  dirLight.SetFlags(0x100000);
   SceneServices_K::SetDefaultLight(&dflt);
   // a carries a directional light, b an active height fog, each with its data.
   TestObject_K* light = scene.NewObject("light", 12, 0x100000);
-  TestObject_K* hfog = scene.NewObject("fog", 13);
+  scene.cm().RegisterClass("HFog_K", "Object_K", NewObjectOf<HFog_K>);
+  const BaseObject_KHdl fogObjHdl = newData("HFog_K", "fog");
+  auto* hfog = static_cast<HFog_K*>(scene.cm().GetPtr(fogObjHdl));
   hfog->active = true;
   t.a->SetObject(light);
   t.b->SetObject(hfog);
