@@ -21,10 +21,12 @@ class BnkLinkArray_K {
 
   // A fresh record; null when no bank can be had.
   T* Get() {
-    Bank* bank = first_;
+    // No bank before the hint has a free record.
+    Bank* bank = hint_ ? hint_ : first_;
     for (; bank && bank->nbFree == 0; bank = bank->next) {
     }
     if (!bank && !(bank = NewBank())) return nullptr;
+    hint_ = bank;
     Ele* e = bank->free;
     bank->free = e->nextFree;
     --bank->nbFree;
@@ -46,6 +48,7 @@ class BnkLinkArray_K {
     }
     e->rec.~T();
     new (&e->rec) T();
+    if (hint_ && bank->order < hint_->order) hint_ = bank;
     e->nextFree = bank->free;
     bank->free = e;
     ++bank->nbFree;
@@ -54,6 +57,7 @@ class BnkLinkArray_K {
 
   // Frees every bank whose records are all free.
   void Minimize() {
+    hint_ = nullptr;
     Bank** link = &first_;
     while (*link) {
       Bank* bank = *link;
@@ -68,6 +72,7 @@ class BnkLinkArray_K {
   }
 
   void FreeAll() {
+    hint_ = nullptr;
     while (first_) {
       Bank* bank = first_;
       first_ = bank->next;
@@ -89,6 +94,7 @@ class BnkLinkArray_K {
   };
   struct Bank {
     Bank* next;
+    unsigned long order;  // rises along the chain
     Ele* free;
     long nbFree;
     Ele ele[kBankSize];
@@ -99,6 +105,7 @@ class BnkLinkArray_K {
     if (!p) return nullptr;
     Bank* bank = static_cast<Bank*>(p);
     bank->next = nullptr;
+    bank->order = nextOrder_++;
     for (long i = 0; i < kBankSize; ++i) {
       new (&bank->ele[i]) Ele();
       bank->ele[i].nextFree = i + 1 < kBankSize ? &bank->ele[i + 1] : nullptr;
@@ -118,6 +125,8 @@ class BnkLinkArray_K {
   }
 
   Bank* first_ = nullptr;
+  Bank* hint_ = nullptr;
+  unsigned long nextOrder_ = 0;
   long nbUsed_ = 0;
   long maxUsed_ = 0;
   long capacity_ = 0;

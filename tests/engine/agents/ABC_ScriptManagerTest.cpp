@@ -142,6 +142,20 @@ TEST_F(ABC_ScriptManagerTest, ANewManagerDeclaresTheClassesAfresh) {
   }
 }
 
+TEST_F(ABC_ScriptManagerTest, ShutGivesBackTheEngineClassesHoldersAndInitDeclaresThemAgain) {
+  ASSERT_NE(StreamAgent_K::categories.head, nullptr);
+  sm().Shut();
+  EXPECT_EQ(StreamAgent_K::categories.head, nullptr);
+  EXPECT_EQ(Agent_K::categories.head, nullptr);
+  EXPECT_NE(ToyAgent_K::categories.head, nullptr) << "a class outside the engine's table keeps its list";
+  sm().Init();
+  auto* agent = dynamic_cast<StreamAgent_K*>(sm().NewAgent("StreamAgent_K").GetPtr());
+  ASSERT_NE(agent, nullptr);
+  agent->ActivateCategory(StreamAgent_K::kCategory);
+  const ABC_Behavior* b = agent->GetBehavior(Behavior_K(&StreamAgent_K::StreamEnd));
+  EXPECT_TRUE(b && b->IsActive());
+}
+
 class ScriptManagerProgramTest : public ProgramFixture {};
 
 TEST_F(ScriptManagerProgramTest, StartUpRegistersTheEngineAgentsAndPauseHoldsTheNormalGroup) {
