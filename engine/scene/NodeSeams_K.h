@@ -1,6 +1,6 @@
 #pragma once
 // Interim stand-ins for what a node uses from the subsystems built after the
-// scene graph: worlds, lights, height fogs, levels of detail, agents. Each is
+// scene graph: worlds, lights, height fogs, levels of detail. Each is
 // the smallest shape the node needs, with the engine's names, so that the real
 // classes take their place.
 #include <cstdint>
@@ -16,9 +16,7 @@
 #include "engine/geometry/UserDefine_K.h"
 
 class Node_K;
-class Agent_K;
 
-using Agent_KHdl = BaseObject_KHdl;
 
 class LightData_K : public ObjectDatas_K {};
 class HFogData_K : public ObjectDatas_K {
@@ -36,7 +34,6 @@ class HFog_K : public Object_K {
   HFog_K() { type_ = OBJ_TYPE_HFOG; }
   bool active = false;
 };
-class Agent_K : public ResourceObject_K {};
 
 class World_K : public MemObject_K {
  public:
