@@ -209,6 +209,10 @@ bool MovingSphereVsBox(const Capsule_K& cap, const Box_K& box, CollisionReport_K
                                     {6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
   static const int kFaces[6][4] = {{0, 1, 2, 3}, {0, 4, 5, 1}, {0, 3, 7, 4},
                                    {6, 5, 4, 7}, {6, 7, 3, 2}, {6, 2, 1, 5}};
+  // Every part lies in the box's circumscribed sphere: a path that never
+  // comes near it touches none of them (the margin covers rounding).
+  const float reach = box.GetHalf().GetNorm() * 1.0001f + 0.0001f;
+  if (!SphereVsCapsule(Sphere_K(box.GetCenter(), reach), cap)) return false;
   Vec3f v[8];
   box.GetVtx(v);
   Vec4f c[8];

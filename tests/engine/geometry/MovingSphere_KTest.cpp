@@ -231,6 +231,59 @@ TEST(MovingSphereVsCylindreTest, CapsSideRimAndNoStartContact) {
   EXPECT_EQ(box.distance, 0.0f);
 }
 
+// Exact distance from p to the solid box.
+double DistToBox(const Vec3f& p, const Box_K& box) {
+  const Vec3f v = p - box.GetCenter();
+  const Vec3f h = box.GetHalf();
+  double sum = 0;
+  const float hs[3] = {h.x, h.y, h.z};
+  for (int i = 0; i < 3; ++i) {
+    const double l = v * box.GetAxis(i);
+    const double e = std::fabs(l) > hs[i] ? std::fabs(l) - hs[i] : 0.0;
+    sum += e * e;
+  }
+  return std::sqrt(sum);
+}
+
+TEST(MovingSphereVsBoxTest, FirstTouchAgreesWithAFineSearchOnRandomPaths) {
+  MathRandom rnd;
+  int hits = 0, misses = 0;
+  for (int i = 0; i < 300; ++i) {
+    const Vec3f half(rnd.Uniform(0.3f, 2), rnd.Uniform(0.3f, 2), rnd.Uniform(0.3f, 2));
+    const Box_K box = MakeBox(rnd.Rot(), rnd.Vec(2), half);
+    const float r = rnd.Uniform(0.1f, 1.0f);
+    const Vec3f start = box.GetCenter() + rnd.Unit() * rnd.Uniform(3, 7);
+    const Vec3f target = box.GetCenter() + rnd.Vec(2.5f);
+    const Capsule_K cap(start, (target - start) / (target - start).GetNorm(), 12, r);
+    if (DistToBox(start, box) <= r + 0.01) continue;
+    double lo = 0, hi = -1;
+    for (double t = 0; t <= cap.length; t += 0.002) {
+      if (DistToBox(cap.origin + cap.direction * float(t), box) <= r) {
+        hi = t;
+        break;
+      }
+      lo = t;
+    }
+    CollisionReport_K rep;
+    const bool got = MovingSphereVsBox(cap, box, rep);
+    if (hi < 0) {
+      EXPECT_FALSE(got) << i;
+      ++misses;
+      continue;
+    }
+    for (int k = 0; k < 40; ++k) {
+      const double m = (lo + hi) / 2;
+      (DistToBox(cap.origin + cap.direction * float(m), box) <= r ? hi : lo) = m;
+    }
+    ASSERT_TRUE(got) << i;
+    ++hits;
+    EXPECT_NEAR(rep.distance, hi, 2e-3) << i;
+    EXPECT_NEAR(DistToBox(rep.point.Xyz(), box), r, 2e-3) << i;
+  }
+  EXPECT_GT(hits, 100);
+  EXPECT_GT(misses, 20);
+}
+
 // Exact distance from p to the solid cylinder.
 double DistToCylindre(const Vec3f& p, const Cylindre_K& c) {
   const Vec3f v = p - c.base;
