@@ -8,25 +8,12 @@
 
 #include "engine/program/Globals.h"
 #include "tests/support/HeapProbe.h"
+#include "tests/support/SmallStack.h"
 #include "tests/support/SceneScope.h"
 #include "tests/support/ToyAgents.h"
 
 namespace {
 
-void OnSmallStack(const std::function<void()>& fn) {
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, 256 * 1024);
-  pthread_t thread;
-  auto run = [](void* arg) -> void* {
-    K_LendHeapToThisThread();  // the main thread waits meanwhile
-    (*static_cast<const std::function<void()>*>(arg))();
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&thread, &attr, run, const_cast<std::function<void()>*>(&fn)), 0);
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attr);
-}
 
 class Agent_KTest : public ::testing::Test {
  protected:
@@ -138,7 +125,7 @@ TEST(Agent_KLongTest, RecurseMsgWalksLongBrotherListsWithoutStack) {
     Link(root, n);
   }
   ToyAgent_K* sender = agents.NewToy();
-  OnSmallStack([&] { sender->RecurseMsg(root->GetHeadSon(), kPing, 0.0f, 0, true); });
+  ASSERT_TRUE(OnSmallStack([&] { sender->RecurseMsg(root->GetHeadSon(), kPing, 0.0f, 0, true); }, 256 * 1024));
   EXPECT_NE(lastAgent->GetIncomingMessages(), nullptr);
 }
 

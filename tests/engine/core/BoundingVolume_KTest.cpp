@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/GeometryTestUtil.h"
+
 #include <vector>
 
 #include "engine/core/Exception_K.h"
@@ -17,21 +19,7 @@ void ExpectNear(const Vec3f& a, const Vec3f& b, float tol) {
 
 Vec3f Through(const Mat4x4& m, const Vec3f& p) { return K(glm::vec3(G(m) * glm::vec4(G(p), 1.0f))); }
 
-Box_K MakeBox(const Quat& rot, const Vec3f& centre, const Vec3f& half) {
-  Mat3x3 r;
-  rot.GetMatrix(r);
-  Box_K b;
-  for (int i = 0; i < 3; ++i)
-    for (int c = 0; c < 3; ++c) b.m[i][c] = r[i][c];
-  b.m[0][3] = centre.x;
-  b.m[1][3] = centre.y;
-  b.m[2][3] = centre.z;
-  b.m[3][0] = half.x;
-  b.m[3][1] = half.y;
-  b.m[3][2] = half.z;
-  b.m[3][3] = half.GetNorm();
-  return b;
-}
+using geomtest::MakeBox;
 
 }  // namespace
 

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "tests/engine/geometry/GeometryTestUtil.h"
+#include "tests/support/GeometryTestUtil.h"
 
 namespace {
 

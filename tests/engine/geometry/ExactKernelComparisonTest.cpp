@@ -14,7 +14,7 @@
 
 #include "engine/geometry/CollisionTools_K.h"
 #include "engine/geometry/MovingSphere_K.h"
-#include "tests/engine/geometry/GeometryTestUtil.h"
+#include "tests/support/GeometryTestUtil.h"
 #include "tests/support/GlmBridge.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <random>
 
 #include "engine/geometry/CollisionTools_K.h"
-#include "tests/engine/geometry/GeometryTestUtil.h"
+#include "tests/support/GeometryTestUtil.h"
 #include "tests/support/GlmBridge.h"
 
 namespace {

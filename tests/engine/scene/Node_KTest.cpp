@@ -4,6 +4,7 @@
 
 #include "engine/core/Memory_K.h"
 #include "tests/support/HeapProbe.h"
+#include "tests/support/SmallStack.h"
 #include <pthread.h>
 
 #include <functional>
@@ -56,22 +57,6 @@ std::vector<std::string> Names(NodeArray_K& a) {
   return out;
 }
 
-// Runs fn on a thread with a small stack, so that a walk that recursed once
-// per brother would overflow it.
-void OnSmallStack(const std::function<void()>& fn) {
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, 512 * 1024);
-  pthread_t thread;
-  auto run = [](void* arg) -> void* {
-    K_LendHeapToThisThread();  // the main thread waits meanwhile
-    (*static_cast<const std::function<void()>*>(arg))();
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&thread, &attr, run, const_cast<std::function<void()>*>(&fn)), 0);
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attr);
-}
 
 struct QuietReports {
   QuietReports() {
@@ -622,7 +607,7 @@ TEST(Node_KTest, LongBrotherChainsCostNoStack) {
   long count = 0;
   Node_KHdl missing;
   NodeArray_K all;
-  OnSmallStack([&] {
+  ASSERT_TRUE(OnSmallStack([&] {
     root->SetWorldId(2, true);
     root->InitNode(false);
     for (Node_K* n = root->GetHeadSon(); n; n = n->GetNext()) n->Changed();
@@ -637,7 +622,7 @@ TEST(Node_KTest, LongBrotherChainsCostNoStack) {
     root->EnableFlag(0x200, true);
     scene.cm().ClearMark();
     root->MarkHandles();
-  });
+  }, 512 * 1024));
   EXPECT_EQ(count, kBrothers + 2);
   EXPECT_FALSE(missing.IsValid());
   EXPECT_EQ(all.GetSize(), kBrothers + 1);
