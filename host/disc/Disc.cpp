@@ -391,6 +391,25 @@ bool Drive::Queue(CommandBlock& block, File* file, int kind, void* buffer, uint3
   block.order_ = nextOrder_++;
   block.transferred_ = 0;
   block.callback_ = std::move(callback);
+  // An idle drive serves a read or seek with nobody to call back at once, on
+  // the caller's thread: the caller polls anyway, and the hand-over to the
+  // worker would only add its wake-up to every piece.
+  if (kind != kCheck && !block.callback_ && !paused_ && !current_ && queue_.empty()) {
+    current_ = &block;
+    block.state_.store(static_cast<int32_t>(State::Busy), std::memory_order_release);
+    lastError_ = State::Done;
+    std::optional<State> fault = FaultFor(block);
+    const int fd = file ? file->fd_ : -1;
+    const uint32_t fileLength = file ? file->length_ : 0;
+    lock.unlock();
+    Serve(block, fault, fd, fileLength);
+    lock.lock();
+    current_ = nullptr;
+    served_.notify_all();
+    lock.unlock();
+    work_.notify_one();
+    return true;
+  }
   block.state_.store(static_cast<int32_t>(State::Waiting), std::memory_order_release);
   queue_.push_back(&block);
   lock.unlock();
@@ -481,7 +500,7 @@ void Drive::Serve(CommandBlock& block, std::optional<State> fault, int fd, uint3
 void Drive::Run() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    work_.wait(lock, [this] { return stop_ || (!paused_ && !queue_.empty()); });
+    work_.wait(lock, [this] { return stop_ || (!paused_ && !queue_.empty() && !current_); });
     if (stop_) break;
     CommandBlock* block = TakeNext();
     current_ = block;
