@@ -10,6 +10,8 @@
 #include "engine/core/Memory_K.h"
 #include "engine/core/Name_K.h"
 
+class ABC_Agent;
+
 class BaseObject_K : public MemObject_K {
  public:
   BaseObject_K() = default;
@@ -35,6 +37,11 @@ class BaseObject_K : public MemObject_K {
   // With renameRecord the handle table's record takes the new name too.
   void SetName(const Name_K& name, bool renameRecord);
   const Name_K& GetName() const { return Name; }
+
+  // Script messages to an agent with this object as sender, at once or after
+  // a delay in seconds (the agent runtime holds their bodies).
+  void Send(int id, ABC_Agent* to, float param = -1612.0f) const;
+  void SendTimed(int id, ABC_Agent* to, float delay, float param = -1612.0f) const;
 
   // The name id printed with "%d", in one static text shared by every call.
   const char* GetDebugName() const;

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/agents/ABC_ScriptManager.h"
+#include "engine/agents/StreamAgent_K.h"
 #include "engine/core/Exception_K.h"
 #include "engine/core/Pack_K.h"
 #include "engine/core/Path_K.h"
@@ -534,7 +536,7 @@ BaseObject_KHdl ClassManager_K::AssumeGetResourceObject(const char* path) {
   return ClassManager_K::GetResourceObject(path);
 }
 
-bool ClassManager_K::OpenBigFile(const char* name, const Name_K&, bool) {
+bool ClassManager_K::OpenBigFile(const char* name, const Name_K& agentClass, bool) {
   if (!name || !name[0]) return false;
   String_K<512> path;
   path.Sprintf("%s%s%s", bigFilePrefix.Get(), name, bfExt_[0].Get());
@@ -542,6 +544,19 @@ bool ClassManager_K::OpenBigFile(const char* name, const Name_K&, bool) {
     Console_K::PrintErrorString(0, "OpenBF: path longer than %zu characters refused: %.60s", kPathSize - 1, path.Get());
     return false;
   }
+  if (ABC_ScriptManager* sm = gData.ScriptMgr) {
+    auto* agent = dynamic_cast<StreamAgent_K*>(sm->GetStreamAgent().GetPtr());
+    if (!agent || !(GetClassName(agent->GetHandle()) == agentClass))
+      agent = dynamic_cast<StreamAgent_K*>(sm->SetStreamAgent(agentClass).GetPtr());
+    if (!agent) agent = dynamic_cast<StreamAgent_K*>(sm->SetStreamAgent(Name_K("StreamAgent_K")).GetPtr());
+    if (agent) {
+      const bool opened = agent->OpenBigFile(path.Get());
+      reader_ = agent->GetStreamFile();
+      return opened;
+    }
+  }
+  // Without a script manager (or a stream agent class) the class manager
+  // owns the reader itself, and nobody is told the file is loaded.
   char sys[kPathSize];
   if (!PathKDBToSys(path.Get(), sys) || !sys[0]) return false;
   // Until stream agents exist the class manager owns the reader itself.
@@ -553,7 +568,10 @@ bool ClassManager_K::OpenBigFile(const char* name, const Name_K&, bool) {
   return true;
 }
 
-bool ClassManager_K::CloseBigFile() { return GetPtr(reader_) != nullptr; }
+bool ClassManager_K::CloseBigFile() {
+  if (gData.ScriptMgr && gData.ScriptMgr->GetStreamAgent().GetPtr()) return true;
+  return GetPtr(reader_) != nullptr;
+}
 
 bool ClassManager_K::OpenBigFileStream(const char* name) {
   Console_K::PrintErrorString(0, "OpenBFS: handle streams are not available (%s)", name ? name : "");

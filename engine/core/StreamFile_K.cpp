@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/agents/StreamAgent_K.h"
 #include "engine/core/Exception_K.h"
 #include "engine/core/Timer_K.h"
 #include "engine/program/Console_K.h"
@@ -58,9 +59,10 @@ void StreamFile_K::FreeHeader() {
 void StreamFile_K::Send(long message) {
   lastMessage_ = message;
   ++messageCount_;
+  if (StreamAgent_K* agent = agent_.GetPtr()) BaseObject_K::Send(static_cast<int>(message), agent);
 }
 
-void StreamFile_K::Start(const char* path, const BaseObject_KHdl& agent) {
+void StreamFile_K::Start(const char* path, const StreamAgent_KHdl& agent) {
   agent_ = agent;
   StartLoadingTime = GetAbsoluteTime();
   name_.StrCpy(path ? path : "");
@@ -78,6 +80,8 @@ void StreamFile_K::Start(const char* path, const BaseObject_KHdl& agent) {
   rsc_.fileName = name_.Get();
   failed_ = false;
   pendingRead_ = false;
+  waitResume_ = false;
+  readError_ = 0;
   blockCount_ = 0;
   step_ = OPEN;
   resumeStep_ = 0;
@@ -90,6 +94,31 @@ void StreamFile_K::Start(const char* path, const BaseObject_KHdl& agent) {
 void StreamFile_K::Fail(const char* what) {
   failed_ = true;
   Console_K::PrintErrorString(0, "BigFile %s: %s", name_.Get(), what);
+}
+
+void StreamFile_K::GiveUp(const char* what) {
+  if (what) Fail(what);
+  failed_ = true;
+  Finish(kMsgAborted);
+}
+
+void StreamFile_K::ReadFailed(const char* what) {
+  readError_ = 1;
+  if (agent_.GetPtr()) {
+    // The agent decides: it resumes the reader or gives the file up.
+    Console_K::PrintErrorString(0, "BigFile %s: %s", name_.Get(), what);
+    waitResume_ = true;
+    Send(kMsgError);
+    return;
+  }
+  if (step_ <= CHECK_HEADER) {
+    GiveUp(what);
+    return;
+  }
+  // Nobody to resume the reader: what was loaded is still completed.
+  Fail(what);
+  passIndex_ = static_cast<int32_t>(loaded_.GetSize());
+  step_ = END_LOAD;
 }
 
 bool StreamFile_K::GetHeader() {
@@ -250,17 +279,15 @@ bool StreamFile_K::Pass(float dt) {
 void StreamFile_K::Update(float dt) {
   if (!IsActive()) return;
   stream_.Update();
+  if (waitResume_) return;
   if (stream_.GetState() == Stream_K::FAILED) {
     stream_.ClearState();
-    if (step_ <= CHECK_HEADER) {
-      Fail(step_ == READ_HEADER ? "BigFile not found.." : "the header sector could not be read");
-      End();
+    if (step_ == READ_HEADER) {
+      // The file could not be opened: nothing to resume.
+      GiveUp("BigFile not found..");
       return;
     }
-    // A block that cannot be read: what was loaded is still completed.
-    Fail("a block could not be read (truncated file?)");
-    passIndex_ = static_cast<int32_t>(loaded_.GetSize());
-    step_ = END_LOAD;
+    ReadFailed(step_ == CHECK_HEADER ? "the header sector could not be read" : "a block could not be read");
     return;
   }
   if (stream_.GetState() != Stream_K::IDLE) return;
@@ -269,14 +296,13 @@ void StreamFile_K::Update(float dt) {
     Send(kMsgResumed);
   }
   if (pendingRead_) {
-    if (!StartBlockRead(block_)) End();
+    if (!StartBlockRead(block_)) GiveUp(nullptr);
     return;
   }
   switch (step_) {
     case OPEN:
       if (!stream_.Open(name_.Get())) {
-        Fail("the file could not be opened (already open, or no room to open it)");
-        End();
+        GiveUp("the file could not be opened (already open, or no room to open it)");
         return;
       }
       step_ = READ_HEADER;
@@ -293,12 +319,12 @@ void StreamFile_K::Update(float dt) {
       if (GetHeader()) {
         step_ = FIRST_BLOCK;
       } else if (IsActive()) {
-        End();
+        GiveUp(nullptr);
       }
       break;
     case FIRST_BLOCK:
       if (!StartBlockRead(block_)) {
-        End();
+        GiveUp(nullptr);
         return;
       }
       step_ = BLOCK;
@@ -348,6 +374,9 @@ void StreamFile_K::Update(float dt) {
 }
 
 void StreamFile_K::Resume() {
+  if (step_ == IDLE) return;
+  waitResume_ = false;
+  readError_ = 0;
   Activate();
   resumeStep_ = step_;
   // Only the steps that wait for a read issue it again; the passes go on.
@@ -355,7 +384,15 @@ void StreamFile_K::Resume() {
   stream_.ClearState();
 }
 
-void StreamFile_K::End() {
+void StreamFile_K::End() { Finish(kMsgLoaded); }
+
+void StreamFile_K::Abort() {
+  if (step_ == IDLE) return;
+  failed_ = true;
+  Finish(0);
+}
+
+void StreamFile_K::Finish(long message) {
   stream_.Close();
   if (step_ == FINISH) {
     std::printf("BigFile %s loaded: %ld resources in %.2f s\n", name_.Get(), loaded_.GetSize(),
@@ -367,7 +404,8 @@ void StreamFile_K::End() {
   FreeHeader();
   if (gData.MainRdr && savedVSync_) gData.MainRdr->flags |= Renderer_K::kVSync;
   savedVSync_ = false;
-  Send(kMsgLoaded);
+  waitResume_ = false;
+  if (message) Send(message);
   step_ = IDLE;
   Deactivate();
   if (gData.ClassMgr) gData.ClassMgr->bigFileReading = false;

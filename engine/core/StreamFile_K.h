@@ -11,13 +11,14 @@
 // console error instead of holding the console.
 #include <cstdint>
 
+#include "engine/agents/StreamReader_K.h"
 #include "engine/core/ClassManager_K.h"
 #include "engine/core/DynArray_K.h"
 #include "engine/core/GCStream_K.h"
 #include "engine/core/Manipulator_K.h"
 #include "engine/core/String_K.h"
 
-class StreamFile_K : public Manipulator_K {
+class StreamFile_K : public Manipulator_K, public StreamReader_K {
  public:
   static constexpr long kSector = 2048;
   static constexpr uint32_t kMaxBlocks = 73;
@@ -25,8 +26,10 @@ class StreamFile_K : public Manipulator_K {
   // Sizes past this are refused as corrupt rather than asked of the heap.
   static constexpr uint32_t kMaxBufferSize = 256u << 20;
   // Messages to the stream agent.
-  static constexpr long kMsgLoaded = 86;
-  static constexpr long kMsgResumed = 90;
+  static constexpr long kMsgLoaded = MSG_STREAM_END;
+  static constexpr long kMsgError = MSG_STREAM_ERROR;
+  static constexpr long kMsgResumed = MSG_STREAM_RESUMED;
+  static constexpr long kMsgAborted = MSG_STREAM_ABORTED;
 
   enum Step : int32_t {
     OPEN = 0, READ_HEADER = 1, CHECK_HEADER = 2, FIRST_BLOCK = 3, BLOCK = 4,
@@ -46,9 +49,15 @@ class StreamFile_K : public Manipulator_K {
   ~StreamFile_K() override;
 
   void Init() override;
-  void Start(const char* path, const BaseObject_KHdl& agent);
+  // path is in the system form; agent is told how loading goes (it may be
+  // the null handle: then a read error gives the rest of the file up).
+  void Start(const char* path, const StreamAgent_KHdl& agent) override;
   void Update(float dt) override;
-  void Resume();
+  void Resume() override;
+  // Stops the reader where it is and lets the console go; no message.
+  void Abort() override;
+  long GetError() const override { return readError_; }
+  const char* GetPath() const override { return name_.Get(); }
   bool GetHeader();
   void End();
 
@@ -59,8 +68,7 @@ class StreamFile_K : public Manipulator_K {
   long GetLoadedCount() const { return loaded_.GetSize(); }
   const BaseObject_KHdl& GetLoaded(long i) const { return loaded_[i]; }
   const char* GetFileName() const { return name_.Get(); }
-  // The last message meant for the stream agent (0 when none) and how many
-  // were sent; nothing else receives them until stream agents exist.
+  // The last message sent to the stream agent (0 when none) and how many.
   long GetLastMessage() const { return lastMessage_; }
   long GetMessageCount() const { return messageCount_; }
   // True when the file's loading was cut short by an error.
@@ -79,6 +87,10 @@ class StreamFile_K : public Manipulator_K {
   void LoadBlock(int32_t i);
   bool Pass(float dt);
   void Fail(const char* what);
+  // Ends the file without loading the rest and tells the agent it was given up.
+  void GiveUp(const char* what);
+  void Finish(long message);
+  void ReadFailed(const char* what);
   void FreeBuffers();
   void FreeHeader();
 
@@ -89,7 +101,7 @@ class StreamFile_K : public Manipulator_K {
   Buffer buffers_[2];
   int32_t block_ = 0;
   BigFileRsc_K rsc_;
-  BaseObject_KHdl agent_;
+  StreamAgent_KHdl agent_;
   String_K<256> name_;
   DynArray_K<BaseObject_KHdl, 32, 1, 1, 4> loaded_;
   int32_t passIndex_ = 0;
@@ -105,4 +117,6 @@ class StreamFile_K : public Manipulator_K {
   long messageCount_ = 0;
   bool failed_ = false;
   bool pendingRead_ = false;
+  bool waitResume_ = false;
+  long readError_ = 0;
 };

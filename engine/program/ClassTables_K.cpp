@@ -1,5 +1,7 @@
 #include "engine/program/ClassTables_K.h"
 
+#include "engine/agents/Agent_K.h"
+#include "engine/agents/StreamAgent_K.h"
 #include "engine/core/StreamFile_K.h"
 #include "engine/core/Txt_K.h"
 #include "engine/program/ConsoleInterp_K.h"
@@ -107,6 +109,25 @@ const ClassRow_K kLowLevelRows[] = {
     {"MovieManipulator_K", "ManipulatorDraw_K", nullptr},
 };
 
+// The engine's agent classes, in the order the script manager registers them.
+const AgentClassRow_K kAgentRows[] = {
+    {"CameraAgent_K", "Agent_K", nullptr, nullptr, nullptr},
+    {"Agent_K", "ABC_Agent", Agent_K::NewObject, Agent_K::InitClass, &Agent_K::categories},
+    {"StreamAgent_K", "ABC_Agent", StreamAgent_K::NewObject, StreamAgent_K::InitClass, &StreamAgent_K::categories},
+    {"AnimatedMsgAgent_K", "Agent_K", nullptr, nullptr, nullptr},
+    {"AnimatedAgent_K", "AnimatedMsgAgent_K", nullptr, nullptr, nullptr},
+    {"LodDynAgent_K", "AnimatedAgent_K", nullptr, nullptr, nullptr},
+    {"SkinAgent_K", "AnimatedAgent_K", nullptr, nullptr, nullptr},
+    {"MovingAgent_K", "AnimatedAgent_K", nullptr, nullptr, nullptr},
+    {"Throwable_K", "MovingAgent_K", nullptr, nullptr, nullptr},
+    {"LodAgent_K", "Throwable_K", nullptr, nullptr, nullptr},
+    {"Breakable_K", "Throwable_K", nullptr, nullptr, nullptr},
+    {"RtcAgent_K", "AnimatedMsgAgent_K", nullptr, nullptr, nullptr},
+    {"VolumeAgent_K", "Agent_K", nullptr, nullptr, nullptr},
+    {"SubLevelVolumeAgent_K", "VolumeAgent_K", nullptr, nullptr, nullptr},
+    {"ParticlesAgent_K", "Agent_K", nullptr, nullptr, nullptr},
+};
+
 constexpr long Count(const auto& rows) { return static_cast<long>(sizeof rows / sizeof rows[0]); }
 
 void Register(const ClassRow_K& row) { gData.ClassMgr->RegisterClass(row.name, row.parent, row.factory); }
@@ -121,6 +142,11 @@ const ClassRow_K* GetEngineClassRows(long& count) {
 const ClassRow_K* GetLowLevelClassRows(long& count) {
   count = Count(kLowLevelRows);
   return kLowLevelRows;
+}
+
+const AgentClassRow_K* GetEngineAgentClassRows(long& count) {
+  count = Count(kAgentRows);
+  return kAgentRows;
 }
 
 void RegisterLowLevelClasses() {

@@ -1,7 +1,7 @@
 #pragma once
 // Interim stand-ins for what a node uses from the subsystems built after the
 // scene graph: objects on nodes and their per-node data, the ground grids,
-// worlds, lights, agents. Each is the smallest shape the node needs, with the
+// worlds, lights. Each is the smallest shape the node needs, with the
 // engine's names, so that the real classes take their place.
 #include <cstdint>
 
@@ -12,7 +12,6 @@
 #include "engine/core/Name_K.h"
 
 class Node_K;
-class Agent_K;
 class Object_K;
 class ObjectDatas_K;
 class LightData_K;
@@ -20,7 +19,6 @@ class HFogData_K;
 class UserDefine_K;
 class World_K;
 
-using Agent_KHdl = BaseObject_KHdl;
 using ObjectDatas_KHdl = BaseObject_KHdl;
 
 // The cells of one grid that hold a node: first column, first row, column
@@ -65,7 +63,6 @@ class HFogData_K : public ObjectDatas_K {
   int32_t active = 0;
 };
 class UserDefine_K : public ResourceObject_K {};
-class Agent_K : public ResourceObject_K {};
 
 // A ground-plane grid that references nodes by cell.
 class SeadHandle_K {

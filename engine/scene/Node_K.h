@@ -9,6 +9,7 @@
 // brothers costs no stack.
 #include <cstdint>
 
+#include "engine/agents/ABC_Agent.h"
 #include "engine/core/BoundingVolume_K.h"
 #include "engine/core/DynArray_K.h"
 #include "engine/core/Math3D_K.h"

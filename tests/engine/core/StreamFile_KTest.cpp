@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/agents/ABC_ScriptManager.h"
+#include "engine/agents/StreamAgent_K.h"
 #include "engine/core/StreamFile_K.h"
 #include "engine/core/StreamManager_K.h"
 #include "engine/core/Txt_K.h"
@@ -13,6 +15,7 @@
 #include "tests/support/ObjectSystemScope.h"
 #include "tests/support/ProgramFixture.h"
 #include "tests/support/TempDisc.h"
+#include "tests/support/ToyAgents.h"
 #include "tools/bigfile/BigFileWriter.h"
 
 namespace {
@@ -298,25 +301,27 @@ TEST_F(StreamFileTest, BadFilesAreReportedAndEndTheirLoading) {
     std::function<void(Bytes&)> mutate;
     const char* said;
     const char* loads;  // a resource that still loads, or null
+    long message;       // what the agent would be told at the end
   };
+  const long gaveUp = StreamFile_K::kMsgAborted, loaded = StreamFile_K::kMsgLoaded;
   const Case cases[] = {
-      {"wrong version", [](Bytes& b) { b[5] = 'x'; }, "Wrong version of BigFile.. Rebuild them", nullptr},
-      {"no version text", [](Bytes& b) { b[0] = 0; }, "BigFile not found..", nullptr},
-      {"version not terminated", [](Bytes& b) { std::memset(b.data(), 'v', 256); }, "BigFile not found..", nullptr},
-      {"shorter than a sector", [](Bytes& b) { b.resize(1000); }, "header sector could not be read", nullptr},
+      {"wrong version", [](Bytes& b) { b[5] = 'x'; }, "Wrong version of BigFile.. Rebuild them", nullptr, gaveUp},
+      {"no version text", [](Bytes& b) { b[0] = 0; }, "BigFile not found..", nullptr, gaveUp},
+      {"version not terminated", [](Bytes& b) { std::memset(b.data(), 'v', 256); }, "BigFile not found..", nullptr, gaveUp},
+      {"shorter than a sector", [](Bytes& b) { b.resize(1000); }, "header sector could not be read", nullptr, gaveUp},
       {"truncated inside a block", [&](Bytes& b) { b.resize(layout.blocks[1].offset + 100); }, "truncated",
-       nullptr},
-      {"block count 200", [](Bytes& b) { SetWord(b, 260, 200); }, "larger than 73", nullptr},
-      {"block size not in sectors", [](Bytes& b) { SetWord(b, 288 + 4, 3000); }, "whole number of sectors", nullptr},
+       nullptr, gaveUp},
+      {"block count 200", [](Bytes& b) { SetWord(b, 260, 200); }, "larger than 73", nullptr, gaveUp},
+      {"block size not in sectors", [](Bytes& b) { SetWord(b, 288 + 4, 3000); }, "whole number of sectors", nullptr, gaveUp},
       {"block offset past its buffer", [](Bytes& b) { SetWord(b, 288 + 12, 0x7FFFFF00); }, "preallocated buffer",
-       nullptr},
+       nullptr, gaveUp},
       {"record size past the block",
-       [&](Bytes& b) { SetWord(b, rec2, 0x7FFFFFF0); }, "runs past the end of its block", "DB:>T>ONE"},
+       [&](Bytes& b) { SetWord(b, rec2, 0x7FFFFFF0); }, "runs past the end of its block", "DB:>T>ONE", loaded},
       {"link size larger than the record",
-       [&](Bytes& b) { SetWord(b, rec0 + 4, 0xFFFF); }, "link stream is larger", "DB:>T>TWO"},
+       [&](Bytes& b) { SetWord(b, rec0 + 4, 0xFFFF); }, "link stream is larger", "DB:>T>TWO", loaded},
       {"data size larger than the record",
-       [&](Bytes& b) { SetWord(b, rec0 + 8, 0xFFFF); }, "data size is larger", "DB:>T>TWO"},
-      {"packed size differs", [&](Bytes& b) { SetWord(b, rec1 + 8, 7); }, "differs from the data size", "DB:>T>ONE"},
+       [&](Bytes& b) { SetWord(b, rec0 + 8, 0xFFFF); }, "data size is larger", "DB:>T>TWO", loaded},
+      {"packed size differs", [&](Bytes& b) { SetWord(b, rec1 + 8, 7); }, "differs from the data size", "DB:>T>ONE", loaded},
       {"bad match distance",
        [&](Bytes& b) {
          // The second item of the packed text's first group becomes a match
@@ -326,7 +331,7 @@ TEST_F(StreamFileTest, BadFilesAreReportedAndEndTheirLoading) {
          b[data + 5] = 0x3F;
          b[data + 6] = 0xFF;
        },
-       "packed data is broken", "DB:>T>THREE"},
+       "packed data is broken", "DB:>T>THREE", loaded},
   };
   int i = 0;
   for (const Case& c : cases) {
@@ -341,7 +346,7 @@ TEST_F(StreamFileTest, BadFilesAreReportedAndEndTheirLoading) {
     EXPECT_TRUE(Said(c.said));
     EXPECT_FALSE(Wait());
     EXPECT_FALSE(scope->cm().IsBigFileOpened());
-    EXPECT_EQ(r->GetLastMessage(), StreamFile_K::kMsgLoaded);
+    EXPECT_EQ(r->GetLastMessage(), c.message);
     if (c.loads) {
       EXPECT_NE(Text(c.loads), "<none>");
     }
@@ -359,6 +364,7 @@ TEST_F(StreamFileTest, AMissingFileIsReportedAndEndsItsLoading) {
   EXPECT_LT(Run(r), 10);
   EXPECT_TRUE(Said("BigFile not found.."));
   EXPECT_FALSE(Wait());
+  EXPECT_EQ(r->GetLastMessage(), StreamFile_K::kMsgAborted);
 }
 
 TEST_F(StreamFileTest, AFileWithoutBlocksEndsAtOnce) {
@@ -377,4 +383,28 @@ TEST_F(StreamFileTest, APackedRecordInAFileWithoutUnpackRoomIsRefused) {
   EXPECT_TRUE(Said("unpack area"));
   EXPECT_EQ(Text("DB:>PK"), "<none>");
   EXPECT_EQ(Text("DB:>PL"), "plain");
+}
+
+TEST_F(StreamFileTest, OpenBFGoesThroughTheStreamAgentWhichHearsTheEnd) {
+  AgentScope agents;
+  disc->Write("TEST.DRV", ThreeTexts());
+  ASSERT_TRUE(gData.Cons->InterpCommand("OpenBF TEST"));
+  auto* agent = dynamic_cast<StreamAgent_K*>(agents.sm().GetStreamAgent().GetPtr());
+  ASSERT_NE(agent, nullptr);
+  auto* r = dynamic_cast<StreamFile_K*>(agent->GetReader());
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(scope->cm().GetBigFileReader(), agent->GetStreamFile());
+  const ABC_Behavior* end = agent->GetBehavior(Behavior_K(&StreamAgent_K::StreamEnd));
+  ASSERT_NE(end, nullptr);
+  EXPECT_TRUE(end->IsActive());
+  for (int n = 0; n < 100 && r->GetStep() != StreamFile_K::IDLE; ++n) {
+    Frame(r);
+    agents.sm().Update(0.02f);
+  }
+  agents.sm().Update(0.02f);
+  EXPECT_EQ(Text("DB:>T>THREE"), "third");
+  EXPECT_EQ(r->GetLastMessage(), StreamFile_K::kMsgLoaded);
+  // The agent took message 86 and stopped listening.
+  EXPECT_FALSE(end->IsActive());
+  EXPECT_FALSE(Wait());
 }

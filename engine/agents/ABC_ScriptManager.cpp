@@ -1,0 +1,316 @@
+#include "engine/agents/ABC_ScriptManager.h"
+
+#include "engine/animation/AnimationManager_K.h"
+#include "engine/core/ClassManager_K.h"
+#include "engine/program/ClassTables_K.h"
+#include "engine/program/Console_K.h"
+#include "engine/program/Globals.h"
+
+namespace {
+uint32_t gGenerations = 0;
+constexpr Name_K kAgentRoot("ABC_Agent");
+
+// The animation manager's message arrays, once it has them.
+template <class M>
+void SwapMsgArray(M* m) {
+  if constexpr (requires { m->SwapMsgArray(); })
+    if (m) m->SwapMsgArray();
+}
+}  // namespace
+
+ABC_ScriptManager::ABC_ScriptManager() : generation_(++gGenerations) {
+  // 128 slots: the table doubles the power of two it is sized for.
+  messageNames_.Resize(64);
+}
+
+ABC_ScriptManager::~ABC_ScriptManager() {
+  while (timed_) {
+    ABC_Message* m = timed_;
+    timed_ = m->next;
+    messages_.Release(m);
+  }
+  // Every class's holders live in the reserves that go now.
+  ABC_CategoryList::ForgetAll();
+  messages_.FreeAll();
+  behaviors_.FreeAll();
+  behaviorHolders_.FreeAll();
+  categoryHolders_.FreeAll();
+  categoryData_.FreeAll();
+}
+
+bool ABC_ScriptManager::Init() {
+  InitEngineScriptClasses();
+  return true;
+}
+
+void ABC_ScriptManager::Shut() { ShutEngineScriptClasses(); }
+
+bool ABC_ScriptManager::MarkHandles() {
+  if (ABC_Agent* agent = streamAgent.GetPtr()) agent->MarkHandles();
+  return true;
+}
+
+bool ABC_ScriptManager::Minimize() {
+  MinimizeReserve();
+  return true;
+}
+
+// Agents.
+
+ABC_AgentHdl ABC_ScriptManager::NewAgent(const Name_K& className, const char* objectName) {
+  ClassManager_K* cm = gData.ClassMgr;
+  if (!cm) return ABC_AgentHdl();
+  if (className != kAgentRoot && !cm->IsObjectInherit(className, kAgentRoot)) {
+    Console_K::PrintErrorString(0, "NewAgent: class %d is not an agent class", static_cast<int>(className.id));
+    return ABC_AgentHdl();
+  }
+  const BaseObject_KHdl h = objectName ? cm->NewObject(className, Name_K(objectName)) : cm->NewObject(className);
+  BaseObject_K* obj = cm->GetPtr(h);
+  if (!obj) return ABC_AgentHdl();
+  ABC_Agent* agent = dynamic_cast<ABC_Agent*>(obj);
+  if (!agent) {
+    // Registered under an agent class but built as something else.
+    Console_K::PrintErrorString(0, "NewAgent: class %d does not build an agent", static_cast<int>(className.id));
+    cm->DeleteHandle(h);
+    return ABC_AgentHdl();
+  }
+  agent->SetName(className, false);
+  agent->owner_ = generation_;
+  if (agent->listGroup_ < 0) Link(agent, GroupOf(agent), agent->state_);
+  return ABC_AgentHdl(h);
+}
+
+void ABC_ScriptManager::RemoveAgent(const ABC_AgentHdl& h) {
+  if (ABC_Agent* agent = h.GetPtr()) Forget(agent);
+}
+
+void ABC_ScriptManager::Forget(ABC_Agent* agent) {
+  // By handle word, which still names the agent while it is being destroyed.
+  ABC_Message* prev = nullptr;
+  for (ABC_Message* m = timed_; m;) {
+    ABC_Message* next = m->next;
+    if (m->sender == agent->GetHandle()) {
+      (prev ? prev->next : timed_) = next;
+      messages_.Release(m);
+    } else {
+      prev = m;
+    }
+    m = next;
+  }
+  Unlink(agent);
+}
+
+void ABC_ScriptManager::Link(ABC_Agent* agent, int group, long state) {
+  if (state < 0 || state > 3) state = ABC_Agent::ASLEEP;
+  AgentList& list = lists_[group][state];
+  agent->nextAgent_ = nullptr;
+  agent->prevAgent_ = list.tail;
+  if (list.tail)
+    list.tail->nextAgent_ = agent;
+  else
+    list.head = agent;
+  list.tail = agent;
+  agent->listGroup_ = static_cast<int8_t>(group);
+  if (agent->owner_ == 0) agent->owner_ = generation_;
+}
+
+void ABC_ScriptManager::Unlink(ABC_Agent* agent) {
+  if (agent->listGroup_ < 0) return;
+  const long state = agent->state_ >= 0 && agent->state_ <= 3 ? agent->state_ : ABC_Agent::ASLEEP;
+  AgentList& list = lists_[agent->listGroup_][state];
+  (agent->prevAgent_ ? agent->prevAgent_->nextAgent_ : list.head) = agent->nextAgent_;
+  (agent->nextAgent_ ? agent->nextAgent_->prevAgent_ : list.tail) = agent->prevAgent_;
+  agent->nextAgent_ = agent->prevAgent_ = nullptr;
+  agent->listGroup_ = -1;
+}
+
+void ABC_ScriptManager::SetAgentState(ABC_Agent* agent, long state) {
+  if (!agent) return;
+  // An agent of a manager gone before is not linked into this one's lists.
+  if (agent->owner_ != 0 && agent->owner_ != generation_) return;
+  // The group is kept from the linking, so a later change of the class flag
+  // cannot leave the agent in a list it is not looked for in.
+  const int group = agent->listGroup_ >= 0 ? agent->listGroup_ : GroupOf(agent);
+  Unlink(agent);
+  Link(agent, group, state);
+}
+
+ABC_AgentHdl ABC_ScriptManager::SetStreamAgent(const Name_K& className) {
+  streamAgent = NewAgent(className, nullptr);
+  return streamAgent;
+}
+
+void ABC_ScriptManager::RunGroup(int group) {
+  AgentList& woken = lists_[group][ABC_Agent::WOKEN];
+  while (ABC_Agent* a = woken.head) a->SetState(ABC_Agent::ACTIVE);
+  // An agent runs at most once in a walk: one that sets itself active again
+  // stays in the active list for the next update. When the agent taken as
+  // next left the active list meanwhile, the walk goes on from the head.
+  const uint32_t walk = ++walk_;
+  AgentList& active = lists_[group][ABC_Agent::ACTIVE];
+  ABC_Agent* a = active.head;
+  while (a) {
+    if (a->lastWalk_ == walk) {
+      a = a->nextAgent_;
+      continue;
+    }
+    ABC_Agent* next = a->nextAgent_;
+    a->lastWalk_ = walk;
+    a->Execution();
+    if (next && (next->listGroup_ != group || next->state_ != ABC_Agent::ACTIVE)) next = active.head;
+    a = next;
+  }
+}
+
+void ABC_ScriptManager::Update(float dt) {
+  ++frameCount;
+  CheckTimedMessages(dt);
+  if (gData.ClassMgr) gData.ClassMgr->ForbidCheckHandles(true);
+  RunGroup(0);
+  if (!paused) {
+    if (dt != 0.0f) {
+      SwapMsgArray(gData.AnimationMgr);
+      scriptTime += dt;
+      lastDt = dt;
+    }
+    RunGroup(1);
+  }
+  MinimizeReserve();
+  if (gData.ClassMgr) gData.ClassMgr->ForbidCheckHandles(false);
+}
+
+// Messages.
+
+void ABC_ScriptManager::Send(int id, ABC_Agent* agent, float param) {
+  if (agent) agent->Receive(id, BaseObject_KHdl(), param);
+}
+
+void ABC_ScriptManager::SendTimed(int id, ABC_Agent* agent, float delay, float param) {
+  if (!agent) return;
+  ABC_Message* m = messages_.Get();
+  if (!m) return;
+  m->id = id;
+  m->sender = agent->GetHandle();
+  m->time = delay;
+  m->param = param;
+  m->next = timed_;
+  timed_ = m;
+}
+
+void ABC_ScriptManager::FlushTimedMessagesTo(ABC_Agent* agent, int id) {
+  if (!agent) return;
+  ABC_Message* prev = nullptr;
+  for (ABC_Message* m = timed_; m;) {
+    ABC_Message* next = m->next;
+    if (m->sender == agent->GetHandle() && (id == 0 || m->id == id)) {
+      (prev ? prev->next : timed_) = next;
+      messages_.Release(m);
+    } else {
+      prev = m;
+    }
+    m = next;
+  }
+}
+
+void ABC_ScriptManager::CheckTimedMessages(float dt) {
+  ABC_Message* prev = nullptr;
+  for (ABC_Message* m = timed_; m;) {
+    ABC_Message* next = m->next;
+    ABC_Agent* to = ABC_AgentHdl(m->sender).GetPtr();
+    if (!to) {
+      // Its recipient is gone: nobody is left to deliver it to.
+      (prev ? prev->next : timed_) = next;
+      messages_.Release(m);
+      m = next;
+      continue;
+    }
+    if (paused && !(to->classFlags & AGF_RUNS_WHILE_PAUSED)) {
+      prev = m;
+      m = next;
+      continue;
+    }
+    m->time -= dt;
+    if (m->time <= 0.0f) {
+      (prev ? prev->next : timed_) = next;
+      m->sender.SetNull();
+      m->next = nullptr;
+      to->Receive(m);
+    } else {
+      prev = m;
+    }
+    m = next;
+  }
+}
+
+// Reserves.
+
+void ABC_ScriptManager::MinimizeReserve() {
+  messages_.Minimize();
+  behaviors_.Minimize();
+  behaviorHolders_.Minimize();
+  categoryHolders_.Minimize();
+  categoryData_.Minimize();
+}
+
+void ABC_ScriptManager::ReleaseMessages(ABC_Message* list) {
+  while (list) {
+    ABC_Message* next = list->next;
+    messages_.Release(list);
+    list = next;
+  }
+}
+
+void ABC_ScriptManager::ReleaseCategories(ABC_CategoryData* list) {
+  while (list) {
+    ABC_CategoryData* next = list->next;
+    categoryData_.Release(list);
+    list = next;
+  }
+}
+
+void ABC_ScriptManager::ReleaseBehaviors(ABC_Behavior* list) {
+  while (list) {
+    ABC_Behavior* next = list->next;
+    ReleaseCategories(list->categories);
+    list->categories = nullptr;
+    behaviors_.Release(list);
+    list = next;
+  }
+}
+
+void ABC_ScriptManager::ReleaseCategoryHolders(ABC_CategoryHolder* list) {
+  while (list) {
+    ABC_CategoryHolder* next = list->next;
+    for (ABC_BehaviorHolder* lists : {list->publicList, list->privateList}) {
+      while (lists) {
+        ABC_BehaviorHolder* n = lists->next;
+        behaviorHolders_.Release(lists);
+        lists = n;
+      }
+    }
+    categoryHolders_.Release(list);
+    list = next;
+  }
+}
+
+// The engine's agent classes.
+
+void InitEngineScriptClasses() {
+  long count = 0;
+  const AgentClassRow_K* rows = GetEngineAgentClassRows(count);
+  for (long i = 0; i < count; ++i) {
+    if (rows[i].initClass) rows[i].initClass();
+    if (gData.ClassMgr) gData.ClassMgr->RegisterClass(rows[i].name, rows[i].parent, rows[i].factory);
+  }
+}
+
+void ShutEngineScriptClasses() {
+  long count = 0;
+  const AgentClassRow_K* rows = GetEngineAgentClassRows(count);
+  for (long i = 0; i < count; ++i) {
+    ABC_CategoryList* list = rows[i].categories;
+    if (!list) continue;
+    if (gData.ScriptMgr) gData.ScriptMgr->ReleaseCategoryHolders(list->head);
+    list->head = nullptr;
+  }
+}

@@ -1,0 +1,83 @@
+#include "engine/agents/Agent_K.h"
+
+#include "engine/core/ClassManager_K.h"
+
+float User_DefaultAgentMaxSqrDistActive = 25.0f;
+float User_DefaultAgentMinSqrDistActive = -1.0f;
+
+ABC_CategoryList Agent_K::categories;
+
+namespace {
+// The flag set by a throw and cleared by a reset.
+constexpr uint32_t kFlying = 0x10000;
+}  // namespace
+
+BaseObject_K* Agent_K::NewObject() { return NewObjectOf<Agent_K>(); }
+
+void Agent_K::InitClass() {
+  // No behaviour of its own: the temporary instance only makes sure the class
+  // can be built.
+  Agent_K temp;
+}
+
+Agent_K::Agent_K()
+    : suspendDist(User_DefaultAgentMaxSqrDistActive), wakeDist(User_DefaultAgentMinSqrDistActive) {
+  classFlags |= AGF_IS_AGENT_K;
+}
+
+Agent_K::~Agent_K() = default;
+
+void Agent_K::Init() { ActivateCategory(0); }
+
+void Agent_K::Reset() {
+  FlushAllMessages(true);
+  ResetAllBehaviorsExceptCategories(keptCategories_);
+  classFlags &= ~kFlying;
+  ActivateCategory(0);
+}
+
+void Agent_K::UseNode(Node_KHdl& node) {
+  node_ = node;
+  if (Node_K* n = node_.GetPtr()) n->SetAgent(GetHandle());
+  // The sound class comes from the sound manager's class registry, which is
+  // not built yet: it stays -1.
+}
+
+void Agent_K::UnRegisterFromGame(Game_KHdl&) {
+  StopSoundOnNode(node_, false);
+  if (Node_K* n = node_.GetPtr()) n->SetAgent(Agent_KHdl());
+  node_ = Node_KHdl();
+  game_.SetNull();
+  FlushAllMessages(true);
+}
+
+unsigned long long Agent_K::AuthorizeInteractionWith(Agent_KHdl&, unsigned long long) { return 2; }
+
+long Agent_K::SetSound(long, unsigned long, Node_K*, Node_K*) { return -1; }
+void Agent_K::SetSoundPitchRatio(long, float, Node_K*, Node_K*) {}
+void Agent_K::SetSoundVolumeFactor(long, float, Node_K*, Node_K*) {}
+void Agent_K::StopSound(long, Node_K*) {}
+bool Agent_K::GetSoundIsPlaying(long, Node_K*, Node_K*) { return false; }
+void Agent_K::StopSoundOnNode(const Node_KHdl&, bool) {}
+
+void Agent_K::RecurseMsg(Node_K* node, int msg, float param, unsigned long excludedTypes, bool siblings) {
+  // Walked without recursion: down through the sons, along the brothers, back
+  // up through the parents, so neither a long brother list nor a deep tree
+  // costs stack.
+  for (Node_K* top = node; top; top = siblings ? top->GetNext() : nullptr) {
+    Node_K* cur = top;
+    while (cur) {
+      if (ABC_Agent* agent = ABC_AgentHdl(cur->GetAgent()).GetPtr()) {
+        const Object_K* object = cur->GetObject();
+        const unsigned type = object ? object->type : 32u;
+        if (type >= 32 || !(excludedTypes & (1ul << type))) Send(msg, agent, param);
+      }
+      if (cur->GetHeadSon()) {
+        cur = cur->GetHeadSon();
+        continue;
+      }
+      while (cur && cur != top && !cur->GetNext()) cur = cur->GetParent();
+      cur = !cur || cur == top ? nullptr : cur->GetNext();
+    }
+  }
+}

@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/ClassManager_K.h"
+#include "engine/program/Globals.h"
+#include "engine/program/Program_K.h"
+#include "tests/support/ObjectSystemScope.h"
+#include "tests/support/ProgramFixture.h"
+#include "tests/support/ToyAgents.h"
+
+namespace {
+
+class ABC_ScriptManagerTest : public ::testing::Test {
+ protected:
+  ObjectSystemScope objects;
+  AgentScope agents;
+  ABC_ScriptManager& sm() { return agents.sm(); }
+};
+
+TEST_F(ABC_ScriptManagerTest, NewAgentMakesOnlyAgents) {
+  objects.cm().RegisterClass("Thing_K", "BaseObject_K", TestLinked_K::NewObject);
+  objects.cm().RegisterClass("ABC_Agent", "BaseObject_K", NewObjectOf<ABC_Agent>);
+  // A class registered under an agent class that builds something else.
+  objects.cm().RegisterClass("Fake_K", "Agent_K", TestLinked_K::NewObject);
+  const struct {
+    const char* cls;
+    bool made;
+  } cases[] = {{"Thing_K", false}, {"Nothing_K", false}, {"Fake_K", false},
+               {"ABC_Agent", true}, {"Agent_K", true},   {"ToyAgent_K", true}};
+  for (const auto& c : cases) EXPECT_EQ(sm().NewAgent(c.cls).IsValid(), c.made) << c.cls;
+  EXPECT_TRUE(objects.ConsoleSaid("not an agent class"));
+  EXPECT_EQ(TestLinked_K::live, 0) << "the non-agent built for Fake_K is not kept";
+
+  const ABC_AgentHdl named = sm().NewAgent(Name_K("ToyAgent_K"), "Bob");
+  EXPECT_EQ(objects.cm().GetRecName(named), Name_K("Bob"));
+  EXPECT_EQ(named.GetPtr()->GetName(), Name_K("ToyAgent_K"));
+  EXPECT_EQ(named.GetPtr()->GetState(), ABC_Agent::NOT_RUNNING);
+}
+
+TEST_F(ABC_ScriptManagerTest, AnAgentRunsOnceForEachWaking) {
+  ToyAgent_K* t = agents.NewToy();
+  sm().Update(0.02f);
+  EXPECT_EQ(t->passes(), 0) << "a new agent waits to be woken";
+  t->Receive(kPing, BaseObject_KHdl(), 0.0f);
+  sm().Update(0.02f);
+  sm().Update(0.02f);
+  EXPECT_EQ(t->passes(), 1);
+  // Waking itself in each pass makes it run every frame.
+  t->a.action = [t] { t->Activate(); };
+  t->Activate();
+  for (int i = 0; i < 3; ++i) sm().Update(0.02f);
+  EXPECT_EQ(t->passes(), 4);
+  EXPECT_EQ(sm().frameCount, 6u);
+  EXPECT_FLOAT_EQ(sm().scriptTime, 0.12f);
+}
+
+TEST_F(ABC_ScriptManagerTest, AnAgentSettingItselfActiveRunsOncePerUpdate) {
+  ToyAgent_K* t = agents.NewToy();
+  t->a.action = [t] { t->SetState(ABC_Agent::ACTIVE); };
+  t->Activate();
+  sm().Update(0.02f);
+  EXPECT_EQ(t->passes(), 1);
+  sm().Update(0.02f);
+  EXPECT_EQ(t->passes(), 2);
+}
+
+TEST_F(ABC_ScriptManagerTest, AnAgentPutToSleepByTheOneBeforeItIsSkippedAndTheWalkGoesOn) {
+  ToyAgent_K* first = agents.NewToy();
+  ToyAgent_K* second = agents.NewToy();
+  ToyAgent_K* third = agents.NewToy();
+  ToyAgent_K* asleep = agents.NewToy();
+  asleep->Activate();
+  sm().Update(0.02f);
+  asleep->log.clear();
+  first->a.action = [second] { second->Deactivate(); };
+  for (ToyAgent_K* t : {first, second, third}) t->Activate();
+  sm().Update(0.02f);
+  EXPECT_EQ(first->passes(), 1);
+  EXPECT_EQ(second->passes(), 0);
+  EXPECT_EQ(third->passes(), 1);
+  EXPECT_EQ(asleep->passes(), 0) << "the walk stays in the active list";
+}
+
+TEST_F(ABC_ScriptManagerTest, WhilePausedOnlyThePauseGroupRuns) {
+  ToyAgent_K* normal = agents.NewToy();
+  ToyAgent_K* paused = agents.NewToy("PausedToy_K");
+  sm().paused = true;
+  normal->Activate();
+  paused->Activate();
+  sm().Update(0.02f);
+  EXPECT_EQ(paused->passes(), 1);
+  EXPECT_EQ(normal->passes(), 0);
+  EXPECT_EQ(normal->GetState(), ABC_Agent::WOKEN);
+  EXPECT_EQ(sm().scriptTime, 0.0f);
+  EXPECT_EQ(sm().frameCount, 1u);
+  sm().paused = false;
+  sm().Update(0.0f);
+  EXPECT_EQ(normal->passes(), 1) << "an update of 0 runs the woken agents";
+  EXPECT_EQ(sm().scriptTime, 0.0f);
+}
+
+TEST_F(ABC_ScriptManagerTest, EmptyBanksGoAtTheEndOfTheNextUpdate) {
+  ToyAgent_K* t = agents.NewToy();
+  for (int i = 0; i < 600; ++i) t->Receive(kPing, BaseObject_KHdl(), 0.0f);
+  const auto& reserve = sm().MessageReserve();
+  EXPECT_EQ(reserve.GetCapacity(), 768);
+  sm().Update(0.02f);
+  EXPECT_EQ(reserve.GetNbUsed(), 0);
+  EXPECT_EQ(reserve.GetCapacity(), 0);
+  EXPECT_EQ(reserve.GetMaxUsed(), 600);
+}
+
+TEST_F(ABC_ScriptManagerTest, ARecordOfNoBankIsReportedAndLeftAlone) {
+  ABC_Message stray;
+  stray.id = 5;
+  const long reports = ExceptionLog_K::Count();
+  sm().ReleaseMessage(&stray);
+  EXPECT_EQ(ExceptionLog_K::Count(), reports + 1);
+  EXPECT_STREQ(ExceptionLog_K::LastMessage(), "BnkLinkArrayEle_K Ele not Found");
+  EXPECT_EQ(stray.id, 5);
+}
+
+TEST_F(ABC_ScriptManagerTest, TheStreamAgentIsMarkedAsARoot) {
+  const ABC_AgentHdl h = sm().SetStreamAgent(Name_K("StreamAgent_K"));
+  const ABC_AgentHdl other = sm().NewAgent("Agent_K");
+  ASSERT_TRUE(h.IsValid());
+  EXPECT_EQ(sm().GetStreamAgent(), h);
+  objects.cm().ClearMark();
+  sm().MarkHandles();
+  EXPECT_TRUE(objects.cm().IsMarked(h));
+  EXPECT_FALSE(objects.cm().IsMarked(other));
+}
+
+TEST_F(ABC_ScriptManagerTest, ANewManagerDeclaresTheClassesAfresh) {
+  // The class lists lived in the reserves of the manager before.
+  for (int round = 0; round < 2; ++round) {
+    AgentScope again;
+    ToyAgent_K* t = again.NewToy();
+    ASSERT_NE(t, nullptr);
+    t->Activate();
+    again.sm().Update(0.02f);
+    EXPECT_EQ(t->passes(), 1) << round;
+  }
+}
+
+TEST_F(ABC_ScriptManagerTest, ShutGivesBackTheEngineClassesHoldersAndInitDeclaresThemAgain) {
+  ASSERT_NE(StreamAgent_K::categories.head, nullptr);
+  sm().Shut();
+  EXPECT_EQ(StreamAgent_K::categories.head, nullptr);
+  EXPECT_EQ(Agent_K::categories.head, nullptr);
+  EXPECT_NE(ToyAgent_K::categories.head, nullptr) << "a class outside the engine's table keeps its list";
+  sm().Init();
+  auto* agent = dynamic_cast<StreamAgent_K*>(sm().NewAgent("StreamAgent_K").GetPtr());
+  ASSERT_NE(agent, nullptr);
+  agent->ActivateCategory(StreamAgent_K::kCategory);
+  const ABC_Behavior* b = agent->GetBehavior(Behavior_K(&StreamAgent_K::StreamEnd));
+  EXPECT_TRUE(b && b->IsActive());
+}
+
+class ScriptManagerProgramTest : public ProgramFixture {};
+
+TEST_F(ScriptManagerProgramTest, StartUpRegistersTheEngineAgentsAndPauseHoldsTheNormalGroup) {
+  Start();
+  ABC_ScriptManager* sm = gData.ScriptMgr;
+  ASSERT_NE(sm, nullptr);
+  for (const char* cls : {"Agent_K", "StreamAgent_K"}) EXPECT_TRUE(sm->NewAgent(cls).IsValid()) << cls;
+  EXPECT_TRUE(gData.ClassMgr->IsObjectInherit(Name_K("ParticlesAgent_K"), Name_K("ABC_Agent")));
+  EXPECT_FALSE(sm->NewAgent("ParticlesAgent_K").IsValid()) << "not built yet";
+  EXPECT_FALSE(ProgramPause());
+  EXPECT_TRUE(sm->paused);
+  EXPECT_TRUE(ProgramPause()) << "already paused";
+}
+
+}  // namespace

@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "engine/program/Globals.h"
+#include "tests/support/HeapProbe.h"
+#include "tests/support/SceneScope.h"
+#include "tests/support/ToyAgents.h"
+
+namespace {
+
+void OnSmallStack(const std::function<void()>& fn) {
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, 256 * 1024);
+  pthread_t thread;
+  auto run = [](void* arg) -> void* {
+    K_LendHeapToThisThread();  // the main thread waits meanwhile
+    (*static_cast<const std::function<void()>*>(arg))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attr, run, const_cast<std::function<void()>*>(&fn)), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+}
+
+class Agent_KTest : public ::testing::Test {
+ protected:
+  SceneScope scene;
+  AgentScope agents;
+
+  // A node with a toy agent on it, carrying an object of the type when one is given.
+  Node_K* Placed(const char* name, int type = -1) {
+    Node_K* n = scene.NewNode(name);
+    if (type >= 0) n->SetObject(scene.NewObject(name, static_cast<uint16_t>(type)));
+    ToyAgent_K* t = agents.NewToy();
+    Node_KHdl h = n->GetNodeHdl();
+    t->UseNode(h);
+    toys[name] = t;
+    return n;
+  }
+  // The names of the nodes whose agents hold message kPing.
+  std::string Reached() {
+    std::string out;
+    for (auto& [name, t] : toys)
+      if (t->GetIncomingMessages()) out += name;
+    for (auto& [name, t] : toys) t->FlushAllMessages(false);
+    return out;
+  }
+  std::map<std::string, ToyAgent_K*> toys;
+};
+
+TEST_F(Agent_KTest, UseNodeAndLeavingTheGameBindAndUnbindTheNode) {
+  Node_K* n = Placed("a");
+  ToyAgent_K* t = toys["a"];
+  EXPECT_EQ(n->GetAgent(), t->GetHandle());
+  EXPECT_TRUE(t->GetClassFlags() & AGF_IS_AGENT_K);
+  EXPECT_EQ(t->suspendDist, 25.0f);
+  EXPECT_EQ(t->wakeDist, -1.0f);
+  Game_KHdl game(3, 1);
+  t->RegisterWithGame(game);
+  EXPECT_EQ(t->GetGame(), game);
+  agents.sm().SendTimed(kPing, t, 1.0f);
+  t->Receive(kPing, BaseObject_KHdl(), 0.0f);
+  t->UnRegisterFromGame(game);
+  EXPECT_TRUE(n->GetAgent().IsNull());
+  EXPECT_TRUE(t->GetNode().IsNull());
+  EXPECT_TRUE(t->GetGame().IsNull());
+  EXPECT_EQ(t->GetIncomingMessages(), nullptr);
+  EXPECT_EQ(agents.sm().GetTimedMessages(), nullptr);
+  Agent_KHdl other;
+  EXPECT_EQ(t->AuthorizeInteractionWith(other, 1), 2u);
+  EXPECT_EQ(t->GetDisplayValue(Name_K("a"), Name_K("b")), 65535);
+}
+
+// root(agent)
+//  +- a(type 3) +- a1    +- a2(no agent) +- a21
+//  +- b(type 40)
+//  +- c(no agent) +- c1
+// and a brother of root: r2
+TEST_F(Agent_KTest, RecurseMsgReachesTheSubtreeDepthFirstSkippingExcludedTypesOnly) {
+  Node_K* root = Placed("R");
+  Node_K* a = Placed("a", 3);
+  Link(root, a);
+  Link(a, Placed("1"));
+  Node_K* a2 = scene.NewNode("a2");
+  Link(a, a2);
+  Link(a2, Placed("2"));
+  Link(root, Placed("b", 40));
+  Node_K* c = scene.NewNode("c");
+  Link(root, c);
+  Link(c, Placed("3"));
+  Node_K* top = scene.NewNode("top");
+  Link(top, Placed("S"));
+  Link(top, root);  // sons go in front: S comes after root
+  ToyAgent_K* sender = agents.NewToy();
+  const struct {
+    unsigned long excluded;
+    bool siblings;
+    const char* reached;  // in name order
+  } cases[] = {
+      {0, false, "123Rab"},
+      {1ul << 3, false, "123Rb"},       // a skipped, its sons reached
+      {~0ul, false, "123Rb"},           // type 40 is never excluded; R and the others carry nothing
+      {0, true, "123RSab"},             // the brother after R comes too
+  };
+  for (const auto& k : cases) {
+    sender->RecurseMsg(root, kPing, 1.0f, k.excluded, k.siblings);
+    EXPECT_EQ(Reached(), k.reached) << k.excluded << " " << k.siblings;
+  }
+  sender->RecurseMsg(root->GetHeadSon() ? a : nullptr, kPing, 1.0f, 0, false);
+  EXPECT_EQ(Reached(), "12a");
+  sender->RecurseMsg(root, kPing, 2.0f, 0, false);
+  const ABC_Message* m = toys["2"]->GetIncomingMessages();
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->sender, sender->GetHandle());
+  EXPECT_EQ(m->param, 2.0f);
+}
+
+TEST(Agent_KLongTest, RecurseMsgWalksLongBrotherListsWithoutStack) {
+  UseHeapOf(96u << 20);
+  SceneScope scene(65535);
+  AgentScope agents;
+  Node_K* root = scene.NewNode("root");
+  constexpr int kBrothers = 30000;
+  ToyAgent_K* lastAgent = agents.NewToy();
+  Node_K* last = scene.NewNode("last");
+  Node_KHdl lastHdl = last->GetNodeHdl();
+  lastAgent->UseNode(lastHdl);
+  Link(root, last);
+  for (int i = 0; i < kBrothers; ++i) {
+    Node_K* n = scene.NewNode("leaf");
+    ASSERT_NE(n, nullptr);
+    Link(root, n);
+  }
+  ToyAgent_K* sender = agents.NewToy();
+  OnSmallStack([&] { sender->RecurseMsg(root->GetHeadSon(), kPing, 0.0f, 0, true); });
+  EXPECT_NE(lastAgent->GetIncomingMessages(), nullptr);
+}
+
+}  // namespace
