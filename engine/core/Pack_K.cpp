@@ -1,5 +1,6 @@
 #include "engine/core/Pack_K.h"
 
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -19,7 +20,7 @@ void PutLE32(unsigned char* p, uint32_t v) {
 constexpr unsigned long kMaxGroupIn = 4 + 2 * Pack_K::kItems;
 // The most a group can write (30 matches of the longest length) and the
 // overshoot of a word-wise match copy.
-constexpr unsigned long kMaxGroupOut = Pack_K::kItems * 34 + 8;
+constexpr unsigned long kMaxGroupOut = Pack_K::kItems * 34 + 16;
 
 }  // namespace
 
@@ -79,7 +80,14 @@ bool UnPack_K::DecodeRS(const unsigned char* in, const unsigned char* inEnd) {
       // the match distances need checking.
       for (int i = 0; i < Pack_K::kItems; ++i, flags <<= 1) {
         if (!(flags & 0x80000000u)) {
-          *o++ = *in++;
+          // A run of literals at once; the bits past item 29 are no items.
+          int n = std::countl_zero(flags);
+          if (n > Pack_K::kItems - i) n = Pack_K::kItems - i;
+          std::memcpy(o, in, static_cast<unsigned long>(n));
+          o += n;
+          in += n;
+          i += n - 1;
+          flags <<= n - 1;
           continue;
         }
         const uint32_t w = (uint32_t{in[0]} << 8) | in[1];
@@ -88,10 +96,12 @@ bool UnPack_K::DecodeRS(const unsigned char* in, const unsigned char* inEnd) {
         const unsigned long dist = (w & distMask) + 1;
         if (dist > static_cast<unsigned long>(o - start)) return false;
         const unsigned char* src = o - dist;
-        if (dist >= 8) {
-          // Whole words, which may run up to 7 bytes past the match: the
-          // group's room below the end covers them, and a source 8 or more
-          // bytes back only reads bytes already written.
+        if (dist >= 16) {
+          // Whole 16-byte pieces, which may run up to 15 bytes past the
+          // match: the group's room below the end covers them, and a source
+          // 16 or more bytes back only reads bytes already written.
+          for (unsigned long k = 0; k < len; k += 16) std::memcpy(o + k, src + k, 16);
+        } else if (dist >= 8) {
           for (unsigned long k = 0; k < len; k += 8) std::memcpy(o + k, src + k, 8);
         } else if (dist == 1) {
           std::memset(o, *src, len);
