@@ -4,14 +4,24 @@
 #include <cstring>
 
 #include "engine/core/Exception_K.h"
+#include "engine/core/Pack_K.h"
+#include "engine/core/Path_K.h"
+#include "engine/core/StreamFile_K.h"
 #include "engine/core/Sys_K.h"
 #include "engine/program/Console_K.h"
 #include "engine/program/Globals.h"
+#include "engine/program/XRamManager_K.h"
 
 ClassManager_K::ClassManager_K() {
   classTable_.Resize(16);
   nameTexts_.Resize(16);
-  if (gData.Cons) gData.Cons->AddCommand("CloneClass", CloneClassCommand, " ClonedClassName ClassName");
+  if (gData.Cons) {
+    gData.Cons->AddCommand("CloneClass", CloneClassCommand, " ClonedClassName ClassName");
+    gData.Cons->AddCommand("OpenBF", OpenBFCommand, " [BigFileName] [StreamAgentInherit=Default StreamAgent_K]");
+    gData.Cons->AddCommand("OpenBFS", OpenBFSCommand, " [BigFileName]");
+    gData.Cons->AddCommand("ForceBF", ForceBFCommand, "No Comment");
+    gData.Cons->AddCommand("CloseBF", CloseBFCommand, "No Comment");
+  }
   bfExt_[0].StrCpy(".DRV");
   bfExt_[1].StrCpy(".NRV");
   bfExt_[2].StrCpy(".STR");
@@ -292,4 +302,313 @@ bool ClassManager_K::UpdateLinkFromId(BaseObject_KHdl& out, const Name_K& id) {
 bool ClassManager_K::UpdateLink(BaseObject_KHdl& slot) {
   const Name_K id = Name_K::FromID(slot.GetWord());
   return UpdateLinkFromId(slot, id);
+}
+
+// ---------------------------------------------------------------------------
+// Loading resources from big files.
+
+namespace {
+
+uint32_t GetBE32(const unsigned char* p) {
+  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+}
+
+// Sets the load limit for one read and puts the previous one back.
+class LoadLimitScope {
+ public:
+  LoadLimitScope(HandleManager_K& hm, const void* end) : hm_(hm), saved_(hm.GetLoadLimit()) { hm.SetLoadLimit(end); }
+  ~LoadLimitScope() { hm_.SetLoadLimit(saved_); }
+
+ private:
+  HandleManager_K& hm_;
+  const void* saved_;
+};
+
+}  // namespace
+
+RscHeader_K RscHeader_K::Read(const unsigned char* p) {
+  RscHeader_K h;
+  h.size = GetBE32(p);
+  h.RscLinkSize = GetBE32(p + 4);
+  h.RscDataSize = GetBE32(p + 8);
+  h.packed = GetBE32(p + 12);
+  h.classId = GetBE32(p + 16);
+  h.nameId = GetBE32(p + 20);
+  return h;
+}
+
+void ClassManager_K::ReportRecord(const BigFileRsc_K& rsc, const RscHeader_K& h, const char* what) {
+  Console_K::PrintErrorString(0, "BigFile %s: resource %d of class %d: %s", rsc.fileName ? rsc.fileName : "",
+                              static_cast<int>(h.nameId), static_cast<int>(h.classId), what);
+}
+
+bool ClassManager_K::CheckRecord(const BigFileRsc_K& rsc, RscHeader_K& h) {
+  if (!rsc.header || !rsc.end || rsc.end < rsc.header ||
+      static_cast<unsigned long>(rsc.end - rsc.header) < RscHeader_K::kSize) {
+    Console_K::PrintErrorString(0, "BigFile %s: a resource record header runs past its block",
+                                rsc.fileName ? rsc.fileName : "");
+    return false;
+  }
+  h = RscHeader_K::Read(rsc.header);
+  const unsigned long room = static_cast<unsigned long>(rsc.end - rsc.header) - RscHeader_K::kSize;
+  if (h.size > room) {
+    ReportRecord(rsc, h, "the record runs past its block");
+    return false;
+  }
+  if (h.RscLinkSize > h.size) {
+    ReportRecord(rsc, h, "the link stream is larger than the record");
+    return false;
+  }
+  const unsigned long stored = h.size - h.RscLinkSize;
+  if (!h.packed) {
+    if (h.RscDataSize > stored) {
+      ReportRecord(rsc, h, "the data size is larger than the record");
+      return false;
+    }
+    return true;
+  }
+  unsigned long unpacked = 0, packedSize = 0;
+  const unsigned char* data = rsc.header + RscHeader_K::kSize + h.RscLinkSize;
+  if (!UnPack_K::ReadHeader(data, stored, unpacked, packedSize) || packedSize > stored ||
+      packedSize < UnPack_K::kHeaderSize) {
+    ReportRecord(rsc, h, "the packed data does not fit in the record");
+    return false;
+  }
+  if (unpacked != h.RscDataSize) {
+    ReportRecord(rsc, h, "the packed data's size differs from the data size");
+    return false;
+  }
+  if (!rsc.unpackArea || unpacked > rsc.unpackCapacity) {
+    ReportRecord(rsc, h, "the unpacked data does not fit in the unpack area");
+    return false;
+  }
+  return true;
+}
+
+bool ClassManager_K::LoadResource(BigFileRsc_K& rsc) {
+  rsc.object = nullptr;
+  RscHeader_K h;
+  if (!CheckRecord(rsc, h)) return false;
+  if (!LoadResourceLink(rsc)) return false;
+  if (!LoadResourceData(rsc)) {
+    // A resource without its data is not left for the passes to complete.
+    if (rsc.object) DeleteHandle(rsc.object->GetHandle());
+    rsc.object = nullptr;
+    return false;
+  }
+  return true;
+}
+
+bool ClassManager_K::LoadResourceLink(BigFileRsc_K& rsc) {
+  const RscHeader_K h = RscHeader_K::Read(rsc.header);
+  const Name_K name = Name_K::FromID(h.nameId);
+  const long found = IsResourceRef(name);
+  if (found >= 0) {
+    const HandleRec_K& rec = HandleRecDA[found];
+    if (!rec.ObjPtr) ExceptionFonc_K("HandleRecDA[result].ObjPtr", "ClassManager_K", __LINE__, "");
+    if (!(rec.Name == name)) ExceptionFonc_K("HandleRecDA[result].Name==pRscName", "ClassManager_K", __LINE__, "");
+    return false;
+  }
+  const BaseObject_KHdl hdl = NewResource(Name_K::FromID(h.classId), name);
+  BaseObject_K* obj = GetPtr(hdl);
+  if (!obj) return false;
+  rsc.object = obj;
+  const unsigned char* start = rsc.header + RscHeader_K::kSize;
+  void* cursor = const_cast<unsigned char*>(start);
+  {
+    LoadLimitScope limit(*this, start + h.RscLinkSize);
+    obj->LoadLinks(&cursor);
+  }
+  if (static_cast<const unsigned char*>(cursor) != start + h.RscLinkSize) {
+    ExceptionFonc_K("CurRscSize==RscHeader.RscLinkSize", "ClassManager_K", __LINE__, "");
+    ReportRecord(rsc, h, "its links did not read the declared link size");
+  }
+  return true;
+}
+
+bool ClassManager_K::LoadResourceData(BigFileRsc_K& rsc) {
+  const RscHeader_K h = RscHeader_K::Read(rsc.header);
+  const long found = IsResourceRef(Name_K::FromID(h.nameId));
+  if (found < 0) {
+    ExceptionFonc_K("result>=0", "ClassManager_K", __LINE__, "LoadResourceData Unknown Object");
+    return false;
+  }
+  HandleRec_K& rec = HandleRecDA[found];
+  BaseObject_K* obj = rec.ObjPtr;
+  if (!obj) return false;
+  const uint8_t typeFlags =
+      rec.classIndex >= 0 && rec.classIndex < classes_.GetSize() ? classes_[rec.classIndex].typeFlags : 0;
+  const unsigned char* data = rsc.header + RscHeader_K::kSize + h.RscLinkSize;
+  const unsigned long stored = h.size - h.RscLinkSize;
+
+  if (h.packed) {
+    UnPack_K unpack(data, stored, rsc.unpackArea, rsc.unpackCapacity);
+    if (!unpack.IsValid() || unpack.GetUnPackedSize() != h.RscDataSize) {
+      ReportRecord(rsc, h, "its packed data is broken");
+      return false;
+    }
+    void* cursor = rsc.unpackArea;
+    {
+      LoadLimitScope limit(*this, rsc.unpackArea + h.RscDataSize);
+      obj->Load(&cursor);
+    }
+    if (static_cast<unsigned char*>(cursor) != rsc.unpackArea + h.RscDataSize) {
+      ExceptionFonc_K("CurRscSize==RscHeader.RscDataSize", "ClassManager_K", __LINE__, "");
+      ReportRecord(rsc, h, "its Load did not read the declared data size");
+    }
+    rec.Flag = static_cast<uint8_t>((rec.Flag & ~HandleRec_K::STREAM_QUEUED) | HandleRec_K::LOADED);
+    return true;
+  }
+
+  if ((typeFlags & ClassDesc_K::XRAM_DATA) && gData.XRamMgr) {
+    const unsigned long rounded = (h.RscDataSize + 31ul) & ~31ul;
+    const short block = gData.XRamMgr->AllocBlock(static_cast<long>(rounded), static_cast<long>(obj->GetHandle().GetWord()), -1);
+    if (block >= 0) {
+      unsigned char* dst = gData.XRamMgr->GetBlockPtr(block);
+      if (dst) {
+        rec.xramBlock = block;
+        // The rounded copy may reach past the block of the file; pad it.
+        unsigned char* staged = static_cast<unsigned char*>(K_Alloc(rounded ? rounded : 1, "XRam copy", __FILE__, __LINE__, 32));
+        if (staged) {
+          std::memset(staged, 0, rounded);
+          std::memcpy(staged, data, h.RscDataSize);
+          gData.XRamMgr->Write(staged, static_cast<long>(reinterpret_cast<intptr_t>(dst)), rounded, false);
+          K_Free(staged);
+          rec.Flag |= HandleRec_K::XRAM;
+          return true;
+        }
+        rec.xramBlock = -1;
+      }
+      gData.XRamMgr->FreeBlock(block);
+    }
+  }
+  if ((typeFlags & ClassDesc_K::STREAM_DATA) && rsc.allowDefer) {
+    rec.Flag |= HandleRec_K::STREAM_DEFER;
+    return true;
+  }
+  rec.Flag = static_cast<uint8_t>((rec.Flag & ~HandleRec_K::STREAM_QUEUED) | HandleRec_K::LOADED);
+  void* cursor = const_cast<unsigned char*>(data);
+  {
+    LoadLimitScope limit(*this, data + h.RscDataSize);
+    obj->Load(&cursor);
+  }
+  if (static_cast<const unsigned char*>(cursor) != data + h.RscDataSize) {
+    ExceptionFonc_K("CurRscSize==RscHeader.RscDataSize", "ClassManager_K", __LINE__, "");
+    ReportRecord(rsc, h, "its Load did not read the declared data size");
+  }
+  return true;
+}
+
+bool ClassManager_K::UpdateLinkPtr(BaseObject_K*& slot, uint32_t id) {
+  const long i = IsResourceRef(Name_K::FromID(id));
+  if (i < 0) {
+    slot = nullptr;
+    return false;
+  }
+  if (!HandleRecDA[i].ObjPtr) ExceptionFonc_K("HandleRecDA[result].ObjPtr", "ClassManager_K", __LINE__, "");
+  slot = HandleRecDA[i].ObjPtr;
+  return slot != nullptr;
+}
+
+BaseObject_KHdl ClassManager_K::GetResourceObject(const char* path) {
+  if (!path) return nullHandle_;
+  char work[kPathSize];
+  std::snprintf(work, sizeof work, "%s", path);
+  const char* root = gData.DBPath.Get();
+  if (root[0] && !std::strncmp(work, root, std::strlen(root))) {
+    char db[kPathSize];
+    PathSysToDB(work, db);
+    std::snprintf(work, sizeof work, "%s", db);
+  } else {
+    for (char* p = work; *p; ++p)
+      if (*p == '\\') *p = '>';
+  }
+  const long i = IsResourceRef(Name_K(work));
+  if (i < 0 || !HandleRecDA[i].ObjPtr) return nullHandle_;
+  return BaseObject_KHdl(static_cast<uint32_t>(i), HandleRecDA[i].key);
+}
+
+BaseObject_KHdl ClassManager_K::AssumeGetResourceObject(const char* path) {
+  const BaseObject_KHdl h = GetResourceObject(path);
+  if (GetPtr(h)) return h;
+  return ClassManager_K::GetResourceObject(path);
+}
+
+bool ClassManager_K::OpenBigFile(const char* name, const Name_K&, bool) {
+  if (!name || !name[0]) return false;
+  String_K<512> path;
+  path.Sprintf("%s%s%s", bigFilePrefix.Get(), name, bfExt_[0].Get());
+  if (path.StrLen() >= kPathSize) {
+    Console_K::PrintErrorString(0, "OpenBF: path longer than %zu characters refused: %.60s", kPathSize - 1, path.Get());
+    return false;
+  }
+  char sys[kPathSize];
+  if (!PathKDBToSys(path.Get(), sys) || !sys[0]) return false;
+  // Until stream agents exist the class manager owns the reader itself.
+  const BaseObject_KHdl h = NewObject(Name_K("StreamFile_K"), Name_K(path.Get()));
+  auto* reader = static_cast<StreamFile_K*>(GetPtr(h));
+  if (!reader) return false;
+  reader_ = h;
+  reader->Start(sys, nullHandle_);
+  return true;
+}
+
+bool ClassManager_K::CloseBigFile() { return GetPtr(reader_) != nullptr; }
+
+bool ClassManager_K::OpenBigFileStream(const char* name) {
+  Console_K::PrintErrorString(0, "OpenBFS: handle streams are not available (%s)", name ? name : "");
+  return false;
+}
+
+namespace {
+
+// The checks shared by the opening commands; false when the line has no name.
+bool OpenCommandChecks(const char*& name, const char*& agent) {
+  Console_K* c = gData.Cons;
+  ClassManager_K* cm = gData.ClassMgr;
+  if (!c || !cm || c->GetNbParam() < 2) return false;
+  name = c->GetParamStr(1);
+  agent = c->GetNbParam() >= 3 ? c->GetParamStr(2) : "StreamAgent_K";
+  if (cm->IsBigFileWrite()) {
+    ExceptionFonc_K("!gData.ClassMgr->IsBigFileWrite()", "ClassManager_K", __LINE__,
+                    "No Bigfile generation in not _NAME_K_STRING Mode");
+    Console_K::PrintErrorString(0, "No Bigfile generation in not _NAME_K_STRING Mode");
+  }
+  if (!cm->IsBigFileRead()) {
+    ExceptionFonc_K("gData.ClassMgr->IsBigFileRead()", "ClassManager_K", __LINE__, "No ASCII loading MASTERBF Mode");
+    Console_K::PrintErrorString(0, "No ASCII loading MASTERBF Mode");
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ClassManager_K::OpenBFCommand() {
+  const char* name = nullptr;
+  const char* agent = nullptr;
+  if (!OpenCommandChecks(name, agent)) return false;
+  return gData.ClassMgr->OpenBigFile(name, Name_K(agent), false);
+}
+
+bool ClassManager_K::OpenBFSCommand() {
+  const char* name = nullptr;
+  const char* agent = nullptr;
+  if (!OpenCommandChecks(name, agent)) return false;
+  return gData.ClassMgr->OpenBigFileStream(name);
+}
+
+bool ClassManager_K::ForceBFCommand() {
+  const char* name = nullptr;
+  const char* agent = nullptr;
+  if (!OpenCommandChecks(name, agent)) return false;
+  gData.ClassMgr->OpenBigFile(name, Name_K(agent), true);
+  return true;
+}
+
+bool ClassManager_K::CloseBFCommand() {
+  ClassManager_K* cm = gData.ClassMgr;
+  if (!cm) return false;
+  cm->bigFileReading = false;
+  cm->CloseBigFile();
+  return true;
 }

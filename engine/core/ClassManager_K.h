@@ -34,6 +34,33 @@ struct ClassDesc_K {
   int16_t cloneOf = -1;
 };
 
+// The cursor record of one resource record of a big file. The reader fills
+// in where the record lies and how far it may reach; the loader sets the
+// object it created.
+struct BigFileRsc_K {
+  const unsigned char* header = nullptr;  // the record's 24-byte header
+  const unsigned char* end = nullptr;     // the end of the block that holds it
+  unsigned char* unpackArea = nullptr;    // where packed data is unpacked
+  unsigned long unpackCapacity = 0;
+  BaseObject_K* object = nullptr;
+  bool allowDefer = false;
+  const char* fileName = "";  // for reports
+};
+
+// The fields of a resource record's header, read from its big-endian words.
+struct RscHeader_K {
+  static constexpr unsigned long kSize = 24;
+  uint32_t size = 0;  // link stream plus stored data
+  uint32_t RscLinkSize = 0;
+  uint32_t RscDataSize = 0;
+  uint32_t packed = 0;
+  uint32_t classId = 0;
+  uint32_t nameId = 0;
+  static RscHeader_K Read(const unsigned char* p);
+};
+
+class StreamFile_K;
+
 class ClassManager_K : public HandleManager_K {
  public:
   static constexpr int kBFVersion = 6;
@@ -85,6 +112,29 @@ class ClassManager_K : public HandleManager_K {
   bool UpdateLink(BaseObject_KHdl& slot);
   bool UpdateLinkFromId(BaseObject_KHdl& out, const Name_K& id);
 
+  // Loading resources from big files. LoadResource is true when it created a
+  // new resource; a record whose name is loaded, whose class is unknown or
+  // that does not hold together is skipped (and the latter reported).
+  bool LoadResource(BigFileRsc_K& rsc);
+  bool LoadResourceLink(BigFileRsc_K& rsc);
+  // False when the data could not be loaded (broken packed data).
+  bool LoadResourceData(BigFileRsc_K& rsc);
+  // Replaces the id held in a pointer slot by the loaded resource's object, or null.
+  bool UpdateLinkPtr(BaseObject_K*& slot, uint32_t id);
+  BaseObject_KHdl GetResourceObject(const char* path);
+  virtual BaseObject_KHdl AssumeGetResourceObject(const char* path);
+  bool OpenBigFile(const char* name, const Name_K& agentClass, bool force);
+  bool CloseBigFile();
+  bool OpenBigFileStream(const char* name);
+  // The reader of the last file opened by OpenBigFile (the null handle when none).
+  const BaseObject_KHdl& GetBigFileReader() const { return reader_; }
+
+  // Console command handlers of "OpenBF", "OpenBFS", "ForceBF" and "CloseBF".
+  static bool OpenBFCommand();
+  static bool OpenBFSCommand();
+  static bool ForceBFCommand();
+  static bool CloseBFCommand();
+
   const char* GetVersionText() const { return version_; }
   const char* GetVersionNumber() const { return versionNumber_; }
   const char* GetBigFileExt(int i) const { return bfExt_[i]; }
@@ -110,6 +160,10 @@ class ClassManager_K : public HandleManager_K {
   long NewDescriptor(const ClassDesc_K& desc);
   BaseObject_KHdl Create(long index, const Name_K& name, uint8_t flags);
 
+  bool CheckRecord(const BigFileRsc_K& rsc, RscHeader_K& h);
+  void ReportRecord(const BigFileRsc_K& rsc, const RscHeader_K& h, const char* what);
+
+  BaseObject_KHdl reader_;
   DynArray_K<ClassDesc_K, 16, 1, 1, 4> classes_;
   NameTable classTable_;
   String_K<256> bfExt_[3];

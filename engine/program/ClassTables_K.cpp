@@ -1,5 +1,6 @@
 #include "engine/program/ClassTables_K.h"
 
+#include "engine/core/StreamFile_K.h"
 #include "engine/core/Txt_K.h"
 #include "engine/program/ConsoleInterp_K.h"
 #include "engine/program/GameLayer_K.h"
@@ -73,7 +74,7 @@ const ClassRow_K kEngineRows[] = {
     {"PlayParticles_K", "Manipulator_K", nullptr},
     {"SuperSpray_K", "PlayParticles_K", nullptr},
     {"InGameObjectsManipulator_K", "Manipulator_K", nullptr},
-    {"StreamFile_K", "Manipulator_K", nullptr},
+    {"StreamFile_K", "Manipulator_K", StreamFile_K::NewObject},
     {"ConsoleInterp_K", "Manipulator_K", ConsoleInterp_K::NewObject},
     {"ObjectsMove_K", "ObjectMove_K", nullptr},
     {"ObjectsBounce_K", "ObjectsMove_K", nullptr},
