@@ -1,5 +1,6 @@
 #include "engine/core/StreamFile_K.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "engine/core/Exception_K.h"
@@ -356,6 +357,11 @@ void StreamFile_K::Resume() {
 
 void StreamFile_K::End() {
   stream_.Close();
+  if (step_ == FINISH) {
+    std::printf("BigFile %s loaded: %ld resources in %.2f s\n", name_.Get(), loaded_.GetSize(),
+                static_cast<double>(GetAbsoluteTime() - StartLoadingTime));
+    std::fflush(stdout);
+  }
   loaded_.Flush();
   FreeBuffers();
   FreeHeader();
