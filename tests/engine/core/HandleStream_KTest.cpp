@@ -379,3 +379,28 @@ TEST_F(HandleStreamTest, OpeningAgainStartsOverAndACollectionWaitsForTheStream) 
   EXPECT_EQ(Text("DB:>S2>X"), "x");
   EXPECT_FALSE(Waiting());
 }
+
+TEST_F(HandleStreamTest, AStreamFileWhoseTableStartsNoReadStillReleasesTheConsole) {
+  struct Case {
+    const char* what;
+    std::function<void(StrFileWriter&)> fill;
+  } cases[] = {
+      {"no entries", [](StrFileWriter&) {}},
+      {"every entry refused", [](StrFileWriter& w) {
+         w.AddRecord("Txt_K", "DB:>N>BIG", {}, BigFileWriter::TextData(std::string(5000, 'b')));
+         w.SetBufferSizes(2048, 2048);
+       }},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StrFileWriter w;
+    c.fill(w);
+    Open("N" + std::to_string(n++), w.Build());
+    EXPECT_TRUE(Waiting());
+    Run();
+    EXPECT_EQ(Stream().GetState(), HandleStream_K::WAITING);
+    EXPECT_FALSE(Waiting());
+    EXPECT_EQ(Stream().GetCreatedCount(), 0);
+  }
+}
