@@ -17,8 +17,9 @@ void PutLE32(unsigned char* p, uint32_t v) {
 
 // The largest group: a flag word and 30 match words.
 constexpr unsigned long kMaxGroupIn = 4 + 2 * Pack_K::kItems;
-// The most a group can write: 30 matches of the longest length.
-constexpr unsigned long kMaxGroupOut = Pack_K::kItems * 34;
+// The most a group can write (30 matches of the longest length) and the
+// overshoot of a word-wise match copy.
+constexpr unsigned long kMaxGroupOut = Pack_K::kItems * 34 + 8;
 
 }  // namespace
 
@@ -87,12 +88,17 @@ bool UnPack_K::DecodeRS(const unsigned char* in, const unsigned char* inEnd) {
         const unsigned long dist = (w & distMask) + 1;
         if (dist > static_cast<unsigned long>(o - start)) return false;
         const unsigned char* src = o - dist;
-        if (dist >= len) {
-          std::memcpy(o, src, len);
-          o += len;
+        if (dist >= 8) {
+          // Whole words, which may run up to 7 bytes past the match: the
+          // group's room below the end covers them, and a source 8 or more
+          // bytes back only reads bytes already written.
+          for (unsigned long k = 0; k < len; k += 8) std::memcpy(o + k, src + k, 8);
+        } else if (dist == 1) {
+          std::memset(o, *src, len);
         } else {
-          for (unsigned long k = 0; k < len; ++k) *o++ = src[k];
+          for (unsigned long k = 0; k < len; ++k) o[k] = src[k];
         }
+        o += len;
       }
       continue;
     }

@@ -9,26 +9,35 @@
 #include <cmath>
 #include <cstdint>
 
-// g++ evaluates std::cos and std::acos in constant expressions.
+// g++ evaluates std::cos and std::acos in constant expressions; clang (the
+// fuzzing build) does not, and makes the tables during static initialisation.
+#if defined(__clang__)
+#define TRIGO_K_CONSTEXPR inline
+#define TRIGO_K_CONSTINIT
+#else
+#define TRIGO_K_CONSTEXPR constexpr
+#define TRIGO_K_CONSTINIT constinit
+#endif
+
 namespace trigo_k_detail {
 
 inline constexpr double kPi = 3.14159265358979323846;
 
-constexpr std::array<float, 33> MakeCosTable() {
+TRIGO_K_CONSTEXPR std::array<float, 33> MakeCosTable() {
   std::array<float, 33> table{};
   for (int i = 0; i <= 32; ++i) table[i] = static_cast<float>(std::cos(i * kPi / 64.0));
   return table;
 }
 
 // Sample i = 4k + m lies at d = 2^(k - 15) * (1 + m / 4): four per octave of d.
-constexpr double AcosSample(int i) {
+TRIGO_K_CONSTEXPR double AcosSample(int i) {
   double x = 1.0 + (i & 3) / 4.0;
   for (int k = i >> 2; k < 15; ++k) x /= 2.0;
   for (int k = 15; k < (i >> 2); ++k) x *= 2.0;
   return x;
 }
 
-constexpr std::array<float, 64> MakeAcosTable() {
+TRIGO_K_CONSTEXPR std::array<float, 64> MakeAcosTable() {
   std::array<float, 64> table{};
   for (int i = 0; i < 64; ++i) table[i] = static_cast<float>(std::acos(1.0 - AcosSample(i)));
   return table;

@@ -1,6 +1,7 @@
 #include "tools/bigfile/BigFileWriter.h"
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 
 #include "engine/core/ClassManager_K.h"
@@ -45,9 +46,10 @@ std::vector<uint8_t> BigFileWriter::LinkStream(uint32_t nameId, const std::vecto
 }
 
 std::vector<uint8_t> BigFileWriter::TextData(const std::string& text) {
-  std::vector<uint8_t> out;
-  PutU32(out, static_cast<uint32_t>(text.size()));
-  out.insert(out.end(), text.begin(), text.end());
+  std::vector<uint8_t> out(4 + text.size());
+  const uint32_t n = static_cast<uint32_t>(text.size());
+  for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(n >> (24 - 8 * i));
+  if (n) std::memcpy(out.data() + 4, text.data(), n);
   return out;
 }
 
