@@ -6,6 +6,7 @@
 #include "engine/agents/ABC_ScriptManager.h"
 #include "engine/agents/StreamAgent_K.h"
 #include "engine/core/Exception_K.h"
+#include "engine/core/HandleStream_K.h"
 #include "engine/core/Pack_K.h"
 #include "engine/core/Path_K.h"
 #include "engine/core/StreamFile_K.h"
@@ -574,8 +575,17 @@ bool ClassManager_K::CloseBigFile() {
 }
 
 bool ClassManager_K::OpenBigFileStream(const char* name) {
-  Console_K::PrintErrorString(0, "OpenBFS: handle streams are not available (%s)", name ? name : "");
-  return false;
+  if (!name || !name[0]) return false;
+  String_K<512> path;
+  path.Sprintf("%s%s%s%s", bigFilePrefix.Get(), name, bfExt_[0].Get(), bfExt_[2].Get());
+  if (path.StrLen() >= kPathSize) {
+    Console_K::PrintErrorString(0, "OpenBFS: path longer than %zu characters refused: %.60s", kPathSize - 1, path.Get());
+    return false;
+  }
+  char sys[kPathSize];
+  if (!PathKDBToSys(path.Get(), sys) || !sys[0]) return false;
+  HandleStream.Open(sys);
+  return true;
 }
 
 namespace {

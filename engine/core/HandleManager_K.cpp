@@ -5,6 +5,7 @@
 #include "engine/core/BaseObject_K.h"
 #include "engine/core/ClassManager_K.h"
 #include "engine/core/Exception_K.h"
+#include "engine/core/HandleStream_K.h"
 #include "engine/core/ManipulatorManager_K.h"
 #include "engine/core/ObjectBankManager_K.h"
 #include "engine/core/SystemDatas_K.h"
@@ -65,7 +66,8 @@ HandleManager_K::HandleManager_K() {
   freeTop_ = kGrowth;
 }
 
-HandleManager_K::~HandleManager_K() = default;
+// The stream's created objects and queued records belong to this table.
+HandleManager_K::~HandleManager_K() { HandleStream.Reset(); }
 
 bool HandleManager_K::Grow() {
   const long oldCount = static_cast<long>(recCount_);
@@ -349,7 +351,10 @@ bool HandleManager_K::AsynchCheckHandles() {
 }
 
 void HandleManager_K::Update(float dt) {
-  if (!asynchRunning_) return;
+  if (!asynchRunning_) {
+    HandleStream.Update(dt);
+    return;
+  }
   if (sweepCursor_ < 0 && asynchStage_ >= 0) {
     // One mark stage a frame.
     if (asynchStage_ > 0) asynchStage_ = static_cast<int32_t>(MarkHandles(asynchStage_ - 1));
@@ -389,7 +394,7 @@ void HandleManager_K::Update(float dt) {
   }
 }
 
-void HandleManager_K::Draw(DrawInfo_K&) {}
+void HandleManager_K::Draw(DrawInfo_K& info) { HandleStream.Draw(info); }
 
 void HandleManager_K::Minimize() {
   rscNames_.Minimize();

@@ -13,6 +13,7 @@
 
 class BaseObject_K;
 class DrawInfo_K;
+class HandleStream_K;
 
 // One record of the table, per index: the object, its name and class, and
 // the key that its handles must carry.
@@ -90,6 +91,10 @@ class HandleManager_K : public MemObject_K {
     const HandleRec_K* rec = GetRec(h);
     return rec ? rec->Name : nullName_;
   }
+  // The record at a table index (as IsResourceRef gives it), or null.
+  HandleRec_K* GetRecAt(long index) {
+    return index >= 0 && index < static_cast<long>(recCount_) ? &HandleRecDA[index] : nullptr;
+  }
   uint32_t GetRecCount() const { return recCount_; }
   uint32_t GetFreeCount() const { return freeTop_; }
   const BaseObject_KHdl& GetNullHandle() const { return nullHandle_; }
@@ -123,6 +128,9 @@ class HandleManager_K : public MemObject_K {
   // Console command handlers.
   static bool CheckHandlesCommand();
   static bool AsynchCheckHandlesCommand();
+
+  // The one handle stream, updated by Update while no asynchronous check runs.
+  static HandleStream_K HandleStream;
 
   // Set at the end of every full collection; the frame loop reads and clears it.
   bool collectedThisFrame = false;
