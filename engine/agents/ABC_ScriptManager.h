@@ -8,7 +8,7 @@
 
 #include "engine/agents/ABC_Agent.h"
 #include "engine/agents/AgentSeams_K.h"
-#include "engine/agents/BnkLinkArray_K.h"
+#include "engine/core/BnkLinkArray_K.h"
 #include "engine/core/HashTableBase_K.h"
 #include "engine/core/Memory_K.h"
 #include "engine/core/Name_K.h"

@@ -1,9 +1,8 @@
 #pragma once
-// A pool of records in banks of N. Banks are never moved, so a record's
-// address stays valid until it is released. Taking a record uses the first
-// bank with a free one; a new bank is added after the last when all are full.
-// A record released twice or one that lies in no bank is reported and left
-// alone, so a wrong release never corrupts a free list.
+// A pool of records in banks of N (256 by default), each bank with its own free list, so that
+// taking and giving back a record costs no heap call except when a new bank is
+// needed. Records never move; a record is handed out freshly built and is
+// rebuilt when it comes back. Wholly free banks are given back by Minimize.
 #include <cstdint>
 #include <new>
 
@@ -11,59 +10,83 @@
 #include "engine/core/Memory_K.h"
 
 template <class T, int N = 256, int A = 4>
-class BnkLinkArray_K : public MemObject_K {
+class BnkLinkArray_K {
   static_assert(N >= 1 && N <= 32767);
 
  public:
+  static constexpr long kBankSize = N;
+
   BnkLinkArray_K() = default;
   BnkLinkArray_K(const BnkLinkArray_K&) = delete;
   BnkLinkArray_K& operator=(const BnkLinkArray_K&) = delete;
-  ~BnkLinkArray_K() { Flush(); }
+  ~BnkLinkArray_K() { FreeAll(); }
 
-  // A record built fresh; null when no bank could be added.
-  T* New() {
-    Bank* bank = first_;
-    while (bank && bank->freeCount == 0) bank = bank->next;
-    if (!bank) bank = AddBank();
-    if (!bank) return nullptr;
-    const int16_t i = bank->freeHead;
-    bank->freeHead = bank->nextFree[i];
-    bank->used[i] = 1;
-    --bank->freeCount;
+  // A fresh record; null when no bank can be had.
+  T* Get() {
+    // No bank before the hint has a free record.
+    Bank* bank = hint_ ? hint_ : first_;
+    for (; bank && bank->nbFree == 0; bank = bank->next) {
+    }
+    if (!bank && !(bank = NewBank())) return nullptr;
+    hint_ = bank;
+    Ele* e = bank->free;
+    bank->free = e->nextFree;
+    --bank->nbFree;
+    e->nextFree = nullptr;
+    e->inUse = true;
     if (++nbUsed_ > maxUsed_) maxUsed_ = nbUsed_;
-    T* rec = bank->Record(i);
-    *rec = T();
-    return rec;
+    return &e->rec;
   }
 
-  void Delete(T* rec) {
-    for (Bank* bank = first_; bank; bank = bank->next) {
-      const uintptr_t at = reinterpret_cast<uintptr_t>(rec), lo = reinterpret_cast<uintptr_t>(bank->first);
-      if (at < lo || at > reinterpret_cast<uintptr_t>(bank->last)) continue;
-      if ((at - lo) % sizeof(T)) break;
-      const long i = static_cast<long>((at - lo) / sizeof(T));
-      if (!bank->used[i]) break;
-      bank->used[i] = 0;
-      bank->nextFree[i] = bank->freeHead;
-      bank->freeHead = static_cast<int16_t>(i);
-      ++bank->freeCount;
-      --nbUsed_;
+  // Gives a record back. A record of no bank, a pointer inside a record and
+  // a record given back twice are reported and left alone.
+  void Release(T* rec) {
+    if (!rec) return;
+    Ele* e = reinterpret_cast<Ele*>(rec);
+    Bank* bank = first_;
+    for (; bank && (e < bank->ele || e > bank->ele + (kBankSize - 1)); bank = bank->next) {
+    }
+    const bool onRecord =
+        bank && (reinterpret_cast<const char*>(e) - reinterpret_cast<const char*>(bank->ele)) % sizeof(Ele) == 0;
+    if (!bank || !onRecord || !e->inUse) {
+      ExceptionFonc_K("FALSE", "BnkLinkArray_K", 153, "BnkLinkArrayEle_K Ele not Found");
       return;
     }
-    ExceptionFonc_K("FALSE", "BnkLinkArray_K", 153, "BnkLinkArrayEle_K Ele not Found");
+    e->rec.~T();
+    new (&e->rec) T();
+    e->inUse = false;
+    if (hint_ && bank->order < hint_->order) hint_ = bank;
+    e->nextFree = bank->free;
+    bank->free = e;
+    ++bank->nbFree;
+    --nbUsed_;
   }
 
-  // Frees every bank; records still taken become invalid.
-  void Flush() {
-    while (first_) {
-      Bank* next = first_->next;
-      for (int i = 0; i < N; ++i) first_->Record(i)->~T();
-      first_->~Bank();
-      K_Free(first_);
-      first_ = next;
+  // Frees every bank whose records are all free.
+  void Minimize() {
+    hint_ = nullptr;
+    Bank** link = &first_;
+    while (*link) {
+      Bank* bank = *link;
+      if (bank->nbFree == kBankSize) {
+        *link = bank->next;
+        DeleteBank(bank);
+        capacity_ -= kBankSize;
+      } else {
+        link = &bank->next;
+      }
     }
-    nbUsed_ = 0;
+  }
+
+  void FreeAll() {
+    hint_ = nullptr;
+    while (first_) {
+      Bank* bank = first_;
+      first_ = bank->next;
+      DeleteBank(bank);
+    }
     capacity_ = 0;
+    nbUsed_ = 0;
   }
 
   long GetNbUsed() const { return nbUsed_; }
@@ -71,37 +94,47 @@ class BnkLinkArray_K : public MemObject_K {
   long GetCapacity() const { return capacity_; }
 
  private:
+  // The record comes first, so a record's address is its element's.
+  struct Ele {
+    T rec;
+    Ele* nextFree = nullptr;
+    bool inUse = false;
+  };
   struct Bank {
-    Bank* next = nullptr;
-    alignas(T) alignas(A) unsigned char storage[sizeof(T) * N];
-    int16_t nextFree[N];
-    uint8_t used[N];
-    int16_t freeHead = 0;
-    int16_t freeCount = N;
-    T* first = nullptr;
-    T* last = nullptr;
-    T* Record(long i) { return reinterpret_cast<T*>(storage) + i; }
+    Bank* next;
+    unsigned long order;  // rises along the chain
+    Ele* free;
+    long nbFree;
+    Ele ele[kBankSize];
   };
 
-  Bank* AddBank() {
-    void* p = K_Alloc(sizeof(Bank), "Anonymous New", "BnkLinkArray_K", __LINE__, alignof(Bank));
+  Bank* NewBank() {
+    void* p = K_Alloc(sizeof(Bank), "Anonymous New", "BnkLinkArray_K", 0, alignof(Bank) > A ? alignof(Bank) : A);
     if (!p) return nullptr;
-    Bank* bank = new (p) Bank();
-    for (int i = 0; i < N; ++i) {
-      new (bank->Record(i)) T();
-      bank->nextFree[i] = static_cast<int16_t>(i + 1 < N ? i + 1 : -1);
-      bank->used[i] = 0;
+    Bank* bank = static_cast<Bank*>(p);
+    bank->next = nullptr;
+    bank->order = nextOrder_++;
+    for (long i = 0; i < kBankSize; ++i) {
+      new (&bank->ele[i]) Ele();
+      bank->ele[i].nextFree = i + 1 < kBankSize ? &bank->ele[i + 1] : nullptr;
     }
-    bank->first = bank->Record(0);
-    bank->last = bank->Record(N - 1);
+    bank->free = &bank->ele[0];
+    bank->nbFree = kBankSize;
     Bank** link = &first_;
     while (*link) link = &(*link)->next;
     *link = bank;
-    capacity_ += N;
+    capacity_ += kBankSize;
     return bank;
   }
 
+  static void DeleteBank(Bank* bank) {
+    for (long i = 0; i < kBankSize; ++i) bank->ele[i].~Ele();
+    K_Free(bank);
+  }
+
   Bank* first_ = nullptr;
+  Bank* hint_ = nullptr;
+  unsigned long nextOrder_ = 0;
   long nbUsed_ = 0;
   long maxUsed_ = 0;
   long capacity_ = 0;

@@ -63,8 +63,8 @@ void HandleStream_K::FlushQueues() {
     DropOrder(o);
   }
   for (Buffer& b : buffers_) b.order = nullptr;
-  queuePool_.Flush();
-  orderPool_.Flush();
+  queuePool_.FreeAll();
+  orderPool_.FreeAll();
 }
 
 void HandleStream_K::Reset() {
@@ -179,7 +179,7 @@ bool HandleStream_K::CheckEntry(long toc, bool report) {
 }
 
 RscOrder_K* HandleStream_K::QueueZ(float z) {
-  RscOrder_K* o = orderPool_.New();
+  RscOrder_K* o = orderPool_.Get();
   if (!o) return nullptr;
   o->z = z;
   o->queue = nullptr;
@@ -197,7 +197,7 @@ RscOrder_K* HandleStream_K::QueueZ(float z) {
 
 RscQueue_K* HandleStream_K::QueueRsc(RscOrder_K* order, long toc) {
   if (!order || !CheckEntry(toc, true)) return nullptr;
-  RscQueue_K* q = queuePool_.New();
+  RscQueue_K* q = queuePool_.Get();
   if (!q) return nullptr;
   q->toc = static_cast<int32_t>(toc);
   q->first = toc_[toc].first;
@@ -254,7 +254,7 @@ void HandleStream_K::DropQueue(RscOrder_K* order, RscQueue_K* q, bool dequeued) 
   else
     order->queue = q->next;
   if (q->next) q->next->prev = q->prev;
-  queuePool_.Delete(q);
+  queuePool_.Release(q);
 }
 
 void HandleStream_K::DropOrder(RscOrder_K* order) {
@@ -265,7 +265,7 @@ void HandleStream_K::DropOrder(RscOrder_K* order) {
   if (order->next) order->next->prev = order->prev;
   for (Buffer& b : buffers_)
     if (b.order == order) b.order = nullptr;
-  orderPool_.Delete(order);
+  orderPool_.Release(order);
 }
 
 bool HandleStream_K::StartRead(const Buffer& b) {

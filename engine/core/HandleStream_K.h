@@ -148,9 +148,9 @@ class HandleStream_K : public MemObject_K {
   int32_t cur_ = 0;
   GCStream_K stream_;
   Buffer buffers_[2];
-  BnkLinkArray_K<RscQueue_K, 256, 4> queuePool_;
+  BnkLinkArray_K<RscQueue_K> queuePool_;
   RscOrder_K* orders_ = nullptr;
-  BnkLinkArray_K<RscOrder_K, 256, 4> orderPool_;
+  BnkLinkArray_K<RscOrder_K> orderPool_;
   String_K<256> path_;
   // Handles rather than pointers: a collection between frames may delete a
   // created object, and its handle then resolves to nothing.

@@ -22,7 +22,7 @@ TEST_F(BnkLinkArrayTest, RecordsComeFromBanksOfTheGivenSizeAndFreedOnesAreReused
   BnkLinkArray_K<Rec, 256> pool;
   std::vector<Rec*> recs;
   for (int i = 0; i < 300; ++i) {
-    Rec* r = pool.New();
+    Rec* r = pool.Get();
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->value, 7);
     r->value = i;
@@ -32,11 +32,11 @@ TEST_F(BnkLinkArrayTest, RecordsComeFromBanksOfTheGivenSizeAndFreedOnesAreReused
   EXPECT_EQ(pool.GetCapacity(), 512);
   EXPECT_EQ(pool.GetNbUsed(), 300);
   for (int i = 0; i < 300; ++i) EXPECT_EQ(recs[i]->value, i);
-  pool.Delete(recs[10]);
-  pool.Delete(recs[270]);
+  pool.Release(recs[10]);
+  pool.Release(recs[270]);
   EXPECT_EQ(pool.GetNbUsed(), 298);
   // The first bank with a free record serves first; a reused record is fresh.
-  Rec* again = pool.New();
+  Rec* again = pool.Get();
   EXPECT_EQ(again, recs[10]);
   EXPECT_EQ(again->value, 7);
   EXPECT_EQ(pool.GetMaxUsed(), 300);
@@ -45,8 +45,8 @@ TEST_F(BnkLinkArrayTest, RecordsComeFromBanksOfTheGivenSizeAndFreedOnesAreReused
 
 TEST_F(BnkLinkArrayTest, ARecordOfNoBankOrReleasedTwiceIsReportedAndLeftAlone) {
   BnkLinkArray_K<Rec, 4> pool;
-  Rec* a = pool.New();
-  Rec* b = pool.New();
+  Rec* a = pool.Get();
+  Rec* b = pool.Get();
   Rec outside;
   struct {
     const char* what;
@@ -54,18 +54,18 @@ TEST_F(BnkLinkArrayTest, ARecordOfNoBankOrReleasedTwiceIsReportedAndLeftAlone) {
   } cases[] = {{"outside", &outside},
                {"inside a record", reinterpret_cast<Rec*>(reinterpret_cast<char*>(a) + 4)},
                {"twice", a}};
-  pool.Delete(a);
+  pool.Release(a);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ExceptionLog_K::Clear();
-    pool.Delete(c.rec);
+    pool.Release(c.rec);
     EXPECT_EQ(ExceptionLog_K::Count(), 1);
     EXPECT_STREQ(ExceptionLog_K::LastMessage(), "BnkLinkArrayEle_K Ele not Found");
   }
   EXPECT_EQ(pool.GetNbUsed(), 1);
   // The free list is intact: the one free record comes back once.
-  EXPECT_EQ(pool.New(), a);
-  Rec* c = pool.New();
+  EXPECT_EQ(pool.Get(), a);
+  Rec* c = pool.Get();
   EXPECT_NE(c, a);
   EXPECT_NE(c, b);
 }
