@@ -12,6 +12,10 @@
 #include <vector>
 
 #include "engine/core/BlockHeap_K.h"
+#include "engine/core/Exception_K.h"
+#include "engine/core/Memory_K.h"
+#include "host/os/Options.h"
+#include "host/os/Os.h"
 
 namespace {
 
@@ -178,5 +182,65 @@ void BM_TraceRatio(benchmark::State& state) {
   state.counters["fragmentation"] = fragmentation;
 }
 BENCHMARK(BM_TraceRatio)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+}  // namespace
+
+namespace {
+
+// The same trace through the engine's entry points (K_Alloc / K_Free), which
+// keep small blocks given back for the next requests of their size.
+HeapRun RunEngine() {
+  const Trace& t = GetTrace();
+  std::vector<void*> slots(t.slots, nullptr);
+  MemManager.Init();
+  HeapRun run;
+  const auto start = std::chrono::steady_clock::now();
+  for (std::size_t i = 0; i < t.ops.size(); ++i) {
+    const Op& op = t.ops[i];
+    if (i == t.levelEnd) {
+      const auto pause = std::chrono::steady_clock::now();
+      const double freeMem = static_cast<double>(MemManager.GetFreeMem());
+      run.fragmentation = freeMem > 0 ? static_cast<double>(MemManager.GetLargestFree()) / freeMem : 1.0;
+      run.seconds -= std::chrono::duration<double>(std::chrono::steady_clock::now() - pause).count();
+    }
+    if (op.size) {
+      void* p = K_Alloc(op.size, "Trace", __FILE__, __LINE__, 4);
+      if (p)
+        *static_cast<unsigned char*>(p) = 1;
+      else
+        ++run.failures;
+      slots[op.slot] = p;
+    } else {
+      K_Free(slots[op.slot]);
+    }
+  }
+  run.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  for (void* p : slots) K_Free(p);
+  return run;
+}
+
+void BM_TraceEngineRatio(benchmark::State& state) {
+  host::Options o = host::GetOptions();
+  o.mainArenaBytes = kHeapBytes + (1u << 20);
+  host::SetOptions(o);
+  host::os::Shut();
+  host::os::Init();
+  ExceptionLog_K::SetEcho(false);
+  double engineSeconds = 0, mallocSeconds = 0, fragmentation = 0, failures = 0;
+  for (auto _ : state) {
+    const HeapRun run = RunEngine();
+    engineSeconds += run.seconds;
+    fragmentation = run.fragmentation;
+    failures = static_cast<double>(run.failures);
+    mallocSeconds += RunMalloc();
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["engine_ms"] = engineSeconds / n * 1e3;
+  state.counters["malloc_ms"] = mallocSeconds / n * 1e3;
+  state.counters["ratio"] = mallocSeconds > 0 ? engineSeconds / mallocSeconds : 0;
+  state.counters["fragmentation"] = fragmentation;
+  state.counters["failures"] = failures;
+}
+BENCHMARK(BM_TraceEngineRatio)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace

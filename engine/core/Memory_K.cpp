@@ -52,6 +52,11 @@ void Hi_MemoryManager_K::EnsureHeap() {
 
 bool Hi_MemoryManager_K::Init() {
   tHeapThread = true;
+  // The heap is laid out afresh: blocks kept from a previous run are gone.
+  for (int c = 0; c < kCacheClasses; ++c) {
+    cache_[c] = nullptr;
+    cacheCount_[c] = 0;
+  }
   const unsigned long size = heapEnd_ > heapBase_ ? static_cast<unsigned long>(heapEnd_ - heapBase_) : 0;
   const bool ok = heap_.s_Init(heapBase_, size);
   nbAlloc_ = 0;
@@ -75,10 +80,63 @@ void Hi_MemoryManager_K::Shut() {
 // block is aligned to at least 16 bytes, whatever smaller alignment is asked.
 constexpr unsigned long kHostAlign = alignof(std::max_align_t);
 
+void* Hi_MemoryManager_K::TakeCached(unsigned long size, unsigned long align) {
+  if (align > kHostAlign || size > 16ul * kCacheClasses) return nullptr;
+  const int c = size ? static_cast<int>((size - 1) / 16) : 0;
+  CachedBlock_K* b = cache_[c];
+  if (!b) return nullptr;
+  cache_[c] = b->next;
+  --cacheCount_[c];
+  b->magic = 0;
+  return b;
+}
+
+bool Hi_MemoryManager_K::KeepCached(void* p) {
+  const unsigned long usable = heap_.GetUsableSize(p);
+  if (usable < 16) return false;  // not a live block of the heap: s_free reports it
+  const long c = static_cast<long>(usable / 16) - 1;
+  if (c >= kCacheClasses || cacheCount_[c] >= kCachePerClass) return false;
+  auto* b = static_cast<CachedBlock_K*>(p);
+  if (b->magic == kCacheMagic) {
+    for (int k = 0; k < kCacheClasses; ++k)
+      for (CachedBlock_K* q = cache_[k]; q; q = q->next)
+        if (q == b) {
+          ExceptionFonc_K("!Cached", "Memory_K", __LINE__, "Memory error: Free of an invalid block !");
+          return true;  // refused: it is already given back
+        }
+  }
+  b->magic = kCacheMagic;
+  b->next = cache_[c];
+  cache_[c] = b;
+  ++cacheCount_[c];
+  return true;
+}
+
+void Hi_MemoryManager_K::FlushCache() {
+  for (int c = 0; c < kCacheClasses; ++c) {
+    while (CachedBlock_K* b = cache_[c]) {
+      cache_[c] = b->next;
+      b->magic = 0;
+      heap_.s_free(b);
+    }
+    cacheCount_[c] = 0;
+  }
+}
+
 void* Hi_MemoryManager_K::Alloc(unsigned long size, const char* comment, const char*, long, unsigned long align) {
   if (align < kHostAlign) align = kHostAlign;
   EnsureHeap();
-  void* p = OnHeapThread() ? heap_.s_malloc(size, align) : nullptr;
+  if (!OnHeapThread()) {
+    ++frameNbAlloc_;
+    ReportOutOfMemory("alloc", size, comment, __LINE__);
+    return nullptr;
+  }
+  void* p = TakeCached(size, align);
+  if (!p) p = heap_.s_malloc(size, align);
+  if (!p) {
+    FlushCache();
+    p = heap_.s_malloc(size, align);
+  }
   if (!p)
     ReportOutOfMemory("alloc", size, comment, __LINE__);
   else
@@ -90,7 +148,12 @@ void* Hi_MemoryManager_K::Alloc(unsigned long size, const char* comment, const c
 void* Hi_MemoryManager_K::AllocEnd(unsigned long size, const char*, const char*, long, unsigned long align) {
   if (align < kHostAlign) align = kHostAlign;
   EnsureHeap();
-  void* p = OnHeapThread() ? heap_.s_malloc_end(size, align) : nullptr;
+  const bool mine = OnHeapThread();
+  void* p = mine ? heap_.s_malloc_end(size, align) : nullptr;
+  if (!p && mine) {
+    FlushCache();
+    p = heap_.s_malloc_end(size, align);
+  }
   if (p) {
     ++nbAlloc_;
     ++frameNbAlloc_;
@@ -102,6 +165,10 @@ void* Hi_MemoryManager_K::Realloc(void* p, unsigned long size, const char* comme
   if (!p) return Alloc(size, comment, file, line, 4);
   if (!OnHeapThread()) return nullptr;
   void* q = heap_.s_realloc(p, size);
+  if (!q) {
+    FlushCache();
+    q = heap_.s_realloc(p, size);
+  }
   if (!q) ReportOutOfMemory("re-alloc", size, comment, __LINE__);
   ++frameNbAlloc_;
   return q;
@@ -109,12 +176,19 @@ void* Hi_MemoryManager_K::Realloc(void* p, unsigned long size, const char* comme
 
 void Hi_MemoryManager_K::Free(void* p) {
   if (!p || !OnHeapThread()) return;
-  if (heap_.s_free(p) && nbAlloc_ > 0) --nbAlloc_;
+  if ((KeepCached(p) || heap_.s_free(p)) && nbAlloc_ > 0) --nbAlloc_;
 }
 
-void Hi_MemoryManager_K::FindAlloc(const void* low, const void* high) { heap_.s_findalloc(low, high); }
-long Hi_MemoryManager_K::FindAllocNb(const void* low, const void* high) { return heap_.s_getnbfindalloc(low, high); }
+void Hi_MemoryManager_K::FindAlloc(const void* low, const void* high) {
+  FlushCache();
+  heap_.s_findalloc(low, high);
+}
+long Hi_MemoryManager_K::FindAllocNb(const void* low, const void* high) {
+  FlushCache();
+  return heap_.s_getnbfindalloc(low, high);
+}
 void Hi_MemoryManager_K::FindAllocID(long index, char* text, const void* low, const void* high) {
+  FlushCache();
   heap_.s_getfindalloc(index, text, low, high);
 }
 
@@ -145,18 +219,36 @@ unsigned long Hi_MemoryManager_K::GetHeapSize() {
 }
 void* Hi_MemoryManager_K::GetHeapBase() { return heapBase_; }
 long Hi_MemoryManager_K::GetNbAlloc() { return nbAlloc_; }
-unsigned long Hi_MemoryManager_K::GetAllocatedMem() { return heap_.s_GetAllocatedMem(); }
-unsigned long Hi_MemoryManager_K::GetFreeMem() { return freeMem_ = heap_.s_GetFreeMem(); }
-unsigned long Hi_MemoryManager_K::GetFragments() { return heap_.s_GetNbFreeBlocks(); }
-unsigned long Hi_MemoryManager_K::GetLargestFree() { return heap_.s_GetLargestFree(); }
+unsigned long Hi_MemoryManager_K::GetAllocatedMem() {
+  FlushCache();
+  return heap_.s_GetAllocatedMem();
+}
+unsigned long Hi_MemoryManager_K::GetFreeMem() {
+  FlushCache();
+  return freeMem_ = heap_.s_GetFreeMem();
+}
+unsigned long Hi_MemoryManager_K::GetFragments() {
+  FlushCache();
+  return heap_.s_GetNbFreeBlocks();
+}
+unsigned long Hi_MemoryManager_K::GetLargestFree() {
+  FlushCache();
+  return heap_.s_GetLargestFree();
+}
 long Hi_MemoryManager_K::GetFrameNbAlloc() { return frameNbAlloc_; }
 unsigned long Hi_MemoryManager_K::GetMemUsed() {
   const unsigned long size = GetHeapSize(), unused = GetFreeMem();
   return size > unused ? size - unused : 0;
 }
 unsigned long Hi_MemoryManager_K::GetMaxMemUsed() { return maxMemUsed_; }
-void Hi_MemoryManager_K::MarkMem(long mark) { heap_.s_MarkMem(mark); }
-long Hi_MemoryManager_K::ShowUnMarkedMem() { return heap_.s_ShowUnMarkedMem(); }
+void Hi_MemoryManager_K::MarkMem(long mark) {
+  FlushCache();
+  heap_.s_MarkMem(mark);
+}
+long Hi_MemoryManager_K::ShowUnMarkedMem() {
+  FlushCache();
+  return heap_.s_ShowUnMarkedMem();
+}
 void Hi_MemoryManager_K::ShowMostNbMalloc() { heap_.s_ShowMostNbMalloc(); }
 int Hi_MemoryManager_K::VerifyMem() { return heap_.s_VerifyMem(); }
 

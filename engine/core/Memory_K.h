@@ -62,6 +62,23 @@ class Hi_MemoryManager_K {
   long frameNbAlloc_ = 0;
   float statTimer_ = 0.0f;
   BlockHeap_K heap_;
+
+  // Small blocks given back are kept, by capacity in steps of 16 bytes up to
+  // 512, and handed out again without a walk of the heap's table; they stay
+  // allocated for the heap. Everything that reads the heap's figures or
+  // walks it, and any request the heap cannot meet, gives them back first.
+  static constexpr int kCacheClasses = 32;
+  static constexpr int kCachePerClass = 128;
+  struct CachedBlock_K {
+    CachedBlock_K* next;
+    uint64_t magic;
+  };
+  static constexpr uint64_t kCacheMagic = 0x4B414C5655434143ull;
+  CachedBlock_K* cache_[kCacheClasses] = {};
+  int cacheCount_[kCacheClasses] = {};
+  void* TakeCached(unsigned long size, unsigned long align);
+  bool KeepCached(void* p);
+  void FlushCache();
 };
 
 // The console's manager: its heap spans the main arena less its top 64,000 bytes.
