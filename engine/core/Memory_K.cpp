@@ -82,9 +82,13 @@ constexpr unsigned long kHostAlign = alignof(std::max_align_t);
 
 void* Hi_MemoryManager_K::TakeCached(unsigned long size, unsigned long align) {
   if (align > kHostAlign || size > 16ul * kCacheClasses) return nullptr;
-  const int c = size ? static_cast<int>((size - 1) / 16) : 0;
+  // A block keeps what its split left over, so blocks of a request's size sit
+  // in its class or a little above: look a few classes up.
+  int c = size ? static_cast<int>((size - 1) / 16) : 0;
+  const int last = c + 3 < kCacheClasses ? c + 3 : kCacheClasses - 1;
+  while (c <= last && !cache_[c]) ++c;
+  if (c > last) return nullptr;
   CachedBlock_K* b = cache_[c];
-  if (!b) return nullptr;
   cache_[c] = b->next;
   --cacheCount_[c];
   b->magic = 0;
@@ -132,10 +136,13 @@ void* Hi_MemoryManager_K::Alloc(unsigned long size, const char* comment, const c
     return nullptr;
   }
   void* p = TakeCached(size, align);
-  if (!p) p = heap_.s_malloc(size, align);
+  // Small requests take a whole multiple of 16 bytes, so that their block
+  // can be kept for requests of the same class once it is given back.
+  const unsigned long asked = size > 0 && size <= 16ul * kCacheClasses ? (size + 15) & ~15ul : size;
+  if (!p) p = heap_.s_malloc(asked, align);
   if (!p) {
     FlushCache();
-    p = heap_.s_malloc(size, align);
+    p = heap_.s_malloc(asked, align);
   }
   if (!p)
     ReportOutOfMemory("alloc", size, comment, __LINE__);

@@ -277,3 +277,38 @@ TEST_F(MemManagerTest, EngineObjectsComeFromTheHeapAndFailWithNull) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MemManagerTest, SmallBlocksGivenBackServeTheNextRequestsAndTheFiguresStayExact) {
+  const unsigned long used = MemManager.GetMemUsed();
+  void* a = K_Alloc(40, "A", __FILE__, __LINE__, 4);
+  ASSERT_NE(a, nullptr);
+  K_Free(a);
+  void* b = K_Alloc(40, "B", __FILE__, __LINE__, 4);
+  EXPECT_EQ(b, a) << "the kept block serves a request of its size";
+  void* big = K_Alloc(4096, "Big", __FILE__, __LINE__, 4);
+  K_Free(big);
+  K_Free(b);
+  EXPECT_EQ(MemManager.GetNbAlloc(), 0);
+  EXPECT_EQ(MemManager.GetMemUsed(), used) << "kept blocks are given back before the figures are read";
+  EXPECT_EQ(K_Verify(), 1);
+}
+
+TEST_F(MemManagerTest, ASmallBlockFreedTwiceIsReportedOnce) {
+  void* a = K_Alloc(24, "A", __FILE__, __LINE__, 4);
+  K_Free(a);
+  ExceptionLog_K::Clear();
+  ExceptionLog_K::SetEcho(false);
+  K_Free(a);
+  ExceptionLog_K::SetEcho(true);
+  EXPECT_EQ(ExceptionLog_K::Count(), 1);
+  void* x = K_Alloc(24, "X", __FILE__, __LINE__, 4);
+  void* y = K_Alloc(24, "Y", __FILE__, __LINE__, 4);
+  EXPECT_NE(x, y) << "the block was kept once, not twice";
+  K_Free(x);
+  K_Free(y);
+  EXPECT_EQ(K_Verify(), 1);
+}
+
+}  // namespace
