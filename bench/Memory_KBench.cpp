@@ -99,33 +99,44 @@ struct HeapRun {
   long failures = 0;
 };
 
-HeapRun RunHeap(BlockHeap_K& heap) {
+// Runs the trace through an allocator; the fragmentation is read (untimed)
+// when the level's long-lived blocks are in place.
+template <class Alloc, class Free, class Fragmentation>
+HeapRun RunTrace(Alloc alloc, Free release, Fragmentation fragmentation) {
   const Trace& t = GetTrace();
   std::vector<void*> slots(t.slots, nullptr);
-  heap.s_Init(HeapBuffer(), kHeapBytes);
   HeapRun run;
   const auto start = std::chrono::steady_clock::now();
   for (std::size_t i = 0; i < t.ops.size(); ++i) {
     const Op& op = t.ops[i];
     if (i == t.levelEnd) {
       const auto pause = std::chrono::steady_clock::now();
-      const double freeMem = static_cast<double>(heap.s_GetFreeMem());
-      run.fragmentation = freeMem > 0 ? static_cast<double>(heap.s_GetLargestFree()) / freeMem : 1.0;
+      run.fragmentation = fragmentation();
       run.seconds -= std::chrono::duration<double>(std::chrono::steady_clock::now() - pause).count();
     }
     if (op.size) {
-      void* p = heap.s_malloc(op.size, 4);
+      void* p = alloc(op.size);
       if (p)
         *static_cast<unsigned char*>(p) = 1;
       else
         ++run.failures;
       slots[op.slot] = p;
     } else {
-      heap.s_free(slots[op.slot]);
+      release(slots[op.slot]);
     }
   }
   run.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  for (void* p : slots) release(p);
   return run;
+}
+
+HeapRun RunHeap(BlockHeap_K& heap) {
+  heap.s_Init(HeapBuffer(), kHeapBytes);
+  return RunTrace([&](unsigned long n) { return heap.s_malloc(n, 4); }, [&](void* p) { heap.s_free(p); },
+                  [&] {
+                    const double freeMem = static_cast<double>(heap.s_GetFreeMem());
+                    return freeMem > 0 ? static_cast<double>(heap.s_GetLargestFree()) / freeMem : 1.0;
+                  });
 }
 
 double RunMalloc() {
@@ -190,33 +201,13 @@ namespace {
 // The same trace through the engine's entry points (K_Alloc / K_Free), which
 // keep small blocks given back for the next requests of their size.
 HeapRun RunEngine() {
-  const Trace& t = GetTrace();
-  std::vector<void*> slots(t.slots, nullptr);
   MemManager.Init();
-  HeapRun run;
-  const auto start = std::chrono::steady_clock::now();
-  for (std::size_t i = 0; i < t.ops.size(); ++i) {
-    const Op& op = t.ops[i];
-    if (i == t.levelEnd) {
-      const auto pause = std::chrono::steady_clock::now();
-      const double freeMem = static_cast<double>(MemManager.GetFreeMem());
-      run.fragmentation = freeMem > 0 ? static_cast<double>(MemManager.GetLargestFree()) / freeMem : 1.0;
-      run.seconds -= std::chrono::duration<double>(std::chrono::steady_clock::now() - pause).count();
-    }
-    if (op.size) {
-      void* p = K_Alloc(op.size, "Trace", __FILE__, __LINE__, 4);
-      if (p)
-        *static_cast<unsigned char*>(p) = 1;
-      else
-        ++run.failures;
-      slots[op.slot] = p;
-    } else {
-      K_Free(slots[op.slot]);
-    }
-  }
-  run.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  for (void* p : slots) K_Free(p);
-  return run;
+  return RunTrace([](unsigned long n) { return K_Alloc(n, "Trace", __FILE__, __LINE__, 4); },
+                  [](void* p) { K_Free(p); },
+                  [] {
+                    const double freeMem = static_cast<double>(MemManager.GetFreeMem());
+                    return freeMem > 0 ? static_cast<double>(MemManager.GetLargestFree()) / freeMem : 1.0;
+                  });
 }
 
 void BM_TraceEngineRatio(benchmark::State& state) {

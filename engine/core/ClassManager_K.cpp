@@ -1,5 +1,7 @@
 #include "engine/core/ClassManager_K.h"
 
+#include "engine/core/Timer_K.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -638,5 +640,26 @@ bool ClassManager_K::CloseBFCommand() {
   if (!cm) return false;
   cm->bigFileReading = false;
   cm->CloseBigFile();
+  return true;
+}
+
+bool ClassManager_K::RunCompletionPass(const DynArray_K<BaseObject_KHdl, 32, 1, 1, 4>& objects, int32_t& index,
+                                       CompletionPass_K pass, float dt) {
+  float budget = dt;
+  while (index > 0) {
+    if (budget <= 0.0f) return false;
+    const float t0 = GetAbsoluteTime();
+    if (index <= objects.GetSize())
+      if (BaseObject_K* obj = GetPtr(objects[index - 1])) {
+        if (pass == PASS_END_LOAD)
+          obj->EndLoad();
+        else if (pass == PASS_AFTER_END_LOAD)
+          obj->AfterEndLoad();
+        else
+          obj->LoadDone();
+      }
+    --index;
+    budget -= GetAbsoluteTime() - t0;
+  }
   return true;
 }

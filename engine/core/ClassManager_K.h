@@ -115,6 +115,11 @@ class ClassManager_K : public HandleManager_K {
   // Loading resources from big files. LoadResource is true when it created a
   // new resource; a record whose name is loaded, whose class is unknown or
   // that does not hold together is skipped (and the latter reported).
+  // The completion passes run over loaded objects, last to first, each in
+  // at most the frame's time: false while objects remain (index counts down).
+  enum CompletionPass_K { PASS_END_LOAD, PASS_AFTER_END_LOAD, PASS_LOAD_DONE };
+  bool RunCompletionPass(const DynArray_K<BaseObject_KHdl, 32, 1, 1, 4>& objects, int32_t& index,
+                         CompletionPass_K pass, float dt);
   bool LoadResource(BigFileRsc_K& rsc);
   bool LoadResourceLink(BigFileRsc_K& rsc);
   // False when the data could not be loaded (broken packed data).

@@ -392,23 +392,14 @@ void HandleStream_K::ProcessBuffer(bool failed) {
 
 bool HandleStream_K::Pass(float dt) {
   ClassManager_K* cm = gData.ClassMgr;
-  float budget = dt;
-  while (passIndex_ > 0) {
-    if (budget <= 0.0f) return false;
-    const float t0 = GetAbsoluteTime();
-    BaseObject_K* obj = cm ? cm->GetPtr(created_[passIndex_ - 1]) : nullptr;
-    if (obj) {
-      if (state_ == END_LOAD)
-        obj->EndLoad();
-      else if (state_ == AFTER_END_LOAD)
-        obj->AfterEndLoad();
-      else
-        obj->LoadDone();
-    }
-    --passIndex_;
-    budget -= GetAbsoluteTime() - t0;
+  if (!cm) {
+    passIndex_ = 0;
+    return true;
   }
-  return true;
+  const auto pass = state_ == END_LOAD         ? ClassManager_K::PASS_END_LOAD
+                    : state_ == AFTER_END_LOAD ? ClassManager_K::PASS_AFTER_END_LOAD
+                                             : ClassManager_K::PASS_LOAD_DONE;
+  return cm->RunCompletionPass(created_, passIndex_, pass, dt);
 }
 
 void HandleStream_K::Update(float dt) {

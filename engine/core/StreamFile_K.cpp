@@ -257,23 +257,14 @@ void StreamFile_K::LoadBlock(int32_t i) {
 
 bool StreamFile_K::Pass(float dt) {
   ClassManager_K* cm = gData.ClassMgr;
-  float budget = dt;
-  while (passIndex_ > 0) {
-    if (budget <= 0.0f) return false;
-    const float t0 = GetAbsoluteTime();
-    BaseObject_K* obj = cm ? cm->GetPtr(loaded_[passIndex_ - 1]) : nullptr;
-    if (obj) {
-      if (step_ == END_LOAD)
-        obj->EndLoad();
-      else if (step_ == AFTER_END_LOAD)
-        obj->AfterEndLoad();
-      else
-        obj->LoadDone();
-    }
-    --passIndex_;
-    budget -= GetAbsoluteTime() - t0;
+  if (!cm) {
+    passIndex_ = 0;
+    return true;
   }
-  return true;
+  const auto pass = step_ == END_LOAD         ? ClassManager_K::PASS_END_LOAD
+                    : step_ == AFTER_END_LOAD ? ClassManager_K::PASS_AFTER_END_LOAD
+                                             : ClassManager_K::PASS_LOAD_DONE;
+  return cm->RunCompletionPass(loaded_, passIndex_, pass, dt);
 }
 
 void StreamFile_K::Update(float dt) {

@@ -9,6 +9,7 @@
 #include "engine/core/StreamManager_K.h"
 #include "engine/core/Txt_K.h"
 #include "engine/program/Globals.h"
+#include "tests/support/LoadingFixture.h"
 #include "tests/support/ObjectSystemScope.h"
 #include "tests/support/ProgramFixture.h"
 #include "tests/support/TempDisc.h"
@@ -18,24 +19,12 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-class ClassManagerLoadTest : public HostFixture {
+class ClassManagerLoadTest : public LoadingFixture {
  protected:
   void SetUp() override {
-    HostFixture::SetUp();
-    disc = std::make_unique<TempDisc>();
-    sm = std::make_unique<StreamManager_K>();
-    gData.StreamMgr = sm.get();
-    scope = std::make_unique<ObjectSystemScope>();
-    scope->cm().RegisterClass("ResourceObject_K", "BaseObject_K", nullptr);
+    LoadingFixture::SetUp();
     scope->cm().RegisterClass("Txt_K", "ResourceObject_K", Txt_K::NewObject);
     scope->cm().RegisterClass("StreamFile_K", "Manipulator_K", StreamFile_K::NewObject);
-  }
-  void TearDown() override {
-    scope.reset();
-    gData.StreamMgr = nullptr;
-    sm.reset();
-    disc.reset();
-    HostFixture::TearDown();
   }
   StreamFile_K* Reader() { return static_cast<StreamFile_K*>(cm().GetPtr(cm().GetBigFileReader())); }
   void RunReader() {
@@ -48,9 +37,6 @@ class ClassManagerLoadTest : public HostFixture {
   }
   ClassManager_K& cm() { return scope->cm(); }
 
-  std::unique_ptr<TempDisc> disc;
-  std::unique_ptr<StreamManager_K> sm;
-  std::unique_ptr<ObjectSystemScope> scope;
 };
 
 // One record's bytes, with room after it as a block would have.

@@ -9,6 +9,7 @@
 #include "engine/core/StreamManager_K.h"
 #include "engine/core/Txt_K.h"
 #include "engine/program/Globals.h"
+#include "tests/support/LoadingFixture.h"
 #include "tests/support/ObjectSystemScope.h"
 #include "tests/support/ProgramFixture.h"
 #include "tests/support/TempDisc.h"
@@ -47,15 +48,10 @@ void SetWord(Bytes& b, std::size_t at, uint32_t v) {
 
 HandleStream_K& Stream() { return HandleManager_K::HandleStream; }
 
-class HandleStreamTest : public HostFixture {
+class HandleStreamTest : public LoadingFixture {
  protected:
   void SetUp() override {
-    HostFixture::SetUp();
-    disc = std::make_unique<TempDisc>();
-    sm = std::make_unique<StreamManager_K>();
-    gData.StreamMgr = sm.get();
-    scope = std::make_unique<ObjectSystemScope>();
-    scope->cm().RegisterClass("ResourceObject_K", "BaseObject_K", nullptr);
+    LoadingFixture::SetUp();
     scope->cm().RegisterClass("Txt_K", "ResourceObject_K", LoggedTxt_K::NewObject);
     // Its data is loaded only when the stream is asked for it again.
     scope->cm().RegisterClass("LateTxt_K", "ResourceObject_K", LoggedTxt_K::NewObject);
@@ -65,11 +61,7 @@ class HandleStreamTest : public HostFixture {
   }
   void TearDown() override {
     Stream().Reset();
-    scope.reset();
-    gData.StreamMgr = nullptr;
-    sm.reset();
-    disc.reset();
-    HostFixture::TearDown();
+    LoadingFixture::TearDown();
   }
 
   // One frame: the stream thread's pass, the completions, the handle table.
@@ -103,9 +95,6 @@ class HandleStreamTest : public HostFixture {
   bool Said(const char* text) { return scope->ConsoleSaid(text); }
   bool Waiting() { return gData.Cons->Flag & HandleManager_K::kConsoleWait; }
 
-  std::unique_ptr<TempDisc> disc;
-  std::unique_ptr<StreamManager_K> sm;
-  std::unique_ptr<ObjectSystemScope> scope;
 };
 
 // Three resources of growing size: 1, 2 and 3 sectors.

@@ -12,6 +12,7 @@
 #include "engine/core/StreamManager_K.h"
 #include "engine/core/Txt_K.h"
 #include "engine/program/Globals.h"
+#include "tests/support/LoadingFixture.h"
 #include "tests/support/ObjectSystemScope.h"
 #include "tests/support/ProgramFixture.h"
 #include "tests/support/TempDisc.h"
@@ -56,27 +57,15 @@ std::string Text(const std::string& path) {
 }
 
 // The stream manager is stepped by hand and the reader driven frame by frame.
-class StreamFileTest : public HostFixture {
+class StreamFileTest : public LoadingFixture {
  protected:
   void SetUp() override {
-    HostFixture::SetUp();
-    disc = std::make_unique<TempDisc>();
-    sm = std::make_unique<StreamManager_K>();
-    gData.StreamMgr = sm.get();
-    scope = std::make_unique<ObjectSystemScope>();
-    scope->cm().RegisterClass("ResourceObject_K", "BaseObject_K", nullptr);
+    LoadingFixture::SetUp();
     scope->cm().RegisterClass("Txt_K", "ResourceObject_K", Txt_K::NewObject);
     scope->cm().RegisterClass("PassLog_K", "ResourceObject_K", PassLog_K::NewObject);
     scope->cm().RegisterClass("StreamFile_K", "Manipulator_K", StreamFile_K::NewObject);
     scope->cm().bigFileRead = true;
     PassLog_K::Log().clear();
-  }
-  void TearDown() override {
-    scope.reset();
-    gData.StreamMgr = nullptr;
-    sm.reset();
-    disc.reset();
-    HostFixture::TearDown();
   }
 
   StreamFile_K* NewReader(const char* name) {
@@ -109,9 +98,6 @@ class StreamFileTest : public HostFixture {
   bool Said(const char* text) { return scope->ConsoleSaid(text); }
   long Wait() { return gData.Cons->Flag & 0x20; }
 
-  std::unique_ptr<TempDisc> disc;
-  std::unique_ptr<StreamManager_K> sm;
-  std::unique_ptr<ObjectSystemScope> scope;
 };
 
 Bytes ThreeTexts(BigFileWriter::Layout* layout = nullptr) {
