@@ -264,6 +264,12 @@ bool StreamManager_K::HasWork() {
 void StreamManager_K::ThreadProc(host::os::Thread& self) {
   while (!quit_ && !self.IsCancelled()) {
     Thread();
+    // With more pieces queued the thread keeps the processor: on a busy host a
+    // yield can cost a whole time slice for every piece read.
+    if (HasWork()) {
+      self.ParkIfSuspended();
+      continue;
+    }
     self.Yield();
     // Nothing to do: sleep until a request wakes us (a short time-out keeps
     // the thread honest should a wake be missed).

@@ -182,11 +182,15 @@ void Thread::Join() {
 }
 
 void Thread::Yield() {
+  ParkIfSuspended();
+  std::this_thread::yield();
+}
+
+void Thread::ParkIfSuspended() {
   if (suspended_) {
     std::unique_lock<std::mutex> lock(mutex_);
     cv_.wait(lock, [this] { return !suspended_ || cancelled_; });
   }
-  std::this_thread::yield();
 }
 
 void Thread::SleepTicks(uint64_t ticks) {

@@ -85,6 +85,9 @@ class Thread {
 
   // Called by the thread itself: parks while suspended, then lets others run.
   void Yield();
+  // Called by the thread itself: parks while suspended, keeping the processor
+  // otherwise (for a thread with more work at hand).
+  void ParkIfSuspended();
   // Sleeps until Wake, a cancel, or the time-out (in ticks).
   void SleepTicks(uint64_t ticks);
   void Wake();
