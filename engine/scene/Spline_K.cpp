@@ -164,7 +164,8 @@ float Spline_K::GetValueOnTrack(float ratio, Vec3f& result) const {
 }
 
 float Spline_K::GetValueOnTrack(const Node_KHdl& node, float ratio, Vec3f& result) const {
-  Vec3f local = result;
+  if (splines_.GetSize() == 0) return 0.0f;
+  Vec3f local;
   const float v = GetValueOnTrack(ratio, local);
   const Node_K* n = node.GetPtr();
   if (!n) {

@@ -302,6 +302,11 @@ TEST(Spline_KNodeTest, WorldFormsGoThroughTheCarryingNode) {
   ASSERT_TRUE(spline.GetSplineExtremity(h, first, last));
   ExpectVec(first, {100, 0, 0}, 1e-3f);
   ExpectVec(last, {124, 0, 72}, 1e-3f);
+
+  Spline_K empty;
+  Vec3f kept{1, 2, 3};
+  EXPECT_EQ(empty.GetValueOnTrack(h, 0.5f, kept), 0.0f);
+  ExpectVec(kept, {1, 2, 3});
 }
 
 TEST_F(Spline_KTest, RecordLoadsEveryField) {
