@@ -9,6 +9,8 @@
 #include "engine/program/GameLayer_K.h"
 #include "engine/program/Globals.h"
 #include "engine/scene/Node_K.h"
+#include "engine/scene/SplineZone_K.h"
+#include "engine/scene/Spline_K.h"
 
 namespace {
 
@@ -24,8 +26,8 @@ const ClassRow_K kEngineRows[] = {
     {"Points_K", "Object_K", nullptr},
     {"Node_K", "Object_K", Node_K::NewObject},
     {"Bitmap_K", "Object_K", nullptr},
-    {"Spline_K", "Object_K", nullptr},
-    {"SplineZone_K", "Object_K", nullptr},
+    {"Spline_K", "Object_K", Spline_K::NewObject},
+    {"SplineZone_K", "Object_K", SplineZone_K::NewObject},
     {"Occluder_K", "SplineZone_K", nullptr},
     {"CameraZone_K", "SplineZone_K", nullptr},
     {"Light_K", "Object_K", nullptr},
