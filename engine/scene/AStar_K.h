@@ -60,4 +60,6 @@ class AStar_K : public MemObject_K {
   long used_ = 0;
   NODE* root_ = nullptr;
   NODE* current_ = nullptr;
+  // The route's vertices while it is walked back, goal first.
+  GraphVertex_K** route_ = nullptr;
 };

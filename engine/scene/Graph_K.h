@@ -118,9 +118,11 @@ class GraphLevel_K : public MemObject_K {
   void SetKeptValue(uint32_t v) { keptValue_ = v; }
 
   // Arcs that have the vertex as one end, in arc order (each arc once): the
-  // route walk's view of the arc array. Built by BuildArcIndex.
+  // route walk's view of the arc array. Built on loading; a level built by
+  // hand calls BuildArcIndex once its arcs are set.
   bool BuildArcIndex();
   const uint32_t* GetVertexArcs(uint32_t vertex, uint32_t& count) const;
+  bool GetVertexArcsBuilt() const { return arcStart_ != nullptr; }
 
   GraphVertex_K* GetLastStart() const { return lastStart_; }
   bool GetLastUserWeights() const { return lastUserWeights_; }
