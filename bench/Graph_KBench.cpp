@@ -1,7 +1,8 @@
 // Route search speed: A* routes (detour 0) on a 10,000-vertex graph against
 // Boost Graph's astar_search on the same graph, with the straight line as its
 // heuristic, in the same run. The counter "ratio" is Boost's time over ours
-// (goal: at least 1). Every query starts from another vertex, so the
+// (goal: at least 1); "ratio_full_pass" compares with Boost's Dijkstra over
+// the whole level, which is what our search computes. Every query starts from another vertex, so the
 // distance cache of repeated starts is not used.
 #include <benchmark/benchmark.h>
 
@@ -10,6 +11,7 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <boost/graph/adjacency_list.hpp>
 #include <boost/graph/astar_search.hpp>
+#include <boost/graph/dijkstra_shortest_paths.hpp>
 #pragma GCC diagnostic pop
 #include <chrono>
 #include <cmath>
@@ -158,25 +160,44 @@ float BoostRoutes(Bench& b) {
   return sum;
 }
 
+// The same amount of work as our distance pass: every vertex of the level.
+float BoostFullPasses(Bench& b) {
+  float sum = 0;
+  const auto index = boost::get(boost::vertex_index, b.boost);
+  for (const auto& [s, g] : b.queries) {
+    boost::dijkstra_shortest_paths(b.boost, s,
+                                   boost::distance_map(boost::make_iterator_property_map(b.dist.begin(), index))
+                                       .predecessor_map(boost::make_iterator_property_map(b.pred.begin(), index))
+                                       .color_map(boost::make_iterator_property_map(b.color.begin(), index)));
+    sum += b.dist[g];
+  }
+  return sum;
+}
+
 using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point a, Clock::time_point c) { return std::chrono::duration<double>(c - a).count(); }
 
 void BM_GraphRoutesAgainstBoostAStar(benchmark::State& state) {
   Bench& b = TheBench();
-  double ours = 0, theirs = 0;
+  double ours = 0, theirs = 0, full = 0;
   for (auto _ : state) {
     const auto t0 = Clock::now();
     benchmark::DoNotOptimize(OurRoutes(b));
     const auto t1 = Clock::now();
     benchmark::DoNotOptimize(BoostRoutes(b));
     const auto t2 = Clock::now();
+    benchmark::DoNotOptimize(BoostFullPasses(b));
+    const auto t3 = Clock::now();
     ours += Seconds(t0, t1);
     theirs += Seconds(t1, t2);
+    full += Seconds(t2, t3);
   }
   const double n = static_cast<double>(state.iterations()) * kQueries;
   state.counters["ours_us_per_route"] = ours / n * 1e6;
   state.counters["boost_us_per_route"] = theirs / n * 1e6;
   state.counters["ratio"] = theirs / ours;
+  // Against a whole-level Dijkstra pass, the work our search does by design.
+  state.counters["ratio_full_pass"] = full / ours;
 }
 BENCHMARK(BM_GraphRoutesAgainstBoostAStar)->Unit(benchmark::kMillisecond);
 

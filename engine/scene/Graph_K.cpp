@@ -265,18 +265,75 @@ GraphVertex_K* GraphLevel_K::GetNearestNode(const Vec3f& position) const {
 
 namespace {
 
-// Index of the first smallest entry of d[0 .. n).
-inline uint32_t FirstSmallest(const float* d, uint32_t n) {
-  uint32_t best = 0;
-  float bv = d[0];
-  for (uint32_t i = 1; i < n; ++i) {
-    if (d[i] < bv) {
-      bv = d[i];
-      best = i;
-    }
+// The open list of the distance pass: vertices with their distances beside
+// them, and the smallest distance of each group of 32 entries, so that the
+// scan for the next vertex reads the group minima and then one group. The
+// vertex chosen is the one a plain scan of the list picks: the first in list
+// order among equals.
+class OpenList {
+ public:
+  static constexpr uint32_t kGroup = 32;
+  static constexpr uint32_t kGroups = GraphLevel_K::kMaxOpen / kGroup;
+
+  uint32_t Count() const { return count_; }
+  GraphVertex_K* At(uint32_t i) const { return vertex_[i]; }
+  float DistanceAt(uint32_t i) const { return distance_[i]; }
+
+  // False when the list is full.
+  bool Push(GraphVertex_K* v, float d) {
+    if (count_ == GraphLevel_K::kMaxOpen) return false;
+    const uint32_t i = count_++;
+    vertex_[i] = v;
+    distance_[i] = d;
+    v->openIndex = static_cast<int32_t>(i);
+    const uint32_t g = i / kGroup;
+    groupMin_[g] = i % kGroup == 0 || d < groupMin_[g] ? d : groupMin_[g];
+    return true;
   }
-  return best;
-}
+  void Lower(uint32_t i, float d) {
+    distance_[i] = d;
+    if (d < groupMin_[i / kGroup]) groupMin_[i / kGroup] = d;
+  }
+  // The last entry moves into the removed one's place.
+  void Remove(uint32_t i) {
+    const uint32_t last = --count_;
+    if (i != last) {
+      vertex_[i] = vertex_[last];
+      distance_[i] = distance_[last];
+      vertex_[i]->openIndex = static_cast<int32_t>(i);
+    }
+    Regroup(i / kGroup);
+    if (last / kGroup != i / kGroup) Regroup(last / kGroup);
+  }
+  // Index of the first smallest entry; the list must not be empty.
+  uint32_t FirstSmallest() const {
+    const uint32_t groups = (count_ + kGroup - 1) / kGroup;
+    uint32_t g = 0;
+    for (uint32_t k = 1; k < groups; ++k)
+      if (groupMin_[k] < groupMin_[g]) g = k;
+    const uint32_t begin = g * kGroup;
+    const uint32_t end = begin + kGroup < count_ ? begin + kGroup : count_;
+    const float m = groupMin_[g];
+    for (uint32_t i = begin; i < end; ++i)
+      if (distance_[i] == m) return i;
+    return begin;
+  }
+
+ private:
+  void Regroup(uint32_t g) {
+    const uint32_t begin = g * kGroup;
+    if (begin >= count_) return;
+    const uint32_t end = begin + kGroup < count_ ? begin + kGroup : count_;
+    float m = distance_[begin];
+    for (uint32_t i = begin + 1; i < end; ++i) m = distance_[i] < m ? distance_[i] : m;
+    groupMin_[g] = m;
+  }
+
+  GraphVertex_K* vertex_[GraphLevel_K::kMaxOpen];
+  float distance_[GraphLevel_K::kMaxOpen];
+  float groupMin_[kGroups];
+  uint32_t count_ = 0;
+};
 
 }  // namespace
 
@@ -300,25 +357,15 @@ bool GraphLevel_K::UpdateDistanceFromNode(GraphVertex_K* start, bool useUserWeig
     return false;
   }
 
-  // The open list: vertices and, beside them, their distances for the scan.
-  GraphVertex_K* open[kMaxOpen];
-  float openDist[kMaxOpen];
   constexpr int32_t kClosed = -2;
-  uint32_t count = 1;
+  OpenList open;
   start->distance = 0.0f;
-  start->openIndex = 0;
-  open[0] = start;
-  openDist[0] = 0.0f;
+  open.Push(start, 0.0f);
   uint32_t ci = 0;
   bool overflow = false;
   while (true) {
-    GraphVertex_K* c = open[ci];
-    --count;
-    if (ci != count) {
-      open[ci] = open[count];
-      openDist[ci] = openDist[count];
-      open[ci]->openIndex = static_cast<int32_t>(ci);
-    }
+    GraphVertex_K* c = open.At(ci);
+    open.Remove(ci);
     c->openIndex = kClosed;
     const float base = c->distance;
     const uint8_t n = c->nbNeighbours;
@@ -330,21 +377,15 @@ bool GraphLevel_K::UpdateDistanceFromNode(GraphVertex_K* start, bool useUserWeig
       if (!(nb->distance > d) || nb->IsBlocked()) continue;
       nb->distance = d;
       if (nb->openIndex >= 0) {
-        openDist[nb->openIndex] = d;
-      } else if (nb->openIndex == -1) {
-        if (count == kMaxOpen) {
-          overflow = true;
-          break;
-        }
-        nb->openIndex = static_cast<int32_t>(count);
-        open[count] = nb;
-        openDist[count] = d;
-        ++count;
+        open.Lower(static_cast<uint32_t>(nb->openIndex), d);
+      } else if (nb->openIndex == -1 && !open.Push(nb, d)) {
+        overflow = true;
+        break;
       }
     }
-    if (overflow || count == 0) break;
-    ci = FirstSmallest(openDist, count);
-    if (!(openDist[ci] < GraphVertex_K::kFar)) break;
+    if (overflow || open.Count() == 0) break;
+    ci = open.FirstSmallest();
+    if (!(open.DistanceAt(ci) < GraphVertex_K::kFar)) break;
   }
 
   if (overflow) {
