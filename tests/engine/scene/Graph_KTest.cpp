@@ -290,3 +290,27 @@ TEST(GraphLevel_KTest, PassesBeyondTheOpenListOrWithoutWeightsAreRefused) {
   EXPECT_TRUE(ok.UpdateDistanceFromNode(ok.GetIndNode(0), false));
   EXPECT_EQ(ok.GetIndNode(800)->distance, 2.0f);
 }
+
+TEST(Graph_KTest, EveryGraphIsInTheClassListWhileItLives) {
+  ObjectSystemScope scope;
+  auto* a = static_cast<Graph_K*>(Graph_K::NewObject());
+  auto* b = static_cast<Graph_K*>(Graph_K::NewObject());
+  auto* c = static_cast<Graph_K*>(Graph_K::NewObject());
+  EXPECT_EQ(Graph_K::tail, c);
+  EXPECT_EQ(c->GetPrevious(), b);
+  EXPECT_EQ(b->GetNext(), c);
+  ASSERT_EQ(a->GetNbLevels(), 1u);  // one empty level after construction
+  EXPECT_EQ(a->GetIndLevel(0)->GetNbNodes(), 0u);
+  // A graph destroyed during a walk of the list moves the walk on.
+  Graph_K::iterator = b;
+  delete b;
+  EXPECT_EQ(Graph_K::iterator, c);
+  EXPECT_EQ(a->GetNext(), c);
+  EXPECT_EQ(c->GetPrevious(), a);
+  delete c;
+  EXPECT_EQ(Graph_K::tail, a);
+  EXPECT_EQ(a->GetNext(), nullptr);
+  delete a;
+  Graph_K::iterator = nullptr;
+  for (Graph_K* g = Graph_K::head; g; g = g->GetNext()) EXPECT_TRUE(g != a && g != b && g != c);
+}
