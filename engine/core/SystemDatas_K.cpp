@@ -278,6 +278,15 @@ bool SystemDatas_K::LoadSysRtc(const char* path) {
 
 bool SystemDatas_K::RemoveSysRtc(const char* path) { return RemoveByName(sysRtcs_, path); }
 
+bool SystemDatas_K::LoadFont(const char* path) {
+  const Fonts_KHdl h = Library<Fonts_K>(path);
+  if (h.IsNull()) return false;
+  if (!Contains(fonts_, h)) fonts_.Add(h);
+  return true;
+}
+
+bool SystemDatas_K::RemoveFont(const char* path) { return RemoveByName(fonts_, path); }
+
 void SystemDatas_K::AddExtGameObj(const GameObj_KHdl& obj) { extGameObjs_.Add(obj); }
 
 void SystemDatas_K::RemoveExtGameObj(const GameObj_KHdl& obj) {
@@ -381,3 +390,5 @@ bool SystemDatas_K::RemoveMaterialLibCommand() {
 }
 bool SystemDatas_K::LoadSysRtcCommand() { return LibraryCommand("_RTC.TRTC", &SystemDatas_K::LoadSysRtc); }
 bool SystemDatas_K::RemoveSysRtcCommand() { return LibraryCommand("_RTC.TRTC", &SystemDatas_K::RemoveSysRtc); }
+bool SystemDatas_K::LoadFontCommand() { return LibraryCommand(".TFONT", &SystemDatas_K::LoadFont); }
+bool SystemDatas_K::RemoveFontCommand() { return LibraryCommand(".TFONT", &SystemDatas_K::RemoveFont); }

@@ -214,7 +214,18 @@ TEST_F(SystemDatasTest, ASystemCutSceneLoadsOnceAndIsFoundByName) {
   EXPECT_EQ(sys().GetSysRtcs().GetSize(), 0);
 }
 
-TEST_F(SystemDatasTest, AFontNotLoadedHasNoId) { EXPECT_EQ(sys().GetFontId(Name_K("Arial")), -1); }
+TEST_F(SystemDatasTest, FontsLoadOnceAndAreFoundByTheirIndex) {
+  EXPECT_EQ(sys().GetFontId(Name_K("DB:>ARIAL.TFONT")), -1);
+  cm().NewResource(Name_K("Fonts_K"), Name_K("DB:>SMALL.TFONT"));
+  cm().NewResource(Name_K("Fonts_K"), Name_K("DB:>ARIAL.TFONT"));
+  EXPECT_TRUE(Run("LoadFOnt SMALL"));
+  EXPECT_TRUE(Run("LoadFOnt ARIAL"));
+  EXPECT_TRUE(Run("LoadFOnt ARIAL"));
+  EXPECT_EQ(sys().GetFontId(Name_K("DB:>ARIAL.TFONT")), 1);
+  EXPECT_TRUE(Run("RemoveFOnt SMALL"));
+  EXPECT_EQ(sys().GetFontId(Name_K("DB:>ARIAL.TFONT")), 0);
+  EXPECT_FALSE(Run("LoadFOnt NOPE"));
+}
 
 TEST_F(SystemDatasTest, LibrariesKeepTheirElementsThroughACollectionAndADeletedOneIsSkipped) {
   const Node_KHdl n = NewNode("DB:>K>KEPT");
