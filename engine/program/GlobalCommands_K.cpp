@@ -5,6 +5,7 @@
 #include "engine/core/HandleManager_K.h"
 #include "engine/core/Path_K.h"
 #include "engine/core/Random_K.h"
+#include "engine/core/SystemDatas_K.h"
 #include "engine/core/Timer_K.h"
 #include "engine/platform/InputPlatForm_K.h"
 #include "engine/program/Console_K.h"
@@ -16,14 +17,6 @@
 namespace {
 
 Console_K& Cons() { return *gData.Cons; }
-
-// The system-data library commands take exactly one argument; the libraries
-// themselves come with the system data.
-bool LibraryCommand() {
-  if (Cons().GetNbParam() != 2) return false;
-  Console_K::PrintErrorString(~0ull, "%s: the system data libraries are not available", Cons().GetParamStr(0));
-  return true;
-}
 
 }  // namespace
 
@@ -91,14 +84,14 @@ void RegisterGlobalCommands() {
   c.AddCommand("Pause", ConsolePause, "No Comment");
   c.AddCommand("SetDBPath", SetDBPath, "No Comment");
   c.AddCommand("SetDFPath", SetDFPath, "No Comment");
-  c.AddCommand("LoadObjectLib", LibraryCommand, "No Comment");
-  c.AddCommand("RemoveObjectLib", LibraryCommand, "No Comment");
-  c.AddCommand("LoadMaterialLib", LibraryCommand, "No Comment");
-  c.AddCommand("RemoveMaterialLib", LibraryCommand, "No Comment");
-  c.AddCommand("LoadFOnt", LibraryCommand, "No Comment");
-  c.AddCommand("RemoveFOnt", LibraryCommand, "No Comment");
-  c.AddCommand("LoadSysRtc", LibraryCommand, "No Comment");
-  c.AddCommand("RemoveSysRtc", LibraryCommand, "No Comment");
+  c.AddCommand("LoadObjectLib", SystemDatas_K::LoadObjectLibCommand, "No Comment");
+  c.AddCommand("RemoveObjectLib", SystemDatas_K::RemoveObjectLibCommand, "No Comment");
+  c.AddCommand("LoadMaterialLib", SystemDatas_K::LoadMaterialLibCommand, "No Comment");
+  c.AddCommand("RemoveMaterialLib", SystemDatas_K::RemoveMaterialLibCommand, "No Comment");
+  c.AddCommand("LoadFOnt", SystemDatas_K::LoadFontCommand, "No Comment");
+  c.AddCommand("RemoveFOnt", SystemDatas_K::RemoveFontCommand, "No Comment");
+  c.AddCommand("LoadSysRtc", SystemDatas_K::LoadSysRtcCommand, "No Comment");
+  c.AddCommand("RemoveSysRtc", SystemDatas_K::RemoveSysRtcCommand, "No Comment");
   c.AddCommand("CheckHandles", HandleManager_K::CheckHandlesCommand, "No Comment");
   c.AddCommand("AsynchCheckHandles", HandleManager_K::AsynchCheckHandlesCommand, "No Comment");
   c.AddCommand("MemoryGraphColor", MemoryGraphColor, "No Comment");
