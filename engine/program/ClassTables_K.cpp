@@ -8,6 +8,8 @@
 #include "engine/program/ConsoleInterp_K.h"
 #include "engine/program/GameLayer_K.h"
 #include "engine/program/Globals.h"
+#include "engine/scene/LodData_K.h"
+#include "engine/scene/Lod_K.h"
 #include "engine/scene/Node_K.h"
 
 namespace {
@@ -92,8 +94,8 @@ const ClassRow_K kLowLevelRows[] = {
     {"Material_K", "BaseObject_K", nullptr},
     {"Skin_K", "Object_K", nullptr},
     {"Skel_K", "PointsData_K", nullptr},
-    {"Lod_K", "Object_K", nullptr},
-    {"LodData_K", "ObjectData_K", nullptr},
+    {"Lod_K", "Object_K", Lod_K::NewObject},
+    {"LodData_K", "ObjectData_K", LodData_K::NewObject},
     {"Mesh_K", "Points_K", nullptr},
     {"MeshData_K", "ObjectData_K", nullptr},
     {"RotShape_K", "Points_K", nullptr},

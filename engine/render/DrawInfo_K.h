@@ -1,0 +1,32 @@
+#pragma once
+// The per-viewport draw record handed to every object drawn. For now it holds
+// what the level-of-detail choice reads and writes: the camera position, the
+// node being drawn with its light, the renderer's distance scales, and the
+// fade value and level the object chooses for its drawing.
+#include <cstdint>
+
+#include "engine/core/Math3D_K.h"
+
+class Node_K;
+class LightData_K;
+class HFogData_K;
+class BaseObject_K;
+
+class DrawInfo_K {
+ public:
+  enum : uint32_t {
+    DI_NO_LIGHTING = 0x10,  // the pass draws without per-object lights
+  };
+  Vec4f cameraPos{0, 0, 0, 1};
+  Node_K* node = nullptr;
+  LightData_K* light = nullptr;  // the light the object is drawn with
+  HFogData_K* fog = nullptr;
+  BaseObject_K* drawContext = nullptr;
+  uint32_t flags = 0;
+  float viewScale = 1.0f;   // the viewport's inverse field-of-view tangent
+  float fadeScale = 1.0f;   // the renderer's view-distance factor
+  float levelScale = 1.0f;  // the renderer's level-distance factor
+  // Written by the object for the drawing of its chosen level.
+  float fade = 1.0f;
+  long level = 0;
+};
