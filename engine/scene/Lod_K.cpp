@@ -1,6 +1,7 @@
 #include "engine/scene/Lod_K.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/animation/AnimationManager_K.h"
@@ -145,7 +146,8 @@ void Lod_K::Load(void** cursor) {
 bool Lod_K::LoadRecord(void** cursor) {
   ClassManager_K* cm = gData.ClassMgr;
   if (!cm) return false;
-  const char* me = GetDebugName();
+  char me[48];
+  std::snprintf(me, sizeof me, "Lod_K %s", GetDebugName());
   SphereColNode_K* tree = nullptr;
   if (!LoadSphereColNode(tree, cursor, me)) return false;
   SetSphereTree(tree);
@@ -164,7 +166,7 @@ bool Lod_K::LoadRecord(void** cursor) {
   // the resource link must fit.
   const unsigned long room = Room(*cursor);
   if (room < 12 || n > (room - 12) / 4 || n > static_cast<uint32_t>(levels_.kMaxSize)) {
-    Console_K::PrintErrorString(0, "Lod_K %s: %u level objects do not fit in the record", me, n);
+    Console_K::PrintErrorString(0, "%s: %u level objects do not fit in the record", me, n);
     return false;
   }
   if (!levels_.SetSize(static_cast<long>(n), false)) return false;
