@@ -41,9 +41,12 @@ void LodData_K::Drop() {
 }
 
 void LodData_K::Load(void** cursor) {
-  ObjectDatas_K::Load(cursor);
   Drop();
-  if (!LoadRecord(cursor)) {
+  // A base record too short to read leaves the cursor where it was: reading
+  // on from there would take its bytes for ours.
+  const bool baseFits = Room(*cursor) >= kRecordSize;
+  ObjectDatas_K::Load(cursor);
+  if (!baseFits || !LoadRecord(cursor)) {
     Console_K::PrintErrorString(0, "LodData_K %s: bad record, dropped", GetDebugName());
     Drop();
   }

@@ -279,6 +279,7 @@ TEST(LodData_KTest, BadRecordsAreReportedAndDropped) {
       {"receiver count past the record", -1, 70000, 0, 0},
       {"index count past the record", -1, -1, 0x40000000, 0},
       {"cut in the light values", -1, -1, 0, 60},
+      {"cut in the base record", -1, -1, 0, 0xFFFF},
   };
   for (const Case& c : cases) {
     LodScope scene;
@@ -295,7 +296,7 @@ TEST(LodData_KTest, BadRecordsAreReportedAndDropped) {
       const std::size_t at = bytes.size() - 8;
       for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(c.indexCount >> (24 - 8 * i));
     }
-    bytes.resize(bytes.size() - c.cut);
+    bytes.resize(c.cut == 0xFFFF ? 12 : bytes.size() - c.cut);
     LoadData(scene, *d, bytes);
     EXPECT_TRUE(scene.ConsoleSaid("bad record, dropped")) << c.what;
     EXPECT_EQ(d->GetLevels().GetSize(), 0) << c.what;
