@@ -1,6 +1,7 @@
 #include "engine/geometry/CollisionTools_K.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -363,4 +364,38 @@ float DistLineLine(const Segment_K& l1, const Segment_K& l2) {
     return Sqrt(v.GetNorm2());
   }
   return between * w / k;
+}
+
+bool SegmentVsBox(const Segment_K& seg, const Box_K& box, CollisionReport_K& report) {
+  const Vec3f o = BoxCoords(seg.origin, box);
+  const Vec3f d{seg.direction * box.GetAxis(0), seg.direction * box.GetAxis(1), seg.direction * box.GetAxis(2)};
+  const Vec3f h = box.GetHalf();
+  float enter = -1e30f, leave = 1e30f;
+  int axis = -1;
+  float side = 1.0f;
+  bool inside = true;
+  for (int i = 0; i < 3; ++i) {
+    const float oi = Coord(o, i), di = Coord(d, i), hi = Coord(h, i);
+    if (oi < -hi || oi > hi) inside = false;
+    if (di == 0.0f) {
+      if (oi < -hi || oi > hi) return false;
+      continue;
+    }
+    float t0 = (-hi - oi) / di, t1 = (hi - oi) / di;
+    float s = -1.0f;
+    if (t0 > t1) {
+      std::swap(t0, t1);
+      s = 1.0f;
+    }
+    if (t0 > enter) {
+      enter = t0;
+      axis = i;
+      side = s;
+    }
+    if (t1 < leave) leave = t1;
+    if (enter > leave) return false;
+  }
+  if (inside || axis < 0 || !Accept(enter, seg.length, report)) return false;
+  report.Set(seg.origin + seg.direction * enter, Dir4(box.GetAxis(axis) * side), enter);
+  return true;
 }

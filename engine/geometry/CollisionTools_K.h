@@ -37,6 +37,9 @@ bool SphereVsBox(const Sphere_K& sphere, const Box_K& box, CollisionReport_K& re
 // Overlap only; exact touching counts.
 bool SphereVsBox(const Sphere_K& sphere, const Box_K& box);
 bool SegmentVsBox(const Segment_K& seg, const Box_K& box);
+// First entry through a face, the normal that face's outward axis; a
+// segment starting inside reports nothing.
+bool SegmentVsBox(const Segment_K& seg, const Box_K& box, CollisionReport_K& report);
 bool PointVsBox(const Vec3f& p, const Box_K& box);
 // Whether the sphere overlaps the swept sphere.
 bool SphereVsCapsule(const Sphere_K& sphere, const Capsule_K& capsule);

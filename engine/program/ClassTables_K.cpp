@@ -16,6 +16,8 @@
 #include "engine/render/MaterialAnim_K.h"
 #include "engine/scene/Camera_K.h"
 #include "engine/scene/Graph_K.h"
+#include "engine/scene/LodData_K.h"
+#include "engine/scene/Lod_K.h"
 #include "engine/scene/Node_K.h"
 #include "engine/scene/SplineZone_K.h"
 #include "engine/scene/Spline_K.h"
@@ -102,8 +104,8 @@ const ClassRow_K kLowLevelRows[] = {
     {"Material_K", "BaseObject_K", Material_K::NewObject},
     {"Skin_K", "Object_K", nullptr},
     {"Skel_K", "PointsData_K", nullptr},
-    {"Lod_K", "Object_K", nullptr},
-    {"LodData_K", "ObjectData_K", nullptr},
+    {"Lod_K", "Object_K", Lod_K::NewObject},
+    {"LodData_K", "ObjectData_K", LodData_K::NewObject},
     {"Mesh_K", "Points_K", nullptr},
     {"MeshData_K", "ObjectData_K", nullptr},
     {"RotShape_K", "Points_K", nullptr},

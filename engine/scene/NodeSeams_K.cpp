@@ -14,7 +14,3 @@ void SceneServices_K::SetWorld(short id, World_K* world) {
   if (id >= 0 && id < kMaxWorlds) gWorlds[id] = world;
 }
 
-LightData_K* LightData_KHdl::GetPtr() const {
-  if (IsNull() || !gData.ClassMgr) return nullptr;
-  return dynamic_cast<LightData_K*>(gData.ClassMgr->GetPtr(*this));
-}

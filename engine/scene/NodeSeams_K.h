@@ -1,6 +1,6 @@
 #pragma once
 // Interim stand-ins for what a node uses from the subsystems built after the
-// scene graph: worlds, lights, height fogs, levels of detail. Each is
+// scene graph: worlds, height fogs. Each is
 // the smallest shape the node needs, with the engine's names, so that the real
 // classes take their place.
 #include <cstdint>
@@ -14,26 +14,14 @@
 #include "engine/geometry/OccludedSeadHandle_K.h"
 #include "engine/geometry/SeadHandle_K.h"
 #include "engine/geometry/UserDefine_K.h"
+#include "engine/scene/LightData_K.h"
 
 class Node_K;
 
 
-class LightData_K : public ObjectDatas_K {};
-class LightData_KHdl : public BaseObject_KHdl {
- public:
-  LightData_KHdl() = default;
-  LightData_KHdl(const BaseObject_KHdl& h) : BaseObject_KHdl(h) {}
-  LightData_K* GetPtr() const;
-  bool IsValid() const { return GetPtr() != nullptr; }
-};
 class HFogData_K : public ObjectDatas_K {
  public:
   int32_t active = 0;
-};
-// Level-of-detail data drops its lighting record link.
-class LodData_K : public ObjectDatas_K {
- public:
-  virtual void SetLightingData(LightData_K*) {}
 };
 // A height fog: whether it is on.
 class HFog_K : public Object_K {

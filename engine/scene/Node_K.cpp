@@ -8,6 +8,7 @@
 #include "engine/core/Sys_K.h"
 #include "engine/core/SystemDatas_K.h"
 #include "engine/program/Globals.h"
+#include "engine/scene/LodData_K.h"
 #include "engine/scene/Mat4x4Buffer_K.h"
 
 namespace {
@@ -621,7 +622,7 @@ void Node_K::SetLighting(LightData_K* light, HFogData_K* fog, bool onlyIfUnset) 
     HFogData_K* passFog = n->fog_;
     if (const Object_K* obj = n->object_) {
       if (obj->GetType() == kTypeLod) {
-        if (auto* lod = dynamic_cast<LodData_K*>(n->datas_)) lod->SetLightingData(nullptr);
+        if (auto* lod = dynamic_cast<LodData_K*>(n->datas_)) lod->SetLightingData(LightData_KHdl());
       } else if (obj->GetType() == kTypeLight && (obj->GetFlags() & kDirectionalLight)) {
         passLight = dynamic_cast<LightData_K*>(n->datas_);
       } else if (IsActiveFog(obj)) {

@@ -209,6 +209,42 @@ TEST(SegmentVsBoxTest, SlabBoundaries) {
   for (const Case& c : cases) EXPECT_EQ(SegmentVsBox(c.seg, box), c.hit) << "line " << c.line;
 }
 
+TEST(SegmentVsBoxTest, ReportsTheEntryFaceOfATurnedBox) {
+  Quat turn;
+  turn = Vec3f(0, 0.5f, 0);  // a turn about y
+  const Box_K box = MakeBox(turn, {5, 0, 0}, {1, 2, 3});
+  struct Case {
+    int line;
+    Segment_K seg;
+    bool hit;
+    int axis;  // the entry face's axis, with its sign
+    float side;
+  };
+  const Case cases[] = {
+      {__LINE__, {{5, 10, 0}, Vec3f(0, -1, 0), 20}, true, 1, 1.0f},  // through the top
+      {__LINE__, {{5, -10, 0}, Vec3f(0, 1, 0), 20}, true, 1, -1.0f},
+      {__LINE__, {{5, 10, 0}, Vec3f(0, -1, 0), 7.9f}, false, 0, 0},  // stops short
+      {__LINE__, {{5, 0, 0}, Vec3f(0, -1, 0), 20}, false, 0, 0},    // starts inside
+      {__LINE__, {{5, 10, 0}, Vec3f(0, 1, 0), 20}, false, 0, 0},    // points away
+  };
+  for (const Case& c : cases) {
+    CollisionReport_K r;
+    ASSERT_EQ(SegmentVsBox(c.seg, box, r), c.hit) << "line " << c.line;
+    if (!c.hit) {
+      EXPECT_FALSE(r.IsIntersect());
+      continue;
+    }
+    EXPECT_NEAR(r.distance, 8.0f, 1e-4f) << "line " << c.line;
+    ExpectNear(r.normal.Xyz(), box.GetAxis(c.axis) * c.side, 1e-5f);
+    ExpectNear(r.point.Xyz(), c.seg.origin + c.seg.direction * 8.0f, 1e-4f);
+  }
+  // A nearer contact already held wins.
+  CollisionReport_K held;
+  held.distance = 3.0f;
+  EXPECT_FALSE(SegmentVsBox(cases[0].seg, box, held));
+  EXPECT_EQ(held.distance, 3.0f);
+}
+
 TEST(PointVsBoxTest, FacesCountAsInside) {
   const Box_K box = MakeBox(Quat(0, 0, std::sin(0.4f), std::cos(0.4f)), {1, 1, 1}, {1, 2, 3});
   const Vec3f c(1, 1, 1);

@@ -1,0 +1,38 @@
+#pragma once
+// The per-node data of a light: the light's flag word and the values the
+// drawing lights with (a direction, two colours), plus the light's world
+// position for lights that shine from a point. For now it holds only what
+// the lit actors of levels of detail read and blend; the lights themselves
+// fill it in later.
+#include <cstdint>
+
+#include "engine/core/Math3D_K.h"
+#include "engine/geometry/Object_K.h"
+
+// The stored light values (52 bytes in a record).
+struct LightValues_K {
+  Vec3f direction{0, -1, 0};
+  Color color{0.5f, 0.5f, 0.5f, 1.0f};
+  Color ambient{0.25f, 0.25f, 0.25f, 1.0f};
+  float spare[2] = {0, 0};
+};
+
+class LightData_K : public ObjectDatas_K {
+ public:
+  enum : uint32_t {
+    LF_DIRECTIONAL = 0x100000,
+    LF_LINK_LOCKED = 0x400000,  // a lighting record keeps the light it has
+    LF_POINT_DIRECTION = 0x2000000,  // lit from the light's position, not its direction
+  };
+  uint32_t lightFlags = LF_DIRECTIONAL;
+  LightValues_K values;
+  Vec3f position{0, 0, 0};
+};
+
+class LightData_KHdl : public BaseObject_KHdl {
+ public:
+  LightData_KHdl() = default;
+  LightData_KHdl(const BaseObject_KHdl& h) : BaseObject_KHdl(h) {}
+  LightData_K* GetPtr() const;
+  bool IsValid() const { return GetPtr() != nullptr; }
+};
