@@ -9,6 +9,7 @@
 #include "engine/program/GameLayer_K.h"
 #include "engine/program/Globals.h"
 #include "engine/scene/Node_K.h"
+#include "engine/scene/World_K.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ namespace {
 // the engine yet; creating them by name yields nothing.
 const ClassRow_K kEngineRows[] = {
     {"ResourceObject_K", "BaseObject_K", nullptr},
-    {"World_K", "ResourceObject_K", nullptr},
+    {"World_K", "ResourceObject_K", World_K::NewObject},
     {"GenWorld_K", "Object_K", nullptr},
     {"SubWorld_K", "ResourceObject_K", nullptr},
     {"Object_K", "ResourceObject_K", nullptr},

@@ -6,5 +6,6 @@ class MaterialManager_K : public MemObject_K {
  public:
   virtual ~MaterialManager_K() = default;
   virtual void Update(float) {}
+  virtual void Reset() {}
   bool paused = false;
 };
