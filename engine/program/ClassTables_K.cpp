@@ -8,6 +8,7 @@
 #include "engine/program/ConsoleInterp_K.h"
 #include "engine/program/GameLayer_K.h"
 #include "engine/program/Globals.h"
+#include "engine/scene/Graph_K.h"
 #include "engine/scene/Node_K.h"
 #include "engine/scene/World_K.h"
 
@@ -45,7 +46,7 @@ const ClassRow_K kEngineRows[] = {
     {"Fonts_K", "ResourceObject_K", nullptr},
     {"AnimFrame_K", "ResourceObject_K", nullptr},
     {"Rtc_K", "ResourceObject_K", nullptr},
-    {"Graph_K", "ResourceObject_K", nullptr},
+    {"Graph_K", "ResourceObject_K", Graph_K::NewObject},
     {"UserDefine_K", "ResourceObject_K", UserDefine_K::NewObject},
     {"PointsData_K", "ObjectData_K", nullptr},
     {"Txt_K", "ResourceObject_K", Txt_K::NewObject},
