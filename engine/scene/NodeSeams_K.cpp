@@ -1,8 +1,9 @@
 #include "engine/scene/NodeSeams_K.h"
 
-namespace {
-LightData_K* gDefaultLight = nullptr;
-}  // namespace
+#include "engine/core/ClassManager_K.h"
+#include "engine/program/Globals.h"
 
-LightData_K* SceneServices_K::GetDefaultLight() { return gDefaultLight; }
-void SceneServices_K::SetDefaultLight(LightData_K* light) { gDefaultLight = light; }
+LightData_K* LightData_KHdl::GetPtr() const {
+  if (IsNull() || !gData.ClassMgr) return nullptr;
+  return dynamic_cast<LightData_K*>(gData.ClassMgr->GetPtr(*this));
+}

@@ -20,6 +20,13 @@ class World_K;
 
 
 class LightData_K : public ObjectDatas_K {};
+class LightData_KHdl : public BaseObject_KHdl {
+ public:
+  LightData_KHdl() = default;
+  LightData_KHdl(const BaseObject_KHdl& h) : BaseObject_KHdl(h) {}
+  LightData_K* GetPtr() const;
+  bool IsValid() const { return GetPtr() != nullptr; }
+};
 class HFogData_K : public ObjectDatas_K {
  public:
   int32_t active = 0;
@@ -34,10 +41,4 @@ class HFog_K : public Object_K {
  public:
   HFog_K() { type_ = OBJ_TYPE_HFOG; }
   bool active = false;
-};
-
-// The services of the system data.
-struct SceneServices_K {
-  static LightData_K* GetDefaultLight();
-  static void SetDefaultLight(LightData_K* light);
 };

@@ -63,7 +63,6 @@ SceneScope::~SceneScope() {
   objects_.reset();  // deletes the nodes, which give their slots back
   delete worldMgr_;
   gData.WorldMgr = oldWorldMgr_;
-  SceneServices_K::SetDefaultLight(nullptr);
   delete pool_;
   gData.MatrixBuffer = oldPool_;
 }

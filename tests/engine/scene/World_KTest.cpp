@@ -329,14 +329,15 @@ TEST_F(WorldTest, AnimationsGetAllMessagesBeforeAnyMovesAndOnlyTheFirstOnANodeSt
   EXPECT_EQ(first->resets + second->resets, 2);
 }
 
-TEST_F(WorldTest, LightingIsRedoneOnlyWhenTheRootIsMarkedAndFallsBackToTheDefaultLight) {
-  LightData_K dflt;
-  SceneServices_K::SetDefaultLight(&dflt);
+TEST_F(WorldTest, LightingIsRedoneOnlyWhenTheRootIsMarked) {
+  LightData_K own;
+  root->SetLight(&own);
   world.UpdateLighting(false);
-  EXPECT_EQ(root->GetLight(), nullptr);
+  EXPECT_EQ(root->GetLight(), &own);
+  // Marked, with no directional light in the tree and no system default light.
   root->EnableFlag(Node_K::NF_LIGHTING_CHANGED);
-  world.UpdateLighting(false);
-  EXPECT_EQ(root->GetLight(), &dflt);
+  world.UpdateLighting(true);
+  EXPECT_EQ(root->GetLight(), nullptr);
   EXPECT_FALSE(root->GetFlag() & Node_K::NF_LIGHTING_CHANGED);
 }
 
