@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/SystemDatas_K.h"
 #include "engine/program/Globals.h"
 #include "engine/scene/WorldManager_K.h"
 #include "tests/support/SceneScope.h"
@@ -128,6 +129,25 @@ TEST_F(WorldLoadTest, SubWorldEntriesReadTheirRangeNameAndListsAndALongNameIsCut
   EXPECT_EQ(world->GetSubWorlds()[1].id, 10u);
   // A link of the wrong class resolves to no warp.
   EXPECT_EQ(world->GetWarp().GetPtr(), nullptr);
+}
+
+TEST_F(WorldLoadTest, TheGameObjectIsRegisteredWithTheSystemData) {
+  SystemDatas_K datas;
+  gData.SystemDatas = &datas;
+  scope->cm().RegisterClass("GameObj_K", "ResourceObject_K", GameObj_K::NewObject);
+  WorldRecord r = Empty();
+  r.gameObj = Id("GOBJ");
+  BigFileWriter w;
+  w.AddRecord("Node_K", "ROOT", {}, NodeRecordWriter::Write(NodeRecord{}));
+  w.AddRecord("GameObj_K", "GOBJ", {}, std::vector<uint8_t>(4, 0));
+  w.AddRecord("World_K", "W", {}, WorldRecordWriter::Write(r));
+  LoadFile("W.DRV", w.Build());
+  World_K* world = WorldNamed("W");
+  ASSERT_NE(world, nullptr);
+  ASSERT_NE(world->GetGameObj().GetPtr(), nullptr);
+  ASSERT_EQ(datas.GetExtGameObjs().GetSize(), 1);
+  EXPECT_EQ(datas.GetExtGameObjs()[0], world->GetGameObj());
+  gData.SystemDatas = nullptr;
 }
 
 TEST_F(WorldLoadTest, ARecordWhoseCountsPassItsEndLeavesTheWorldEmpty) {
