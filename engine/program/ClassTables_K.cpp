@@ -21,6 +21,7 @@
 #include "engine/scene/Node_K.h"
 #include "engine/scene/SplineZone_K.h"
 #include "engine/scene/Spline_K.h"
+#include "engine/scene/World_K.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ namespace {
 // the engine yet; creating them by name yields nothing.
 const ClassRow_K kEngineRows[] = {
     {"ResourceObject_K", "BaseObject_K", nullptr},
-    {"World_K", "ResourceObject_K", nullptr},
+    {"World_K", "ResourceObject_K", World_K::NewObject},
     {"GenWorld_K", "Object_K", nullptr},
     {"SubWorld_K", "ResourceObject_K", nullptr},
     {"Object_K", "ResourceObject_K", nullptr},

@@ -9,6 +9,7 @@ class MaterialManager_K : public MemObject_K {
  public:
   virtual ~MaterialManager_K() = default;
   virtual void Update(float) {}
+  virtual void Reset() {}
 
   // Registers a material animation (once).
   void AddMaterialAnim(const MaterialAnim_KHdl& anim);

@@ -3,14 +3,3 @@
 #include "engine/core/ClassManager_K.h"
 #include "engine/program/Globals.h"
 
-namespace {
-constexpr int kMaxWorlds = 64;
-World_K* gWorlds[kMaxWorlds] = {};
-}  // namespace
-
-World_K* SceneServices_K::GetWorld(short id) { return id >= 0 && id < kMaxWorlds ? gWorlds[id] : nullptr; }
-
-void SceneServices_K::SetWorld(short id, World_K* world) {
-  if (id >= 0 && id < kMaxWorlds) gWorlds[id] = world;
-}
-

@@ -26,4 +26,6 @@ class Occluder_K : public Object_K {
   // Computes the frustum's outline behind the occluder and the visible cells;
   // the distance at which the view is closed off, 0 or less when it is not.
   virtual float Occlusion(Camera_K& camera, OccludedFrustum_K& frustum, BitArray_K& cells);
+  // The spline-zone reset of the world's Reset.
+  virtual void Reset() {}
 };
