@@ -1,4 +1,6 @@
 #include "engine/scene/LodData_K.h"
+#include "engine/core/SystemDatas_K.h"
+#include "engine/program/Globals.h"
 
 #include <gtest/gtest.h>
 
@@ -181,8 +183,15 @@ TEST(LodData_KTest, DrawLightsTheActorWithItsOwnLight) {
   DrawInfo_K info;
   info.node = actor.node;
   // No linked light: a context without light takes the default one.
-  LightData_K* dflt = NewLight(scene, "default", Vec3f(0, -1, 0), 0.5f);
-  SceneServices_K::SetDefaultLight(dflt);
+  struct SystemDatasGuard {
+    SystemDatasGuard() { gData.SystemDatas = new SystemDatas_K(); }
+    ~SystemDatasGuard() {
+      delete gData.SystemDatas;
+      gData.SystemDatas = nullptr;
+    }
+  } systemDatas;
+  LightData_K* dflt = gData.SystemDatas->GetDefaultLight();
+  ASSERT_NE(dflt, nullptr);
   actor.lod->Draw(info, actor.datas);
   EXPECT_EQ(info.light, dflt);
 
