@@ -123,6 +123,7 @@ HeapRun RunTrace(Alloc alloc, Free release, Fragmentation fragmentation) {
       slots[op.slot] = p;
     } else {
       release(slots[op.slot]);
+      slots[op.slot] = nullptr;
     }
   }
   run.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -150,6 +151,7 @@ double RunMalloc() {
       slots[op.slot] = p;
     } else {
       std::free(slots[op.slot]);
+      slots[op.slot] = nullptr;
     }
   }
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -210,13 +212,26 @@ HeapRun RunEngine() {
                   });
 }
 
-void BM_TraceEngineRatio(benchmark::State& state) {
+void UseBenchArena() {
   host::Options o = host::GetOptions();
   o.mainArenaBytes = kHeapBytes + (1u << 20);
   host::SetOptions(o);
   host::os::Shut();
   host::os::Init();
   ExceptionLog_K::SetEcho(false);
+}
+
+// The engine's side alone, for profiling (the heap's layout is redone, untimed, each run).
+void BM_TraceEngine(benchmark::State& state) {
+  UseBenchArena();
+  double seconds = 0;
+  for (auto _ : state) seconds += RunEngine().seconds;
+  state.counters["engine_ms"] = seconds / static_cast<double>(state.iterations()) * 1e3;
+}
+BENCHMARK(BM_TraceEngine)->Iterations(40)->Unit(benchmark::kMillisecond);
+
+void BM_TraceEngineRatio(benchmark::State& state) {
+  UseBenchArena();
   double engineSeconds = 0, mallocSeconds = 0, fragmentation = 0, failures = 0;
   for (auto _ : state) {
     const HeapRun run = RunEngine();

@@ -280,7 +280,9 @@ void* BlockHeap_K::s_malloc(unsigned long size, unsigned long align) {
   const unsigned long need = size + a + 4;
   Off b = BestFit(need);
   if (!b) return nullptr;
-  if (b >= LimitOff) b = FindFirstBlock(need);
+  // When the best fit is also the largest free block, every sufficient block
+  // has its span and the lowest of them is the best fit itself: no scan.
+  if (b >= LimitOff && Span(b) != s_GetLargestFree()) b = FindFirstBlock(need);
   if (!CheckBlock(b)) {
     ReportBlock(__LINE__, "Memory Integrity Error (Alloc) !");
     return nullptr;
@@ -480,21 +482,46 @@ bool BlockHeap_K::CheckBlock(Off b) const {
   return true;
 }
 
-BlockHeap_K::Off BlockHeap_K::FromPointer(const void* p) const {
+BlockHeap_K::Off BlockHeap_K::HeaderBefore(const void* p) const {
   const auto u = reinterpret_cast<uintptr_t>(p);
   const auto s = reinterpret_cast<uintptr_t>(StartOfMemory);
   if (u < s + kTableSize + kHeaderSize || u > s + Size || (u & 3)) return 0;
   const uint32_t w = *reinterpret_cast<const uint32_t*>(u - 4);
-  uintptr_t h;
-  if (w < kNone) {
-    if (w < 4 || w > kMaxAlign - 4 || (w & 3) || u - s < kTableSize + kHeaderSize + w) return 0;
-    h = u - kHeaderSize - w;
-  } else {
-    h = u - kHeaderSize;
-  }
-  const Off b = static_cast<Off>(h - s);
-  if (!CheckBlock(b) || IsFree(b) || Usable(b) != u - s) return 0;
+  if (w >= kNone) return static_cast<Off>(u - kHeaderSize - s);
+  if (w < 4 || w > kMaxAlign - 4 || (w & 3) || u - s < kTableSize + kHeaderSize + w) return 0;
+  return static_cast<Off>(u - kHeaderSize - w - s);
+}
+
+BlockHeap_K::Off BlockHeap_K::FromPointer(const void* p) const {
+  const Off b = HeaderBefore(p);
+  if (!b || !CheckBlock(b) || IsFree(b) || StartOfMemory + Usable(b) != p) return 0;
   return b;
+}
+
+// CheckBlock without the predecessor: the block's own links in range and its
+// successor's link back. A header left inside a free block by a merge fails
+// here too, since its successor now links back to the merged block.
+BlockHeap_K::Off BlockHeap_K::FromPointerNear(const void* p) const {
+  const Off b = HeaderBefore(p);
+  if (!b) return 0;
+  const uint32_t w0 = Hdr(b)->word0;
+  const uint32_t pl = w0 & kPrevMask, nl = Hdr(b)->word1 & kNextMask;
+  if ((w0 & kFree) || pl < kNone || nl < kNone) return 0;
+  const Off pv = Decode(pl), n = Decode(nl);
+  if (pv ? (pv < kTableSize || pv + kHeaderSize > b || (pv & 3)) : b != kTableSize) return 0;
+  if (n) {
+    if (n < b + kHeaderSize || n >= Size || (n & 3)) return 0;
+    if ((Hdr(n)->word0 & kPrevMask) != Encode(b)) return 0;
+  } else if (Size - b < kHeaderSize) {
+    return 0;
+  }
+  if (StartOfMemory + Usable(b) != p) return 0;
+  return b;
+}
+
+unsigned long BlockHeap_K::GetUsableSizeNear(const void* p) {
+  const Off b = StartOfMemory ? FromPointerNear(p) : 0;
+  return b ? EndOf(b) - Usable(b) : 0;
 }
 
 bool BlockHeap_K::s_TestIntegrity(Off entry) const {

@@ -89,6 +89,10 @@ class BlockHeap_K {
   // Usable size and span of the allocated block behind p; 0 when p is not one.
   unsigned long GetUsableSize(const void* p);
   unsigned long GetSpan(const void* p);
+  // GetUsableSize for the hot path of the memory manager's kept blocks: the
+  // header and its successor are checked, not the predecessor (one cache
+  // line fewer); the full check runs when the block goes back to the heap.
+  unsigned long GetUsableSizeNear(const void* p);
   // The header address of the allocated block behind p, null when p is not one.
   const void* GetHeader(const void* p);
 
@@ -153,6 +157,10 @@ class BlockHeap_K {
   bool s_TestIntegrity(Off b) const;
   // The header behind a user pointer, 0 when the pointer is not a live block.
   Off FromPointer(const void* p) const;
+  Off FromPointerNear(const void* p) const;
+  // The header a user pointer names by the word before it, unchecked; 0 when
+  // it would lie outside the range.
+  Off HeaderBefore(const void* p) const;
   Off EntryBlock() const;
   void Describe(Off b, char* text) const;
   // Visits the entry block, the blocks below it from the highest down, then

@@ -59,6 +59,7 @@ bool Hi_MemoryManager_K::Init() {
   }
   const unsigned long size = heapEnd_ > heapBase_ ? static_cast<unsigned long>(heapEnd_ - heapBase_) : 0;
   const bool ok = heap_.s_Init(heapBase_, size);
+  cacheBytesPerClass_ = size / 1024 < kCacheBytesPerClass ? size / 1024 : kCacheBytesPerClass;
   nbAlloc_ = 0;
   frameNbAlloc_ = 0;
   freeMem_ = heap_.s_GetFreeMem();
@@ -80,11 +81,35 @@ void Hi_MemoryManager_K::Shut() {
 // block is aligned to at least 16 bytes, whatever smaller alignment is asked.
 constexpr unsigned long kHostAlign = alignof(std::max_align_t);
 
+namespace {
+
+// Capacity of the blocks kept in cache class c, and the class a request (or
+// a block of a usable size) belongs to: the smallest class that holds it, or
+// for a block, the largest class it can serve.
+constexpr unsigned long CacheClassSize(int c) {
+  const auto u = static_cast<unsigned long>(c);
+  return c < 32 ? 16 * (u + 1) : 512 + 64 * (u - 31);
+}
+inline int CacheClassOfRequest(unsigned long size) {
+  if (size <= 512) return size ? static_cast<int>((size - 1) / 16) : 0;
+  return 32 + static_cast<int>((size - 513) / 64);
+}
+inline int CacheClassOfBlock(unsigned long usable) {
+  if (usable < 528) return static_cast<int>(usable / 16) - 1;
+  return 31 + static_cast<int>((usable - 512) / 64);
+}
+// A request's size as given to the heap: whole multiples of its class's step.
+inline unsigned long CacheRounded(unsigned long size) {
+  return size <= 512 ? (size + 15) & ~15ul : (size + 63) & ~63ul;
+}
+
+}  // namespace
+
 void* Hi_MemoryManager_K::TakeCached(unsigned long size, unsigned long align) {
-  if (align > kHostAlign || size > 16ul * kCacheClasses) return nullptr;
+  if (align > kHostAlign || size > kCacheLimit) return nullptr;
   // A block keeps what its split left over, so blocks of a request's size sit
   // in its class or a little above: look a few classes up.
-  int c = size ? static_cast<int>((size - 1) / 16) : 0;
+  int c = CacheClassOfRequest(size);
   const int last = c + 3 < kCacheClasses ? c + 3 : kCacheClasses - 1;
   while (c <= last && !cache_[c]) ++c;
   if (c > last) return nullptr;
@@ -96,10 +121,13 @@ void* Hi_MemoryManager_K::TakeCached(unsigned long size, unsigned long align) {
 }
 
 bool Hi_MemoryManager_K::KeepCached(void* p) {
-  const unsigned long usable = heap_.GetUsableSize(p);
+  // The heap's check of the block's own header and its successor's link; the
+  // block meets the full check when it goes back to the heap.
+  const unsigned long usable = heap_.GetUsableSizeNear(p);
   if (usable < 16) return false;  // not a live block of the heap: s_free reports it
-  const long c = static_cast<long>(usable / 16) - 1;
-  if (c >= kCacheClasses || cacheCount_[c] >= kCachePerClass) return false;
+  const int c = CacheClassOfBlock(usable);
+  if (c >= kCacheClasses) return false;
+  if (static_cast<unsigned long>(cacheCount_[c]) >= cacheBytesPerClass_ / CacheClassSize(c)) return false;
   auto* b = static_cast<CachedBlock_K*>(p);
   if (b->magic == kCacheMagic) {
     for (int k = 0; k < kCacheClasses; ++k)
@@ -136,9 +164,9 @@ void* Hi_MemoryManager_K::Alloc(unsigned long size, const char* comment, const c
     return nullptr;
   }
   void* p = TakeCached(size, align);
-  // Small requests take a whole multiple of 16 bytes, so that their block
-  // can be kept for requests of the same class once it is given back.
-  const unsigned long asked = size > 0 && size <= 16ul * kCacheClasses ? (size + 15) & ~15ul : size;
+  // Small requests take a whole multiple of their cache class, so that their
+  // block can be kept for requests of the same class once it is given back.
+  const unsigned long asked = size > 0 && size <= kCacheLimit ? CacheRounded(size) : size;
   if (!p) p = heap_.s_malloc(asked, align);
   if (!p) {
     FlushCache();

@@ -63,12 +63,17 @@ class Hi_MemoryManager_K {
   float statTimer_ = 0.0f;
   BlockHeap_K heap_;
 
-  // Small blocks given back are kept, by capacity in steps of 16 bytes up to
-  // 512, and handed out again without a walk of the heap's table; they stay
-  // allocated for the heap. Everything that reads the heap's figures or
-  // walks it, and any request the heap cannot meet, gives them back first.
-  static constexpr int kCacheClasses = 32;
-  static constexpr int kCachePerClass = 128;
+  // Small blocks given back are kept, by capacity (steps of 16 bytes up to
+  // 512, of 64 bytes up to 2,048), and handed out again without a walk of
+  // the heap's table; they stay allocated for the heap. Everything that reads
+  // the heap's figures or walks it, and any request the heap cannot meet,
+  // gives them back first.
+  static constexpr unsigned long kCacheLimit = 2048;
+  static constexpr int kCacheClasses = 32 + 24;
+  // Each class keeps at most a 1,024th of the heap in bytes, and no more than
+  // 64 KiB, so the kept blocks never hold more than about 5% of the heap.
+  static constexpr unsigned long kCacheBytesPerClass = 64ul << 10;
+  unsigned long cacheBytesPerClass_ = 0;
   struct CachedBlock_K {
     CachedBlock_K* next;
     uint64_t magic;

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "engine/core/Exception_K.h"
+#include "host/os/Options.h"
 #include "host/os/Os.h"
 
 namespace {
@@ -309,6 +310,89 @@ TEST_F(MemManagerTest, ASmallBlockFreedTwiceIsReportedOnce) {
   K_Free(x);
   K_Free(y);
   EXPECT_EQ(K_Verify(), 1);
+}
+
+// Blocks up to 2,048 usable bytes are kept after K_Free (they stay allocated
+// for the heap); larger ones go back to the heap at once.
+TEST_F(MemManagerTest, BlocksUpTo2048BytesAreKeptAndLargerOnesGoBack) {
+  struct Case {
+    unsigned long size;
+    bool kept;
+  };
+  const Case cases[] = {{1, true}, {16, true}, {512, true}, {513, true}, {1500, true},
+                        {2048, true}, {2112, false}, {4096, false}};
+  for (const Case& c : cases) {
+    void* p = K_Alloc(c.size, "Probe", __FILE__, __LINE__, 4);
+    ASSERT_NE(p, nullptr);
+    EXPECT_GE(MemManager.Heap().GetUsableSize(p), c.size);
+    K_Free(p);
+    EXPECT_EQ(MemManager.Heap().GetHeader(p) != nullptr, c.kept) << c.size << " bytes";
+    if (c.kept) {
+      void* again = K_Alloc(c.size, "Again", __FILE__, __LINE__, 4);
+      EXPECT_EQ(again, p) << c.size << " bytes: the kept block serves the next request of its size";
+      K_Free(again);
+    }
+  }
+  EXPECT_EQ(MemManager.GetMemUsed(), 48u);
+  EXPECT_EQ(K_Verify(), 1);
+}
+
+// A class keeps a 1,024th of the heap at most, and never more than 64 KiB.
+TEST_F(MemManagerTest, AClassKeepsNoMoreThanItsShareOfTheHeap) {
+  struct Case {
+    std::size_t arena;
+    unsigned long size;
+    int kept;
+  };
+  const Case cases[] = {
+      {(16u << 20) + 64000, 1024, 16},   // 16 KiB of 1,024-byte blocks
+      {(16u << 20) + 64000, 64, 256},    // 16 KiB of 64-byte blocks
+      {(128u << 20) + 64000, 2048, 32},  // capped at 64 KiB
+  };
+  const std::size_t usual = host::GetOptions().mainArenaBytes;
+  for (const Case& c : cases) {
+    UseHeapOf(c.arena);
+    constexpr int kBlocks = 300;
+    void* blocks[kBlocks];
+    for (void*& p : blocks) ASSERT_NE(p = K_Alloc(c.size, "Kept", __FILE__, __LINE__, 4), nullptr);
+    for (void* p : blocks) K_Free(p);
+    int kept = 0;
+    for (void* p : blocks) kept += MemManager.Heap().GetHeader(p) != nullptr;
+    EXPECT_EQ(kept, c.kept) << c.size << " bytes in a heap of " << c.arena;
+    EXPECT_EQ(MemManager.GetNbAlloc(), 0);
+    EXPECT_EQ(MemManager.GetMemUsed(), 48u);
+  }
+  UseHeapOf(usual);
+}
+
+// A block that went back to the heap and was absorbed by its free
+// predecessor keeps its old header inside the free block; freeing it again
+// must be refused, not kept for the next request. Two sizes of the
+// predecessor put the block behind an alignment pad and right on its header.
+TEST_F(MemManagerTest, AFreeOfABlockAbsorbedByItsNeighbourIsRefused) {
+  for (unsigned long before : {4096ul, 4104ul}) {
+    ASSERT_TRUE(MemManager.Init());
+    void* x = K_Alloc(before, "X", __FILE__, __LINE__, 4);  // too large to be kept
+    void* a = K_Alloc(64, "A", __FILE__, __LINE__, 4);
+    void* guard = K_Alloc(64, "Guard", __FILE__, __LINE__, 4);
+    ASSERT_TRUE(x && a && guard);
+    ASSERT_LT(x, a);
+    K_Free(x);
+    K_Free(a);
+    MemManager.GetFreeMem();  // a goes back to the heap and merges into x's free block
+    ASSERT_EQ(MemManager.Heap().GetHeader(a), nullptr);
+    ExceptionLog_K::Clear();
+    K_Free(a);
+    EXPECT_EQ(ExceptionLog_K::Count(), 1) << before;
+    EXPECT_EQ(K_Verify(), 1);
+    void* one = K_Alloc(64, "One", __FILE__, __LINE__, 4);
+    void* two = K_Alloc(64, "Two", __FILE__, __LINE__, 4);
+    EXPECT_NE(one, two) << before;
+    K_Free(one);
+    K_Free(two);
+    K_Free(guard);
+    EXPECT_EQ(MemManager.GetMemUsed(), 48u);
+  }
 }
 
 }  // namespace
