@@ -6,12 +6,18 @@
 #include "engine/agents/LodMove_K.h"
 #include "engine/agents/ObjectsGame_K.h"
 #include "engine/agents/StreamAgent_K.h"
+#include "engine/animation/Rtc_K.h"
+#include "engine/core/SystemDatas_K.h"
 #include "engine/core/StreamFile_K.h"
 #include "engine/core/Txt_K.h"
 #include "engine/geometry/UserDefine_K.h"
 #include "engine/program/ConsoleInterp_K.h"
 #include "engine/program/GameLayer_K.h"
 #include "engine/program/Globals.h"
+#include "engine/render/Bitmap_K.h"
+#include "engine/render/Material_K.h"
+#include "engine/render/MaterialAnim_K.h"
+#include "engine/scene/Camera_K.h"
 #include "engine/scene/Node_K.h"
 
 namespace {
@@ -27,27 +33,27 @@ const ClassRow_K kEngineRows[] = {
     {"ObjectData_K", "ResourceObject_K", nullptr},
     {"Points_K", "Object_K", nullptr},
     {"Node_K", "Object_K", Node_K::NewObject},
-    {"Bitmap_K", "Object_K", nullptr},
+    {"Bitmap_K", "Object_K", Bitmap_K::NewObject},
     {"Spline_K", "Object_K", nullptr},
     {"SplineZone_K", "Object_K", nullptr},
     {"Occluder_K", "SplineZone_K", nullptr},
     {"CameraZone_K", "SplineZone_K", nullptr},
     {"Light_K", "Object_K", nullptr},
-    {"LightData_K", "ObjectData_K", nullptr},
+    {"LightData_K", "ObjectData_K", NewObjectOf<LightData_K>},
     {"HFog_K", "Object_K", nullptr},
     {"HFogData_K", "ObjectData_K", nullptr},
     {"Omni_K", "Object_K", nullptr},
     {"Emiter_K", "Object_K", nullptr},
     {"Tree_K", "Object_K", nullptr},
     {"CollisionVol_K", "Object_K", nullptr},
-    {"Camera_K", "Object_K", nullptr},
+    {"Camera_K", "Object_K", Camera_K::NewObject},
     {"Game_K", "Object_K", nullptr},
-    {"GameObj_K", "Object_K", nullptr},
-    {"MaterialAnim_K", "Material_K", nullptr},
-    {"MaterialObj_K", "ResourceObject_K", nullptr},
+    {"GameObj_K", "ResourceObject_K", GameObj_K::NewObject},
+    {"MaterialAnim_K", "Material_K", MaterialAnim_K::NewObject},
+    {"MaterialObj_K", "ResourceObject_K", MaterialObj_K::NewObject},
     {"Fonts_K", "ResourceObject_K", nullptr},
     {"AnimFrame_K", "ResourceObject_K", nullptr},
-    {"Rtc_K", "ResourceObject_K", nullptr},
+    {"Rtc_K", "ResourceObject_K", Rtc_K::NewObject},
     {"Graph_K", "ResourceObject_K", nullptr},
     {"UserDefine_K", "ResourceObject_K", UserDefine_K::NewObject},
     {"PointsData_K", "ObjectData_K", nullptr},
@@ -93,7 +99,7 @@ constexpr long kLowLevelAfter = 34;
 
 // Engine names bound to the platform's subclasses (MeshGC_K for "Mesh_K", ...).
 const ClassRow_K kLowLevelRows[] = {
-    {"Material_K", "BaseObject_K", nullptr},
+    {"Material_K", "BaseObject_K", Material_K::NewObject},
     {"Skin_K", "Object_K", nullptr},
     {"Skel_K", "PointsData_K", nullptr},
     {"Lod_K", "Object_K", nullptr},

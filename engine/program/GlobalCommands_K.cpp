@@ -5,6 +5,7 @@
 #include "engine/core/HandleManager_K.h"
 #include "engine/core/Path_K.h"
 #include "engine/core/Random_K.h"
+#include "engine/core/SystemDatas_K.h"
 #include "engine/core/Timer_K.h"
 #include "engine/platform/InputPlatForm_K.h"
 #include "engine/program/Console_K.h"
@@ -17,11 +18,11 @@ namespace {
 
 Console_K& Cons() { return *gData.Cons; }
 
-// The system-data library commands take exactly one argument; the libraries
-// themselves come with the system data.
-bool LibraryCommand() {
+// The font commands take exactly one argument; the fonts themselves come
+// with the renderer.
+bool FontCommand() {
   if (Cons().GetNbParam() != 2) return false;
-  Console_K::PrintErrorString(~0ull, "%s: the system data libraries are not available", Cons().GetParamStr(0));
+  Console_K::PrintErrorString(~0ull, "%s: the system fonts are not available", Cons().GetParamStr(0));
   return true;
 }
 
@@ -91,14 +92,14 @@ void RegisterGlobalCommands() {
   c.AddCommand("Pause", ConsolePause, "No Comment");
   c.AddCommand("SetDBPath", SetDBPath, "No Comment");
   c.AddCommand("SetDFPath", SetDFPath, "No Comment");
-  c.AddCommand("LoadObjectLib", LibraryCommand, "No Comment");
-  c.AddCommand("RemoveObjectLib", LibraryCommand, "No Comment");
-  c.AddCommand("LoadMaterialLib", LibraryCommand, "No Comment");
-  c.AddCommand("RemoveMaterialLib", LibraryCommand, "No Comment");
-  c.AddCommand("LoadFOnt", LibraryCommand, "No Comment");
-  c.AddCommand("RemoveFOnt", LibraryCommand, "No Comment");
-  c.AddCommand("LoadSysRtc", LibraryCommand, "No Comment");
-  c.AddCommand("RemoveSysRtc", LibraryCommand, "No Comment");
+  c.AddCommand("LoadObjectLib", SystemDatas_K::LoadObjectLibCommand, "No Comment");
+  c.AddCommand("RemoveObjectLib", SystemDatas_K::RemoveObjectLibCommand, "No Comment");
+  c.AddCommand("LoadMaterialLib", SystemDatas_K::LoadMaterialLibCommand, "No Comment");
+  c.AddCommand("RemoveMaterialLib", SystemDatas_K::RemoveMaterialLibCommand, "No Comment");
+  c.AddCommand("LoadFOnt", FontCommand, "No Comment");
+  c.AddCommand("RemoveFOnt", FontCommand, "No Comment");
+  c.AddCommand("LoadSysRtc", SystemDatas_K::LoadSysRtcCommand, "No Comment");
+  c.AddCommand("RemoveSysRtc", SystemDatas_K::RemoveSysRtcCommand, "No Comment");
   c.AddCommand("CheckHandles", HandleManager_K::CheckHandlesCommand, "No Comment");
   c.AddCommand("AsynchCheckHandles", HandleManager_K::AsynchCheckHandlesCommand, "No Comment");
   c.AddCommand("MemoryGraphColor", MemoryGraphColor, "No Comment");

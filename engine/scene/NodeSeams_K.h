@@ -19,6 +19,13 @@ class Node_K;
 
 
 class LightData_K : public ObjectDatas_K {};
+class LightData_KHdl : public BaseObject_KHdl {
+ public:
+  LightData_KHdl() = default;
+  LightData_KHdl(const BaseObject_KHdl& h) : BaseObject_KHdl(h) {}
+  LightData_K* GetPtr() const;
+  bool IsValid() const { return GetPtr() != nullptr; }
+};
 class HFogData_K : public ObjectDatas_K {
  public:
   int32_t active = 0;
@@ -49,11 +56,9 @@ class World_K : public MemObject_K {
   SeadHandle_K collision_;
 };
 
-// The services of the world manager and the system data.
+// The services of the world manager.
 struct SceneServices_K {
   // The world of an id; null for -1 or an id that names no world.
   static World_K* GetWorld(short id);
   static void SetWorld(short id, World_K* world);
-  static LightData_K* GetDefaultLight();
-  static void SetDefaultLight(LightData_K* light);
 };

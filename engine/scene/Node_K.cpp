@@ -6,6 +6,7 @@
 #include "engine/core/ClassManager_K.h"
 #include "engine/core/Exception_K.h"
 #include "engine/core/Sys_K.h"
+#include "engine/core/SystemDatas_K.h"
 #include "engine/program/Globals.h"
 #include "engine/scene/Mat4x4Buffer_K.h"
 
@@ -136,6 +137,15 @@ Node_K::~Node_K() {
 }
 
 bool Node_K::HasMatrix() const { return worldMatrix_ != &NoMatrix(); }
+
+void Node_K::SetWorldFromMatrix(const Mat4x4* m) {
+  if (!slot_ && gData.MatrixBuffer) slot_ = gData.MatrixBuffer->GetNewMatrix();
+  if (!EnsureMatrix()) return;
+  if (m) *worldMatrix_ = *m;
+  worldRotation_.SetMatrix(*worldMatrix_);
+  worldRotation_.GetMatrix(rotInWorld_);
+  flags_ |= NF_INV_STALE | NF_INV_ROT_STALE;
+}
 
 bool Node_K::EnsureMatrix() {
   Mat4x4* m = (slot_ && gData.MatrixBuffer) ? gData.MatrixBuffer->GetMatrix(slot_) : nullptr;
@@ -631,7 +641,7 @@ LightData_K* Node_K::GetUpperDLight() {
   for (Node_K* n = this; n; n = n->parent_)
     if (n->object_ && n->object_->GetType() == kTypeLight && (n->object_->GetFlags() & kDirectionalLight))
       return dynamic_cast<LightData_K*>(n->datas_);
-  return SceneServices_K::GetDefaultLight();
+  return (gData.SystemDatas ? gData.SystemDatas->GetDefaultLight() : nullptr);
 }
 
 HFogData_K* Node_K::GetUpperHFog() {
@@ -641,7 +651,7 @@ HFogData_K* Node_K::GetUpperHFog() {
 }
 
 LightData_K* Node_K::GetFirstDLight() {
-  LightData_K* dflt = SceneServices_K::GetDefaultLight();
+  LightData_K* dflt = (gData.SystemDatas ? gData.SystemDatas->GetDefaultLight() : nullptr);
   for (Node_K* n = this; n; n = n->next_) {
     if (n->light_ && n->light_ != dflt && (n->light_->GetFlags() & kDirectionalLight)) return n->light_;
     if (n->headSon_)

@@ -110,6 +110,10 @@ class Node_K : public ResourceObject_K {
   float GetInvWorldScale() const { return invWorldScale_; }
   unsigned short GetMatrixSlot() const { return slot_; }
   bool HasMatrix() const;
+  // For an object that sets its node's world transform itself (a camera):
+  // the world matrix becomes m (when given), the world rotation follows the
+  // world matrix and the inverse is marked stale.
+  void SetWorldFromMatrix(const Mat4x4* m);
 
   void UpdateTM(Node_K* parent);
   void UpdateRootTM();

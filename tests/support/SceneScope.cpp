@@ -53,7 +53,6 @@ SceneScope::SceneScope(unsigned short nbMatrix) : oldPool_(gData.MatrixBuffer) {
 SceneScope::~SceneScope() {
   objects_.reset();  // deletes the nodes, which give their slots back
   for (short id = 0; id < 64; ++id) SceneServices_K::SetWorld(id, nullptr);
-  SceneServices_K::SetDefaultLight(nullptr);
   delete pool_;
   gData.MatrixBuffer = oldPool_;
 }

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "engine/core/Exception_K.h"
+#include "engine/core/SystemDatas_K.h"
+#include "engine/program/Globals.h"
 #include "tests/support/GlmBridge.h"
 #include "tests/support/SceneScope.h"
 
@@ -711,11 +713,20 @@ TEST(Node_KTest, LightingPropagatesDownTheTree) {
     return h;
   };
   Tree t(scene);
-  LightData_K sceneLight, dirLight, dflt;
+  LightData_K sceneLight, dirLight;
   HFogData_K fog;
   fog.active = 1;
   dirLight.SetFlags(0x100000);
-  SceneServices_K::SetDefaultLight(&dflt);
+  // The default light is the system data's.
+  struct SystemDatasGuard {
+    SystemDatasGuard() { gData.SystemDatas = new SystemDatas_K(); }
+    ~SystemDatasGuard() {
+      delete gData.SystemDatas;
+      gData.SystemDatas = nullptr;
+    }
+  } systemDatas;
+  ASSERT_NE(gData.SystemDatas->GetDefaultLight(), nullptr);
+  LightData_K& dflt = *gData.SystemDatas->GetDefaultLight();
   // a carries a directional light, b an active height fog, each with its data.
   TestObject_K* light = scene.NewObject("light", 12, 0x100000);
   scene.cm().RegisterClass("HFog_K", "Object_K", NewObjectOf<HFog_K>);

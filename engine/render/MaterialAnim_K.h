@@ -1,0 +1,29 @@
+#pragma once
+// What a surface refers to: a material animation that plays materials. For
+// now it plays one material without change over time; the animation comes
+// with the renderer.
+#include "engine/core/BaseObject_K.h"
+#include "engine/render/Material_K.h"
+
+class MaterialAnim_K;
+
+class MaterialAnim_KHdl : public BaseObject_KHdl {
+ public:
+  MaterialAnim_KHdl() = default;
+  MaterialAnim_KHdl(const BaseObject_KHdl& h) : BaseObject_KHdl(h) {}
+  MaterialAnim_K* GetPtr() const;
+  bool IsValid() const { return GetPtr() != nullptr; }
+};
+
+class MaterialAnim_K : public ResourceObject_K {
+ public:
+  static BaseObject_K* NewObject();
+
+  bool MarkHandles() override;
+
+  void SetMaterial(const Material_KHdl& m) { material_ = m; }
+  const Material_KHdl& GetMaterial() const { return material_; }
+
+ private:
+  Material_KHdl material_;
+};

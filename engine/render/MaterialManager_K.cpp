@@ -1,0 +1,23 @@
+#include "engine/render/MaterialManager_K.h"
+
+#include "engine/core/ClassManager_K.h"
+#include "engine/program/Globals.h"
+
+void MaterialManager_K::AddMaterialAnim(const MaterialAnim_KHdl& anim) {
+  if (anim.IsNull()) return;
+  for (long i = 0; i < anims_.GetSize(); ++i)
+    if (anims_[i] == anim) return;
+  anims_.Add(anim);
+}
+
+MaterialAnim_KHdl MaterialManager_K::GetMaterialByName(const Name_K& name) const {
+  for (long i = 0; i < anims_.GetSize(); ++i)
+    if (const MaterialAnim_K* a = anims_[i].GetPtr())
+      if (a->GetName() == name) return anims_[i];
+  return MaterialAnim_KHdl();
+}
+
+void MaterialManager_K::MarkHandles() {
+  if (!gData.ClassMgr) return;
+  for (long i = 0; i < anims_.GetSize(); ++i) gData.ClassMgr->MarkHandles(anims_[i]);
+}

@@ -1,0 +1,328 @@
+#include "engine/scene/Camera_K.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "engine/core/ClassManager_K.h"
+#include "engine/core/Exception_K.h"
+#include "engine/program/Globals.h"
+#include "engine/render/DrawInfo_K.h"
+#include "engine/scene/Mat4x4Buffer_K.h"
+
+namespace {
+
+float Dot(const Vec3f& a, const Vec3f& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Vec3f Cross(const Vec3f& a, const Vec3f& b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+Vec3f Scaled(const Vec3f& v, float s) { return {v.x * s, v.y * s, v.z * s}; }
+Vec3f Sum(const Vec3f& a, const Vec3f& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+Vec3f Unit(Vec3f v) {
+  const float n2 = Dot(v, v);
+  return n2 > 0.0f ? Scaled(v, 1.0f / std::sqrt(n2)) : v;
+}
+
+// The camera-space direction of corner i (0 to 3) of a frustum's section.
+Vec3f CornerDir(int i, float w, float h) {
+  static const float kSx[4] = {-1, 1, 1, -1};
+  static const float kSy[4] = {1, 1, -1, -1};
+  return {kSx[i] * w, kSy[i] * h, 1.0f};
+}
+
+void Check(bool ok, const char* expr, long line, const char* message) {
+  if (!ok) ExceptionFonc_K(expr, "Camera_K", line, message);
+}
+
+// The big-endian float at the cursor, through the class manager's bounded read.
+bool LoadF32(float& out, void** cursor) {
+  uint32_t u;
+  if (!gData.ClassMgr->LoadU32(u, cursor)) return false;
+  std::memcpy(&out, &u, 4);
+  return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Frustum.
+
+void FrustrumPlane_K::BuildFrustrum(const Mat4x4& rotation, const Vec3f& eye, float halfWidth, float halfHeight,
+                                    float near, float far) {
+  rotation_ = rotation;
+  halfWidth_ = halfWidth;
+  halfHeight_ = halfHeight;
+  // Adjacent corner directions, taken so that the normals point inward.
+  for (int i = 0; i < 4; ++i)
+    camNormal_[i] = Unit(Cross(CornerDir(i, halfWidth, halfHeight), CornerDir((i + 3) & 3, halfWidth, halfHeight)));
+  camNormal_[NEAR_PLANE] = VEC3F_FRONT;
+  camNormal_[FAR_PLANE] = VEC3F_BACK;
+  for (int i = 0; i < NB_PLANES; ++i) normal_[i] = rotation.RotateVector(camNormal_[i]);
+  for (int i = 0; i < 4; ++i) {
+    sideX[i] = normal_[i].x;
+    sideY[i] = normal_[i].y;
+    sideZ[i] = normal_[i].z;
+  }
+  BuildPlane(eye, near, far);
+}
+
+void FrustrumPlane_K::BuildPlane(const Vec3f& eye, float near, float far) {
+  for (int i = 0; i < 4; ++i) dist_[i] = Dot(normal_[i], eye);
+  dist_[NEAR_PLANE] = Dot(normal_[NEAR_PLANE], eye) + near;
+  dist_[FAR_PLANE] = Dot(normal_[FAR_PLANE], eye) - far;
+  for (int i = 0; i < 4; ++i) packedDist[0][i] = dist_[i];
+  packedDist[1][0] = dist_[NEAR_PLANE];
+  packedDist[1][1] = dist_[FAR_PLANE];
+  packedDist[1][2] = packedDist[1][3] = 0.0f;
+  for (int i = 0; i < 4; ++i) {
+    const Vec3f d = rotation_.RotateVector(CornerDir(i, halfWidth_, halfHeight_));
+    corner_[i] = Sum(eye, Scaled(d, near));
+    corner_[i + 4] = Sum(eye, Scaled(d, far));
+  }
+  bboxMin_ = bboxMax_ = corner_[0];
+  for (const Vec3f& c : corner_) {
+    bboxMin_ = {std::fmin(bboxMin_.x, c.x), std::fmin(bboxMin_.y, c.y), std::fmin(bboxMin_.z, c.z)};
+    bboxMax_ = {std::fmax(bboxMax_.x, c.x), std::fmax(bboxMax_.y, c.y), std::fmax(bboxMax_.z, c.z)};
+  }
+}
+
+bool FrustrumPlane_K::IsInside(const Vec3f& p) const {
+  for (int i = 0; i < NB_PLANES; ++i)
+    if (Dot(normal_[i], p) < dist_[i]) return false;
+  return true;
+}
+
+bool BoxVsFrustrumAndFlags(const Frustrum_K& frustum, const Mat4x4& matrix, const Box_K& box, unsigned long& flags,
+                           float scale) {
+  flags = 0;
+  // The box in world space: its centre and its three half-axis vectors.
+  const Vec3f center = matrix.TransformPoint(Scaled(box.GetCenter(), scale));
+  const Vec3f half = box.GetHalf();
+  const float h[3] = {half.x, half.y, half.z};
+  Vec3f axis[3];
+  for (int i = 0; i < 3; ++i) axis[i] = Scaled(matrix.RotateVector(box.GetAxis(i)), h[i] * scale);
+  for (int p = 0; p < FrustrumPlane_K::NB_PLANES; ++p) {
+    const Vec3f& n = frustum.GetNormal(p);
+    const float r = std::fabs(Dot(n, axis[0])) + std::fabs(Dot(n, axis[1])) + std::fabs(Dot(n, axis[2]));
+    const float s = Dot(n, center) - frustum.GetDist(p);
+    if (s < -r) return false;
+    if (s < r) flags |= p < FrustrumPlane_K::NEAR_PLANE ? FRUSTRUM_SIDE_CROSSED : FRUSTRUM_NEAR_FAR_CROSSED;
+  }
+  const float c[3] = {center.x, center.y, center.z};
+  const Vec3f& lo = frustum.GetBBoxMin();
+  const Vec3f& hi = frustum.GetBBoxMax();
+  const float mn[3] = {lo.x, lo.y, lo.z}, mx[3] = {hi.x, hi.y, hi.z};
+  for (int j = 0; j < 3; ++j) {
+    const float e = std::fabs((&axis[0].x)[j]) + std::fabs((&axis[1].x)[j]) + std::fabs((&axis[2].x)[j]);
+    if (c[j] + e < mn[j] || c[j] - e > mx[j]) return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Occluded outline.
+
+namespace {
+
+// Crossings of the closed outline with the line where coordinate `along`
+// (0 = x, 1 = y) equals value; the other coordinate, ascending.
+void PtsOnLine(const DynArray_K<Vec2f, 32, 0, 0, 4>& pts, int along, float value, Float2DArray_K& out) {
+  out.Empty();
+  const long n = pts.GetSize();
+  for (long i = 0; i < n; ++i) {
+    const Vec2f& a = pts[i];
+    const Vec2f& b = pts[(i + 1) % n];
+    const float av = along ? a.y : a.x, bv = along ? b.y : b.x;
+    const float ao = along ? a.x : a.y, bo = along ? b.x : b.y;
+    if (!((av < value && value <= bv) || (bv < value && value <= av))) continue;
+    const float cross = ao + (value - av) * (bo - ao) / (bv - av);
+    long k = out.GetSize();
+    out.Add(cross);
+    for (; k > 0 && out[k - 1] > cross; --k) out[k] = out[k - 1];
+    out[k] = cross;
+  }
+}
+
+}  // namespace
+
+void OccludedFrustum_K::GetPtsOnLineX(float x, Float2DArray_K& out) const { PtsOnLine(pts, 0, x, out); }
+void OccludedFrustum_K::GetPtsOnLineY(float y, Float2DArray_K& out) const { PtsOnLine(pts, 1, y, out); }
+
+// ---------------------------------------------------------------------------
+// Camera.
+
+Camera_K* Camera_KHdl::GetPtr() const {
+  if (IsNull() || !gData.ClassMgr) return nullptr;
+  return dynamic_cast<Camera_K*>(gData.ClassMgr->GetPtr(*this));
+}
+
+BaseObject_K* Camera_K::NewObject() { return NewObjectOf<Camera_K>(); }
+
+Camera_K::Camera_K() {
+  type_ = OBJ_TYPE_CAMERA;
+  flags_ |= OF_NO_DISPLAY_GRID | OF_NO_COLLISION_GRID | OF_SCENE_OBJECT;
+  view_.SetIdentity();
+  invView_[0].SetIdentity();
+  invView_[1].SetIdentity();
+  visibleCells_.SetSize(2);
+  visibleCells_.SetBit(1);
+}
+
+Camera_K::~Camera_K() { visibleCells_.Flush(); }
+
+void Camera_K::Load(void** cursor) {
+  Object_K::Load(cursor);
+  LoadF32(fov_, cursor) && LoadF32(roll_, cursor) && gData.ClassMgr->LoadLink(targetNode_, cursor);
+}
+
+void Camera_K::EndLoad() {
+  Object_K::EndLoad();
+  if (targetNode_.IsNull() || !gData.ClassMgr) return;
+  gData.ClassMgr->UpdateLink(targetNode_);
+}
+
+void Camera_K::Draw(DrawInfo_K&, ObjectDatas_K*) {}
+
+void Camera_K::SetNearClip(float v) {
+  Check(v > 0.0f, "v>0", __LINE__, "Invalid Near Value");
+  near_ = v;
+}
+
+void Camera_K::SetFov(float v) {
+  Check(v > 0.0f, "v>0", __LINE__, "Invalid Fov Value");
+  Check(v < kMaxFov, "v<2.094395f", __LINE__, "Overflow 120 Degree Fov Value");
+  fov_ = v;
+}
+
+void Camera_K::SetFarClip(float v) {
+  Check(v > 0.0f, "v>0", __LINE__, "Invalid Far Value");
+  far_ = occludedFar_ = frustumFar_ = v;
+}
+
+void Camera_K::SetOccludedFarClip(float v) {
+  Check(v > 0.0f, "v>0", __LINE__, "Invalid Occluded Far Value");
+  occludedFar_ = v;
+  frustumFar_ = far_;
+  frustum_.BuildPlane(eye_, near_, v);
+  occludedPlanes_.BuildPlane(eye_, near_, v);
+}
+
+void Camera_K::SetAverageGrayLevel(float v) {
+  Check(v > 0.0f, "v>0", __LINE__, "Invalid Average Gray Level Value");
+  tone_[0] = v;
+}
+
+void Camera_K::SetWhiteLevel(float v) {
+  Check(v > 0.0f, "v>0", __LINE__, "Invalid White Level Value");
+  tone_[1] = v;
+}
+
+void Camera_K::BuildViewRotation(const Vec3f& dir, Mat4x4& out) {
+  // right = up x dir keeps (right, up, forward) right-handed in the engine's
+  // axes (X right, Y up, Z forward); a view straight up or down takes X.
+  Vec3f right = Cross(VEC3F_UP, dir);
+  if (Dot(right, right) < 1e-12f)
+    right = VEC3F_RIGHT;
+  else
+    right = Unit(right);
+  const Vec3f up = Cross(dir, right);
+  out.SetRow(0, right.x, right.y, right.z, 0.0f);
+  out.SetRow(1, up.x, up.y, up.z, 0.0f);
+  out.SetRow(2, dir.x, dir.y, dir.z, 0.0f);
+  out.SetRow(3, 0.0f, 0.0f, 0.0f, 1.0f);
+}
+
+void Camera_K::UpdateObject(Node_K* node, ObjectDatas_K* datas) {
+  if (!node) return;
+  const float c = std::cos(roll_), s = std::sin(roll_);
+  eye_ = node->GetWorldTranslation();
+  if (const Node_K* t = targetNode_.GetPtr()) target_ = t->GetWorldTranslation();
+  Vec3f d = {target_.x - eye_.x, target_.y - eye_.y, target_.z - eye_.z};
+  const float n2 = Dot(d, d);
+  dir_ = n2 > 0.000001f ? Scaled(d, RSqrt(n2)) : VEC3F_FRONT;
+  BuildViewRotation(dir_, view_);
+  // The roll turns the camera's right and up axes about its view axis.
+  const Vec3f r0 = view_.GetRow3(0), r1 = view_.GetRow3(1);
+  const Vec3f right = Sum(Scaled(r0, c), Scaled(r1, s));
+  const Vec3f up = Sum(Scaled(r0, -s), Scaled(r1, c));
+  view_.SetRow(0, right.x, right.y, right.z, 0.0f);
+  view_.SetRow(1, up.x, up.y, up.z, 0.0f);
+  view_.SetRow(3, eye_.x, eye_.y, eye_.z, 1.0f);
+  node->SetWorldFromMatrix(&view_);
+  const long entry = gData.MatrixBuffer ? gData.MatrixBuffer->GetCurrentEntry() : 0;
+  Inverse2(view_, invView_[entry & 1]);
+  Object_K::UpdateObject(node, datas);
+}
+
+void Camera_K::UpdateInverseWorldMatrix(Node_K* node) {
+  const long entry = gData.MatrixBuffer ? gData.MatrixBuffer->GetCurrentEntry() : 0;
+  Inverse2(view_, invView_[entry & 1]);
+  if (node) node->SetWorldFromMatrix(nullptr);
+}
+
+void Camera_K::GetFrustrum2D(Frustrum2D_K& out) const {
+  // Far corners: 4 top left, 5 top right, 6 bottom right, 7 bottom left.
+  static const int kLevel[] = {4, 5};
+  static const int kDown[] = {7, 4, 5, 6};
+  static const int kUp[] = {4, 7, 6, 5};
+  const float dy = target_.y - eye_.y;
+  const int* order = kLevel;
+  long n = 2;
+  if (!(dy > -0.000001f && dy < 0.000001f)) {
+    order = dy < 0.0f ? kDown : kUp;
+    n = 4;
+  }
+  out.nbPts = 0;
+  out.pts[out.nbPts++] = {eye_.x, eye_.z};
+  for (long i = 0; i < n; ++i) {
+    const Vec3f& p = frustum_.GetCorner(order[i]);
+    out.pts[out.nbPts++] = {p.x, p.z};
+  }
+  out.pts[out.nbPts] = out.pts[0];
+  ++out.nbPts;
+}
+
+void Camera_K::DoOcclusion(const Occluder_KHdl& occluderHdl) {
+  Occluder_K* occ = occluderHdl.GetPtr();
+  const long cells = occ ? occ->GetNbCells() : 0;
+  // Bit 1 stands for "visible" and must exist whatever the occluder's size.
+  visibleCells_.SetSize(cells > 2 ? cells : 2);
+  occluder_.SetNull();
+  occluded_ = 0;
+  if (!(gData.ProgramFlags & PF_OCCLUSION) || !occ) return;
+  const float d = occ->Occlusion(*this, occludedFrustum_, visibleCells_);
+  visibleCells_.SetBit(1);
+  if (!(d > 0.0f)) return;
+  if (d <= far_) {
+    occludedFar_ = d;
+    frustumFar_ = far_;
+    frustum_.BuildPlane(eye_, near_, d);
+    occludedPlanes_.BuildPlane(eye_, near_, d);
+  }
+  const long n = occludedFrustum_.pts.GetSize();
+  if (n > 0) {
+    float b[4] = {occludedFrustum_.pts[0].x, occludedFrustum_.pts[0].y, occludedFrustum_.pts[0].x,
+                  occludedFrustum_.pts[0].y};
+    for (long i = 1; i < n; ++i) {
+      const Vec2f& p = occludedFrustum_.pts[i];
+      b[0] = std::fmin(b[0], p.x);
+      b[1] = std::fmin(b[1], p.y);
+      b[2] = std::fmax(b[2], p.x);
+      b[3] = std::fmax(b[3], p.y);
+    }
+    std::memcpy(occludedBounds_, b, sizeof b);
+  }
+  occluder_ = occluderHdl;
+}
+
+void Camera_K::NoOcclusion() {
+  occluder_.SetNull();
+  occluded_ = 0;
+  visibleCells_.ClearAllBits();
+  visibleCells_.SetBit(1);
+}
+
+void Camera_K::GetOccluded(DrawInfo_K& info) const {
+  info.occluded = occluded_;
+  info.occluder = occluder_;
+  if (occluder_.IsValid()) info.visibleCells = visibleCells_;
+}

@@ -1,0 +1,187 @@
+#pragma once
+// The object hung on a camera node. Each frame it turns its node into a
+// look-at transform from the node toward a target point (or a target node),
+// rolled about the view axis, and keeps the inverse view matrix, the view
+// frustum and the occlusion state the renderer culls with.
+#include <cstdint>
+
+#include "engine/core/BitArray_K.h"
+#include "engine/core/BoundingVolume_K.h"
+#include "engine/core/DynArray_K.h"
+#include "engine/core/Math3D_K.h"
+#include "engine/geometry/Object_K.h"
+#include "engine/scene/Node_K.h"
+#include "engine/scene/Occluder_K.h"
+
+class DrawInfo_K;
+
+// The six planes of a view frustum. The normals point inward: plane i keeps
+// the points p with n_i . p >= d_i. Side planes 0 to 3 are left, top, right,
+// bottom; 4 is near, 5 far.
+class FrustrumPlane_K {
+ public:
+  enum { LEFT, TOP, RIGHT, BOTTOM, NEAR_PLANE, FAR_PLANE, NB_PLANES };
+
+  // Normals from the corner directions (+-halfWidth, +-halfHeight, 1) in
+  // camera space, turned into world space by rotation, then BuildPlane.
+  void BuildFrustrum(const Mat4x4& rotation, const Vec3f& eye, float halfWidth, float halfHeight, float near,
+                     float far);
+  // Distances of the planes for an eye and a near and far distance; also the
+  // eight corners and their bounding box.
+  void BuildPlane(const Vec3f& eye, float near, float far);
+
+  const Vec3f& GetCameraNormal(int i) const { return camNormal_[i]; }
+  const Vec3f& GetNormal(int i) const { return normal_[i]; }
+  float GetDist(int i) const { return dist_[i]; }
+  // Corners 0 to 3 on the near plane, 4 to 7 on the far plane, each four in
+  // the order (-w, +h), (+w, +h), (+w, -h), (-w, -h) of camera space.
+  const Vec3f& GetCorner(int i) const { return corner_[i]; }
+  // The world bounding box of the corners.
+  const Vec3f& GetBBoxMin() const { return bboxMin_; }
+  const Vec3f& GetBBoxMax() const { return bboxMax_; }
+  // True when the point lies on the inner side of every plane.
+  bool IsInside(const Vec3f& p) const;
+
+  // The world side normals transposed (four x, four y, four z) and the
+  // distances four to a row, for the box test.
+  float sideX[4] = {}, sideY[4] = {}, sideZ[4] = {};
+  float packedDist[2][4] = {};
+
+ private:
+  Vec3f camNormal_[NB_PLANES] = {};
+  Vec3f normal_[NB_PLANES] = {};
+  float dist_[NB_PLANES] = {};
+  Vec3f corner_[8] = {};
+  Vec3f bboxMin_{0, 0, 0};
+  Vec3f bboxMax_{0, 0, 0};
+  Mat4x4 rotation_{};
+  float halfWidth_ = 0.0f;
+  float halfHeight_ = 0.0f;
+};
+
+using Frustrum_K = FrustrumPlane_K;
+
+// Bits of the box test's flags.
+enum : unsigned long { FRUSTRUM_NEAR_FAR_CROSSED = 0x1, FRUSTRUM_SIDE_CROSSED = 0x2 };
+
+// Culls a box (in the space of matrix, scaled by scale about its own origin)
+// against a frustum: false when wholly outside, else true with the crossing
+// bits in flags.
+bool BoxVsFrustrumAndFlags(const Frustrum_K& frustum, const Mat4x4& matrix, const Box_K& box, unsigned long& flags,
+                           float scale);
+
+// The frustum's outline on the ground plane (x, z); the first point is
+// repeated after the last.
+struct Frustrum2D_K {
+  static constexpr int kMaxPts = 6;
+  Vec2f pts[kMaxPts];
+  long nbPts = 0;
+};
+
+using Float2DArray_K = DynArray_K<float, 32, 0, 0, 4>;
+
+// The ground-plane outline of the frustum after occlusion.
+class OccludedFrustum_K {
+ public:
+  // The crossings of the outline's edges (the closing one included) with the
+  // line x = value (their y values) or y = value (their x values), ascending.
+  void GetPtsOnLineX(float x, Float2DArray_K& out) const;
+  void GetPtsOnLineY(float y, Float2DArray_K& out) const;
+
+  DynArray_K<Vec2f, 32, 0, 0, 4> pts;
+};
+
+class Camera_KHdl : public BaseObject_KHdl {
+ public:
+  Camera_KHdl() = default;
+  Camera_KHdl(const BaseObject_KHdl& h) : BaseObject_KHdl(h) {}
+  Camera_K* GetPtr() const;
+  bool IsValid() const { return GetPtr() != nullptr; }
+};
+
+class Camera_K : public Object_K {
+ public:
+  static constexpr float kDefaultFov = 0.872665f;  // 50 degrees
+  static constexpr float kMaxFov = 2.094395f;      // 120 degrees
+
+  static BaseObject_K* NewObject();
+  Camera_K();
+  ~Camera_K() override;
+
+  // fov, roll, then the target node's link.
+  void Load(void** cursor) override;
+  void EndLoad() override;
+
+  void Draw(DrawInfo_K& info, ObjectDatas_K* datas) override;
+  void UpdateObject(Node_K* node, ObjectDatas_K* datas) override;
+  void UpdateInverseWorldMatrix(Node_K* node);
+
+  // Checked setters: a refused value is reported and stored all the same.
+  void SetNearClip(float v);
+  void SetFov(float v);
+  void SetFarClip(float v);
+  void SetOccludedFarClip(float v);
+  void SetAverageGrayLevel(float v);
+  void SetWhiteLevel(float v);
+  void SetRoll(float r) { roll_ = r; }
+  void SetTarget(const Vec3f& t) { target_ = t; }
+  void SetTargetNode(const Node_KHdl& n) { targetNode_ = n; }
+
+  float GetNearClip() const { return near_; }
+  float GetFov() const { return fov_; }
+  float GetFarClip() const { return far_; }
+  float GetOccludedFarClip() const { return occludedFar_; }
+  float GetFrustumFar() const { return frustumFar_; }
+  float GetRoll() const { return roll_; }
+  float GetAverageGrayLevel() const { return tone_[0]; }
+  float GetWhiteLevel() const { return tone_[1]; }
+  const Vec3f& GetTarget() const { return target_; }
+  const Node_KHdl& GetTargetNode() const { return targetNode_; }
+  const Vec3f& GetEye() const { return eye_; }
+  const Vec3f& GetDir() const { return dir_; }
+  const Mat4x4& GetViewMatrix() const { return view_; }
+  const Mat4x4& GetInverseViewMatrix(long entry) const { return invView_[entry & 1]; }
+  const float* GetOccludedBounds() const { return occludedBounds_; }
+
+  FrustrumPlane_K& GetFrustrum() { return frustum_; }
+  const FrustrumPlane_K& GetFrustrum() const { return frustum_; }
+  FrustrumPlane_K& GetOccludedFrustrumPlanes() { return occludedPlanes_; }
+  const FrustrumPlane_K& GetOccludedFrustrumPlanes() const { return occludedPlanes_; }
+  void GetFrustrum2D(Frustrum2D_K& out) const;
+
+  // Occlusion for the current frame.
+  void DoOcclusion(const Occluder_KHdl& occluder);
+  void NoOcclusion();
+  void GetOccluded(DrawInfo_K& info) const;
+  const Occluder_KHdl& GetOccluder() const { return occluder_; }
+  uint8_t IsOccluded() const { return occluded_; }
+  const BitArray_K& GetVisibleCells() const { return visibleCells_; }
+  OccludedFrustum_K& GetOccludedFrustum() { return occludedFrustum_; }
+
+  // The view rotation for a unit direction with up (0, 1, 0): rows right,
+  // up, forward, a proper rotation (determinant +1).
+  static void BuildViewRotation(const Vec3f& dir, Mat4x4& out);
+
+ private:
+  FrustrumPlane_K frustum_;
+  FrustrumPlane_K occludedPlanes_;
+  float near_ = 0.1f;
+  float occludedFar_ = 60.0f;
+  float far_ = 60.0f;
+  float occludedBounds_[4] = {0, 0, 0, 0};
+  float frustumFar_ = 60.0f;
+  Mat4x4 view_{};
+  Mat4x4 invView_[2]{};
+  float fov_ = kDefaultFov;
+  float roll_ = 0.0f;
+  Vec3f target_{0.0f, 0.0f, 3.0f};
+  Vec3f eye_{0.0f, 0.0f, 0.0f};
+  Vec3f dir_{0.0f, 0.0f, 1.0f};
+  Node_KHdl targetNode_;
+  Occluder_KHdl occluder_;
+  BitArray_K visibleCells_;
+  OccludedFrustum_K occludedFrustum_;
+  uint8_t occluded_ = 0;
+  float angle_ = 0.698132f;  // 40 degrees
+  float tone_[4] = {0.18f, 1.0f, 0.1f, 100.0f};
+};
