@@ -12,6 +12,7 @@
 #include "engine/core/Txt_K.h"
 #include "engine/geometry/UserDefine_K.h"
 #include "engine/program/ConsoleInterp_K.h"
+#include "engine/program/Game_K.h"
 #include "engine/program/GameLayer_K.h"
 #include "engine/program/Globals.h"
 #include "engine/render/Bitmap_K.h"
@@ -47,7 +48,7 @@ const ClassRow_K kEngineRows[] = {
     {"Tree_K", "Object_K", nullptr},
     {"CollisionVol_K", "Object_K", nullptr},
     {"Camera_K", "Object_K", Camera_K::NewObject},
-    {"Game_K", "Object_K", nullptr},
+    {"Game_K", "Object_K", Game_K::NewObject},
     {"GameObj_K", "ResourceObject_K", GameObj_K::NewObject},
     {"MaterialAnim_K", "Material_K", MaterialAnim_K::NewObject},
     {"MaterialObj_K", "ResourceObject_K", MaterialObj_K::NewObject},
