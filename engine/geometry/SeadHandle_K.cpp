@@ -10,6 +10,7 @@
 #include "engine/program/Console_K.h"
 #include "engine/program/Globals.h"
 #include "engine/scene/Node_K.h"
+#include "engine/scene/World_K.h"
 
 namespace {
 

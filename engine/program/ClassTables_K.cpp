@@ -20,6 +20,7 @@
 #include "engine/render/MaterialAnim_K.h"
 #include "engine/scene/Camera_K.h"
 #include "engine/scene/Node_K.h"
+#include "engine/scene/World_K.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ namespace {
 // the engine yet; creating them by name yields nothing.
 const ClassRow_K kEngineRows[] = {
     {"ResourceObject_K", "BaseObject_K", nullptr},
-    {"World_K", "ResourceObject_K", nullptr},
+    {"World_K", "ResourceObject_K", World_K::NewObject},
     {"GenWorld_K", "Object_K", nullptr},
     {"SubWorld_K", "ResourceObject_K", nullptr},
     {"Object_K", "ResourceObject_K", nullptr},

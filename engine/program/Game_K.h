@@ -20,6 +20,7 @@
 #include "engine/core/Math3D_K.h"
 #include "engine/core/String_K.h"
 #include "engine/scene/Node_K.h"
+#include "engine/scene/World_K.h"
 
 class Game_K : public BaseObject_K {
  public:

@@ -16,6 +16,7 @@ class MaterialManager_K : public MemObject_K {
   MaterialAnim_KHdl GetMaterialByName(const Name_K& name) const;
   void MarkHandles();
   void Minimize() { anims_.Minimize(); }
+  virtual void Reset() {}
 
   bool paused = false;
 

@@ -9,6 +9,7 @@
 #include "engine/core/SystemDatas_K.h"
 #include "engine/program/Globals.h"
 #include "engine/scene/Mat4x4Buffer_K.h"
+#include "engine/scene/WorldManager_K.h"
 
 namespace {
 
@@ -245,14 +246,14 @@ void Node_K::MakeRootInWorld() {
 
 void Node_K::LeaveWorld(bool worldUnref) {
   if (worldId_ != -1) {
-    World_K* world = SceneServices_K::GetWorld(worldId_);
+    World_K* world = WorldManager_K::WorldOfId(worldId_);
     if (world) {
       const Rect_K display = displayRect_, collision = collisionRect_;
       const uint32_t mark = gridMark_;
       if (object_) world->DisplayGrid().UnRef(displayRef_, displayRect_);
       world->CollisionGrid().UnRef(collisionRef_, collisionRect_);
       if (worldUnref) {
-        world->UnRef(this);
+        world->UnRef(GetNodeHdl());
         // A later Ref reuses the same cells.
         displayRect_ = display;
         collisionRect_ = collision;
@@ -488,7 +489,7 @@ void Node_K::Update(World_K* world, Node_K* parent) {
   }
 }
 
-void Node_K::Update() { Update(SceneServices_K::GetWorld(worldId_), parent_); }
+void Node_K::Update() { Update(WorldManager_K::WorldOfId(worldId_), parent_); }
 
 void Node_K::InitNode(bool withBrothers) {
   for (Node_K* n = this; n; n = withBrothers ? n->next_ : nullptr) {
@@ -563,7 +564,7 @@ void Node_K::Clone(Node_KHdl& result, bool ownData) {
 
 void Node_K::UnRef() {
   if (worldId_ == -1) return;
-  World_K* world = SceneServices_K::GetWorld(worldId_);
+  World_K* world = WorldManager_K::WorldOfId(worldId_);
   if (!world) return;
   if (object_) world->DisplayGrid().UnRef(displayRef_, displayRect_);
   world->CollisionGrid().UnRef(collisionRef_, collisionRect_);
@@ -593,7 +594,7 @@ void Node_K::HideSons() {
 void Node_K::UnHide(bool subtree) {
   if (flags_ & NF_HIDDEN) {
     flags_ &= ~NF_HIDDEN;
-    if (worldId_ != -1 && object_) Ref(SceneServices_K::GetWorld(worldId_), object_);
+    if (worldId_ != -1 && object_) Ref(WorldManager_K::WorldOfId(worldId_), object_);
   }
   if (subtree)
     for (Node_K* s = headSon_; s; s = s->next_) s->UnHide(true);

@@ -6,12 +6,17 @@ namespace {
 std::string NameOf(const Node_K* n) { return n ? std::to_string(n->GetName().id) : "null"; }
 }  // namespace
 
-RecordingWorld::RecordingWorld() {
+BaseObject_K* RecordingWorld::NewObject() { return NewObjectOf<RecordingWorld>(); }
+
+RecordingWorld::RecordingWorld() : display(DisplayGrid()), collision(CollisionGrid()) {
   for (SeadHandle_K* g : {static_cast<SeadHandle_K*>(&display), &collision})
     g->Init(Vec2f(-1000, -1000), Vec2f(1000, 1000), 16, 16);
 }
 
-void RecordingWorld::UnRef(Node_K* node) { unrefs.push_back(NameOf(node)); }
+void RecordingWorld::UnRef(const Node_KHdl& node) {
+  unrefs.push_back(NameOf(node.GetPtr()));
+  World_K::UnRef(node);
+}
 
 bool RecordingWorld::Lists(const SeadHandle_K& grid, const Node_K* node) {
   for (long c = 0; c < grid.GetCellCount(); ++c)
@@ -41,18 +46,23 @@ void TestDatas_K::Clone(ObjectDatas_KHdl& target, const Object_KHdl& object) {
   ObjectDatas_K::Clone(target, object);
 }
 
-SceneScope::SceneScope(unsigned short nbMatrix) : oldPool_(gData.MatrixBuffer) {
+SceneScope::SceneScope(unsigned short nbMatrix) : oldPool_(gData.MatrixBuffer), oldWorldMgr_(gData.WorldMgr) {
   pool_ = new Mat4x4Buffer_K(nbMatrix);
   gData.MatrixBuffer = pool_;
+  worldMgr_ = new WorldManager_K;
+  gData.WorldMgr = worldMgr_;
   objects_ = std::make_unique<ObjectSystemScope>();
   cm().RegisterClass("Node_K", "Object_K", Node_K::NewObject);
   cm().RegisterClass("TestObject_K", "Object_K", TestObject_K::NewObject);
   cm().RegisterClass("TestDatas_K", "ObjectData_K", TestDatas_K::NewObject);
+  cm().RegisterClass("World_K", "ResourceObject_K", World_K::NewObject);
+  cm().RegisterClass("RecordingWorld", "World_K", RecordingWorld::NewObject);
 }
 
 SceneScope::~SceneScope() {
   objects_.reset();  // deletes the nodes, which give their slots back
-  for (short id = 0; id < 64; ++id) SceneServices_K::SetWorld(id, nullptr);
+  delete worldMgr_;
+  gData.WorldMgr = oldWorldMgr_;
   delete pool_;
   gData.MatrixBuffer = oldPool_;
 }
@@ -81,9 +91,12 @@ TestDatas_K* SceneScope::NewDatas(const char* name) {
 }
 
 RecordingWorld& SceneScope::World(short id) {
-  worlds_.push_back(std::make_unique<RecordingWorld>());
-  SceneServices_K::SetWorld(id, worlds_.back().get());
-  return *worlds_.back();
+  for (;;) {
+    if (worldMgr_->IsIdUsed(id)) return *static_cast<RecordingWorld*>(worldMgr_->GetWorld(id));
+    const BaseObject_KHdl h = cm().NewObject(Name_K("RecordingWorld"), Name_K());
+    ObjectSystemScope::Roots().push_back(h);
+    worldMgr_->AddWorld(World_KHdl(h));
+  }
 }
 
 void Link(Node_K* parent, Node_K* son) { parent->AddSon(son->GetNodeHdl(), false, false); }

@@ -8,23 +8,24 @@
 
 #include "engine/scene/Mat4x4Buffer_K.h"
 #include "engine/scene/Node_K.h"
+#include "engine/scene/World_K.h"
+#include "engine/scene/WorldManager_K.h"
 #include "tests/support/ObjectSystemScope.h"
 
 // A world whose two grids cover 16 x 16 cells from (-1000, -1000) to
 // (1000, 1000) and which records the nodes it is told to forget.
 class RecordingWorld : public World_K {
  public:
+  static BaseObject_K* NewObject();
   RecordingWorld();
-  OccludedSeadHandle_K& DisplayGrid() override { return display; }
-  SeadHandle_K& CollisionGrid() override { return collision; }
-  void UnRef(Node_K* node) override;
+  void UnRef(const Node_KHdl& node) override;
   void Clear() { unrefs.clear(); }
   // Whether some cell of the grid lists the node.
   static bool Lists(const SeadHandle_K& grid, const Node_K* node);
   // Number of cell entries in use.
   static long Listed(const SeadHandle_K& grid);
-  OccludedSeadHandle_K display;
-  SeadHandle_K collision;
+  OccludedSeadHandle_K& display;
+  SeadHandle_K& collision;
   std::vector<std::string> unrefs;
 };
 
@@ -59,14 +60,17 @@ class SceneScope {
   Node_K* NewNode(const char* name);
   TestObject_K* NewObject(const char* name, uint16_t type = 0, uint32_t flags = 0);
   TestDatas_K* NewDatas(const char* name);
-  // A world of the given id for nodes to be referenced in.
+  // A world of the given id for nodes to be referenced in, registered with
+  // the scope's world manager (empty worlds take the ids below it).
   RecordingWorld& World(short id = 0);
+  WorldManager_K& worlds() { return *worldMgr_; }
 
  private:
   Mat4x4Buffer_K* oldPool_;
   Mat4x4Buffer_K* pool_;
   std::unique_ptr<ObjectSystemScope> objects_;
-  std::vector<std::unique_ptr<RecordingWorld>> worlds_;
+  WorldManager_K* oldWorldMgr_;
+  WorldManager_K* worldMgr_;
 };
 
 // Builds a chain or tree quickly: the son is linked under the parent without

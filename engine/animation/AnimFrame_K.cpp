@@ -1,0 +1,22 @@
+#include "engine/animation/AnimFrame_K.h"
+
+#include "engine/core/ClassManager_K.h"
+#include "engine/program/Globals.h"
+
+BaseObject_K* AnimFrame_K::NewObject() { return NewObjectOf<AnimFrame_K>(); }
+
+void AnimFrame_K::UpdateMessage(float) {}
+void AnimFrame_K::Update() {}
+void AnimFrame_K::ResetAnim() {}
+void AnimFrame_K::DoStart(float, float, long) {}
+
+bool AnimFrame_K::MarkHandles() {
+  if (!ResourceObject_K::MarkHandles()) return false;
+  if (!node_.IsNull()) gData.ClassMgr->MarkHandles(node_);
+  return true;
+}
+
+AnimFrame_K* AnimFrame_KHdl::GetPtr() const {
+  if (IsNull() || !gData.ClassMgr) return nullptr;
+  return dynamic_cast<AnimFrame_K*>(gData.ClassMgr->GetPtr(*this));
+}

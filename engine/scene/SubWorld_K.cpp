@@ -1,0 +1,48 @@
+#include "engine/scene/SubWorld_K.h"
+
+#include "engine/core/ClassManager_K.h"
+#include "engine/program/Globals.h"
+#include "engine/scene/RecordCursor_K.h"
+
+bool SubWorldRange_K::Load(void** cursor) {
+  RecordCursor_K in(cursor);
+  rect.vMin.x = in.F32();
+  rect.vMin.y = in.F32();
+  rect.vMax.x = in.F32();
+  rect.vMax.y = in.F32();
+  in.Bytes(reserved, sizeof reserved);
+  uint32_t n = 0;
+  if (in.Count(n, 8) && polygon.SetSize(static_cast<long>(n), false)) {
+    for (uint32_t i = 0; i < n; ++i) {
+      polygon[i].x = in.F32();
+      polygon[i].y = in.F32();
+    }
+  }
+  uint32_t boxCount = 0;
+  if (in.Count(boxCount, 64)) in.Skip(static_cast<unsigned long>(boxCount) * 64);
+  boxes.Flush();
+  if (!in.ok) {
+    polygon.Flush();
+    return false;
+  }
+  return true;
+}
+
+bool SubWorldRange_K::Inside(const Vec2f& p) const {
+  if (!rect.Inside(p)) return false;
+  bool in = false;
+  const long n = polygon.GetSize();
+  for (long i = 0, j = n - 1; i < n; j = i++) {
+    const Vec2f& a = polygon[i];
+    const Vec2f& b = polygon[j];
+    if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) in = !in;
+  }
+  return in;
+}
+
+BaseObject_K* SubWorld_K::NewObject() { return NewObjectOf<SubWorld_K>(); }
+
+SubWorld_K* SubWorld_KHdl::GetPtr() const {
+  if (IsNull() || !gData.ClassMgr) return nullptr;
+  return dynamic_cast<SubWorld_K*>(gData.ClassMgr->GetPtr(*this));
+}

@@ -1,0 +1,421 @@
+#include "engine/scene/World_K.h"
+
+#include "engine/core/ClassManager_K.h"
+#include "engine/core/Manipulator_K.h"
+#include "engine/program/Console_K.h"
+#include "engine/core/SystemDatas_K.h"
+#include "engine/program/Globals.h"
+#include "engine/render/MaterialManager_K.h"
+#include "engine/scene/RecordCursor_K.h"
+#include "engine/scene/WorldManager_K.h"
+
+namespace {
+
+constexpr uint32_t kFlareType = 19;
+
+void Resolve(BaseObject_KHdl& h) {
+  if (gData.ClassMgr && !h.IsNull()) gData.ClassMgr->UpdateLink(h);
+}
+
+void Mark(const BaseObject_KHdl& h) {
+  if (!h.IsNull()) gData.ClassMgr->MarkHandles(h);
+}
+
+// A stored list of links: the array takes the stored count, new slots null.
+template <class A>
+bool LoadLinkList(RecordCursor_K& in, A& list) {
+  uint32_t n = 0;
+  if (!in.Count(n, 4) || !list.SetSize(static_cast<long>(n), false)) return false;
+  for (uint32_t i = 0; i < n; ++i) list[i] = in.Link();
+  return in.ok;
+}
+
+bool LoadLongList(RecordCursor_K& in, DynArray_K<long>& list) {
+  uint32_t n = 0;
+  if (!in.Count(n, 4) || !list.SetSize(static_cast<long>(n), false)) return false;
+  for (uint32_t i = 0; i < n; ++i) list[i] = static_cast<int32_t>(in.U32());
+  return in.ok;
+}
+
+}  // namespace
+
+World_K* World_KHdl::GetPtr() const {
+  if (IsNull() || !gData.ClassMgr) return nullptr;
+  return dynamic_cast<World_K*>(gData.ClassMgr->GetPtr(*this));
+}
+
+ManipulatorSceneDraw_K* ManipulatorSceneDraw_KHdl::GetPtr() const {
+  if (IsNull() || !gData.ClassMgr) return nullptr;
+  return dynamic_cast<ManipulatorSceneDraw_K*>(gData.ClassMgr->GetPtr(*this));
+}
+
+BaseObject_K* World_K::NewObject() { return NewObjectOf<World_K>(); }
+
+World_K::World_K() = default;
+
+World_K::~World_K() {
+  for (auto& l : debugLists_) l.Flush();
+  for (long v = 0; v < kNbViewports; ++v) {
+    savedZones_[v].Flush();
+    savedOccluded_[v].Flush();
+  }
+  sceneDraws_.Flush();
+  subWorlds_.Flush();
+  noFrustrum_.Flush();
+  noOccluder_.Flush();
+  nodes_.Flush();
+  graphs_.Flush();
+  anims_.Flush();
+}
+
+// ------------------------------------------------------------------ loading
+
+bool World_K::LoadFixedList(RecordCursor_K& in, BaseObject_KHdl* list, long& count, const char* what) {
+  uint32_t n = 0;
+  count = 0;
+  if (!in.Count(n, 4)) return false;
+  if (n > static_cast<uint32_t>(kMaxFixed)) {
+    Console_K::PrintErrorString(0, "World_K %s: %u %s in the record, only the first %ld kept", GetDebugName(), n,
+                                what, kMaxFixed);
+  }
+  for (uint32_t i = 0; i < n; ++i) {
+    const BaseObject_KHdl h = in.Link();
+    if (i < static_cast<uint32_t>(kMaxFixed)) list[count++] = h;
+  }
+  return in.ok;
+}
+
+bool World_K::LoadSubWorld(RecordCursor_K& in, SubWorldData_K& e) {
+  e.kind = in.U32();
+  e.reserved0 = in.U32();
+  e.id = in.U32();
+  for (uint32_t& w : e.reserved1) w = in.U32();
+  if (!in.ok || !e.range.Load(in.cursor)) return in.ok = false;
+  uint32_t n = 0;
+  if (!in.Count(n, 1)) return false;
+  std::memset(e.name, 0, sizeof e.name);
+  if (n > SubWorldData_K::kNameSize) {
+    Console_K::PrintErrorString(0, "World_K %s: sub-world name of %u bytes cut to %lu", GetDebugName(), n,
+                                SubWorldData_K::kNameSize - 1);
+    in.Bytes(e.name, SubWorldData_K::kNameSize - 1);
+    in.Skip(n - (SubWorldData_K::kNameSize - 1));
+  } else {
+    in.Bytes(e.name, n);
+  }
+  e.name[SubWorldData_K::kNameSize - 1] = 0;
+  return LoadLongList(in, e.related) && LoadLongList(in, e.linked) && LoadLongList(in, e.excludes);
+}
+
+void World_K::Load(void** cursor) {
+  RecordCursor_K in(cursor);
+  bool ok = LoadLinkList(in, nodes_);
+  root_ = in.Link();
+  if (in.ok) {
+    displayGrid_.Load(cursor);
+    collisionGrid_.Load(cursor);
+  }
+  ok = ok && in.ok && LoadLinkList(in, anims_);
+  ok = ok && LoadFixedList(in, cameraZones_, nbCameraZones_, "camera zones");
+  ok = ok && LoadLinkList(in, graphs_);
+  ok = ok && LoadFixedList(in, occluders_, nbOccluders_, "occluders");
+  ok = ok && LoadFixedList(in, third_, nbThird_, "linked objects");
+  uint32_t n = 0;
+  // The smallest entry: six words, an empty range, a name size and three empty lists.
+  ok = ok && in.Count(n, 24 + 32 + 4 + 12) && subWorlds_.SetSize(static_cast<long>(n), false);
+  for (uint32_t i = 0; ok && i < n; ++i) ok = LoadSubWorld(in, subWorlds_[i]);
+  warp_ = in.Link();
+  gameObj_ = in.Link();
+  background_[0] = in.Link();
+  background_[1] = in.Link();
+  if (ok && in.ok) return;
+  Console_K::PrintErrorString(0, "World_K %s: the world record does not hold together, world left empty",
+                              GetDebugName());
+  nodes_.Flush();
+  root_.SetNull();
+  anims_.Flush();
+  nbCameraZones_ = nbOccluders_ = nbThird_ = 0;
+  graphs_.Flush();
+  subWorlds_.Flush();
+  warp_.SetNull();
+  gameObj_.SetNull();
+  background_[0].SetNull();
+  background_[1].SetNull();
+}
+
+void World_K::EndLoad() {
+  ResourceObject_K::EndLoad();
+  for (long i = 0; i < nodes_.GetSize(); ++i) Resolve(nodes_[i]);
+  Resolve(root_);
+  displayGrid_.EndLoad();
+  collisionGrid_.EndLoad();
+  for (long i = 0; i < anims_.GetSize(); ++i) Resolve(anims_[i]);
+  for (long i = 0; i < nbCameraZones_; ++i) Resolve(cameraZones_[i]);
+  for (long i = 0; i < graphs_.GetSize(); ++i) Resolve(graphs_[i]);
+  for (long i = 0; i < nbOccluders_; ++i) Resolve(occluders_[i]);
+  for (long i = 0; i < nbThird_; ++i) Resolve(third_[i]);
+  Resolve(warp_);
+  Resolve(gameObj_);
+  Resolve(background_[0]);
+  Resolve(background_[1]);
+}
+
+void World_K::AfterEndLoad() {}
+
+void World_K::LoadDone() {
+  if (gData.WorldMgr) gData.WorldMgr->AddWorld(World_KHdl(GetHandle()));
+  NoClippingRoot(root_, true);
+  if (Node_K* root = root_.GetPtr()) root->EnableFlag(Node_K::NF_LIGHTING_CHANGED);
+  UpdateLighting(true);
+  UpdateLodData();
+}
+
+bool World_K::MarkHandles() {
+  if (!ResourceObject_K::MarkHandles()) return false;
+  Mark(root_);
+  Mark(background_[0]);
+  Mark(background_[1]);
+  for (long i = 0; i < nodes_.GetSize(); ++i) Mark(nodes_[i]);
+  for (long i = 0; i < anims_.GetSize(); ++i) Mark(anims_[i]);
+  for (long i = 0; i < nbCameraZones_; ++i) Mark(cameraZones_[i]);
+  for (long i = 0; i < graphs_.GetSize(); ++i) Mark(graphs_[i]);
+  for (long i = 0; i < nbOccluders_; ++i) Mark(occluders_[i]);
+  for (long i = 0; i < nbThird_; ++i) Mark(third_[i]);
+  Mark(warp_);
+  Mark(gameObj_);
+  for (long i = 0; i < noFrustrum_.GetSize(); ++i) Mark(noFrustrum_[i]);
+  for (long i = 0; i < subWorlds_.GetSize(); ++i) Mark(subWorlds_[i].subWorld);
+  for (long i = 0; i < sceneDraws_.GetSize(); ++i) Mark(sceneDraws_[i]);
+  return true;
+}
+
+// ------------------------------------------------------------- frame, reset
+
+void World_K::Update(float dt) {
+  UpdateAnims(dt);
+  UpdateLighting(false);
+  if (Node_K* root = root_.GetPtr()) root->Update();
+  if (Warp_K* warp = warp_.GetPtr()) warp->Update();
+}
+
+void World_K::Reset() {
+  ResetAnimFrames();
+  UpdateLighting(false);
+  if (gData.MaterialMgr) gData.MaterialMgr->Reset();
+  for (long i = 0; i < nbCameraZones_; ++i)
+    if (CameraZone_K* z = cameraZones_[i].GetPtr()) z->Reset();
+  for (long i = 0; i < nbOccluders_; ++i)
+    if (Occluder_K* o = occluders_[i].GetPtr()) o->Reset();
+  for (long i = 0; i < sceneDraws_.GetSize(); ++i)
+    if (ManipulatorSceneDraw_K* m = sceneDraws_[i].GetPtr()) m->Reset();
+}
+
+void World_K::ActionOnActivate() {
+  displayGrid_.active = 1;
+  collisionGrid_.active = 1;
+  for (long i = 0; i < sceneDraws_.GetSize(); ++i)
+    if (ManipulatorSceneDraw_K* m = sceneDraws_[i].GetPtr()) m->Activate();
+}
+
+void World_K::ActionOnDeactivate() {
+  displayGrid_.active = 0;
+  collisionGrid_.active = 0;
+  for (long i = 0; i < sceneDraws_.GetSize(); ++i)
+    if (ManipulatorSceneDraw_K* m = sceneDraws_[i].GetPtr()) m->Deactivate();
+}
+
+void World_K::Assume() {}
+
+void World_K::AddManipulatorSceneDraw(const ManipulatorSceneDraw_KHdl& m) {
+  if (sceneDraws_.Contains(m) < 0) sceneDraws_.Add(m);
+}
+
+// ----------------------------------------------------------------- searches
+
+Node_KHdl World_K::GetNodeByName(const Name_K& name) const {
+  Node_KHdl found;
+  if (Node_K* root = root_.GetPtr()) root->GetByName(name, found, false);
+  if (found.IsValid()) return found;
+  for (long i = 0; i < nodes_.GetSize(); ++i) {
+    Node_K* n = nodes_[i].GetPtr();
+    if (n && n->GetName() == name) return nodes_[i];
+  }
+  return Node_KHdl();
+}
+
+Node_KHdl World_K::GetNodeByObjectName(const Name_K& name) const {
+  Node_KHdl found;
+  if (Node_K* root = root_.GetPtr()) root->GetByObjectName(name, found, false);
+  return found.IsValid() ? found : Node_KHdl();
+}
+
+long World_K::GetNodesByObjectType(NodeArray_K& out, long type) const {
+  out.Flush();
+  if (Node_K* root = root_.GetPtr()) root->GetByObjectType(out, type, false);
+  return out.GetSize();
+}
+
+long World_K::GetObjectByType(DynArray_K<Object_KHdl>& out, long type) const {
+  NodeArray_K nodes;
+  GetNodesByObjectType(nodes, type);
+  const long first = out.GetSize();
+  for (long i = 0; i < nodes.GetSize(); ++i) {
+    Node_K* n = nodes[i].GetPtr();
+    Object_K* o = n ? n->GetObject() : nullptr;
+    if (!o) continue;
+    bool seen = false;
+    for (long j = first; j < out.GetSize() && !seen; ++j) seen = out[j].GetPtr() == o;
+    if (!seen) out.Add(Object_KHdl(o->GetHandle()));
+  }
+  return out.GetSize() - first;
+}
+
+// -------------------------------------------------------- no-clipping lists
+
+bool World_K::RemoveFirst(NodeArray_K& list, const Node_KHdl& node) {
+  const long i = list.Contains(node);
+  if (i < 0) return false;
+  list.Remove(i);
+  return true;
+}
+
+void World_K::NoFrustrumClipping(const Node_KHdl& node, bool add) {
+  if (!add) {
+    RemoveFirst(noFrustrum_, node);
+    return;
+  }
+  Node_K* n = node.GetPtr();
+  if (!n) return;
+  n->UnRef();
+  n->EnableFlag(Node_K::NF_NO_COLLISION_GRID | Node_K::NF_NO_DISPLAY_GRID);
+  if (noFrustrum_.Contains(node) < 0) noFrustrum_.Add(node);
+}
+
+void World_K::NoOccluderClipping(const Node_KHdl& node, bool add) {
+  if (!add) {
+    RemoveFirst(noOccluder_, node);
+    return;
+  }
+  Node_K* n = node.GetPtr();
+  if (!n) return;
+  n->UnRef();
+  n->EnableFlag(Node_K::NF_NO_DISPLAY_GRID);
+  if (noOccluder_.Contains(node) < 0) noOccluder_.Add(node);
+  n->Ref(this, n->GetObject());
+}
+
+void World_K::NoClippingRoot(const Node_KHdl& node, bool add) {
+  Node_K* n = node.GetPtr();
+  if (!n) return;
+  NodeArray_K found;
+  n->GetByObjectType(found, kFlareType, false);
+  for (long i = 0; i < found.GetSize(); ++i) NoFrustrumClipping(found[i], add);
+  found.Flush();
+  n->GetNodesFromFlag(found, Node_K::NF_NO_CLIPPING, 0, false);
+  for (long i = 0; i < found.GetSize(); ++i) NoOccluderClipping(found[i], add);
+}
+
+void World_K::UnRef(const Node_KHdl& node) {
+  Node_K* n = node.GetPtr();
+  if (n && (n->GetFlag() & Node_K::NF_WORLD_ANIMATED)) RemoveAnimation(GetAnimationOnNode(node, false));
+  RemoveFirst(noFrustrum_, node);
+  RemoveFirst(noOccluder_, node);
+}
+
+Node_K* World_K::GetPermanentNode() { return Node_KHdl(background_[0]).GetPtr(); }
+
+// ------------------------------------------------------------- camera zones
+
+bool World_K::AddCameraZone(const CameraZone_KHdl& zone) {
+  if (nbCameraZones_ >= kMaxFixed) return false;
+  cameraZones_[nbCameraZones_++] = zone;
+  return true;
+}
+
+bool World_K::GetCameraZone(const Vec3f& pos, CameraZoneData_K& data, long index) {
+  for (long i = nbCameraZones_ - 1; i >= 0; --i) {
+    if (index >= 0 && index != i) continue;
+    CameraZone_K* z = cameraZones_[i].GetPtr();
+    if (z && z->GetCameraZoneData(pos, data)) {
+      data.zone = cameraZones_[i];
+      return true;
+    }
+  }
+  return false;
+}
+
+CameraZone_KHdl World_K::GetCameraZoneSphere(Sphere_K& sphere) {
+  if (nbCameraZones_ <= 0) return CameraZone_KHdl();
+  const CameraZone_KHdl& last = cameraZones_[nbCameraZones_ - 1];
+  if (CameraZone_K* z = last.GetPtr()) sphere = z->GetBoundingSphere();
+  return last;
+}
+
+bool World_K::GetCameraFromNode(const Node_KHdl& node, const Vec3f& offset, CameraZoneInterpolData_K& out) {
+  Node_K* n = node.GetPtr();
+  if (!n) return false;
+  const Vec3f pos = n->GetWorldTranslation();
+  const Vec3f target = pos + offset;
+  for (long i = nbCameraZones_ - 1; i >= 0; --i) {
+    CameraZone_K* z = cameraZones_[i].GetPtr();
+    CameraZoneData_K data;
+    if (z && z->GetCameraZoneData(target, data)) return z->GetCameraZoneInterpol(pos, target, data, out);
+  }
+  return false;
+}
+
+// --------------------------------------------------- animation and lighting
+
+void World_K::UpdateAnims(float dt) {
+  for (long i = 0; i < anims_.GetSize(); ++i)
+    if (AnimFrame_K* a = anims_[i].GetPtr()) a->UpdateMessage(dt);
+  for (long i = 0; i < anims_.GetSize(); ++i)
+    if (AnimFrame_K* a = anims_[i].GetPtr()) a->Update();
+  if (Warp_K* warp = warp_.GetPtr()) warp->UpdateAnims(dt);
+}
+
+void World_K::ResetAnimFrames() {
+  for (long i = 0; i < anims_.GetSize(); ++i)
+    if (AnimFrame_K* a = anims_[i].GetPtr()) a->ResetAnim();
+  if (Warp_K* warp = warp_.GetPtr()) warp->ResetAnimFrames();
+}
+
+void World_K::AddAnimation(const AnimFrame_KHdl& anim) {
+  if (anims_.Contains(anim) < 0) anims_.Add(anim);
+}
+
+bool World_K::RemoveAnimation(const AnimFrame_KHdl& anim) {
+  const long i = anims_.Contains(anim);
+  if (anim.IsNull() || i < 0) return false;
+  anims_.Remove(i);
+  return true;
+}
+
+AnimFrame_KHdl World_K::GetAnimationOnNode(const Node_KHdl& node, bool) const {
+  for (long i = 0; i < anims_.GetSize(); ++i) {
+    AnimFrame_K* a = anims_[i].GetPtr();
+    if (a && a->GetNode() == node) return anims_[i];
+  }
+  return AnimFrame_KHdl();
+}
+
+bool World_K::StartAnimationOnNode(const Node_KHdl& node) {
+  AnimFrame_K* a = GetAnimationOnNode(node, false).GetPtr();
+  if (!a) return false;
+  a->DoStart(0.0f, 0.0f, -1);
+  return true;
+}
+
+void World_K::UpdateLighting(bool initial) {
+  Node_K* root = root_.GetPtr();
+  if (!root || !(root->GetFlag() & Node_K::NF_LIGHTING_CHANGED)) return;
+  LightData_K* light = initial ? nullptr : root->GetFirstDLight();
+  if (!light) light = (gData.SystemDatas ? gData.SystemDatas->GetDefaultLight() : nullptr);
+  HFogData_K* fog = initial ? nullptr : root->GetFirstHFog();
+  root->SetLighting(light, fog, false);
+  root->DisableFlag(Node_K::NF_LIGHTING_CHANGED);
+}
+
+void World_K::UpdateLodData() {
+  // The ground and shadow probes of the level-of-detail objects need the
+  // world's collision queries; until they exist there is nothing to probe.
+}
