@@ -19,6 +19,7 @@
 #include "engine/render/Material_K.h"
 #include "engine/render/MaterialAnim_K.h"
 #include "engine/scene/Camera_K.h"
+#include "engine/scene/Graph_K.h"
 #include "engine/scene/Node_K.h"
 #include "engine/scene/World_K.h"
 
@@ -56,7 +57,7 @@ const ClassRow_K kEngineRows[] = {
     {"Fonts_K", "ResourceObject_K", nullptr},
     {"AnimFrame_K", "ResourceObject_K", nullptr},
     {"Rtc_K", "ResourceObject_K", Rtc_K::NewObject},
-    {"Graph_K", "ResourceObject_K", nullptr},
+    {"Graph_K", "ResourceObject_K", Graph_K::NewObject},
     {"UserDefine_K", "ResourceObject_K", UserDefine_K::NewObject},
     {"PointsData_K", "ObjectData_K", nullptr},
     {"Txt_K", "ResourceObject_K", Txt_K::NewObject},

@@ -1,0 +1,119 @@
+#include "tools/demodisc/DemoLevel.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "tools/bigfile/BigFileWriter.h"
+#include "tools/bigfile/GridRecordWriter.h"
+#include "tools/bigfile/NodeRecordWriter.h"
+#include "tools/bigfile/WorldRecordWriter.h"
+
+namespace DemoLevel {
+namespace {
+
+// The level's ground: 8 x 8 cells of 25 units around the origin.
+constexpr float kHalf = 100.0f;
+constexpr int kCells = 8;
+constexpr float kCell = 2 * kHalf / kCells;
+
+struct DemoNode {
+  const char* name;
+  float x, y, z;
+  float radius;  // below 0: no bounding sphere and no place in the grids
+};
+
+// ROOT's sons, in brother order.
+const DemoNode kSons[] = {
+    {"SUB_ROOT", 0, 0, 0, -1},   {"Start_Base", 0, 0, -20, -1}, {"Plot1", 10, 0, 10, -1},
+    {"Box1", -30, 1, 30, 1.8f},  {"Box2", 30, 1, 30, 1.8f},     {"Box3", 0, 2, 40, 3.5f},
+};
+
+int CellOf(float v) {
+  const int c = static_cast<int>(std::floor((v + kHalf) / kCell));
+  return c < 0 ? 0 : (c >= kCells ? kCells - 1 : c);
+}
+
+NodeRecord At(float x, float y, float z) {
+  NodeRecord r;
+  r.translation[0] = x;
+  r.translation[1] = y;
+  r.translation[2] = z;
+  r.world[12] = x;
+  r.world[13] = y;
+  r.world[14] = z;
+  r.invWorld[12] = -x;
+  r.invWorld[13] = -y;
+  r.invWorld[14] = -z;
+  return r;
+}
+
+}  // namespace
+
+void AddLevel(BigFileWriter& w) {
+  const auto id = [](const std::string& s) { return BigFileWriter::Id(s); };
+  WorldRecord world;
+  world.display = MakeGridRecord(-kHalf, -kHalf, kHalf, kHalf, kCells, kCells);
+  world.collision = MakeGridRecord(-kHalf, -kHalf, kHalf, kHalf, kCells, kCells);
+  world.root = id("ROOT");
+
+  NodeRecord root = At(0, 0, 0);
+  root.headSon = id(kSons[0].name);
+  w.AddRecord("Node_K", "ROOT", {}, NodeRecordWriter::Write(root));
+
+  const std::size_t n = std::size(kSons);
+  for (std::size_t i = 0; i < n; ++i) {
+    const DemoNode& d = kSons[i];
+    NodeRecord r = At(d.x, d.y, d.z);
+    r.parent = id("ROOT");
+    if (i > 0) r.prevBrother = id(kSons[i - 1].name);
+    if (i + 1 < n) r.nextBrother = id(kSons[i + 1].name);
+    if (d.radius >= 0) {
+      r.sphere[0] = d.x;
+      r.sphere[1] = d.y;
+      r.sphere[2] = d.z;
+      r.sphere[3] = d.radius;
+      const int c0 = CellOf(d.x - d.radius), c1 = CellOf(d.x + d.radius) + 1;
+      const int r0 = CellOf(d.z - d.radius), r1 = CellOf(d.z + d.radius) + 1;
+      r.collisionRef = AddGridNode(world.collision, id(d.name), c0, r0, c1, r1);
+      r.collisionRect[0] = static_cast<int16_t>(c0);
+      r.collisionRect[1] = static_cast<int16_t>(r0);
+      r.collisionRect[2] = static_cast<int16_t>(c1);
+      r.collisionRect[3] = static_cast<int16_t>(r1);
+    }
+    w.AddRecord("Node_K", d.name, {}, NodeRecordWriter::Write(r));
+  }
+  w.AddRecord("World_K", kWorld, {}, WorldRecordWriter::Write(world));
+}
+
+std::vector<uint8_t> BuildBigFile() {
+  BigFileWriter w;
+  AddLevel(w);
+  return w.Build();
+}
+
+bool WriteDisc(const std::string& root, const std::string& userTsc, std::string& error) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path base(root);
+  fs::create_directories(base / "WORLD", ec);
+  if (ec) {
+    error = "cannot make " + (base / "WORLD").string() + ": " + ec.message();
+    return false;
+  }
+  fs::copy_file(userTsc, base / "USER.TSC", fs::copy_options::overwrite_existing, ec);
+  if (ec) {
+    error = "cannot copy " + userTsc + ": " + ec.message();
+    return false;
+  }
+  BigFileWriter w;
+  AddLevel(w);
+  if (!w.Save((base / kBigFile).string())) {
+    error = "cannot write " + (base / kBigFile).string() + ": " + w.Error();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace DemoLevel

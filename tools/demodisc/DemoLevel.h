@@ -1,0 +1,27 @@
+#pragma once
+// The demo level and the demo disc built from it: the world "DEMO" with its
+// two grids and its nodes ("ROOT", "SUB_ROOT", "Start_Base", "Plot1" and a
+// few boxes), written as the big file WORLD/DEMO.DRV. The generator program
+// writes it into the build tree; tests write the same disc into a temporary
+// one.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class BigFileWriter;
+
+namespace DemoLevel {
+
+// Resource names of the level.
+inline constexpr const char* kWorld = "DEMO";
+inline constexpr const char* kBigFile = "WORLD/DEMO.DRV";
+
+// Adds the level's records (nodes first, the world last) to a big file.
+void AddLevel(BigFileWriter& writer);
+// The level's big file.
+std::vector<uint8_t> BuildBigFile();
+// Writes the disc under root: the level's big file and a copy of the script
+// userTsc as USER.TSC. False, with a message in error, on failure.
+bool WriteDisc(const std::string& root, const std::string& userTsc, std::string& error);
+
+}  // namespace DemoLevel
