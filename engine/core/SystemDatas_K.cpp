@@ -51,12 +51,14 @@ void MarkIdList(const DynArray_K<Hdl, 32, 1, 1, 4>& list) {
   for (long i = 0; i < list.GetSize(); ++i) Cm()->MarkHandles(list[i]);
 }
 
-// The name id of a library path in its data-base form, whatever separators it was written with.
+// The name id of a library path in its data-base form, whatever separators
+// it was written with. Done in place rather than through the system form so
+// that it holds whether or not the data-base root is set.
 Name_K DBNameOf(const char* path) {
-  char sys[kPathSize];
   char db[kPathSize];
-  if (!PathKDBToSys(path, sys)) return Name_K(path);
-  PathSysToDB(sys, db);
+  std::snprintf(db, sizeof db, "%s", path);
+  for (char* p = db; *p; ++p)
+    if (*p == '\\' || *p == '/') *p = '>';
   return Name_K(db);
 }
 
@@ -79,12 +81,15 @@ bool Contains(const DynArray_K<Hdl, G, 1, 1, 4>& list, const BaseObject_KHdl& h)
   return false;
 }
 
-// The library of a path that resolves to an object of class T, else null.
+// The library of a path that resolves to an object of class T, else null
+// (reported: the big file holding it was not read, or the name is another's).
 template <class T>
 BaseObject_KHdl Library(const char* path) {
   if (!path || !Cm()) return BaseObject_KHdl();
   const BaseObject_KHdl h = Cm()->GetResourceObject(path);
-  return dynamic_cast<T*>(Cm()->GetPtr(h)) ? h : BaseObject_KHdl();
+  if (dynamic_cast<T*>(Cm()->GetPtr(h))) return h;
+  Console_K::PrintErrorString(~0ull, "No library %s loaded", path);
+  return BaseObject_KHdl();
 }
 
 template <class Hdl>
@@ -273,6 +278,15 @@ bool SystemDatas_K::LoadSysRtc(const char* path) {
 
 bool SystemDatas_K::RemoveSysRtc(const char* path) { return RemoveByName(sysRtcs_, path); }
 
+bool SystemDatas_K::LoadFont(const char* path) {
+  const Fonts_KHdl h = Library<Fonts_K>(path);
+  if (h.IsNull()) return false;
+  if (!Contains(fonts_, h)) fonts_.Add(h);
+  return true;
+}
+
+bool SystemDatas_K::RemoveFont(const char* path) { return RemoveByName(fonts_, path); }
+
 void SystemDatas_K::AddExtGameObj(const GameObj_KHdl& obj) { extGameObjs_.Add(obj); }
 
 void SystemDatas_K::RemoveExtGameObj(const GameObj_KHdl& obj) {
@@ -361,9 +375,7 @@ bool LibraryCommand(const char* suffix, LibCall_K call) {
     Console_K::PrintErrorString(~0ull, "%s: library name too long: %.60s", c->GetParamStr(0), c->GetParamStr(1));
     return false;
   }
-  const bool ok = (gData.SystemDatas->*call)(path);
-  if (!ok) Console_K::PrintErrorString(~0ull, "%s: no library %s", c->GetParamStr(0), path);
-  return ok;
+  return (gData.SystemDatas->*call)(path);
 }
 
 }  // namespace
@@ -378,3 +390,5 @@ bool SystemDatas_K::RemoveMaterialLibCommand() {
 }
 bool SystemDatas_K::LoadSysRtcCommand() { return LibraryCommand("_RTC.TRTC", &SystemDatas_K::LoadSysRtc); }
 bool SystemDatas_K::RemoveSysRtcCommand() { return LibraryCommand("_RTC.TRTC", &SystemDatas_K::RemoveSysRtc); }
+bool SystemDatas_K::LoadFontCommand() { return LibraryCommand(".TFONT", &SystemDatas_K::LoadFont); }
+bool SystemDatas_K::RemoveFontCommand() { return LibraryCommand(".TFONT", &SystemDatas_K::RemoveFont); }

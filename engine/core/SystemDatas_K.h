@@ -85,6 +85,8 @@ class SystemDatas_K : public MemObject_K {
   bool RemoveMaterialLib(const char* path);
   bool LoadSysRtc(const char* path);
   bool RemoveSysRtc(const char* path);
+  bool LoadFont(const char* path);
+  bool RemoveFont(const char* path);
 
   // External game objects, added and removed by code (duplicates allowed).
   void AddExtGameObj(const GameObj_KHdl& obj);
@@ -140,6 +142,9 @@ class SystemDatas_K : public MemObject_K {
   static bool RemoveMaterialLibCommand();
   static bool LoadSysRtcCommand();
   static bool RemoveSysRtcCommand();
+  // "LoadFOnt" and "RemoveFOnt".
+  static bool LoadFontCommand();
+  static bool RemoveFontCommand();
 
  private:
   GameObjList_K extGameObjs_;

@@ -16,6 +16,7 @@
 #include "engine/program/GameLayer_K.h"
 #include "engine/program/Globals.h"
 #include "engine/render/Bitmap_K.h"
+#include "engine/render/Fonts_K.h"
 #include "engine/render/Material_K.h"
 #include "engine/render/MaterialAnim_K.h"
 #include "engine/scene/Camera_K.h"
@@ -54,7 +55,7 @@ const ClassRow_K kEngineRows[] = {
     {"GameObj_K", "ResourceObject_K", GameObj_K::NewObject},
     {"MaterialAnim_K", "Material_K", MaterialAnim_K::NewObject},
     {"MaterialObj_K", "ResourceObject_K", MaterialObj_K::NewObject},
-    {"Fonts_K", "ResourceObject_K", nullptr},
+    {"Fonts_K", "ResourceObject_K", Fonts_K::NewObject},
     {"AnimFrame_K", "ResourceObject_K", nullptr},
     {"Rtc_K", "ResourceObject_K", Rtc_K::NewObject},
     {"Graph_K", "ResourceObject_K", Graph_K::NewObject},

@@ -19,14 +19,6 @@ namespace {
 
 Console_K& Cons() { return *gData.Cons; }
 
-// The font commands take exactly one argument; the fonts themselves come
-// with the renderer.
-bool FontCommand() {
-  if (Cons().GetNbParam() != 2) return false;
-  Console_K::PrintErrorString(~0ull, "%s: the system fonts are not available", Cons().GetParamStr(0));
-  return true;
-}
-
 }  // namespace
 
 bool ExitCommand() {
@@ -97,8 +89,8 @@ void RegisterGlobalCommands() {
   c.AddCommand("RemoveObjectLib", SystemDatas_K::RemoveObjectLibCommand, "No Comment");
   c.AddCommand("LoadMaterialLib", SystemDatas_K::LoadMaterialLibCommand, "No Comment");
   c.AddCommand("RemoveMaterialLib", SystemDatas_K::RemoveMaterialLibCommand, "No Comment");
-  c.AddCommand("LoadFOnt", FontCommand, "No Comment");
-  c.AddCommand("RemoveFOnt", FontCommand, "No Comment");
+  c.AddCommand("LoadFOnt", SystemDatas_K::LoadFontCommand, "No Comment");
+  c.AddCommand("RemoveFOnt", SystemDatas_K::RemoveFontCommand, "No Comment");
   c.AddCommand("LoadSysRtc", SystemDatas_K::LoadSysRtcCommand, "No Comment");
   c.AddCommand("RemoveSysRtc", SystemDatas_K::RemoveSysRtcCommand, "No Comment");
   c.AddCommand("CheckHandles", HandleManager_K::CheckHandlesCommand, "No Comment");

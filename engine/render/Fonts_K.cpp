@@ -7,3 +7,5 @@ Fonts_K* Fonts_KHdl::GetPtr() const {
   if (IsNull() || !gData.ClassMgr) return nullptr;
   return dynamic_cast<Fonts_K*>(gData.ClassMgr->GetPtr(*this));
 }
+
+BaseObject_K* Fonts_K::NewObject() { return NewObjectOf<Fonts_K>(); }

@@ -1,6 +1,7 @@
 #pragma once
-// A system font loaded by the font commands. For now only its name is used
-// (the font list of the system data); the glyphs come with the renderer.
+// A system font loaded by the font commands. For now it is only a named
+// resource (the font list of the system data finds it by name); its glyphs
+// and their drawing come with the renderer.
 #include "engine/core/BaseObject_K.h"
 
 class Fonts_K;
@@ -13,4 +14,7 @@ class Fonts_KHdl : public BaseObject_KHdl {
   bool IsValid() const { return GetPtr() != nullptr; }
 };
 
-class Fonts_K : public ResourceObject_K {};
+class Fonts_K : public ResourceObject_K {
+ public:
+  static BaseObject_K* NewObject();
+};
