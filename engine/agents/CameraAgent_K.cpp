@@ -17,11 +17,13 @@ CameraAgent_K::CameraAgent_K() { classFlags |= CAF_OWN_MANIPULATOR; }
 
 void CameraAgent_K::Init() {
   Agent_K::Init();
-  if ((classFlags & CAF_OWN_MANIPULATOR) && gData.ClassMgr) {
-    // A class without a factory yields the null handle: the agent then runs
-    // without a manipulator.
-    cameraManip_ = gData.ClassMgr->NewObject("CameraEngineZone_K");
-  }
+  ClassManager_K* cm = gData.ClassMgr;
+  if (!(classFlags & CAF_OWN_MANIPULATOR) || !cm) return;
+  // Until the camera engine can be built the agent runs without a
+  // manipulator, quietly: every game's cameras would report it.
+  const Name_K engine("CameraEngineZone_K");
+  const long i = cm->GetClassIndex(engine);
+  if (i >= 0 && cm->GetClassDesc(i).factory) cameraManip_ = cm->NewObject(engine);
 }
 
 bool CameraAgent_K::MarkHandles() {

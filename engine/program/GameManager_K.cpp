@@ -153,6 +153,14 @@ bool SetGameCommon(bool mono) {
   const Name_K cameraClass(c.GetNbParam() == 4 ? c.GetParamStr(3) : "CameraAgent_K");
   if (!gData.GameMgr || !gData.GameMgr->AddGame(world, c.GetParamStr(1), players, mono, cameraClass))
     return Refuse("the game could not be set up");
+  const Game_K* game = gData.GameMgr->GetGame(gData.GameMgr->GetGameIdByWorld(world));
+  Node_K* root = world.GetPtr()->GetRoot().GetPtr();
+  long nodes = 0;
+  if (root) root->GetSonsCount(nodes, false);
+  const Node_K* camera = game->GetCameraNode(0).GetPtr();
+  c.MessageBold("%s: game %s on world %d of %ld nodes, %ld player slots on %ld viewports, camera %s%s", c.GetParamStr(0),
+                game->GetGameName(), root ? root->GetWorldId() : -1, nodes, game->GetPlayerCount(),
+                game->GetNbVp(), c.GetParamStr(1), camera ? "_CAMERA_VP_0" : " (none)");
   return true;
 }
 
@@ -166,7 +174,11 @@ bool ActivateGame() {
   if (world.IsNull()) return Refuse("no world of that name is loaded");
   const long id = gData.GameMgr ? gData.GameMgr->GetGameIdByWorld(world) : -1;
   if (id < 0) return Refuse("the world has no game");
-  return gData.GameMgr->ActivateGame(id, -1);
+  if (!gData.GameMgr->ActivateGame(id, -1)) return false;
+  const Game_K* game = gData.GameMgr->GetGame(id);
+  c.MessageBold("%s: game %s shown on viewports %ld to %ld", c.GetParamStr(0), game->GetGameName(), game->GetFirstVp(),
+                game->GetFirstVp() + game->GetNbVp() - 1);
+  return true;
 }
 
 bool AddPlayer() {
@@ -187,6 +199,11 @@ bool AddPlayer() {
   }
   if (!gData.GameMgr->GetGame(id)->AddGamePlayer(playerId, Name_K(c.GetParamStr(3)), team))
     return Refuse("the slot is taken or no object of that name is in the object libraries");
+  Vec3f at(0, 0, 0);
+  const Game_K* game = gData.GameMgr->GetGame(id);
+  game->GetPlayerPos(at, playerId - 1);
+  c.MessageBold("%s: player %ld (%s) of game %s stands at (%.2f, %.2f, %.2f)", c.GetParamStr(0), playerId,
+                c.GetParamStr(3), game->GetGameName(), at.x, at.y, at.z);
   return true;
 }
 
