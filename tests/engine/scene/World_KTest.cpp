@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/SystemDatas_K.h"
 #include "engine/program/Globals.h"
 #include "engine/scene/WorldManager_K.h"
 #include "tests/support/SceneScope.h"
@@ -330,8 +331,17 @@ TEST_F(WorldTest, AnimationsGetAllMessagesBeforeAnyMovesAndOnlyTheFirstOnANodeSt
 }
 
 TEST_F(WorldTest, LightingIsRedoneOnlyWhenTheRootIsMarkedAndFallsBackToTheDefaultLight) {
-  LightData_K dflt;
-  SceneServices_K::SetDefaultLight(&dflt);
+  // The default light is the system data's.
+  gData.ClassMgr->RegisterClass("LightData_K", "ObjectData_K", NewObjectOf<LightData_K>);
+  struct SystemDatasGuard {
+    SystemDatasGuard() { gData.SystemDatas = new SystemDatas_K(); }
+    ~SystemDatasGuard() {
+      delete gData.SystemDatas;
+      gData.SystemDatas = nullptr;
+    }
+  } systemDatas;
+  ASSERT_NE(gData.SystemDatas->GetDefaultLight(), nullptr);
+  LightData_K& dflt = *gData.SystemDatas->GetDefaultLight();
   world.UpdateLighting(false);
   EXPECT_EQ(root->GetLight(), nullptr);
   root->EnableFlag(Node_K::NF_LIGHTING_CHANGED);
