@@ -9,6 +9,7 @@ class MaterialManager_K : public MemObject_K {
  public:
   virtual ~MaterialManager_K() = default;
   virtual void Update(float) {}
+  virtual void Reset() {}
 
   // Registers a material animation (once).
   void AddMaterialAnim(const MaterialAnim_KHdl& anim);
@@ -16,7 +17,6 @@ class MaterialManager_K : public MemObject_K {
   MaterialAnim_KHdl GetMaterialByName(const Name_K& name) const;
   void MarkHandles();
   void Minimize() { anims_.Minimize(); }
-  virtual void Reset() {}
 
   bool paused = false;
 

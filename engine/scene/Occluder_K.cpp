@@ -3,10 +3,6 @@
 #include "engine/core/ClassManager_K.h"
 #include "engine/program/Globals.h"
 
-BaseObject_K* Occluder_K::NewObject() { return NewObjectOf<Occluder_K>(); }
-
-void Occluder_K::Reset() {}
-
 Occluder_K* Occluder_KHdl::GetPtr() const {
   if (IsNull() || !gData.ClassMgr) return nullptr;
   return dynamic_cast<Occluder_K*>(gData.ClassMgr->GetPtr(*this));

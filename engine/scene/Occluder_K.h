@@ -20,13 +20,12 @@ class Occluder_KHdl : public BaseObject_KHdl {
 
 class Occluder_K : public Object_K {
  public:
-  static BaseObject_K* NewObject();
   Occluder_K() { type_ = OBJ_TYPE_OCCLUDER; }
-  // The spline-zone reset; an occluder has nothing of its own to reset yet.
-  virtual void Reset();
   // Cells of the occluder's zone set (the size of a camera's visible-cell set).
   virtual long GetNbCells() const { return 0; }
   // Computes the frustum's outline behind the occluder and the visible cells;
   // the distance at which the view is closed off, 0 or less when it is not.
   virtual float Occlusion(Camera_K& camera, OccludedFrustum_K& frustum, BitArray_K& cells);
+  // The spline-zone reset of the world's Reset.
+  virtual void Reset() {}
 };

@@ -3,7 +3,6 @@
 #include "engine/core/ClassManager_K.h"
 #include "engine/core/Manipulator_K.h"
 #include "engine/program/Console_K.h"
-#include "engine/core/SystemDatas_K.h"
 #include "engine/program/Globals.h"
 #include "engine/render/MaterialManager_K.h"
 #include "engine/scene/RecordCursor_K.h"
@@ -54,6 +53,7 @@ BaseObject_K* World_K::NewObject() { return NewObjectOf<World_K>(); }
 World_K::World_K() = default;
 
 World_K::~World_K() {
+  if (gData.SystemDatas && gameObj_.GetPtr()) gData.SystemDatas->RemoveExtGameObj(gameObj_);
   for (auto& l : debugLists_) l.Flush();
   for (long v = 0; v < kNbViewports; ++v) {
     savedZones_[v].Flush();
@@ -157,6 +157,7 @@ void World_K::EndLoad() {
   Resolve(gameObj_);
   Resolve(background_[0]);
   Resolve(background_[1]);
+  if (gData.SystemDatas && gameObj_.GetPtr()) gData.SystemDatas->AddExtGameObj(gameObj_);
 }
 
 void World_K::AfterEndLoad() {}
@@ -201,6 +202,8 @@ void World_K::Reset() {
   ResetAnimFrames();
   UpdateLighting(false);
   if (gData.MaterialMgr) gData.MaterialMgr->Reset();
+  for (long i = 0; i < graphs_.GetSize(); ++i)
+    if (Graph_K* g = graphs_[i].GetPtr()) g->Reset();
   for (long i = 0; i < nbCameraZones_; ++i)
     if (CameraZone_K* z = cameraZones_[i].GetPtr()) z->Reset();
   for (long i = 0; i < nbOccluders_; ++i)
@@ -409,7 +412,7 @@ void World_K::UpdateLighting(bool initial) {
   Node_K* root = root_.GetPtr();
   if (!root || !(root->GetFlag() & Node_K::NF_LIGHTING_CHANGED)) return;
   LightData_K* light = initial ? nullptr : root->GetFirstDLight();
-  if (!light) light = (gData.SystemDatas ? gData.SystemDatas->GetDefaultLight() : nullptr);
+  if (!light && gData.SystemDatas) light = gData.SystemDatas->GetDefaultLight();
   HFogData_K* fog = initial ? nullptr : root->GetFirstHFog();
   root->SetLighting(light, fog, false);
   root->DisableFlag(Node_K::NF_LIGHTING_CHANGED);

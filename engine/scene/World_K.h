@@ -11,9 +11,12 @@
 #include "engine/core/BitArray_K.h"
 #include "engine/core/BoundingVolume_K.h"
 #include "engine/core/DynArray_K.h"
+#include "engine/core/SystemDatas_K.h"
 #include "engine/geometry/OccludedSeadHandle_K.h"
 #include "engine/geometry/SeadHandle_K.h"
 #include "engine/scene/CameraZone_K.h"
+#include "engine/scene/Camera_K.h"
+#include "engine/scene/Graph_K.h"
 #include "engine/scene/Node_K.h"
 #include "engine/scene/Occluder_K.h"
 #include "engine/scene/SubWorld_K.h"
@@ -124,13 +127,13 @@ class World_K : public ResourceObject_K {
   void SetWarp(const Warp_KHdl& w) { warp_ = w; }
   const BaseObject_KHdl& GetBackground(int i) const { return background_[i & 1]; }
   void SetBackground(int i, const BaseObject_KHdl& h) { background_[i & 1] = h; }
-  const BaseObject_KHdl& GetGameObj() const { return gameObj_; }
+  const GameObj_KHdl& GetGameObj() const { return gameObj_; }
   const Node_KHdl& GetRoot() const { return root_; }
   void SetRoot(const Node_KHdl& root) { root_ = root; }
   const BaseObject_KHdl& GetDrawContext() const { return drawContext_; }
   void SetDrawContext(const BaseObject_KHdl& h) { drawContext_ = h; }
   DynArray_K<AnimFrame_KHdl, 32>& GetAnimations() { return anims_; }
-  DynArray_K<BaseObject_KHdl, 8>& GetGraphs() { return graphs_; }
+  DynArray_K<Graph_KHdl, 8>& GetGraphs() { return graphs_; }
   NodeArray_K& GetNodeList() { return nodes_; }
   const NodeArray_K& GetNoFrustrumList() const { return noFrustrum_; }
   const NodeArray_K& GetNoOccluderList() const { return noOccluder_; }
@@ -162,13 +165,13 @@ class World_K : public ResourceObject_K {
   int32_t unused_ = -1;
   Warp_KHdl warp_;
   BaseObject_KHdl background_[2];
-  BaseObject_KHdl gameObj_;
+  GameObj_KHdl gameObj_;
   Node_KHdl root_;
   BaseObject_KHdl drawContext_;
   OccludedSeadHandle_K displayGrid_;
   SeadHandle_K collisionGrid_;
   DynArray_K<AnimFrame_KHdl, 32> anims_;
-  DynArray_K<BaseObject_KHdl, 8> graphs_;
+  DynArray_K<Graph_KHdl, 8> graphs_;
   NodeArray_K nodes_;
   NodeArray_K noFrustrum_;
   NodeArray_K noOccluder_;
@@ -185,6 +188,7 @@ class World_K : public ResourceObject_K {
   // Per viewport: what the freeze-culling switch keeps.
   DynArray_K<SeadZoneData_K, 32> savedZones_[kNbViewports];
   BitArray_K savedOccluded_[kNbViewports];
+  Camera_K savedCameras_[kNbViewports];
   // Per-frame debug primitives, emptied after every viewport has drawn.
   DynArray_K<uint8_t, 32> debugLists_[4];
 };

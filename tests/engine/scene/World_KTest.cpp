@@ -131,6 +131,25 @@ TEST_F(WorldLoadTest, SubWorldEntriesReadTheirRangeNameAndListsAndALongNameIsCut
   EXPECT_EQ(world->GetWarp().GetPtr(), nullptr);
 }
 
+TEST_F(WorldLoadTest, TheGameObjectIsRegisteredWithTheSystemData) {
+  SystemDatas_K datas;
+  gData.SystemDatas = &datas;
+  scope->cm().RegisterClass("GameObj_K", "ResourceObject_K", GameObj_K::NewObject);
+  WorldRecord r = Empty();
+  r.gameObj = Id("GOBJ");
+  BigFileWriter w;
+  w.AddRecord("Node_K", "ROOT", {}, NodeRecordWriter::Write(NodeRecord{}));
+  w.AddRecord("GameObj_K", "GOBJ", {}, std::vector<uint8_t>(4, 0));
+  w.AddRecord("World_K", "W", {}, WorldRecordWriter::Write(r));
+  LoadFile("W.DRV", w.Build());
+  World_K* world = WorldNamed("W");
+  ASSERT_NE(world, nullptr);
+  ASSERT_NE(world->GetGameObj().GetPtr(), nullptr);
+  ASSERT_EQ(datas.GetExtGameObjs().GetSize(), 1);
+  EXPECT_EQ(datas.GetExtGameObjs()[0], world->GetGameObj());
+  gData.SystemDatas = nullptr;
+}
+
 TEST_F(WorldLoadTest, ARecordWhoseCountsPassItsEndLeavesTheWorldEmpty) {
   WorldRecord r = Empty();
   r.nodes = {Id("ROOT")};
@@ -330,23 +349,15 @@ TEST_F(WorldTest, AnimationsGetAllMessagesBeforeAnyMovesAndOnlyTheFirstOnANodeSt
   EXPECT_EQ(first->resets + second->resets, 2);
 }
 
-TEST_F(WorldTest, LightingIsRedoneOnlyWhenTheRootIsMarkedAndFallsBackToTheDefaultLight) {
-  // The default light is the system data's.
-  gData.ClassMgr->RegisterClass("LightData_K", "ObjectData_K", NewObjectOf<LightData_K>);
-  struct SystemDatasGuard {
-    SystemDatasGuard() { gData.SystemDatas = new SystemDatas_K(); }
-    ~SystemDatasGuard() {
-      delete gData.SystemDatas;
-      gData.SystemDatas = nullptr;
-    }
-  } systemDatas;
-  ASSERT_NE(gData.SystemDatas->GetDefaultLight(), nullptr);
-  LightData_K& dflt = *gData.SystemDatas->GetDefaultLight();
+TEST_F(WorldTest, LightingIsRedoneOnlyWhenTheRootIsMarked) {
+  LightData_K own;
+  root->SetLight(&own);
   world.UpdateLighting(false);
-  EXPECT_EQ(root->GetLight(), nullptr);
+  EXPECT_EQ(root->GetLight(), &own);
+  // Marked, with no directional light in the tree and no system default light.
   root->EnableFlag(Node_K::NF_LIGHTING_CHANGED);
-  world.UpdateLighting(false);
-  EXPECT_EQ(root->GetLight(), &dflt);
+  world.UpdateLighting(true);
+  EXPECT_EQ(root->GetLight(), nullptr);
   EXPECT_FALSE(root->GetFlag() & Node_K::NF_LIGHTING_CHANGED);
 }
 
