@@ -487,7 +487,7 @@ long Game_K::AddGamePlayer(long playerId, const Name_K& name, long teamId) {
   source->Clone(cloneHdl, true);
   Node_K* clone = cloneHdl.GetPtr();
   if (!clone) return 0;
-  char cloneName[16];
+  char cloneName[32];
   std::snprintf(cloneName, sizeof cloneName, "PLAYER%02ld", playerId);
   clone->SetName(Name_K(cloneName), true);
   if (Node_K* root = WorldRoot()) {
