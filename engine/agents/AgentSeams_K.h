@@ -1,10 +1,12 @@
 #pragma once
 // Interim stand-ins for what the agent runtime names of subsystems built after
-// it: the handles of games, and the records of animation messages.
-// The real classes take their place when they arrive.
+// it: the records of animation messages. The real classes take their place
+// when they arrive.
+#include "engine/agents/ABC_Agent.h"
 #include "engine/core/Handle_K.h"
 
-using Game_KHdl = BaseObject_KHdl;
+class Game_K;
+using Game_KHdl = AgentHdl_K<Game_K>;
 class World_KHdl;
 class Message_K;
 class RegMessage_K;

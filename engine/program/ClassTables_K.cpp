@@ -1,6 +1,10 @@
 #include "engine/program/ClassTables_K.h"
 
 #include "engine/agents/Agent_K.h"
+#include "engine/agents/CameraAgent_K.h"
+#include "engine/agents/LodAgent_K.h"
+#include "engine/agents/LodMove_K.h"
+#include "engine/agents/ObjectsGame_K.h"
 #include "engine/agents/StreamAgent_K.h"
 #include "engine/animation/Rtc_K.h"
 #include "engine/core/SystemDatas_K.h"
@@ -8,6 +12,7 @@
 #include "engine/core/Txt_K.h"
 #include "engine/geometry/UserDefine_K.h"
 #include "engine/program/ConsoleInterp_K.h"
+#include "engine/program/Game_K.h"
 #include "engine/program/GameLayer_K.h"
 #include "engine/program/Globals.h"
 #include "engine/render/Bitmap_K.h"
@@ -50,7 +55,7 @@ const ClassRow_K kEngineRows[] = {
     {"Tree_K", "Object_K", nullptr},
     {"CollisionVol_K", "Object_K", nullptr},
     {"Camera_K", "Object_K", Camera_K::NewObject},
-    {"Game_K", "Object_K", nullptr},
+    {"Game_K", "Object_K", Game_K::NewObject},
     {"GameObj_K", "ResourceObject_K", GameObj_K::NewObject},
     {"MaterialAnim_K", "Material_K", MaterialAnim_K::NewObject},
     {"MaterialObj_K", "ResourceObject_K", MaterialObj_K::NewObject},
@@ -76,10 +81,10 @@ const ClassRow_K kEngineRows[] = {
     {"CameraEngineZone_K", "CameraEngine_K", nullptr},
     {"ObjectMove_K", "Manipulator_K", nullptr},
     {"ObjectThrow_K", "ObjectMove_K", nullptr},
-    {"LodMove_K", "ObjectThrow_K", nullptr},
+    {"LodMove_K", "ObjectThrow_K", LodMove_K::NewObject},
     {"VehiculeMove_K", "LodMove_K", nullptr},
-    {"ObjectsGame_K", "ObjectGame_K", nullptr},
-    {"ObjectsGameClip_K", "ObjectGame_K", nullptr},
+    {"ObjectsGame_K", "ObjectGame_K", ObjectsGame_K::NewObject},
+    {"ObjectsGameClip_K", "ObjectGame_K", ObjectsGameClip_K::NewObject},
     {"Menu_K", "ManipulatorDraw_K", nullptr},  // builds a Menu3D_K
     {"Menu3D_K", "Menu_K", nullptr},
     {"Menu2D_K", "Menu_K", nullptr},
@@ -125,7 +130,7 @@ const ClassRow_K kLowLevelRows[] = {
 
 // The engine's agent classes, in the order the script manager registers them.
 const AgentClassRow_K kAgentRows[] = {
-    {"CameraAgent_K", "Agent_K", nullptr, nullptr, nullptr},
+    {"CameraAgent_K", "Agent_K", CameraAgent_K::NewObject, CameraAgent_K::InitClass, &CameraAgent_K::categories},
     {"Agent_K", "ABC_Agent", Agent_K::NewObject, Agent_K::InitClass, &Agent_K::categories},
     {"StreamAgent_K", "ABC_Agent", StreamAgent_K::NewObject, StreamAgent_K::InitClass, &StreamAgent_K::categories},
     {"AnimatedMsgAgent_K", "Agent_K", nullptr, nullptr, nullptr},
@@ -134,7 +139,7 @@ const AgentClassRow_K kAgentRows[] = {
     {"SkinAgent_K", "AnimatedAgent_K", nullptr, nullptr, nullptr},
     {"MovingAgent_K", "AnimatedAgent_K", nullptr, nullptr, nullptr},
     {"Throwable_K", "MovingAgent_K", nullptr, nullptr, nullptr},
-    {"LodAgent_K", "Throwable_K", nullptr, nullptr, nullptr},
+    {"LodAgent_K", "Throwable_K", LodAgent_K::NewObject, LodAgent_K::InitClass, &LodAgent_K::categories},
     {"Breakable_K", "Throwable_K", nullptr, nullptr, nullptr},
     {"RtcAgent_K", "AnimatedMsgAgent_K", nullptr, nullptr, nullptr},
     {"VolumeAgent_K", "Agent_K", nullptr, nullptr, nullptr},

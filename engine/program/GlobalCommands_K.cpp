@@ -12,6 +12,7 @@
 #include "engine/program/ConsoleInterp_K.h"
 #include "engine/program/DebugCommands_K.h"
 #include "engine/program/GameLayer_K.h"
+#include "engine/program/GameManager_K.h"
 #include "engine/program/Globals.h"
 
 namespace {
@@ -102,7 +103,7 @@ void RegisterGlobalCommands() {
   c.AddCommand("SetBFPath", SetBFPath, " [Target] [Source]");
   c.AddCommand("EnableBF", EnableBF, " [Read/Write]");
   c.AddCommand("AddJoyStick", AddJoyStick, "Ajoute un joystick");
-  // The game manager's commands come with it.
+  RegisterGameMgrCommand();
   RegisterDebugCommand();
   if (GetGameLayer().RegisterGameCommands) GetGameLayer().RegisterGameCommands();
 }

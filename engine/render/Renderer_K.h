@@ -5,6 +5,7 @@
 
 #include "engine/core/Math3D_K.h"
 #include "engine/core/Memory_K.h"
+#include "engine/render/Viewport_K.h"
 
 class Renderer_K : public MemObject_K {
  public:
@@ -56,6 +57,9 @@ class Renderer_K : public MemObject_K {
   virtual void ReadFrameRow(long y, uint8_t* bgr);
   long GetFrameWidth() const { return width > 0 ? width : kScreenWidth; }
   long GetFrameHeight() const { return height > 0 ? height : kScreenHeight; }
+
+  Viewport_K* GetViewport(long i) { return i >= 0 && i < kViewports ? &viewports[i] : nullptr; }
+  Viewport_K viewports[kViewports];
 
   long width = 0;
   long height = 0;

@@ -147,6 +147,13 @@ class World_K : public ResourceObject_K {
   const Occluder_KHdl& GetOccluder(long i) const { return occluders_[i]; }
   long GetNbThird() const { return nbThird_; }
   const BaseObject_KHdl& GetThird(long i) const { return third_[i]; }
+  // The viewports of the game that shows the world (0 and 0 while none does).
+  void SetViewports(long nbVp, long firstVp) {
+    nbVp_ = nbVp;
+    firstVp_ = firstVp;
+  }
+  long GetNbVp() const { return nbVp_; }
+  long GetFirstVp() const { return firstVp_; }
 
  private:
   bool LoadFixedList(RecordCursor_K& in, BaseObject_KHdl* list, long& count, const char* what);
@@ -176,6 +183,8 @@ class World_K : public ResourceObject_K {
   long nbOccluders_ = 0;
   BaseObject_KHdl third_[kMaxFixed];
   long nbThird_ = 0;
+  long nbVp_ = 0;
+  long firstVp_ = 0;
   // Per viewport: what the freeze-culling switch keeps.
   DynArray_K<SeadZoneData_K, 32> savedZones_[kNbViewports];
   BitArray_K savedOccluded_[kNbViewports];

@@ -8,6 +8,7 @@
 #include "tools/bigfile/BigFileWriter.h"
 #include "tools/bigfile/GridRecordWriter.h"
 #include "tools/bigfile/NodeRecordWriter.h"
+#include "tools/bigfile/SystemLibraryWriter.h"
 #include "tools/bigfile/WorldRecordWriter.h"
 
 namespace DemoLevel {
@@ -85,6 +86,14 @@ void AddLevel(BigFileWriter& w) {
     w.AddRecord("Node_K", d.name, {}, NodeRecordWriter::Write(r));
   }
   w.AddRecord("World_K", kWorld, {}, WorldRecordWriter::Write(world));
+  AddPlayers(w);
+}
+
+void AddPlayers(BigFileWriter& w) {
+  // The player's node stands outside the level's tree; the game clones it.
+  NodeRecord player = At(0, 0, 0);
+  w.AddRecord("Node_K", kPlayer, {}, NodeRecordWriter::Write(player));
+  w.AddRecord("GameObj_K", kPlayerLibraryPath, {}, SystemLibraryWriter::Data(std::vector<std::string>{kPlayer}));
 }
 
 std::vector<uint8_t> BuildBigFile() {

@@ -3,7 +3,7 @@
 // two grids and its nodes ("ROOT", "SUB_ROOT", "Start_Base", "Plot1" and a
 // few boxes), written as the big file WORLD/DEMO.DRV. The generator program
 // writes it into the build tree; tests write the same disc into a temporary
-// one.
+// one. The same big file holds the player object library "PLAYERS".
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,9 +15,16 @@ namespace DemoLevel {
 // Resource names of the level.
 inline constexpr const char* kWorld = "DEMO";
 inline constexpr const char* kBigFile = "WORLD/DEMO.DRV";
+// The player object library ("LoadObjectLib PLAYERS") and its one node.
+inline constexpr const char* kPlayerLibrary = "PLAYERS";
+inline constexpr const char* kPlayerLibraryPath = "DB:>PLAYERS.TGAMEOBJ";
+inline constexpr const char* kPlayer = "PLAYER01";
 
-// Adds the level's records (nodes first, the world last) to a big file.
+// Adds the level's records (nodes first, the world next) to a big file,
+// then the player object library.
 void AddLevel(BigFileWriter& writer);
+// The player object library: the node "PLAYER01" and its library.
+void AddPlayers(BigFileWriter& writer);
 // The level's big file.
 std::vector<uint8_t> BuildBigFile();
 // Writes the disc under root: the level's big file and a copy of the script

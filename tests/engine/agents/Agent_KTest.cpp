@@ -48,7 +48,7 @@ TEST_F(Agent_KTest, UseNodeAndLeavingTheGameBindAndUnbindTheNode) {
   EXPECT_TRUE(t->GetClassFlags() & AGF_IS_AGENT_K);
   EXPECT_EQ(t->suspendDist, 25.0f);
   EXPECT_EQ(t->wakeDist, -1.0f);
-  Game_KHdl game(3, 1);
+  Game_KHdl game(BaseObject_KHdl(3, 1));
   t->RegisterWithGame(game);
   EXPECT_EQ(t->GetGame(), game);
   agents.sm().SendTimed(kPing, t, 1.0f);

@@ -1,0 +1,37 @@
+#include "engine/agents/LodAgent_K.h"
+
+#include "engine/core/ClassManager_K.h"
+#include "engine/program/Globals.h"
+
+ABC_CategoryList LodAgent_K::categories;
+
+BaseObject_K* LodAgent_K::NewObject() { return NewObjectOf<LodAgent_K>(); }
+
+void LodAgent_K::InitClass() { LodAgent_K temp; }
+
+void LodAgent_K::Init() {
+  Agent_K::Init();
+  if (gData.ClassMgr) mover_ = gData.ClassMgr->NewObject("LodMove_K");
+}
+
+bool LodAgent_K::MarkHandles() {
+  if (!Agent_K::MarkHandles()) return false;
+  if (LodMove_K* m = mover_.GetPtr()) m->MarkHandles();
+  if (Node_K* n = node_.GetPtr()) n->MarkHandles();
+  return true;
+}
+
+void LodAgent_K::UseNode(Node_KHdl& node) {
+  Agent_K::UseNode(node);
+  if (LodMove_K* m = mover_.GetPtr()) m->SetNodeObject(node, 0);
+}
+
+void LodAgent_K::Suspend() {
+  if (LodMove_K* m = mover_.GetPtr()) m->Deactivate();
+  Deactivate();
+}
+
+void LodAgent_K::Restore() {
+  if (LodMove_K* m = mover_.GetPtr()) m->Activate();
+  Activate();
+}

@@ -1,0 +1,44 @@
+#pragma once
+// The agent of a level-of-detail object that moves: its mover carries the
+// node. Games use it for players whose own agent class does not exist. For
+// now it holds the player, team, input and viewport numbers and its mover;
+// animation players, throwing and breaking come with their classes.
+#include <cstdint>
+
+#include "engine/agents/Agent_K.h"
+#include "engine/agents/LodMove_K.h"
+#include "engine/agents/ObjectsGame_K.h"
+
+class LodAgent_K : public Agent_K {
+  ABC_AGENT_CLASS(Agent_K)
+
+ public:
+  static BaseObject_K* NewObject();
+  static void InitClass();
+
+  void Init() override;
+  bool MarkHandles() override;
+  void UseNode(Node_KHdl& node) override;
+  void Suspend() override;
+  void Restore() override;
+
+  void SetPlayerId(long id) { playerId_ = id; }
+  void SetTeamId(long id) { teamId_ = id; }
+  void SetInputId(long id) { inputId_ = id; }
+  void SetViewportId(long id) { viewportId_ = id; }
+  long GetPlayerId() const { return playerId_; }
+  long GetTeamId() const { return teamId_; }
+  long GetInputId() const { return inputId_; }
+  long GetViewportId() const { return viewportId_; }
+  LodMove_KHdl& GetMover() { return mover_; }
+  // No animation player yet: always null.
+  const PlayAnim_KHdl& GetPlayAnim() const { return playAnim_; }
+
+ private:
+  LodMove_KHdl mover_;
+  PlayAnim_KHdl playAnim_;
+  long playerId_ = -1;
+  long teamId_ = -1;
+  long inputId_ = -1;
+  long viewportId_ = -1;
+};

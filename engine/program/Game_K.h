@@ -1,0 +1,156 @@
+#pragma once
+// One running level: binds one loaded world to a fixed number of player
+// slots, the camera agents and camera nodes that show them, the game's
+// registry of movers and players (ObjectsGame_K), the agents that live in the
+// world and the viewports the game is shown on. The game manager creates,
+// updates, activates and removes games; console lines drive it.
+//
+// The game tells its agents about itself with messages: 94 activated, 95
+// deactivated, 96 reset. Delivery masks pick players (1), camera agents (2),
+// playing cut-scene agents (4) and the other agents (8).
+#include <cstdint>
+
+#include "engine/agents/Agent_K.h"
+#include "engine/agents/CameraAgent_K.h"
+#include "engine/agents/LodMove_K.h"
+#include "engine/agents/ObjectsGame_K.h"
+#include "engine/core/BaseObject_K.h"
+#include "engine/core/BitArray_K.h"
+#include "engine/core/DynArray_K.h"
+#include "engine/core/Math3D_K.h"
+#include "engine/core/String_K.h"
+#include "engine/scene/Node_K.h"
+#include "engine/scene/World_K.h"
+
+class Game_K : public BaseObject_K {
+ public:
+  // Message ids the game sends.
+  enum : int { MSG_GAME_ACTIVATED = 94, MSG_GAME_DEACTIVATED = 95, MSG_GAME_RESET = 96 };
+  // Delivery groups.
+  enum : unsigned long { TO_PLAYERS = 1, TO_CAMERAS = 2, TO_RTC = 4, TO_AGENTS = 8, TO_ALL = 15 };
+  static constexpr long kMaxPlayers = 4;
+  static constexpr long kMaxViewports = 4;
+
+  // A pending sub-level entry; nothing fills the list yet.
+  struct SubInterp_K {
+    int32_t id = 0;
+    int32_t index = 0;
+  };
+
+  static BaseObject_K* NewObject();
+  Game_K();
+  ~Game_K() override;
+
+  void Init() override;
+  bool MarkHandles() override;
+
+  void SetGameWorld(const World_KHdl& world, const char* name);
+  void Update(float dt);
+
+  long GetFirstVp() const;
+  long GetNbVp() const;
+  bool IsActive() const { return GetFirstVp() >= 0; }
+  void Activate(long firstVp, long nbVp);
+  void Deactivate();
+  void Suspend();
+  void Restore();
+  void Reset();
+  void ResetGame() { Reset(); }
+
+  // Returns the number of agents the message reached.
+  long SendMessage(unsigned long mask, int msg, float f = kNoMsgParam);
+  long SendMessage(unsigned long mask, const BaseObject_KHdl& sender, int msg, float f = kNoMsgParam);
+  void FlushMessage(unsigned long mask, int msg);
+
+  // Agents of the world.
+  void InitAgent(Node_K* node, bool sons, bool brothers);
+  bool CreateAgentForNode(Node_K* node, Name_K className);
+  Agent_KHdl CreateAgentForSystemObject(const Name_K& name, Name_K className, Node_KHdl parent,
+                                        unsigned long setFlags, unsigned long clearFlags);
+  void DeleteAgentOfSystemObject(const Agent_KHdl& agent);
+  void DeclareOtherAgent(const Agent_KHdl& agent);
+  bool UnRegisterFromGame(Agent_KHdl agent);
+  void ReleaseAgent(Node_K* node, bool sons, bool brothers);
+
+  // Players and viewports. SetGamePlayerNb is false when a slot's camera
+  // agent or camera node could not be made; the game is then unusable.
+  bool SetGamePlayerNb(long count, bool mono, const Name_K& cameraClass);
+  long AddGamePlayer(long playerId, const Name_K& name, long teamId);
+  long AddGamePlayerUnlocated(long playerId, const Name_K& name, long teamId) {
+    return AddGamePlayer(playerId, name, teamId);
+  }
+  long SetPlayerLocated(long slot, long plotId, long variant);
+  void RemoveGamePlayer(long slot, bool checkHandles);
+  void ActivatePlayer(long slot);
+  void DeactivatePlayer(long slot);
+  void SuspendVpCamera(long vp);
+  void RestoreVpCamera(long vp);
+  bool GetPlayerPos(Vec3f& out, long slot) const;
+  long GetPlayerId(const Agent_KHdl& agent) const;
+  void DeclarePlayerManipulators(long slot, const PlayAnim_KHdl& anim, const LodMove_KHdl& mover);
+  void DeclareObjectManipulator(const ObjectMove_KHdl& mover);
+  void UnDeclareObjectManipulator(const ObjectMove_KHdl& mover);
+  void DeclareNodeManipulator(const Node_KHdl& node);
+  void UnDeclareNodeManipulator(const Node_KHdl& node);
+  void DeclareSkelManipulator(const PlayAnim_KHdl& anim);
+  void UnDeclareSkelManipulator(const PlayAnim_KHdl& anim);
+  void DeclareParticlesManipulator(const PlayParticles_KHdl& player);
+  void UnDeclareParticlesManipulator(const PlayParticles_KHdl& player);
+  void DeclareObjectGame(const ObjectGame_KHdl& object);
+
+  // A streaming request: the agent is told msg once the game took pos into
+  // account.
+  void Stream(const Vec3f& pos, Agent_KHdl agent, int msg);
+
+  const World_KHdl& GetWorld() const { return world_; }
+  World_K* GetWorldPtr() const;
+  const Node_KHdl& GetSubRoot() const { return subRoot_; }
+  const char* GetGameName() const { return name_; }
+  long GetPlayerCount() const { return playerCount_; }
+  CameraAgent_KHdl GetCamera(long slot) const { return InSlots(slot) ? cameras_[slot] : CameraAgent_KHdl(); }
+  LodMove_KHdl GetMover(long slot) const { return InSlots(slot) ? movers_[slot] : LodMove_KHdl(); }
+  Agent_KHdl GetPlayer(long slot) const { return InSlots(slot) ? players_[slot] : Agent_KHdl(); }
+  Node_KHdl GetCameraNode(long slot) const { return InSlots(slot) ? cameraNodes_[slot] : Node_KHdl(); }
+  const ObjectsGame_KHdl& GetObjectsGame() const { return objectsGame_; }
+  long GetAgentCount() const { return agents_.GetSize(); }
+  Agent_KHdl GetAgent(long i) const { return i >= 0 && i < agents_.GetSize() ? agents_[i] : Agent_KHdl(); }
+  long GetObjectGameCount() const { return objectGames_.GetSize(); }
+  bool IsRegistering() const { return registering_ != 0; }
+
+  // Appended to the names of start points.
+  static String_K<256> m_AddStartBaseName;
+
+ private:
+  bool InSlots(long slot) const { return slot >= 0 && slot < playerCount_; }
+  ObjectsGame_K* Registry() const { return objectsGame_.GetPtr(); }
+  template <class Fn>
+  void ForEachObjectGame(Fn&& fn);
+  // The slot's viewport, or -1 while the game shows none.
+  long SlotViewport(long slot, long firstVp, long nbVp) const;
+  Node_K* WorldRoot() const;
+  Node_KHdl WorldNode(const char* name) const;
+  void SetWorldViewports(long nbVp, long firstVp);
+
+  World_KHdl world_;
+  Node_KHdl subRoot_;
+  char name_[256];
+  DynArray_K<CameraAgent_KHdl, 4, 1, 1, 4> cameras_;
+  DynArray_K<LodMove_KHdl, 4, 1, 1, 4> movers_;
+  DynArray_K<Agent_KHdl, 4, 1, 1, 4> players_;
+  DynArray_K<Node_KHdl, 4, 1, 1, 4> cameraNodes_;
+  ObjectsGame_KHdl objectsGame_;
+  DynArray_K<ObjectGame_KHdl, 16, 1, 1, 4> objectGames_;
+  DynArray_K<Agent_KHdl, 100, 1, 1, 4> agents_;
+  DynArray_K<Agent_KHdl, 4, 1, 1, 4> rtcAgents_;
+  int32_t playerCount_ = 0;
+  uint8_t registering_ = 0;
+  int32_t firstNewAgent_ = 0;
+  int32_t initDepth_ = 0;
+  Agent_KHdl streamAgent_;
+  DynArray_K<int32_t, 8, 0, 0, 4> forcedSubLevels_;
+  int32_t streamMessage_ = 0;
+  Vec3f streamPos_{0, 0, 0};
+  BitArray_K bits_;
+  DynArray_K<int32_t, 8, 0, 0, 4> spare_;
+  DynArray_K<SubInterp_K, 8, 0, 0, 4> subInterps_;
+};

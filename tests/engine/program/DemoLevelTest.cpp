@@ -1,0 +1,141 @@
+// The demo disc played in-process: its start-up script reads the level and
+// the player library, sets the game, adds the player and shows it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "engine/agents/ABC_ScriptManager.h"
+#include "engine/core/ClassManager_K.h"
+#include "engine/program/Console_K.h"
+#include "engine/program/GameManager_K.h"
+#include "engine/program/Globals.h"
+#include "engine/program/Program_K.h"
+#include "engine/render/Renderer_K.h"
+#include "engine/scene/WorldManager_K.h"
+#include "tests/support/ProgramFixture.h"
+#include "tests/support/TempDisc.h"
+#include "tests/support/ToyAgents.h"
+#include "tools/demodisc/DemoLevel.h"
+
+namespace {
+
+const std::string kUserTsc = std::string(KALVU_TEST_DATA) + "/../../demo/disc/USER.TSC";
+
+// Counts the deliveries of message 94 to the game's agents, by toy agents
+// put into the game as soon as it exists.
+int gActivated = 0;
+
+class DemoLevelTest : public ProgramFixture {
+ protected:
+  void SetUp() override {
+    ProgramFixture::SetUp();
+    std::string error;
+    ASSERT_TRUE(DemoLevel::WriteDisc(disc.Root(), kUserTsc, error)) << error;
+    Start();
+    gActivated = 0;
+    ToyAgent_K::InitClass();
+    gData.ClassMgr->RegisterClass("ToyAgent_K", "Agent_K", ToyAgent_K::NewObject);
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(gData.Cons->InterpCommand("BSource User.tsc"));
+  }
+  void TearDown() override {
+    if (!said.size()) said = testing::internal::GetCapturedStdout();
+    ProgramFixture::TearDown();
+  }
+
+  // Runs frames until the game shows or the frames run out; a listener joins
+  // the game the frame it appears.
+  void RunFrames(int frames) {
+    for (int f = 0; f < frames; ++f) {
+      Game_K* g = gData.GameMgr->GetGameCount() > 0 ? gData.GameMgr->GetGame(0) : nullptr;
+      if (g && !listening) {
+        auto* toy = dynamic_cast<ToyAgent_K*>(gData.ScriptMgr->NewAgent("ToyAgent_K").GetPtr());
+        toy->a.waitMsg = Game_K::MSG_GAME_ACTIVATED;
+        toy->a.action = [] { ++gActivated; };
+        toy->ActivateCategory(1);
+        g->DeclareOtherAgent(toy->GetHandle());
+        listening = true;
+      }
+      _CoreMainLoop();
+      ++ran;
+      if (g && g->IsActive() && !activeAt) activeAt = ran;
+    }
+  }
+
+  TempDisc disc;
+  std::string said;
+  bool listening = false;
+  int ran = 0;
+  int activeAt = 0;
+};
+
+TEST_F(DemoLevelTest, TheDemoLevelLoadsAsAOnePlayerGameShownOnViewportZero) {
+  RunFrames(300);
+  said = testing::internal::GetCapturedStdout();
+  ASSERT_GT(activeAt, 0) << said;
+
+  // The world: id 0, carried by its nodes and by those the game added.
+  const World_KHdl worldHdl(gData.ClassMgr->GetObjectByName(Name_K("DEMO"), Name_K("World_K")));
+  World_K* world = worldHdl.GetPtr();
+  ASSERT_NE(world, nullptr);
+  EXPECT_EQ(gData.WorldMgr->GetWorld(0), world);
+  for (const char* name : {"ROOT", "Start_Base", "Plot1", "Box3", "DEMO_CAMERA_VP_0", "PLAYER01"}) {
+    Node_K* n = world->GetNodeByName(Name_K(name)).GetPtr();
+    ASSERT_NE(n, nullptr) << name;
+    EXPECT_EQ(n->GetWorldId(), 0) << name;
+  }
+
+  // The game "DEMO" on viewport 0 with its camera node.
+  ASSERT_EQ(gData.GameMgr->GetGameCount(), 1);
+  Game_K* game = gData.GameMgr->GetGame(0);
+  EXPECT_STREQ(game->GetGameName(), "DEMO");
+  EXPECT_EQ(game->GetWorld(), worldHdl);
+  EXPECT_EQ(game->GetFirstVp(), 0);
+  EXPECT_EQ(game->GetNbVp(), 1);
+  EXPECT_EQ(game->GetPlayerCount(), 1);
+  ASSERT_NE(game->GetCameraNode(0).GetPtr(), nullptr);
+  EXPECT_EQ(game->GetCameraNode(0).GetPtr()->GetName(), Name_K("DEMO_CAMERA_VP_0"));
+  EXPECT_EQ(gData.MainRdr->viewports[0].GetCamera(), game->GetCameraNode(0));
+  EXPECT_EQ(gData.MainRdr->viewports[0].GetWorld(), worldHdl);
+  EXPECT_EQ(game->GetCamera(0).GetPtr()->GetViewport(), 0);
+  EXPECT_EQ(gActivated, 1);
+
+  // PLAYER01 on Plot1, a little above it, facing Start_Base.
+  Agent_K* player = game->GetPlayer(0).GetPtr();
+  ASSERT_NE(player, nullptr);
+  Node_K* node = player->GetNode().GetPtr();
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->GetName(), Name_K("PLAYER01"));
+  const Vec3f plot = world->GetNodeByName(Name_K("Plot1")).GetPtr()->GetWorldTranslation();
+  const Vec3f base = world->GetNodeByName(Name_K("Start_Base")).GetPtr()->GetWorldTranslation();
+  const Vec3f at = node->GetWorldTranslation();
+  EXPECT_NEAR(at.x, plot.x, 1e-4f);
+  EXPECT_NEAR(at.y, plot.y + 0.05f, 1e-4f);
+  EXPECT_NEAR(at.z, plot.z, 1e-4f);
+  const Vec3f forward = node->GetMatRotInWorld().Apply(Vec3f(0, 0, 1));
+  const float dx = base.x - at.x, dz = base.z - at.z, len = std::sqrt(dx * dx + dz * dz);
+  EXPECT_NEAR(forward.x, dx / len, 0.02f);
+  EXPECT_NEAR(forward.z, dz / len, 0.02f);
+
+  // The console lines of what loaded.
+  for (const char* line : {"BigFile WORLD\\DEMO.DRV loaded", "SetGame: game DEMO on world 0",
+                           "AddGamePlayer: player 1 (PLAYER01)", "ActivateGame: game DEMO shown on viewports 0 to 0"})
+    EXPECT_NE(said.find(line), std::string::npos) << line << "\n" << said;
+}
+
+TEST_F(DemoLevelTest, TheLevelsWorldUpdatesEveryFrameOnceShown) {
+  RunFrames(300);
+  said = testing::internal::GetCapturedStdout();
+  ASSERT_GT(activeAt, 0) << said;
+  Node_K* box = gData.GameMgr->GetGame(0)->GetWorldPtr()->GetNodeByName(Name_K("Box1")).GetPtr();
+  ASSERT_NE(box, nullptr);
+  for (int f = 1; f <= 3; ++f) {
+    box->SetTranslation(Vec3f(static_cast<float>(f), 1, 0));
+    box->Changed();
+    _CoreMainLoop();
+    EXPECT_FLOAT_EQ(box->GetWorldTranslation().x, static_cast<float>(f)) << f;
+  }
+}
+
+}  // namespace
