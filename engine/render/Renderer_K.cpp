@@ -27,10 +27,18 @@ void Renderer_K::InitViewport(unsigned long count) {
 
 // Paces the frames at the video rate; headless fixed-frame runs go as fast as
 // they can since their time does not depend on the wall clock.
+//
+// Without the retrace (a big file loading turns it off) a headless frame still
+// lasts a short draw's time: it draws nothing, and would otherwise spin at tens
+// of thousands of frames a second, so that a counted run (--frames) ended
+// before the stream thread had read anything.
 void Renderer_K::WaitForRetrace(float) {
-  if (!(flags & kVSync) || (host::GetOptions().headless && host::GetOptions().fixedFrame)) return;
+  const host::Options& o = host::GetOptions();
+  if (o.headless && o.fixedFrame) return;
+  const bool vsync = (flags & kVSync) != 0;
+  if (!vsync && !o.headless) return;
   using clock = std::chrono::steady_clock;
-  const double period = (gData.PlatformFlags & PLF_50HZ) ? 1.0 / 50.0 : 1.0 / 60.0;
+  const double period = !vsync ? kHeadlessDrawTime : (gData.PlatformFlags & PLF_50HZ) ? 1.0 / 50.0 : 1.0 / 60.0;
   const double now = std::chrono::duration<double>(clock::now().time_since_epoch()).count();
   if (nextRetrace_ <= now || nextRetrace_ > now + period) nextRetrace_ = now + period;
   std::this_thread::sleep_for(std::chrono::duration<double>(nextRetrace_ - now));

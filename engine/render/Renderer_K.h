@@ -14,6 +14,8 @@ class Renderer_K : public MemObject_K {
   static constexpr uint32_t kImageMode = 0x2;
   static constexpr uint32_t kDepthOfField = 0x10;
   static constexpr uint32_t kVSync = 0x20;  // frames wait for the vertical retrace
+  // The least time of a headless frame without the retrace, in seconds.
+  static constexpr double kHeadlessDrawTime = 0.001;
   static constexpr uint32_t kScreenDistortion = 0x400;
   static constexpr uint32_t kBloom = 0x800;
   static constexpr uint32_t kBlackAndWhite = 0x1000;

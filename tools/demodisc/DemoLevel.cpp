@@ -7,6 +7,7 @@
 
 #include "tools/bigfile/BigFileWriter.h"
 #include "tools/bigfile/GridRecordWriter.h"
+#include "tools/bigfile/LodRecordWriter.h"
 #include "tools/bigfile/NodeRecordWriter.h"
 #include "tools/bigfile/SystemLibraryWriter.h"
 #include "tools/bigfile/WorldRecordWriter.h"
@@ -71,6 +72,15 @@ void AddLevel(BigFileWriter& w) {
     if (i > 0) r.prevBrother = id(kSons[i - 1].name);
     if (i + 1 < n) r.nextBrother = id(kSons[i + 1].name);
     if (d.radius >= 0) {
+      // A box carries a level of detail of one collision box that fits its
+      // bounding sphere (a cube of half side r / sqrt 3), centred on the node.
+      const std::string lod = std::string(d.name) + "_LOD";
+      const float centre[3] = {0, 0, 0};
+      const float h = d.radius / std::sqrt(3.0f);
+      const float half[3] = {h, h, h};
+      const LodResource res = WriteLodBox(id(lod), 0, centre, half);
+      w.AddRawRecord(id("Lod_K"), id(lod), res.links, res.data);
+      r.object = id(lod);
       r.sphere[0] = d.x;
       r.sphere[1] = d.y;
       r.sphere[2] = d.z;

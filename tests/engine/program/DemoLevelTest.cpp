@@ -12,6 +12,9 @@
 #include "engine/program/Globals.h"
 #include "engine/program/Program_K.h"
 #include "engine/render/Renderer_K.h"
+#include "engine/geometry/CollisionReport_K.h"
+#include "engine/geometry/Segment_K.h"
+#include "engine/scene/Lod_K.h"
 #include "engine/scene/WorldManager_K.h"
 #include "tests/support/ProgramFixture.h"
 #include "tests/support/TempDisc.h"
@@ -122,6 +125,29 @@ TEST_F(DemoLevelTest, TheDemoLevelLoadsAsAOnePlayerGameShownOnViewportZero) {
   for (const char* line : {"BigFile WORLD\\DEMO.DRV loaded", "SetGame: game DEMO on world 0",
                            "AddGamePlayer: player 1 (PLAYER01)", "ActivateGame: game DEMO shown on viewports 0 to 0"})
     EXPECT_NE(said.find(line), std::string::npos) << line << "\n" << said;
+}
+
+TEST_F(DemoLevelTest, TheBoxesAreLevelsOfDetailWithACollisionBox) {
+  RunFrames(300);
+  said = testing::internal::GetCapturedStdout();
+  ASSERT_GT(activeAt, 0) << said;
+  World_K* world = gData.GameMgr->GetGame(0)->GetWorldPtr();
+  for (const char* name : {"Box1", "Box2", "Box3"}) {
+    Node_K* box = world->GetNodeByName(Name_K(name)).GetPtr();
+    ASSERT_NE(box, nullptr) << name;
+    auto* lod = dynamic_cast<Lod_K*>(box->GetObject());
+    ASSERT_NE(lod, nullptr) << name;
+    ASSERT_EQ(lod->GetBoxes().GetSize(), 1) << name;
+    // A ray cast down from above the box meets its top.
+    const Vec3f at = box->GetWorldTranslation();
+    const float top = at.y + lod->GetBoxes()[0].box.GetHalf().y;
+    ColLineResult_K hit;
+    lod->GetCollisionLines(box, box->GetObjectDatas(), Segment_K(Vec3f(at.x, at.y + 10, at.z), Vec3f(0, -1, 0), 20),
+                           hit, ColMask(0x200, ~0u), 0);
+    ASSERT_TRUE(hit.found) << name;
+    EXPECT_NEAR(hit.distance, at.y + 10 - top, 1e-3f) << name;
+    EXPECT_EQ(hit.node, box) << name;
+  }
 }
 
 TEST_F(DemoLevelTest, TheLevelsWorldUpdatesEveryFrameOnceShown) {
