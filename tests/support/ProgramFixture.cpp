@@ -31,8 +31,9 @@ void HostFixture::SetUp() {
   host::SetOptions(options);
   host::os::Init();
   // Objects of the test may already live in the heap (fixture members): the
-  // heap is set up once and kept.
-  if (!MemManager.GetHeapBase()) MemManager.Init();
+  // heap is set up once and kept, unless an earlier test ran the whole program,
+  // whose shut-down gave its arena back.
+  if (!MemManager.GetHeapBase() || MemManager.GetHeapBase() != host::os::GetArenaLo()) MemManager.Init();
   ResetGlobals();
   ExceptionLog_K::Clear();
 }
