@@ -7,56 +7,13 @@
 #include "engine/core/Sys_K.h"
 #include "engine/program/Console_K.h"
 #include "engine/program/Globals.h"
+#include "engine/scene/RecordCursor_K.h"
 
 Graph_K* Graph_K::head = nullptr;
 Graph_K* Graph_K::tail = nullptr;
 Graph_K* Graph_K::iterator = nullptr;
 
 namespace {
-
-// Big-endian fields from the load cursor, bounded by the load limit; after
-// the first short read every read fails.
-struct GraphReader {
-  void** cursor;
-  bool ok = true;
-
-  unsigned long Room() const { return gData.ClassMgr ? gData.ClassMgr->LoadRoom(*cursor) : ~0ul; }
-  bool Take(void* out, unsigned long n) {
-    if (!ok || Room() < n) {
-      ok = false;
-      std::memset(out, 0, n);
-      return false;
-    }
-    *cursor = Sys_K::MemCpyFrom(out, *cursor, n);
-    return true;
-  }
-  uint32_t U32() {
-    unsigned char b[4];
-    Take(b, 4);
-    return (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | b[3];
-  }
-  uint16_t U16() {
-    unsigned char b[2];
-    Take(b, 2);
-    return static_cast<uint16_t>((b[0] << 8) | b[1]);
-  }
-  uint8_t U8() {
-    unsigned char b = 0;
-    Take(&b, 1);
-    return b;
-  }
-  float F32() {
-    const uint32_t u = U32();
-    float f;
-    std::memcpy(&f, &u, 4);
-    return f;
-  }
-  Vec3f V3() {
-    const float x = F32();
-    const float y = F32();
-    return Vec3f(x, y, F32());
-  }
-};
 
 // Smallest bytes a record takes per level, vertex and arc: bounds the counts
 // before anything is allocated for them.
@@ -539,7 +496,7 @@ void Graph_K::Load(void** cursor) {
 }
 
 bool Graph_K::LoadLevels(void** cursor) {
-  GraphReader in{cursor};
+  RecordCursor_K in(cursor);
   auto fail = [this](const char* what) {
     Console_K::PrintErrorString(0, "Graph_K %s: %s; the graph is dropped", GetDebugName(), what);
     return false;
@@ -613,7 +570,7 @@ bool Graph_K::LoadLevels(void** cursor) {
       // Rows and cells are marked first, then the cells' contents follow in order.
       uint8_t* rows = static_cast<uint8_t*>(K_Alloc(gridSize, "Graph load", __FILE__, __LINE__, 4));
       if (!rows) return fail("no memory for the bucket grid");
-      in.Take(rows, gridSize);
+      in.Bytes(rows, gridSize);
       bool ok = in.ok;
       for (uint32_t r = 0; ok && r < gridSize; ++r) {
         if (!rows[r]) continue;

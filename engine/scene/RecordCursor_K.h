@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/core/ClassManager_K.h"
+#include "engine/core/Math3D_K.h"
 #include "engine/core/Sys_K.h"
 #include "engine/program/Globals.h"
 
@@ -19,8 +20,12 @@ struct RecordCursor_K {
     if (ok && Room() < n) ok = false;
     return ok;
   }
+  // A failed read leaves zeros in dst.
   bool Bytes(void* dst, unsigned long n) {
-    if (!Has(n)) return false;
+    if (!Has(n)) {
+      std::memset(dst, 0, n);
+      return false;
+    }
     *cursor = Sys_K::MemCpyFrom(dst, *cursor, n);
     return true;
   }
@@ -34,11 +39,26 @@ struct RecordCursor_K {
     if (!Bytes(b, 4)) return 0;
     return (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | b[3];
   }
+  uint16_t U16() {
+    unsigned char b[2] = {0, 0};
+    Bytes(b, 2);
+    return static_cast<uint16_t>((b[0] << 8) | b[1]);
+  }
+  uint8_t U8() {
+    unsigned char b = 0;
+    Bytes(&b, 1);
+    return b;
+  }
   float F32() {
     const uint32_t u = U32();
     float f;
     std::memcpy(&f, &u, 4);
     return f;
+  }
+  Vec3f V3() {
+    const float x = F32();
+    const float y = F32();
+    return Vec3f(x, y, F32());
   }
   BaseObject_KHdl Link() {
     BaseObject_KHdl h;

@@ -8,28 +8,9 @@
 #include "engine/program/Console_K.h"
 #include "engine/program/Globals.h"
 #include "engine/render/Bitmap_K.h"
+#include "engine/scene/RecordCursor_K.h"
 
 namespace {
-
-struct Reader {
-  void** cursor;
-  uint32_t U32() {
-    unsigned char b[4];
-    *cursor = Sys_K::MemCpyFrom(b, *cursor, 4);
-    return (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | b[3];
-  }
-  uint16_t U16() {
-    unsigned char b[2];
-    *cursor = Sys_K::MemCpyFrom(b, *cursor, 2);
-    return static_cast<uint16_t>((b[0] << 8) | b[1]);
-  }
-  float F32() {
-    const uint32_t u = U32();
-    float f;
-    std::memcpy(&f, &u, 4);
-    return f;
-  }
-};
 
 // The cell coordinate of a scaled offset, truncated to 16 bits; -1 when it
 // lies before the grid or beyond what 16 bits hold.
@@ -102,7 +83,7 @@ void SplineZone_K::Load(void** cursor) {
     if (left != ~0ul) *cursor = static_cast<unsigned char*>(*cursor) + left;
     refused = true;
   };
-  Reader in{cursor};
+  RecordCursor_K in(cursor);
   // A count of elements of the given size, with at least `after` bytes left
   // behind them; 0 and a refusal when they do not fit.
   auto count = [&](unsigned long size, unsigned long after, long limit, const char* what) -> long {

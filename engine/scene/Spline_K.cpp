@@ -9,35 +9,9 @@
 #include "engine/program/Console_K.h"
 #include "engine/program/Globals.h"
 #include "engine/scene/Node_K.h"
+#include "engine/scene/RecordCursor_K.h"
 
 namespace {
-
-struct Reader {
-  void** cursor;
-  uint32_t U32() {
-    unsigned char b[4];
-    *cursor = Sys_K::MemCpyFrom(b, *cursor, 4);
-    return (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | b[3];
-  }
-  uint16_t U16() {
-    unsigned char b[2];
-    *cursor = Sys_K::MemCpyFrom(b, *cursor, 2);
-    return static_cast<uint16_t>((b[0] << 8) | b[1]);
-  }
-  float F32() {
-    const uint32_t u = U32();
-    float f;
-    std::memcpy(&f, &u, 4);
-    return f;
-  }
-  Vec3f V3() {
-    Vec3f v;
-    v.x = F32();
-    v.y = F32();
-    v.z = F32();
-    return v;
-  }
-};
 
 // Segments refer to points by 16-bit index.
 constexpr long kMaxPoints = 65536;
@@ -81,7 +55,7 @@ void Spline_K::Load(void** cursor) {
     const unsigned long left = room();
     if (left != ~0ul) *cursor = static_cast<unsigned char*>(*cursor) + left;
   };
-  Reader in{cursor};
+  RecordCursor_K in(cursor);
   if (room() < 4) return refuse("no point count");
   const uint32_t n = in.U32();
   if (static_cast<unsigned long long>(n) * 12 + 4 > room()) return refuse("point count beyond the record");
