@@ -4,26 +4,11 @@
 
 #include "engine/core/ClassManager_K.h"
 #include "engine/core/Sys_K.h"
+#include "engine/geometry/BlockReader_K.h"
 #include "engine/program/Console_K.h"
 #include "engine/program/Globals.h"
 
 namespace {
-
-// Big-endian fields of one record copied out of the cursor.
-struct Fields {
-  const unsigned char* p;
-  uint32_t U32() {
-    const uint32_t v = (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-    p += 4;
-    return v;
-  }
-  float F32() {
-    const uint32_t u = U32();
-    float f;
-    std::memcpy(&f, &u, 4);
-    return f;
-  }
-};
 
 unsigned long Room(const void* cursor) { return gData.ClassMgr ? gData.ClassMgr->LoadRoom(cursor) : ~0ul; }
 
@@ -31,7 +16,7 @@ bool ReadU32(uint32_t& v, void** cursor) {
   if (Room(*cursor) < 4) return false;
   unsigned char b[4];
   *cursor = Sys_K::MemCpyFrom(b, *cursor, 4);
-  v = Fields{b}.U32();
+  v = BlockReader_K{b}.U32();
   return true;
 }
 
@@ -54,7 +39,7 @@ bool ReadCount(A& out, void** cursor, unsigned long recordSize, const char* owne
   return true;
 }
 
-void ReadSphere(Fields& in, Sphere_K& s) {
+void ReadSphere(BlockReader_K& in, Sphere_K& s) {
   s.center.x = in.F32();
   s.center.y = in.F32();
   s.center.z = in.F32();
@@ -68,7 +53,7 @@ bool LoadColPrimitives(SphereColArray_K& out, void** cursor, const char* owner) 
   for (long i = 0; i < out.GetSize(); ++i) {
     unsigned char b[kSphereColRecord];
     *cursor = Sys_K::MemCpyFrom(b, *cursor, kSphereColRecord);
-    Fields in{b};
+    BlockReader_K in{b};
     ReadSphere(in, out[i].sphere);
     out[i].flags = in.U32();
     out[i].name.id = in.U32();
@@ -81,7 +66,7 @@ bool LoadColPrimitives(BoxColArray_K& out, void** cursor, const char* owner) {
   for (long i = 0; i < out.GetSize(); ++i) {
     unsigned char b[kBoxColRecord];
     *cursor = Sys_K::MemCpyFrom(b, *cursor, kBoxColRecord);
-    Fields in{b};
+    BlockReader_K in{b};
     for (auto& row : out[i].box.m)
       for (float& f : row) f = in.F32();
     out[i].flags = in.U32();
@@ -95,7 +80,7 @@ bool LoadColPrimitives(CylindreColArray_K& out, void** cursor, const char* owner
   for (long i = 0; i < out.GetSize(); ++i) {
     unsigned char b[kCylindreColRecord];
     *cursor = Sys_K::MemCpyFrom(b, *cursor, kCylindreColRecord);
-    Fields in{b};
+    BlockReader_K in{b};
     Cylindre_K& c = out[i].cyl;
     c.base.x = in.F32();
     c.base.y = in.F32();
@@ -127,7 +112,7 @@ bool LoadSphereColNode(SphereColNode_K*& out, void** cursor, const char* owner) 
   }
   unsigned char b[kSize];
   *cursor = Sys_K::MemCpyFrom(b, *cursor, kSize);
-  Fields in{b};
+  BlockReader_K in{b};
   out = K_NEW("SphereColNode") SphereColNode_K;
   out->bone = static_cast<int32_t>(in.U32());
   ReadSphere(in, out->sphere);

@@ -5,34 +5,10 @@
 #include "engine/core/ClassManager_K.h"
 #include "engine/core/Exception_K.h"
 #include "engine/core/Sys_K.h"
+#include "engine/geometry/BlockReader_K.h"
 #include "engine/program/Console_K.h"
 #include "engine/program/Globals.h"
 #include "engine/scene/Node_K.h"
-
-namespace {
-
-// Big-endian fields of a block already copied out of the cursor.
-struct BlockReader {
-  const unsigned char* p;
-  uint32_t U32() {
-    const uint32_t v = (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-    p += 4;
-    return v;
-  }
-  uint16_t U16() {
-    const uint16_t v = static_cast<uint16_t>((p[0] << 8) | p[1]);
-    p += 2;
-    return v;
-  }
-  float F32() {
-    const uint32_t u = U32();
-    float f;
-    std::memcpy(&f, &u, 4);
-    return f;
-  }
-};
-
-}  // namespace
 
 Object_K* Object_KHdl::GetPtr() const {
   if (IsNull() || !gData.ClassMgr) return nullptr;
@@ -96,7 +72,7 @@ void Object_K::LoadLinks(void** cursor) {
 
   unsigned char block[kHeaderBlockSize];
   *cursor = Sys_K::MemCpyFrom(block, *cursor, kHeaderBlockSize);
-  BlockReader in{block};
+  BlockReader_K in{block};
   bSphere_.center.x = in.F32();
   bSphere_.center.y = in.F32();
   bSphere_.center.z = in.F32();
@@ -185,7 +161,7 @@ void ObjectDatas_K::Load(void** cursor) {
   }
   unsigned char block[kRecordSize];
   *cursor = Sys_K::MemCpyFrom(block, *cursor, kRecordSize);
-  BlockReader in{block};
+  BlockReader_K in{block};
   flags_ = in.U32();
   dfltColor_.r = in.F32();
   dfltColor_.g = in.F32();
