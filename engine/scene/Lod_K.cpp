@@ -461,44 +461,38 @@ long Lod_K::GetCollisionSpheres(Node_K* node, ObjectDatas_K*, const Sphere_K& sp
 
 // ------------------------------------------------------------ iteration
 
-SphereCol_K* Lod_K::ItSphere(long& cursor, const Name_K& name) {
+namespace {
+
+// The next item from the cursor on that matches, moving the cursor past it;
+// null (cursor unchanged) when none is left or the cursor is spent.
+template <class A, class Match>
+auto NextItem(A& items, long& cursor, Match match) -> decltype(&items[0]) {
   if (cursor < 0) return nullptr;
-  for (long i = cursor; i < spheres_.GetSize(); ++i)
-    if (spheres_[i].name.id == name.id) {
+  for (long i = cursor; i < items.GetSize(); ++i)
+    if (match(items[i])) {
       cursor = i + 1;
-      return &spheres_[i];
+      return &items[i];
     }
   return nullptr;
+}
+
+}  // namespace
+
+SphereCol_K* Lod_K::ItSphere(long& cursor, const Name_K& name) {
+  return NextItem(spheres_, cursor, [&](const SphereCol_K& s) { return s.name.id == name.id; });
 }
 
 BoxCol_K* Lod_K::ItBox(long& cursor, const Name_K& name) {
-  if (cursor < 0) return nullptr;
-  for (long i = cursor; i < boxes_.GetSize(); ++i)
-    if (boxes_[i].name.id == name.id) {
-      cursor = i + 1;
-      return &boxes_[i];
-    }
-  return nullptr;
+  return NextItem(boxes_, cursor, [&](const BoxCol_K& b) { return b.name.id == name.id; });
 }
 
 SphereCol_K* Lod_K::ItSphere(long& cursor, unsigned long wanted, unsigned long excluded) {
-  if (cursor < 0) return nullptr;
-  for (long i = cursor; i < spheres_.GetSize(); ++i)
-    if ((spheres_[i].flags & wanted) && !(spheres_[i].flags & excluded)) {
-      cursor = i + 1;
-      return &spheres_[i];
-    }
-  return nullptr;
+  return NextItem(spheres_, cursor,
+                  [&](const SphereCol_K& s) { return (s.flags & wanted) && !(s.flags & excluded); });
 }
 
 BoxCol_K* Lod_K::ItBox(long& cursor, unsigned long wanted, unsigned long excluded) {
-  if (cursor < 0) return nullptr;
-  for (long i = cursor; i < boxes_.GetSize(); ++i)
-    if ((boxes_[i].flags & wanted) && !(boxes_[i].flags & excluded)) {
-      cursor = i + 1;
-      return &boxes_[i];
-    }
-  return nullptr;
+  return NextItem(boxes_, cursor, [&](const BoxCol_K& b) { return (b.flags & wanted) && !(b.flags & excluded); });
 }
 
 // --------------------------------------------------------------- volumes
