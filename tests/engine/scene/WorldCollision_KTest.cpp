@@ -286,4 +286,26 @@ TEST_F(WorldCollisionTest, AMovingSphereDroppedOnABoxStopsOnItsTop) {
   EXPECT_FALSE(world->GetCollisionMovingSphere(zone, Capsule_K(Vec3f(-5, 10, -5), kDown, 20, 0.5f), miss, kBoxes, 0));
 }
 
+TEST_F(WorldCollisionTest, ASweptSphereFillsAtMostMaxRecordsAndCountsEveryHitBelowIt) {
+  World_K* world = LoadBoxes({{"B0", 5, 0, 5, 1},
+                              {"B1", 5, 3, 5, 1},
+                              {"B2", 5, 6, 5, 1},
+                              {"B3", 5, 9, 5, 1},
+                              {"B4", 5, 12, 5, 1},
+                              {"B5", 5, 15, 5, 1}});
+  ASSERT_NE(world, nullptr);
+  const Sphere_K start(Vec3f(5, 30, 5), 0.5f);
+  struct Case {
+    long max, expected;
+  } cases[] = {{4, 4}, {6, 6}, {10, 6}, {1, 1}, {0, 0}};
+  for (const Case& c : cases) {
+    ColLineResult_K records[11];
+    for (ColLineResult_K& r : records) r.distance = -7;
+    EXPECT_EQ(world->GetCollisions(start, kDown, 40, records, c.max, kBoxes, 0), c.expected) << c.max;
+    for (long i = 0; i < c.expected; ++i) EXPECT_NE(records[i].node, nullptr) << c.max << " record " << i;
+    // Nothing is written past the room given.
+    EXPECT_EQ(records[c.max].distance, -7) << c.max;
+  }
+}
+
 }  // namespace
