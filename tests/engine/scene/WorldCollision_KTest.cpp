@@ -167,6 +167,22 @@ TEST_F(WorldCollisionTest, ANodeSwitchedOffAfterItsZoneWasFilledIsNotAsked) {
   EXPECT_FALSE(world->GetCollisionLines(zone, DownFrom(Vec3f(5, 0, 5)), hit, kBoxes, 0));
 }
 
+TEST_F(WorldCollisionTest, AWholeWorldQueryBesideACallersZoneKeepsThatZonesMarks) {
+  World_K* world = LoadBoxes({{"B", 5, 0, 5, 1}});
+  ASSERT_NE(world, nullptr);
+  Node_K* box = NodeOf(world, "B");
+  SeadZoneData_K entries[16];
+  SeadZone_K zone(entries, 16, Node_K::NF_COLLIDABLE, 0);
+  world->GetCollisionZone(zone, Vec2f(0, 0), Vec2f(10, 10), Node_K::NF_COLLIDABLE, 0);
+  ASSERT_EQ(zone.GetCount(), 1);
+  const uint32_t mark = box->GetFlag() & 6u;
+  ASSERT_NE(mark, 0u);
+  ColLineResult_K hit;
+  EXPECT_TRUE(world->GetCollisionLines(DownFrom(Vec3f(5, 0, 5)), hit, kBoxes, 0));
+  EXPECT_EQ(hit.node, box);
+  EXPECT_EQ(box->GetFlag() & 6u, mark);
+}
+
 TEST_F(WorldCollisionTest, TheFirstHitBitStopsAtTheFirstObjectThatHitsEvenWhenALaterOneIsNearer) {
   // "Low" is listed first; "High" sits above it, nearer to a downward ray.
   World_K* world = LoadBoxes({{"High", 5, 5, 5, 1}, {"Low", 5, 0, 5, 1}});
