@@ -11,7 +11,11 @@
 #include "engine/core/BitArray_K.h"
 #include "engine/core/BoundingVolume_K.h"
 #include "engine/core/DynArray_K.h"
+#include "engine/core/StaticArray_K.h"
 #include "engine/core/SystemDatas_K.h"
+#include "engine/geometry/ClingLineResult_K.h"
+#include "engine/geometry/CollisionReport_K.h"
+#include "engine/geometry/Segment_K.h"
 #include "engine/geometry/OccludedSeadHandle_K.h"
 #include "engine/geometry/SeadHandle_K.h"
 #include "engine/scene/CameraZone_K.h"
@@ -117,6 +121,30 @@ class World_K : public ResourceObject_K {
   // The node every collision zone of this world lists first: the first
   // background object when it is a node; null otherwise.
   virtual Node_K* GetPermanentNode();
+
+  // Collision queries. The zone forms ask the objects of a caller's zone,
+  // filled here from the collision grid; the whole-world forms gather their
+  // own zone of collidable, visible nodes not carrying the exclusion bit.
+  static constexpr long kQueryZoneSize = 1024;
+  void GetCollisionZone(SeadZone_K& zone, const Vec2f& min, const Vec2f& max, unsigned long required,
+                        unsigned long excluded);
+  bool GetCollisionLines(SeadZone_K& zone, const Segment_K& segment, ColLineResult_K& result, uint64_t wanted,
+                         uint64_t excluded);
+  bool GetCollisionLines(const Segment_K& segment, ColLineResult_K& result, uint64_t wanted, uint64_t excluded);
+  bool GetCollisionSphere(SeadZone_K& zone, const Sphere_K& sphere, ColSphereResultArray_K& out, uint64_t wanted,
+                          uint64_t excluded);
+  bool GetCollisionSphere(const Sphere_K& sphere, ColSphereResultArray_K& out, uint64_t wanted, uint64_t excluded);
+  bool GetCollisionMovingSphere(SeadZone_K& zone, const Capsule_K& capsule, ColLineResult_K& result,
+                                uint64_t wanted, uint64_t excluded);
+  bool GetClingLines(SeadZone_K& zone, const Segment_K& segment, ClingLineResult_K& result);
+  long GetCollisions(SeadZone_K& zone, const Sphere_K& sphere, const Vec3f& direction, float distance,
+                     ColLineResult_K* results, long max, uint64_t wanted, uint64_t excluded);
+  long GetCollisions(const Sphere_K& sphere, const Vec3f& direction, float distance, ColLineResult_K* results,
+                     long max, uint64_t wanted, uint64_t excluded);
+  // Merges the raw contacts of a sphere into a few representative ones.
+  static void FilterSphereResult(const Sphere_K& sphere, ColSphereResultArray_K& raw, ColSphereResultArray_K& out);
+  // The node flags a whole-world query leaves out.
+  unsigned long GetQueryExcludedFlags() const;
 
   // Fields.
   uint32_t GetFlags() const { return flags_; }
