@@ -24,6 +24,9 @@
 #include "engine/scene/LodData_K.h"
 #include "engine/scene/Lod_K.h"
 #include "engine/scene/Node_K.h"
+#include "engine/scene/HFog_K.h"
+#include "engine/scene/Light_K.h"
+#include "engine/scene/Omni_K.h"
 #include "engine/scene/SplineZone_K.h"
 #include "engine/scene/Spline_K.h"
 #include "engine/scene/World_K.h"
@@ -46,11 +49,11 @@ const ClassRow_K kEngineRows[] = {
     {"SplineZone_K", "Object_K", SplineZone_K::NewObject},
     {"Occluder_K", "SplineZone_K", nullptr},
     {"CameraZone_K", "SplineZone_K", nullptr},
-    {"Light_K", "Object_K", nullptr},
+    {"Light_K", "Object_K", Light_K::NewObject},
     {"LightData_K", "ObjectData_K", NewObjectOf<LightData_K>},
-    {"HFog_K", "Object_K", nullptr},
-    {"HFogData_K", "ObjectData_K", nullptr},
-    {"Omni_K", "Object_K", nullptr},
+    {"HFog_K", "Object_K", HFog_K::NewObject},
+    {"HFogData_K", "ObjectData_K", NewObjectOf<HFogData_K>},
+    {"Omni_K", "Object_K", Omni_K::NewObject},
     {"Emiter_K", "Object_K", nullptr},
     {"Tree_K", "Object_K", nullptr},
     {"CollisionVol_K", "Object_K", nullptr},

@@ -15,6 +15,17 @@ class Node_K;
 class LightData_K;
 class HFogData_K;
 class BaseObject_K;
+class Omni_K;
+
+// One omni light the renderer gathered for a draw: its world sphere and its
+// object flags.
+struct DrawOmni_K {
+  Omni_K* omni = nullptr;
+  Node_K* node = nullptr;
+  Vec3f center{0, 0, 0};
+  float radius = 0.0f;
+  uint32_t flags = 0;
+};
 
 class DrawInfo_K : public MemObject_K {
  public:
@@ -37,4 +48,18 @@ class DrawInfo_K : public MemObject_K {
   // Written by the object for the drawing of its chosen level.
   float fade = 1.0f;
   long level = 0;
+  // The camera's view matrix, the fog colour the renderer draws with, and the
+  // omni lights of the viewport.
+  static constexpr long kMaxOmnis = 64;
+  Mat4x4 viewMatrix = IdentityMatrix();
+  Color fogColor{0.5f, 0.5f, 0.5f, 1.0f};
+  DrawOmni_K omnis[kMaxOmnis];
+  long nbOmnis = 0;
+
+ private:
+  static Mat4x4 IdentityMatrix() {
+    Mat4x4 m;
+    m.SetIdentity();
+    return m;
+  }
 };

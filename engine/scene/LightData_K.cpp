@@ -1,9 +1,50 @@
 #include "engine/scene/LightData_K.h"
 
 #include "engine/core/ClassManager_K.h"
+#include "engine/program/Console_K.h"
 #include "engine/program/Globals.h"
+#include "engine/scene/RecordCursor_K.h"
 
 LightData_K* LightData_KHdl::GetPtr() const {
   if (IsNull() || !gData.ClassMgr) return nullptr;
   return dynamic_cast<LightData_K*>(gData.ClassMgr->GetPtr(*this));
+}
+
+namespace {
+Vec3f ReadVec(RecordCursor_K& in) {
+  Vec3f v;
+  v.x = in.F32();
+  v.y = in.F32();
+  v.z = in.F32();
+  return v;
+}
+}  // namespace
+
+void LightData_K::Load(void** cursor) {
+  ObjectDatas_K::Load(cursor);
+  RecordCursor_K in(cursor);
+  if (!in.Has(kLightRecordSize)) {
+    Console_K::PrintErrorString(0, "LightData_K %s: the light record is shorter than %lu bytes", GetDebugName(),
+                                kLightRecordSize);
+    return;
+  }
+  values.direction = ReadVec(in);
+  const Vec3f c = ReadVec(in);
+  values.color = Color{c.x, c.y, c.z, 1.0f};
+  position = ReadVec(in);
+  lightFlags = in.U32();
+  const Vec3f a = ReadVec(in);
+  values.ambient = Color{a.x, a.y, a.z, 1.0f};
+}
+
+void LightData_K::Clone(ObjectDatas_KHdl& target, const Object_KHdl& object) {
+  ClassManager_K* cm = gData.ClassMgr;
+  if (!cm) return;
+  target = cm->NewObject(Name_K("LightData_K"), GetName());
+  ObjectDatas_K::Clone(target, object);
+  auto* t = dynamic_cast<LightData_K*>(target.GetPtr());
+  if (!t) return;
+  t->lightFlags = lightFlags;
+  t->values = values;
+  t->position = position;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Interim stand-ins for what a node uses from the subsystems built after the
-// scene graph: height fogs. Each is
+// scene graph. Each is
 // the smallest shape the node needs, with the engine's names, so that the real
 // classes take their place.
 #include <cstdint>
@@ -18,15 +18,4 @@
 
 class Node_K;
 class World_K;
-
-
-class HFogData_K : public ObjectDatas_K {
- public:
-  int32_t active = 0;
-};
-// A height fog: whether it is on.
-class HFog_K : public Object_K {
- public:
-  HFog_K() { type_ = OBJ_TYPE_HFOG; }
-  bool active = false;
-};
+class HFogData_K;

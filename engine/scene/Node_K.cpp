@@ -1,5 +1,7 @@
 #include "engine/scene/Node_K.h"
 
+#include "engine/scene/HFog_K.h"
+
 #include <cmath>
 #include <cstdio>
 

@@ -1,5 +1,7 @@
 #include "engine/scene/Node_K.h"
 
+#include "engine/scene/HFog_K.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/core/Memory_K.h"
