@@ -6,21 +6,9 @@
 #include "engine/scene/RecordCursor_K.h"
 
 namespace {
-Vec3f ReadVec(RecordCursor_K& in) {
-  Vec3f v;
-  v.x = in.F32();
-  v.y = in.F32();
-  v.z = in.F32();
-  return v;
-}
 void ReadMatrix(RecordCursor_K& in, Mat4x4& m) {
   for (auto& row : m.m)
     for (float& f : row) f = in.F32();
-}
-uint8_t ReadByte(RecordCursor_K& in) {
-  uint8_t b = 0;
-  in.Bytes(&b, 1);
-  return b;
 }
 }  // namespace
 
@@ -33,8 +21,8 @@ void HFogData_K::Load(void** cursor) {
     return;
   }
   ReadMatrix(in, fogMatrix);
-  color = ReadVec(in);
-  active = ReadByte(in);
+  color = in.V3();
+  active = in.U8();
 }
 
 void HFogData_K::Clone(ObjectDatas_KHdl& target, const Object_KHdl& object) {
@@ -70,10 +58,10 @@ void HFog_K::Load(void** cursor) {
   rotation.y = in.F32();
   rotation.z = in.F32();
   rotation.w = in.F32();
-  color = ReadVec(in);
-  translation = ReadVec(in);
-  scale = ReadVec(in);
-  active = ReadByte(in) != 0;
+  color = in.V3();
+  translation = in.V3();
+  scale = in.V3();
+  active = in.U8() != 0;
 }
 
 void HFog_K::Clean() {

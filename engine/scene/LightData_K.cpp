@@ -10,16 +10,6 @@ LightData_K* LightData_KHdl::GetPtr() const {
   return dynamic_cast<LightData_K*>(gData.ClassMgr->GetPtr(*this));
 }
 
-namespace {
-Vec3f ReadVec(RecordCursor_K& in) {
-  Vec3f v;
-  v.x = in.F32();
-  v.y = in.F32();
-  v.z = in.F32();
-  return v;
-}
-}  // namespace
-
 void LightData_K::Load(void** cursor) {
   ObjectDatas_K::Load(cursor);
   RecordCursor_K in(cursor);
@@ -28,12 +18,12 @@ void LightData_K::Load(void** cursor) {
                                 kLightRecordSize);
     return;
   }
-  values.direction = ReadVec(in);
-  const Vec3f c = ReadVec(in);
+  values.direction = in.V3();
+  const Vec3f c = in.V3();
   values.color = Color{c.x, c.y, c.z, 1.0f};
-  position = ReadVec(in);
+  position = in.V3();
   lightFlags = in.U32();
-  const Vec3f a = ReadVec(in);
+  const Vec3f a = in.V3();
   values.ambient = Color{a.x, a.y, a.z, 1.0f};
 }
 

@@ -7,16 +7,6 @@
 #include "engine/scene/LightData_K.h"
 #include "engine/scene/RecordCursor_K.h"
 
-namespace {
-Vec3f ReadVec(RecordCursor_K& in) {
-  Vec3f v;
-  v.x = in.F32();
-  v.y = in.F32();
-  v.z = in.F32();
-  return v;
-}
-}  // namespace
-
 BaseObject_K* Light_K::NewObject() { return NewObjectOf<Light_K>(); }
 
 Light_K::Light_K() {
@@ -37,11 +27,11 @@ void Light_K::Load(void** cursor) {
   rotation.y = in.F32();
   rotation.z = in.F32();
   rotation.w = in.F32();
-  direction = ReadVec(in);
-  color = ReadVec(in);
+  direction = in.V3();
+  color = in.V3();
   intensity = in.F32();
-  ambient = ReadVec(in);
-  position = ReadVec(in);
+  ambient = in.V3();
+  position = in.V3();
   bSphere_ = Sphere_K(position, 1.0f);
 }
 

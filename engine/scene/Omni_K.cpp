@@ -8,13 +8,6 @@
 #include "engine/scene/RecordCursor_K.h"
 
 namespace {
-Vec3f ReadVec(RecordCursor_K& in) {
-  Vec3f v;
-  v.x = in.F32();
-  v.y = in.F32();
-  v.z = in.F32();
-  return v;
-}
 bool Touches(const Sphere_K& a, const DrawOmni_K& o) {
   const float dx = a.center.x - o.center.x, dy = a.center.y - o.center.y, dz = a.center.z - o.center.z;
   const float reach = a.radius + o.radius;
@@ -43,12 +36,12 @@ void Omni_K::Load(void** cursor) {
   }
   for (auto& row : projection.m)
     for (float& f : row) f = in.F32();
-  color = ReadVec(in);
+  color = in.V3();
   intensity = in.F32();
-  effective = ReadVec(in);
+  effective = in.V3();
   kept0 = in.F32();
   angle = in.F32();
-  kept = ReadVec(in);
+  kept = in.V3();
   end = in.F32();
   materialAnimLink = in.U32();
   bSphere_.radius = end;
