@@ -432,6 +432,10 @@ bool BlockHeap_K::s_free(void* p) {
   if (prevFree) {
     SetNext(prev, next);
     if (next) SetPrev(next, prev);
+    // The absorbed header stays inside the free block: flag it free, so a
+    // second free of the same pointer is refused without reading anything
+    // but the header itself.
+    Hdr(b)->word0 |= kFree;
     b = prev;
   }
   if (nextFree) {
@@ -498,9 +502,9 @@ BlockHeap_K::Off BlockHeap_K::FromPointer(const void* p) const {
   return b;
 }
 
-// CheckBlock without the predecessor: the block's own links in range and its
-// successor's link back. A header left inside a free block by a merge fails
-// here too, since its successor now links back to the merged block.
+// CheckBlock without touching the neighbours: the block's own header and
+// links in range. A header left inside a free block by a merge carries the
+// free flag (see s_free), so a pointer freed twice still fails here.
 BlockHeap_K::Off BlockHeap_K::FromPointerNear(const void* p) const {
   const Off b = HeaderBefore(p);
   if (!b) return 0;
@@ -511,7 +515,6 @@ BlockHeap_K::Off BlockHeap_K::FromPointerNear(const void* p) const {
   if (pv ? (pv < kTableSize || pv + kHeaderSize > b || (pv & 3)) : b != kTableSize) return 0;
   if (n) {
     if (n < b + kHeaderSize || n >= Size || (n & 3)) return 0;
-    if ((Hdr(n)->word0 & kPrevMask) != Encode(b)) return 0;
   } else if (Size - b < kHeaderSize) {
     return 0;
   }

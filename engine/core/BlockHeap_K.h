@@ -89,9 +89,9 @@ class BlockHeap_K {
   // Usable size and span of the allocated block behind p; 0 when p is not one.
   unsigned long GetUsableSize(const void* p);
   unsigned long GetSpan(const void* p);
-  // GetUsableSize for the hot path of the memory manager's kept blocks: the
-  // header and its successor are checked, not the predecessor (one cache
-  // line fewer); the full check runs when the block goes back to the heap.
+  // GetUsableSize for the hot path of the memory manager's kept blocks: only
+  // the block's own header is read, not its neighbours' (two cache lines
+  // fewer); the full check runs when the block goes back to the heap.
   unsigned long GetUsableSizeNear(const void* p);
   // The header address of the allocated block behind p, null when p is not one.
   const void* GetHeader(const void* p);
