@@ -97,7 +97,11 @@ bool AStar_K::GetPathFromNode(GraphLevel_K* level, GraphVertex_K* start, GraphVe
     return false;
   };
   if (!pool_ || !level || level->IndexOf(start) < 0 || level->IndexOf(goal) < 0) return refuse();
-  if (!level->UpdateDistanceFromNode(start, useUserWeights)) return refuse();
+  // Without detours the walk reads only the distances near a shortest route;
+  // a detour may look at any vertex within reach, so it needs the whole pass.
+  const bool passed = percentage > 0.0f ? level->UpdateDistanceFromNode(start, useUserWeights)
+                                        : level->UpdateDistanceToNode(start, goal, useUserWeights);
+  if (!passed) return refuse();
   if (!level->GetVertexArcsBuilt() && !level->BuildArcIndex()) return refuse();
 
   // The route holds the goal first; the pool holds the root, the start and

@@ -1,5 +1,7 @@
 #include "engine/scene/Graph_K.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -73,6 +75,7 @@ GraphLevel_K::~GraphLevel_K() { Free(); }
 
 void GraphLevel_K::Free() {
   EmptyBuckets();
+  FreeGuide();
   K_Free(arcStart_);
   K_Free(arcIndex_);
   arcStart_ = nullptr;
@@ -227,6 +230,13 @@ namespace {
 // scan for the next vertex reads the group minima and then one group. The
 // vertex chosen is the one a plain scan of the list picks: the first in list
 // order among equals.
+constexpr float kNoBound = 1e30f;
+
+float Distance(const Vec3f& a, const Vec3f& b) {
+  const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+  return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
 class OpenList {
  public:
   static constexpr uint32_t kGroup = 32;
@@ -355,6 +365,139 @@ bool GraphLevel_K::UpdateDistanceFromNode(GraphVertex_K* start, bool useUserWeig
   }
   for (uint32_t i = 0; i < nbVertices_; ++i)
     if (vertices_[i].IsBlocked()) vertices_[i].distance = GraphVertex_K::kFar;
+  return true;
+}
+
+void GraphLevel_K::FreeGuide() {
+  K_Free(guide_);
+  K_Free(guideInvLength_);
+  guide_ = nullptr;
+  guideInvLength_ = nullptr;
+}
+
+bool GraphLevel_K::GuideHolds(uint32_t i) const {
+  const GuideVertex& g = guide_[i];
+  const GraphVertex_K& v = vertices_[i];
+  return g.position.x == v.position.x && g.position.y == v.position.y && g.position.z == v.position.z &&
+         g.neighbours == v.neighbours && g.nbNeighbours == v.nbNeighbours;
+}
+
+bool GraphLevel_K::MakeGuide() {
+  FreeGuide();
+  unsigned long slots = 0;
+  for (uint32_t i = 0; i < nbVertices_; ++i) slots += vertices_[i].nbNeighbours;
+  guide_ = static_cast<GuideVertex*>(
+      K_Alloc(static_cast<unsigned long>(nbVertices_) * sizeof(GuideVertex), "Graph guide", __FILE__, __LINE__, 8));
+  guideInvLength_ = static_cast<float*>(K_Alloc(slots * sizeof(float), "Graph guide", __FILE__, __LINE__, 8));
+  if (!guide_ || (slots && !guideInvLength_)) {
+    FreeGuide();
+    return false;
+  }
+  float* inv = guideInvLength_;
+  for (uint32_t i = 0; i < nbVertices_; ++i) {
+    const GraphVertex_K& v = vertices_[i];
+    guide_[i] = {v.position, v.neighbours, v.nbNeighbours};
+    for (uint8_t k = 0; k < v.nbNeighbours; ++k) {
+      const GraphVertex_K* nb = v.neighbours[k];
+      const float l = nb ? Distance(nb->position, v.position) : 0.0f;
+      // Coinciding or missing ends bound nothing: a huge factor keeps them
+      // out of the minimum (a zero weight there still gives 0, which is safe).
+      *inv++ = l > 0.0f ? 1.0f / l : kNoBound;
+    }
+  }
+  return true;
+}
+
+bool GraphLevel_K::UpdateDistanceToNode(GraphVertex_K* start, GraphVertex_K* goal, bool useUserWeights) {
+  if (IndexOf(start) < 0 || IndexOf(goal) < 0) return false;
+  if (start == lastStart_ && !useUserWeights) return true;
+  // A blocked start ends the whole pass far away itself: leave that to it.
+  if (start->IsBlocked()) return UpdateDistanceFromNode(start, useUserWeights);
+  lastStart_ = nullptr;
+  // The smallest weight per unit of length bounds every route from below.
+  bool holds = guide_ != nullptr;
+  bool weightless = false;
+  float perLength = GraphVertex_K::kFar, minWeight = 0.0f;
+  const float* inv = guideInvLength_;
+  for (uint32_t i = 0; i < nbVertices_; ++i) {
+    GraphVertex_K& v = vertices_[i];
+    v.distance = GraphVertex_K::kFar;
+    v.openIndex = -1;
+    if (holds && !GuideHolds(i)) holds = false;
+    const uint8_t n = v.nbNeighbours;
+    if (!n) continue;
+    if (!v.weights) {
+      weightless = true;
+      continue;
+    }
+    const float* w = v.weights + (useUserWeights ? n : 0);
+    if (holds) {
+      for (uint8_t k = 0; k < n; ++k) {
+        minWeight = std::min(minWeight, w[k]);
+        perLength = std::min(perLength, w[k] * inv[k]);
+      }
+      inv += n;
+    } else {
+      for (uint8_t k = 0; k < n; ++k) minWeight = std::min(minWeight, w[k]);
+    }
+  }
+  if (weightless || minWeight < 0.0f) return UpdateDistanceFromNode(start, useUserWeights);
+  if (!holds) {
+    if (!MakeGuide()) return UpdateDistanceFromNode(start, useUserWeights);
+    perLength = GraphVertex_K::kFar;
+    inv = guideInvLength_;
+    for (uint32_t i = 0; i < nbVertices_; ++i) {
+      const GraphVertex_K& v = vertices_[i];
+      const float* w = v.weights + (useUserWeights ? v.nbNeighbours : 0);
+      for (uint8_t k = 0; k < v.nbNeighbours; ++k) perLength = std::min(perLength, w[k] * *inv++);
+    }
+  }
+  // A little below the bound, so that rounding never makes it overestimate.
+  const float scale = perLength < GraphVertex_K::kFar ? 0.999f * perLength : 0.0f;
+  const Vec3f g = goal->position;
+  auto guess = [&](const GraphVertex_K* v) { return scale * Distance(v->position, g); };
+
+  constexpr int32_t kClosed = -2;
+  OpenList open;
+  start->distance = 0.0f;
+  open.Push(start, guess(start));
+  uint32_t ci = 0;
+  bool overflow = false;
+  while (true) {
+    GraphVertex_K* c = open.At(ci);
+    open.Remove(ci);
+    c->openIndex = kClosed;
+    const float base = c->distance;
+    const uint8_t n = c->nbNeighbours;
+    const float* w = c->weights + (useUserWeights ? n : 0);
+    for (uint8_t k = 0; k < n; ++k) {
+      GraphVertex_K* nb = c->neighbours[k];
+      if (!nb) continue;
+      const float d = base + w[k];
+      if (!(nb->distance > d) || nb->IsBlocked()) continue;
+      nb->distance = d;
+      if (nb->openIndex >= 0) {
+        open.Lower(static_cast<uint32_t>(nb->openIndex), d + guess(nb));
+      } else if (nb->openIndex == -1 && !open.Push(nb, d + guess(nb))) {
+        overflow = true;
+        break;
+      }
+    }
+    if (overflow || open.Count() == 0) break;
+    ci = open.FirstSmallest();
+    const float next = open.DistanceAt(ci);
+    if (!(next < GraphVertex_K::kFar)) break;
+    // Every vertex whose guessed total reaches the goal's distance is settled:
+    // among them are all those a walk back from the goal can choose.
+    if (goal->openIndex == kClosed && next > goal->distance) break;
+  }
+  if (overflow) {
+    for (uint32_t i = 0; i < nbVertices_; ++i) vertices_[i].distance = GraphVertex_K::kFar;
+    start->distance = 0.0f;
+    Console_K::PrintErrorString(0, "Graph_K: distance pass from vertex %ld needs more than %u open vertices",
+                                IndexOf(start), kMaxOpen);
+    return false;
+  }
   return true;
 }
 

@@ -91,6 +91,14 @@ class GraphLevel_K : public MemObject_K {
   // False (every distance but the start's left far, nothing cached) when the
   // pass needed more than kMaxOpen open vertices or start is not of this level.
   bool UpdateDistanceFromNode(GraphVertex_K* start, bool useUserWeights);
+  // The part of that pass a shortest route to goal depends on: every vertex
+  // that could lie on or beside a shortest route gets its exact distance, as
+  // the whole pass would give it; the others keep a distance no smaller than
+  // theirs. The search is led towards the goal by the straight line scaled to
+  // the smallest weight per unit of length, which never overestimates. Nothing
+  // is cached (a last whole pass from start is used, and forgotten otherwise);
+  // with a negative weight the whole pass runs. Fails as the whole pass does.
+  bool UpdateDistanceToNode(GraphVertex_K* start, GraphVertex_K* goal, bool useUserWeights);
 
   // Every vertex gets 2 * n weights, all 1.0; the count is not used.
   bool AllocUserWeights(long count);
@@ -145,6 +153,21 @@ class GraphLevel_K : public MemObject_K {
   // Arc index: for vertex i, arcIndex_[arcStart_[i] .. arcStart_[i + 1]).
   uint32_t* arcStart_ = nullptr;
   uint32_t* arcIndex_ = nullptr;
+
+  // What the guide of UpdateDistanceToNode knows of the level's shape: each
+  // vertex as it was when the guide was made, and the inverse length of each
+  // neighbour slot (negative: the slot bounds nothing). Remade whenever a
+  // vertex moved or changed its neighbours.
+  struct GuideVertex {
+    Vec3f position;
+    const GraphVertex_K* const* neighbours;
+    uint32_t nbNeighbours;
+  };
+  bool GuideHolds(uint32_t i) const;
+  bool MakeGuide();
+  void FreeGuide();
+  GuideVertex* guide_ = nullptr;
+  float* guideInvLength_ = nullptr;
 };
 
 class Graph_KHdl : public Object_KHdl {

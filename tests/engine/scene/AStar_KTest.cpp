@@ -102,6 +102,57 @@ TEST(AStar_KTest, ShortestRoutesAgreeWithBoostAStar) {
   }
 }
 
+// Without detours the search settles only the vertices around the route; it
+// must choose exactly the route the walk takes after a whole pass, ties
+// included (integer weights on a grid give many routes of equal cost), and a
+// later whole pass from the same start must not take its partial distances
+// for cached ones. Moving a vertex remakes the search's guide.
+TEST(AStar_KTest, RoutesWithoutDetourMatchTheWalkAfterAWholePass) {
+  ObjectSystemScope scope;
+  struct Case {
+    const char* what;
+    GraphLevelRecord rec;
+    EdgeWeight weight;
+  };
+  auto integral = [](const GraphVertex_K& a, const GraphVertex_K& b, uint8_t) {
+    return std::round(Euclid(a, b)) + static_cast<float>(static_cast<int>(a.position.x + b.position.z) % 2);
+  };
+  Case cases[] = {{"random plane", RandomPlaneLevel(300, 4, 21), Weight}, {"grid, ties", GridLevel(24, 24), integral}};
+  for (Case& c : cases) {
+    std::mt19937 rng(7);
+    for (auto& v : c.rec.vertices)
+      if (rng() % 12 == 0) v.flags = GraphVertex_K::GV_BLOCKED;
+    GraphLevel_K& l = *LoadGraph(scope, WriteGraphRecord(OneLevel(c.rec)))->GetIndLevel(0);
+    SetWeights(l, c.weight, UserWeight);
+    AStar_K search(1024);
+    for (int q = 0; q < 40; ++q) {
+      if (q == 20) l.GetIndNode(5)->position.x += 30.0f;  // far from its neighbours now
+      uint32_t s = static_cast<uint32_t>(rng() % l.GetNbNodes());
+      while (l.GetIndNode(s)->IsBlocked()) s = (s + 1) % l.GetNbNodes();
+      const auto g = static_cast<uint32_t>(rng() % l.GetNbNodes());
+      const std::string what = std::string(c.what) + " " + std::to_string(s) + " -> " + std::to_string(g);
+      ASSERT_TRUE(l.UpdateDistanceFromNode(l.GetIndNode(s), false)) << what;
+      const float whole = l.GetIndNode(g)->distance;
+      ASSERT_TRUE(search.GetPathFromNode(&l, l.GetIndNode(s), l.GetIndNode(g), 0.0f, false)) << what;
+      const std::vector<long> expected = Route(search, l);
+      l.ForgetDistances();
+      ASSERT_TRUE(search.GetPathFromNode(&l, l.GetIndNode(s), l.GetIndNode(g), 0.0f, false)) << what;
+      EXPECT_EQ(Route(search, l), expected) << what;
+      EXPECT_EQ(l.GetIndNode(g)->distance, whole) << what;
+      // The partial pass is not taken for a whole one.
+      ASSERT_TRUE(l.UpdateDistanceFromNode(l.GetIndNode(s), false)) << what;
+      const BoostResult ref = BoostDijkstra(l, s, false);
+      for (uint32_t i = 0; i < l.GetNbNodes(); i += 7) {
+        const float d = l.GetIndNode(i)->distance;
+        if (std::isinf(ref.distance[i]) || l.GetIndNode(i)->IsBlocked())
+          EXPECT_EQ(d, GraphVertex_K::kFar) << what << " vertex " << i;
+        else
+          EXPECT_NEAR(d, ref.distance[i], 1e-4 * (1.0 + ref.distance[i])) << what << " vertex " << i;
+      }
+    }
+  }
+}
+
 TEST(AStar_KTest, EqualPredecessorsFollowTheArcOrder) {
   ObjectSystemScope scope;
   for (bool bFirst : {false, true}) {
