@@ -1,9 +1,10 @@
 // Route search speed: A* routes (detour 0) on a 10,000-vertex graph against
 // Boost Graph's astar_search on the same graph, with the straight line as its
 // heuristic, in the same run. The counter "ratio" is Boost's time over ours
-// (goal: at least 1); "ratio_full_pass" compares with Boost's Dijkstra over
-// the whole level, which is what our search computes. Every query starts from another vertex, so the
-// distance cache of repeated starts is not used.
+// (goal: at least 1). "ratio_full_pass" compares our whole distance pass
+// (what a route with a detour allowance runs) with Boost's Dijkstra over the
+// whole level. Every query starts from another vertex, so the distance cache
+// of repeated starts is not used.
 #include <benchmark/benchmark.h>
 
 // Boost's headers trip g++ 12's uninitialised-use analysis at -O3.
@@ -160,7 +161,17 @@ float BoostRoutes(Bench& b) {
   return sum;
 }
 
-// The same amount of work as our distance pass: every vertex of the level.
+float OurFullPasses(Bench& b) {
+  float sum = 0;
+  for (const auto& [s, g] : b.queries) {
+    b.level->ForgetDistances();
+    b.level->UpdateDistanceFromNode(b.level->GetIndNode(s), false);
+    sum += b.level->GetIndNode(g)->distance;
+  }
+  return sum;
+}
+
+// The same amount of work as our whole distance pass: every vertex of the level.
 float BoostFullPasses(Bench& b) {
   float sum = 0;
   const auto index = boost::get(boost::vertex_index, b.boost);
@@ -179,7 +190,7 @@ double Seconds(Clock::time_point a, Clock::time_point c) { return std::chrono::d
 
 void BM_GraphRoutesAgainstBoostAStar(benchmark::State& state) {
   Bench& b = TheBench();
-  double ours = 0, theirs = 0, full = 0;
+  double ours = 0, theirs = 0, full = 0, ourFull = 0;
   for (auto _ : state) {
     const auto t0 = Clock::now();
     benchmark::DoNotOptimize(OurRoutes(b));
@@ -188,16 +199,18 @@ void BM_GraphRoutesAgainstBoostAStar(benchmark::State& state) {
     const auto t2 = Clock::now();
     benchmark::DoNotOptimize(BoostFullPasses(b));
     const auto t3 = Clock::now();
+    benchmark::DoNotOptimize(OurFullPasses(b));
+    const auto t4 = Clock::now();
     ours += Seconds(t0, t1);
     theirs += Seconds(t1, t2);
     full += Seconds(t2, t3);
+    ourFull += Seconds(t3, t4);
   }
   const double n = static_cast<double>(state.iterations()) * kQueries;
   state.counters["ours_us_per_route"] = ours / n * 1e6;
   state.counters["boost_us_per_route"] = theirs / n * 1e6;
   state.counters["ratio"] = theirs / ours;
-  // Against a whole-level Dijkstra pass, the work our search does by design.
-  state.counters["ratio_full_pass"] = full / ours;
+  state.counters["ratio_full_pass"] = full / ourFull;
 }
 BENCHMARK(BM_GraphRoutesAgainstBoostAStar)->Unit(benchmark::kMillisecond);
 

@@ -345,9 +345,14 @@ bool GraphLevel_K::UpdateDistanceFromNode(GraphVertex_K* start, bool useUserWeig
       nb->distance = d;
       if (nb->openIndex >= 0) {
         open.Lower(static_cast<uint32_t>(nb->openIndex), d);
-      } else if (nb->openIndex == -1 && !open.Push(nb, d)) {
-        overflow = true;
-        break;
+      } else if (nb->openIndex == -1) {
+        if (!open.Push(nb, d)) {
+          overflow = true;
+          break;
+        }
+        // Its lists are read when it is taken out, some time from now.
+        __builtin_prefetch(nb->neighbours);
+        __builtin_prefetch(nb->weights);
       }
     }
     if (overflow || open.Count() == 0) break;
@@ -478,9 +483,14 @@ bool GraphLevel_K::UpdateDistanceToNode(GraphVertex_K* start, GraphVertex_K* goa
       nb->distance = d;
       if (nb->openIndex >= 0) {
         open.Lower(static_cast<uint32_t>(nb->openIndex), d + guess(nb));
-      } else if (nb->openIndex == -1 && !open.Push(nb, d + guess(nb))) {
-        overflow = true;
-        break;
+      } else if (nb->openIndex == -1) {
+        if (!open.Push(nb, d + guess(nb))) {
+          overflow = true;
+          break;
+        }
+        // Its lists are read when it is taken out, some time from now.
+        __builtin_prefetch(nb->neighbours);
+        __builtin_prefetch(nb->weights);
       }
     }
     if (overflow || open.Count() == 0) break;
