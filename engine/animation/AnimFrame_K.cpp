@@ -5,10 +5,21 @@
 
 BaseObject_K* AnimFrame_K::NewObject() { return NewObjectOf<AnimFrame_K>(); }
 
-void AnimFrame_K::UpdateMessage(float) {}
+void AnimFrame_K::UpdateMessage(float dt) {
+  if (playing_) time_ += dt;
+}
+
 void AnimFrame_K::Update() {}
-void AnimFrame_K::ResetAnim() {}
-void AnimFrame_K::DoStart(float, float, long) {}
+
+void AnimFrame_K::ResetAnim() {
+  playing_ = false;
+  time_ = 0.0f;
+}
+
+void AnimFrame_K::DoStart(float start, float, long) {
+  playing_ = true;
+  time_ = start;
+}
 
 bool AnimFrame_K::MarkHandles() {
   if (!ResourceObject_K::MarkHandles()) return false;

@@ -3,11 +3,15 @@
 // sound numbers to sound resources per owner.
 #include "engine/core/ClassNameResManager_K.h"
 
+class Node_KHdl;
+
 class SoundManager_K : public ClassNameResManager_K {
  public:
   ~SoundManager_K() override = default;
   virtual bool Init() { return true; }
   virtual void CloseFrame() {}
   virtual void Update(float) {}
+  // Stops the sounds playing on a node; the base plays none.
+  virtual void StopSoundOnNode(const Node_KHdl&, bool) {}
   void Shut() override { ClassNameResManager_K::Shut(); }
 };

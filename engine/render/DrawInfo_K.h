@@ -31,6 +31,7 @@ class DrawInfo_K : public MemObject_K {
  public:
   enum : uint32_t {
     DI_NO_LIGHTING = 0x10,  // the pass draws without per-object lights
+    DI_VIEW_SPACE = 0x40,   // the pass lights in view space
   };
   uint8_t occluded = 0;
   Occluder_KHdl occluder;

@@ -657,7 +657,7 @@ HFogData_K* Node_K::GetUpperHFog() {
 LightData_K* Node_K::GetFirstDLight() {
   LightData_K* dflt = (gData.SystemDatas ? gData.SystemDatas->GetDefaultLight() : nullptr);
   for (Node_K* n = this; n; n = n->next_) {
-    if (n->light_ && n->light_ != dflt && (n->light_->GetFlags() & kDirectionalLight)) return n->light_;
+    if (n->light_ && n->light_ != dflt && (n->light_->lightFlags & kDirectionalLight)) return n->light_;
     if (n->headSon_)
       if (LightData_K* l = n->headSon_->GetFirstDLight()) return l;
   }

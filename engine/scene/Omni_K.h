@@ -1,14 +1,31 @@
 #pragma once
 // A point light with a reach (its end distance), hung on a scene node. It
 // draws nothing: the renderer gathers the omnis of a viewport and lights each
-// drawn object with at most three of them, chosen by SubOmnis. For now the
-// projected texture (the material animation) and the projection matrix are not
-// kept; the record's values are read and stored.
+// drawn object with at most three of them, chosen by SubOmnis or SetOmnis. A
+// spot projects the material of its material animation through its
+// projection matrix.
 #include <cstdint>
 
 #include "engine/geometry/Object_K.h"
+#include "engine/render/MaterialAnim_K.h"
 
 class DrawInfo_K;
+class Omni_K;
+
+// One omni light as seen by one draw: what the renderer's per-pixel lighting
+// reads of it.
+struct OmniFrust_K {
+  Sphere_K sphere{Vec3f(0, 0, 0), 0.0f};
+  Node_K* node = nullptr;
+  Omni_K* omni = nullptr;
+  uint8_t flag = 0;
+  Vec3f position{0, 0, 0};
+  Vec3f direction{0, 0, 0};  // the null vector for an omni that is no spot
+  float range2 = 0.0f;
+  float sin2 = 0.0f;
+  float cos2 = 0.0f;
+  float invSin = 0.0f;  // 0 for an omni that is no spot
+};
 
 class Omni_K : public Object_K {
  public:
@@ -25,7 +42,18 @@ class Omni_K : public Object_K {
   // The fixed record after the object part, then the material animation's
   // link; a short record is reported and leaves the omni as constructed.
   void Load(void** cursor) override;
+  void EndLoad() override;
+  void AfterEndLoad() override;
+  bool MarkHandles() override;
   void Draw(DrawInfo_K& info, ObjectDatas_K* datas) override;
+  // Rebuilds the projection from the node's world placement.
+  void UpdateObject(Node_K* node, ObjectDatas_K* datas) override;
+
+  // Keeps the animation when it names an object, else the system's default
+  // one, and takes the animation's material.
+  void SetMaterialAnim(const MaterialAnim_KHdl& anim);
+  const MaterialAnim_KHdl& GetMaterialAnim() const { return materialAnim_; }
+  const Material_KHdl& GetMaterial() const { return material_; }
 
   // Effective colour: each colour component limited to 1, times the intensity.
   void Changed();
@@ -39,6 +67,14 @@ class Omni_K : public Object_K {
   // and returns how many.
   static long SubOmnis(const Sphere_K& sphere, const DrawInfo_K& info, uint32_t include, uint32_t exclude,
                        long out[kMaxPerObject]);
+  // The same choice for the node being drawn (info.node), whose box is given
+  // in the node's own space: each omni's sphere is taken into that space.
+  // Only the local form exists; any other use is reported and chooses none.
+  static long SetOmnis(const Box_K& box, DrawInfo_K& info, bool local, uint32_t include, uint32_t exclude,
+                       long out[kMaxPerObject]);
+  // Fills the draw's record of one omni hung on node.
+  static void InFrustrum(const DrawInfo_K& info, const Sphere_K& sphere, Node_K* node, Omni_K* omni,
+                         OmniFrust_K& out, uint8_t flag);
 
   Mat4x4 projection;
   Vec3f color{1, 1, 1};
@@ -49,4 +85,8 @@ class Omni_K : public Object_K {
   Vec3f kept{0, 0, 0};
   float end = 1.0f;
   uint32_t materialAnimLink = 0;  // name id of the projected material animation
+
+ private:
+  MaterialAnim_KHdl materialAnim_;
+  Material_KHdl material_;
 };

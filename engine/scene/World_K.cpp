@@ -4,8 +4,11 @@
 #include "engine/core/Manipulator_K.h"
 #include "engine/geometry/Object_K.h"
 #include "engine/program/Console_K.h"
+#include "engine/platform/SoundManager_K.h"
 #include "engine/program/Globals.h"
 #include "engine/render/MaterialManager_K.h"
+#include "engine/scene/LodData_K.h"
+#include "engine/scene/Lod_K.h"
 #include "engine/scene/RecordCursor_K.h"
 #include "engine/scene/Node_K.h"
 #include "engine/scene/WorldManager_K.h"
@@ -391,6 +394,8 @@ void World_K::AddAnimation(const AnimFrame_KHdl& anim) {
 bool World_K::RemoveAnimation(const AnimFrame_KHdl& anim) {
   const long i = anims_.Contains(anim);
   if (anim.IsNull() || i < 0) return false;
+  if (AnimFrame_K* a = anim.GetPtr())
+    if (gData.SoundMgr) gData.SoundMgr->StopSoundOnNode(a->GetNode(), false);
   anims_.Remove(i);
   return true;
 }
@@ -420,9 +425,59 @@ void World_K::UpdateLighting(bool initial) {
   root->DisableFlag(Node_K::NF_LIGHTING_CHANGED);
 }
 
+namespace {
+// Node flags of the probes: the collidable flag kept while the node's own
+// collision is off, and the mark of a node that casts a shadow.
+constexpr unsigned long kCollidableSaved = 0x8000;
+constexpr unsigned long kShadowCaster = 0x8000000;
+// Hit surfaces whose primitive flags carry these take no shadow, or make the
+// caster's data reflect.
+constexpr uint32_t kSurfaceNoShadow = 0x200;
+constexpr uint32_t kSurfaceReflect = 0x40;
+constexpr uint32_t kDataShadowReflect = 0x20;
+constexpr float kGroundRaise = 0.5f;
+constexpr float kShadowRaise = 0.1f;
+constexpr float kProbeLength = 10.0f;
+}  // namespace
+
 void World_K::UpdateLodData() {
-  // The ground and shadow probes of the level-of-detail objects need the
-  // world's collision queries; until they exist there is nothing to probe.
+  const uint64_t wanted = ColMask(0x360, 0x2);
+  const uint64_t excluded = ColMask(0x2, 0x8);
+  const Vec3f down(0, -1, 0);
+  NodeArray_K nodes;
+  GetNodesByObjectType(nodes, OBJ_TYPE_LOD);
+  for (long i = 0; i < nodes.GetSize(); ++i) {
+    Node_K* node = nodes[i].GetPtr();
+    auto* lod = node ? dynamic_cast<Lod_K*>(node->GetObject()) : nullptr;
+    auto* data = node ? dynamic_cast<LodData_K*>(node->GetObjectDatas()) : nullptr;
+    if (!lod || !data || !data->GetActorData()) continue;
+    // The node must not stop its own probes.
+    if (node->GetFlag() & Node_K::NF_COLLIDABLE) node->EnableFlag(kCollidableSaved);
+    node->DisableFlag(Node_K::NF_COLLIDABLE);
+
+    const Vec3f at = node->GetWorldTranslation();
+    ColLineResult_K ground;
+    if (GetCollisionLines(Segment_K(Vec3f(at.x, at.y + kGroundRaise, at.z), down, kProbeLength), ground, wanted,
+                          excluded) &&
+        ground.node && data->SetLightingData(node, ground.node, 0.0f))
+      node->SetLight(ground.node->GetLight());
+
+    Sphere_K sphere;
+    if (lod->GetWorldShadowSphere(node, sphere)) {
+      const Vec3f c = sphere.center;
+      ColLineResult_K shadow;
+      if (GetCollisionLines(Segment_K(Vec3f(c.x, c.y + kShadowRaise, c.z), down, kProbeLength), shadow, wanted,
+                            excluded)) {
+        data->SetShadowData(node, c, shadow, sphere.radius);
+        const uint32_t surface = ColMaskLow(shadow.flags);
+        if (surface & kSurfaceNoShadow) node->DisableFlag(kShadowCaster);
+        if (surface & kSurfaceReflect) data->SetFlags(data->GetFlags() | kDataShadowReflect);
+      }
+    }
+
+    if (node->GetFlag() & kCollidableSaved) node->EnableFlag(Node_K::NF_COLLIDABLE);
+    node->DisableFlag(kCollidableSaved);
+  }
 }
 
 // ------------------------------------------------------ collision queries

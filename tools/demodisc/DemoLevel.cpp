@@ -11,6 +11,7 @@
 #include "tools/bigfile/NodeRecordWriter.h"
 #include "tools/bigfile/SystemLibraryWriter.h"
 #include "tools/bigfile/WorldRecordWriter.h"
+#include "tools/demodisc/DemoLights.h"
 
 namespace DemoLevel {
 namespace {
@@ -71,6 +72,7 @@ void AddLevel(BigFileWriter& w) {
     r.parent = id("ROOT");
     if (i > 0) r.prevBrother = id(kSons[i - 1].name);
     if (i + 1 < n) r.nextBrother = id(kSons[i + 1].name);
+    if (i + 1 == n) r.nextBrother = DemoLights::AddLights(w, world, id(d.name));
     if (d.radius >= 0) {
       // A box carries a level of detail of one collision box that fits its
       // bounding sphere (a cube of half side r / sqrt 3), centred on the node.

@@ -718,7 +718,11 @@ TEST(Node_KTest, LightingPropagatesDownTheTree) {
   LightData_K sceneLight, dirLight;
   HFogData_K fog;
   fog.active = 1;
-  dirLight.SetFlags(0x100000);
+  // Only light data whose own light flags carry 0x100000 count as directional;
+  // the word of the base data does not say it.
+  sceneLight.lightFlags = 0;
+  dirLight.lightFlags = 0x100000;
+  sceneLight.SetFlags(0x100000);
   // The default light is the system data's.
   struct SystemDatasGuard {
     SystemDatasGuard() { gData.SystemDatas = new SystemDatas_K(); }
@@ -742,6 +746,7 @@ TEST(Node_KTest, LightingPropagatesDownTheTree) {
   t.b->SetObjectDatas(fogHdl);
   auto* lightData = static_cast<LightData_K*>(scene.cm().GetPtr(lightHdl));
   auto* fogData = static_cast<HFogData_K*>(scene.cm().GetPtr(fogHdl));
+  lightData->lightFlags = 0;
 
   t.root->SetLighting(&sceneLight, nullptr, false);
   EXPECT_EQ(t.root->GetLight(), &sceneLight);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/scene/LightData_K.h"
 #include "engine/scene/LodData_K.h"
 #include "engine/scene/Lod_K.h"
 #include "engine/scene/Node_K.h"
@@ -28,6 +29,11 @@ const Vec3f kDown(0, -1, 0);
 struct BoxSpec {
   const char* name;
   float x, y, z, half;
+  // The box's primitive flags, its centre's height over its node, and a
+  // shadow sphere of radius 0.5 around the node.
+  uint32_t flags = 1;
+  float centreY = 0;
+  bool shadowTree = false;
 };
 
 class WorldCollisionTest : public WorldLoadingFixture {
@@ -58,9 +64,24 @@ class WorldCollisionTest : public WorldLoadingFixture {
     for (std::size_t i = 0; i < boxes.size(); ++i) {
       const BoxSpec& b = boxes[i];
       const std::string lod = std::string(b.name) + "_LOD";
-      const float centre[3] = {0, 0, 0}, half[3] = {b.half, b.half, b.half};
-      const LodResource res = WriteLodBox(Id(lod), 0, centre, half);
-      w.AddRawRecord(Id("Lod_K"), Id(lod), res.links, res.data);
+      const float centre[3] = {0, b.centreY, 0}, half[3] = {b.half, b.half, b.half};
+      const LodResource res = WriteLodBox(Id(lod), 0, centre, half, b.flags);
+      if (b.shadowTree) {
+        LodRecord tree;
+        LodBoxRecord box;
+        for (int k = 0; k < 3; ++k) {
+          box.box[k * 4 + 3] = centre[k];
+          box.box[12 + k] = half[k];
+        }
+        box.box[15] = b.half * std::sqrt(3.0f);
+        box.flags = b.flags;
+        tree.boxes.push_back(box);
+        tree.hasTree = true;
+        tree.treeSphere[3] = 0.5f;
+        w.AddRawRecord(Id("Lod_K"), Id(lod), res.links, WriteLodRecord(tree));
+      } else {
+        w.AddRawRecord(Id("Lod_K"), Id(lod), res.links, res.data);
+      }
       NodeRecord r;
       r.translation[0] = r.world[12] = b.x;
       r.translation[1] = r.world[13] = b.y;
@@ -72,7 +93,7 @@ class WorldCollisionTest : public WorldLoadingFixture {
       r.parent = Id("ROOT");
       if (i > 0) r.prevBrother = Id(boxes[i - 1].name);
       if (i + 1 < boxes.size()) r.nextBrother = Id(boxes[i + 1].name);
-      const float radius = b.half * std::sqrt(3.0f);
+      const float radius = std::fabs(b.centreY) + b.half * std::sqrt(3.0f);
       r.sphere[0] = b.x;
       r.sphere[1] = b.y;
       r.sphere[2] = b.z;
@@ -321,6 +342,119 @@ TEST_F(WorldCollisionTest, ASweptSphereFillsAtMostMaxRecordsAndCountsEveryHitBel
     for (long i = 0; i < c.expected; ++i) EXPECT_NE(records[i].node, nullptr) << c.max << " record " << i;
     // Nothing is written past the room given.
     EXPECT_EQ(records[c.max].distance, -7) << c.max;
+  }
+}
+
+// ------------------------------------------------------ lighting probes
+
+// Each actor "A<i>" hangs its box 1 below its node, so that its own box lies
+// under both of its probes; its ground "G<i>" has its top at 0 under it. The
+// pairs stand apart on the ground plane.
+class WorldLodProbeTest : public WorldCollisionTest {
+ protected:
+  void SetUp() override {
+    WorldCollisionTest::SetUp();
+    scope->cm().RegisterClass("LightData_K", "ObjectData_K", NewObjectOf<LightData_K>);
+  }
+  static Vec2f PlaceOf(std::size_t i) {
+    return Vec2f(-15.0f + 10.0f * static_cast<float>(i % 4), -15.0f + 20.0f * static_cast<float>(i / 4));
+  }
+  World_K* LoadActors(const std::vector<uint32_t>& groundFlags) {
+    names.clear();
+    for (std::size_t i = 0; i < groundFlags.size(); ++i) {
+      names.push_back("A" + std::to_string(i));
+      names.push_back("G" + std::to_string(i));
+    }
+    std::vector<BoxSpec> boxes;
+    for (std::size_t i = 0; i < groundFlags.size(); ++i) {
+      const Vec2f at = PlaceOf(i);
+      BoxSpec actor{names[2 * i].c_str(), at.x, 3, at.y, 0.5f};
+      actor.flags = 0x2;
+      actor.centreY = -1;
+      actor.shadowTree = true;
+      BoxSpec ground{names[2 * i + 1].c_str(), at.x, -1, at.y, 1};
+      ground.flags = groundFlags[i];
+      boxes.push_back(actor);
+      boxes.push_back(ground);
+    }
+    return LoadBoxes(boxes);
+  }
+  template <class T>
+  T* New(const char* cls, const std::string& name) {
+    const BaseObject_KHdl h = scope->cm().NewObject(Name_K(cls), Name_K(name.c_str()));
+    ObjectSystemScope::Roots().push_back(h);
+    return dynamic_cast<T*>(scope->cm().GetPtr(h));
+  }
+  std::vector<std::string> names;
+};
+
+TEST_F(WorldLodProbeTest, TheGroundUnderAnActorLightsAndShadowsItAndItsOwnBoxIsLeftOut) {
+  constexpr uint32_t kCaster = 0x8000000;
+  const uint64_t wanted = ColMask(0x360, 0x2), excluded = ColMask(0x2, 0x8);
+  struct Case {
+    const char* what;
+    uint32_t groundFlags;
+    bool withRecord, collidable;
+    bool lit, caster, reflect;
+  } cases[] = {
+      {"plain ground", 0x2, true, true, true, true, false},
+      {"ground that takes no shadow", 0x202, true, true, true, false, false},
+      {"reflecting ground", 0x42, true, true, true, true, true},
+      {"ground the masks do not want", 0x1, true, true, false, false, false},
+      {"ground the masks leave out", 0xA, true, true, false, false, false},
+      {"an actor not collidable stays so", 0x2, true, false, true, true, false},
+      {"data without a lighting record is not probed", 0x2, false, true, false, false, false},
+  };
+  std::vector<uint32_t> flags;
+  for (const Case& c : cases) flags.push_back(c.groundFlags);
+  World_K* world = LoadActors(flags);
+  ASSERT_NE(world, nullptr);
+  struct Prepared {
+    Node_K *actor, *ground;
+    LightData_K* lamp;
+    LodData_K* data;
+    uint32_t dataFlags;
+  };
+  std::vector<Prepared> prepared;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    Node_K* actor = NodeOf(world, names[2 * i].c_str());
+    Node_K* ground = NodeOf(world, names[2 * i + 1].c_str());
+    ASSERT_NE(actor, nullptr) << c.what;
+    ASSERT_NE(ground, nullptr) << c.what;
+    // Before the probe the actor's own box is the first thing under it.
+    const Vec2f at = PlaceOf(i);
+    ColLineResult_K own;
+    ASSERT_TRUE(world->GetCollisionLines(Segment_K(Vec3f(at.x, 3.5f, at.y), kDown, 10), own, wanted, excluded))
+        << c.what;
+    ASSERT_EQ(own.node, actor) << c.what;
+    auto* lamp = New<LightData_K>("LightData_K", "LAMP" + std::to_string(i));
+    ground->SetLight(lamp);
+    actor->SetLight(nullptr);
+    if (!c.collidable) actor->DisableFlag(Node_K::NF_COLLIDABLE);
+    actor->DisableFlag(kCaster);
+    auto* data = New<LodData_K>("LodData_K", "DATA" + std::to_string(i));
+    if (c.withRecord) data->SetActorData(new ActorData_K);
+    actor->SetObjectDatas(ObjectDatas_KHdl(data->GetHandle()));
+    prepared.push_back({actor, ground, lamp, data, data->GetFlags()});
+  }
+
+  world->UpdateLodData();
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    const Prepared& p = prepared[i];
+    EXPECT_EQ(p.actor->GetLight(), c.lit ? p.lamp : nullptr) << c.what;
+    EXPECT_EQ((p.actor->GetFlag() & kCaster) != 0, c.caster) << c.what;
+    EXPECT_EQ(p.data->GetFlags(), p.dataFlags | (c.reflect ? 0x20u : 0u)) << c.what;
+    EXPECT_EQ((p.actor->GetFlag() & Node_K::NF_COLLIDABLE) != 0, c.collidable) << c.what;
+    EXPECT_EQ(p.actor->GetFlag() & 0x8000u, 0u) << c.what;
+    if (c.lit && c.groundFlags != 0x202) {
+      // The shadow lies on the ground's top, with the ground as its receiver.
+      ActorData_K* rec = p.data->GetActorData();
+      EXPECT_NEAR(rec->worldPoint.y, 0.0f, 1e-3f) << c.what;
+      ASSERT_EQ(rec->receivers.GetSize(), 1) << c.what;
+      EXPECT_EQ(rec->receivers[0].hdl[0], p.ground->GetHandle()) << c.what;
+    }
   }
 }
 

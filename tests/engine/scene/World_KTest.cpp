@@ -7,7 +7,11 @@
 
 #include "engine/core/SystemDatas_K.h"
 #include "engine/program/Globals.h"
+#include "engine/scene/HFog_K.h"
+#include "engine/scene/LightData_K.h"
+#include "engine/scene/Light_K.h"
 #include "engine/scene/WorldManager_K.h"
+#include "tests/support/RecordingSoundManager.h"
 #include "tests/support/SceneScope.h"
 #include "tests/support/WorldLoading.h"
 #include "tools/bigfile/BigFileWriter.h"
@@ -359,6 +363,120 @@ TEST_F(WorldTest, LightingIsRedoneOnlyWhenTheRootIsMarked) {
   world.UpdateLighting(true);
   EXPECT_EQ(root->GetLight(), nullptr);
   EXPECT_FALSE(root->GetFlag() & Node_K::NF_LIGHTING_CHANGED);
+}
+
+TEST_F(WorldTest, RemovingAnAnimationStopsTheSoundsOnItsNodeAndKeepsTheOthersInOrder) {
+  RecordingSoundManager sounds;
+  Node_K* a = scene.NewNode("A");
+  Node_K* b = scene.NewNode("B");
+  Node_K* c = scene.NewNode("C");
+  CountingAnim_K* onA = Anim(a, 1);
+  CountingAnim_K* onB = Anim(b, 2);
+  CountingAnim_K* onC = Anim(c, 3);
+  EXPECT_TRUE(world.RemoveAnimation(onB->GetHandle()));
+  ASSERT_EQ(sounds.stopped.size(), 1u);
+  EXPECT_EQ(sounds.stopped[0], std::make_pair(b, false));
+  ASSERT_EQ(world.GetAnimations().GetSize(), 2);
+  EXPECT_EQ(world.GetAnimations()[0].GetPtr(), onA);
+  EXPECT_EQ(world.GetAnimations()[1].GetPtr(), onC);
+  // Not listed (any more): nothing is stopped.
+  EXPECT_FALSE(world.RemoveAnimation(onB->GetHandle()));
+  EXPECT_FALSE(world.RemoveAnimation(AnimFrame_KHdl()));
+  EXPECT_EQ(sounds.stopped.size(), 1u);
+}
+
+TEST_F(WorldTest, AStartedAnimationPlaysWithTheWorldAndAResetStopsIt) {
+  scene.cm().RegisterClass("AnimFrame_K", "BaseObject_K", AnimFrame_K::NewObject);
+  Node_K* n = scene.NewNode("N");
+  Link(root, n);
+  auto* anim = New<AnimFrame_K>("AnimFrame_K");
+  anim->SetNode(n->GetNodeHdl());
+  world.AddAnimation(anim->GetHandle());
+  world.Update(0.5f);
+  EXPECT_FALSE(anim->IsPlaying());
+  EXPECT_FLOAT_EQ(anim->GetTime(), 0.0f);
+  ASSERT_TRUE(world.StartAnimationOnNode(n->GetNodeHdl()));
+  EXPECT_TRUE(anim->IsPlaying());
+  world.Update(0.25f);
+  world.Update(0.5f);
+  EXPECT_FLOAT_EQ(anim->GetTime(), 0.75f);
+  world.Reset();
+  EXPECT_FALSE(anim->IsPlaying());
+  EXPECT_FLOAT_EQ(anim->GetTime(), 0.0f);
+}
+
+// A tree of ROOT with two sons: the first carries a directional light or
+// nothing, the second an active height fog or nothing; each has a son that
+// receives what its parent passes on.
+TEST_F(WorldTest, LightingTakesTheFirstDirectionalLightAndFogOrTheDefaultLight) {
+  scene.cm().RegisterClass("Light_K", "Object_K", Light_K::NewObject);
+  scene.cm().RegisterClass("LightData_K", "ObjectData_K", NewObjectOf<LightData_K>);
+  scene.cm().RegisterClass("HFog_K", "Object_K", HFog_K::NewObject);
+  scene.cm().RegisterClass("HFogData_K", "ObjectData_K", NewObjectOf<HFogData_K>);
+  SystemDatas_K datas;
+  struct Guard {
+    SystemDatas_K* old;
+    ~Guard() { gData.SystemDatas = old; }
+  } guard{gData.SystemDatas};
+  gData.SystemDatas = &datas;
+  LightData_K* dflt = datas.GetDefaultLight();
+  ASSERT_NE(dflt, nullptr);
+
+  struct Case {
+    const char* what;
+    bool withLight, withFog, initial;
+    bool rootLit, rootFogged;  // else the default light, and no fog
+  } cases[] = {
+      {"no directional light: the default light and the first fog", false, true, false, false, true},
+      {"a directional light and a fog", true, true, false, true, true},
+      {"a directional light, no fog", true, false, false, true, false},
+      {"the first pass takes the default light and no fog", true, true, true, false, false},
+  };
+  int k = 0;
+  for (const Case& c : cases) {
+    const std::string tag = std::to_string(k++);
+    Node_K* top = scene.NewNode(("TOP" + tag).c_str());
+    world.SetRoot(top->GetNodeHdl());
+    Node_K* lightNode = scene.NewNode(("L" + tag).c_str());
+    Node_K* lit = scene.NewNode(("LS" + tag).c_str());
+    Node_K* fogNode = scene.NewNode(("F" + tag).c_str());
+    Node_K* fogged = scene.NewNode(("FS" + tag).c_str());
+    Link(top, lightNode);
+    Link(lightNode, lit);
+    Link(top, fogNode);
+    Link(fogNode, fogged);
+    auto* sunData = New<LightData_K>("LightData_K");
+    auto* fogData = New<HFogData_K>("HFogData_K");
+    if (c.withLight) {
+      auto* sun = New<Light_K>("Light_K");
+      lightNode->SetObject(sun);
+      lightNode->SetObjectDatas(ObjectDatas_KHdl(sunData->GetHandle()));
+      sunData->lightFlags = sun->GetFlags();
+    }
+    if (c.withFog) {
+      auto* fog = New<HFog_K>("HFog_K");
+      fog->active = true;
+      fogNode->SetObject(fog);
+      fogNode->SetObjectDatas(ObjectDatas_KHdl(fogData->GetHandle()));
+      fogData->active = 1;
+    }
+    // A first pass hands the lights and fogs down the tree.
+    top->EnableFlag(Node_K::NF_LIGHTING_CHANGED);
+    world.UpdateLighting(true);
+    EXPECT_EQ(lit->GetLight(), c.withLight ? sunData : dflt) << c.what;
+    EXPECT_EQ(fogged->GetHFog(), c.withFog ? fogData : nullptr) << c.what;
+
+    top->EnableFlag(Node_K::NF_LIGHTING_CHANGED);
+    world.UpdateLighting(c.initial);
+    LightData_K* light = c.rootLit ? sunData : dflt;
+    HFogData_K* fog = c.rootFogged ? fogData : nullptr;
+    EXPECT_EQ(top->GetLight(), light) << c.what;
+    EXPECT_EQ(top->GetHFog(), fog) << c.what;
+    // The fog's brother before it receives the root's light and fog.
+    EXPECT_EQ(lightNode->GetLight(), light) << c.what;
+    EXPECT_EQ(lightNode->GetHFog(), fog) << c.what;
+    EXPECT_FALSE(top->GetFlag() & Node_K::NF_LIGHTING_CHANGED) << c.what;
+  }
 }
 
 TEST_F(WorldTest, ActivationSetsBothGridsActive) {
