@@ -60,8 +60,13 @@ float Emiter_K::LocalDistance(const Vec3f& point, Vec3f& nearest) const {
   const float slope = std::sin(rad) / std::cos(rad);
   const float r0 = radius > 0 ? radius : 0.0f;
   float r1 = r0 + length * slope;
-  if (r1 < 0) r1 = 0;
-  const float y0 = start, y1 = start + length;
+  float y1 = start + length;
+  if (r1 < 0) {
+    // A narrowing side that meets the axis first ends the shape there.
+    y1 = start + r0 / -slope;
+    r1 = 0;
+  }
+  const float y0 = start;
 
   const float rq = Sqrt(point.x * point.x + point.z * point.z);
   const Point2 q{rq, point.y};

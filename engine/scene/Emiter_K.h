@@ -3,8 +3,8 @@
 // own collision test. The shape is a cone cut flat at both ends, standing on
 // the node's local y axis: its base lies `start` above the node's origin
 // with radius `radius`, it rises `length` along y and its side opens out by
-// `angle` degrees from the axis (a negative angle narrows it, down to a
-// point). It draws nothing.
+// `angle` degrees from the axis (a negative angle narrows it; where the side
+// meets the axis first, the shape ends in that point). It draws nothing.
 #include "engine/geometry/Object_K.h"
 
 class Emiter_K : public Object_K {
