@@ -11,6 +11,7 @@
 #include "tools/bigfile/NodeRecordWriter.h"
 #include "tools/bigfile/SystemLibraryWriter.h"
 #include "tools/bigfile/WorldRecordWriter.h"
+#include "tools/demodisc/DemoPaths.h"
 
 namespace DemoLevel {
 namespace {
@@ -93,6 +94,7 @@ void AddLevel(BigFileWriter& w) {
       r.collisionRect[2] = static_cast<int16_t>(c1);
       r.collisionRect[3] = static_cast<int16_t>(r1);
     }
+    if (i + 1 == n) DemoPaths::AddPaths(w, world, d.name, r);
     w.AddRecord("Node_K", d.name, {}, NodeRecordWriter::Write(r));
   }
   w.AddRecord("World_K", kWorld, {}, WorldRecordWriter::Write(world));
