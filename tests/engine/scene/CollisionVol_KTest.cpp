@@ -266,6 +266,55 @@ TEST_F(CollisionVolTest, ParametersAndAnimationsResolveAfterLoadingAndAreStarted
   EXPECT_EQ(gAnimLog, expected);
 }
 
+TEST_F(CollisionVolTest, AHandleCollectionKeepsTheAnimationsOfAVolumeThatIsKept) {
+  PlacedVolume v = TwoBoxes();
+  v.record.nodeAnims = {BigFileWriter::Id("DOOR_OPEN")};
+  v.record.matAnims = {BigFileWriter::Id("GLOW")};
+  v.record.startTime = 2.5f;
+  World_K* world = Load({v}, {}, {"DOOR_OPEN", "LOOSE"}, {"GLOW"});
+  ASSERT_NE(world, nullptr);
+  CollisionVol_K* vol = VolumeOf(world, "TRIGGER");
+  ASSERT_NE(vol, nullptr);
+  const BaseObject_KHdl loose = scope->cm().GetObjectByName(Name_K("LOOSE"));
+  ASSERT_NE(scope->cm().GetPtr(loose), nullptr);
+  // Only the volume's node is kept: what it does not hold goes.
+  ObjectSystemScope::Roots().clear();
+  ObjectSystemScope::Roots().push_back(NodeOf(world, "TRIGGER")->GetHandle());
+  scope->cm().CheckHandles();
+  EXPECT_EQ(scope->cm().GetPtr(loose), nullptr);
+  ASSERT_NE(vol->GetNodeAnim(0).GetPtr(), nullptr);
+  ASSERT_NE(vol->GetMatAnim(0).GetPtr(), nullptr);
+  vol->StartNodeAnims();
+  EXPECT_EQ(gAnimLog, std::vector<std::string>{"DOOR_OPEN:start 2.500000 0.000000 -1"});
+}
+
+TEST_F(CollisionVolTest, AnEmitterRecordLoadsItsShapeAndAShortOneKeepsTheDefaults) {
+  scope->cm().RegisterClass("Emiter_K", "Object_K", Emiter_K::NewObject);
+  struct Case {
+    const char* name;
+    int64_t truncate;
+    float params[4];
+  } cases[] = {{"DB:>FX>JET", -1, {0.5f, 2, 3, 20}}, {"DB:>FX>SHORT", 12, {0, 1, 1, 40}}};
+  for (const Case& c : cases) {
+    EmiterRecord r;
+    std::copy(std::begin(c.params), std::end(c.params), r.params);
+    if (c.truncate >= 0) r = EmiterRecord{{0.5f, 2, 3, 20}, c.truncate};
+    ObjectHeaderRecord h;
+    h.name = BigFileWriter::Id(c.name);
+    h.type = OBJ_TYPE_EMITER;
+    BigFileWriter w;
+    w.AddRawRecord(BigFileWriter::Id("Emiter_K"), h.name, WriteObjectHeader(h), CollisionVolRecordWriter::Emiter(r));
+    LoadFile(std::string("E") + std::to_string(loads_++) + ".DRV", w.Build());
+    auto* e = dynamic_cast<Emiter_K*>(scope->cm().GetPtr(scope->cm().GetObjectByName(Name_K(c.name))));
+    ASSERT_NE(e, nullptr) << c.name;
+    EXPECT_FLOAT_EQ(e->start, c.params[0]) << c.name;
+    EXPECT_FLOAT_EQ(e->radius, c.params[1]) << c.name;
+    EXPECT_FLOAT_EQ(e->length, c.params[2]) << c.name;
+    EXPECT_FLOAT_EQ(e->angle, c.params[3]) << c.name;
+    EXPECT_EQ(Said("emitter record is shorter"), c.truncate >= 0) << c.name;
+  }
+}
+
 TEST_F(CollisionVolTest, ARecordThatDoesNotHoldTogetherIsRefusedByNameAndLeavesTheVolumeEmpty) {
   struct Case {
     const char* what;
