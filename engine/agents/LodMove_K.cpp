@@ -4,8 +4,10 @@
 
 BaseObject_K* LodMove_K::NewObject() { return NewObjectOf<LodMove_K>(); }
 
+void LodMove_K::Update(float) { UpdateVolume(nullptr, node_.GetPtr()); }
+
 bool LodMove_K::MarkHandles() {
-  if (!Manipulator_K::MarkHandles()) return false;
+  if (!ObjectMove_K::MarkHandles()) return false;
   if (Node_K* n = node_.GetPtr()) n->MarkHandles();
   return true;
 }

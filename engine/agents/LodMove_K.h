@@ -4,6 +4,7 @@
 // it, and puts the node where it is told: the ground search of its placement
 // and the move and collision steps come with the world's collision queries.
 #include "engine/agents/ABC_Agent.h"
+#include "engine/agents/ObjectMove_K.h"
 #include "engine/core/Manipulator_K.h"
 #include "engine/core/Math3D_K.h"
 #include "engine/scene/Node_K.h"
@@ -11,10 +12,11 @@
 class LodMove_K;
 using LodMove_KHdl = AgentHdl_K<LodMove_K>;
 
-class LodMove_K : public Manipulator_K {
+class LodMove_K : public ObjectMove_K {
  public:
   static BaseObject_K* NewObject();
-  void Update(float) override {}
+  // Tells the node's agent of the collision volumes it enters and leaves.
+  void Update(float dt) override;
   bool MarkHandles() override;
 
   void SetNodeObject(const Node_KHdl& node, long piece);

@@ -6,6 +6,7 @@
 #include "engine/agents/LodMove_K.h"
 #include "engine/agents/ObjectsGame_K.h"
 #include "engine/agents/StreamAgent_K.h"
+#include "engine/agents/VolumeAgent_K.h"
 #include "engine/animation/Rtc_K.h"
 #include "engine/core/SystemDatas_K.h"
 #include "engine/core/StreamFile_K.h"
@@ -20,6 +21,8 @@
 #include "engine/render/Material_K.h"
 #include "engine/render/MaterialAnim_K.h"
 #include "engine/scene/Camera_K.h"
+#include "engine/scene/CollisionVol_K.h"
+#include "engine/scene/Emiter_K.h"
 #include "engine/scene/Graph_K.h"
 #include "engine/scene/LodData_K.h"
 #include "engine/scene/Lod_K.h"
@@ -54,9 +57,9 @@ const ClassRow_K kEngineRows[] = {
     {"HFog_K", "Object_K", HFog_K::NewObject},
     {"HFogData_K", "ObjectData_K", NewObjectOf<HFogData_K>},
     {"Omni_K", "Object_K", Omni_K::NewObject},
-    {"Emiter_K", "Object_K", nullptr},
+    {"Emiter_K", "Object_K", Emiter_K::NewObject},
     {"Tree_K", "Object_K", nullptr},
-    {"CollisionVol_K", "Object_K", nullptr},
+    {"CollisionVol_K", "Object_K", CollisionVol_K::NewObject},
     {"Camera_K", "Object_K", Camera_K::NewObject},
     {"Game_K", "Object_K", Game_K::NewObject},
     {"GameObj_K", "ResourceObject_K", GameObj_K::NewObject},
@@ -145,7 +148,7 @@ const AgentClassRow_K kAgentRows[] = {
     {"LodAgent_K", "Throwable_K", LodAgent_K::NewObject, LodAgent_K::InitClass, &LodAgent_K::categories},
     {"Breakable_K", "Throwable_K", nullptr, nullptr, nullptr},
     {"RtcAgent_K", "AnimatedMsgAgent_K", nullptr, nullptr, nullptr},
-    {"VolumeAgent_K", "Agent_K", nullptr, nullptr, nullptr},
+    {"VolumeAgent_K", "Agent_K", VolumeAgent_K::NewObject, VolumeAgent_K::InitClass, &VolumeAgent_K::categories},
     {"SubLevelVolumeAgent_K", "VolumeAgent_K", nullptr, nullptr, nullptr},
     {"ParticlesAgent_K", "Agent_K", nullptr, nullptr, nullptr},
 };

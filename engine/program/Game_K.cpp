@@ -11,6 +11,7 @@
 #include "engine/program/Console_K.h"
 #include "engine/program/Globals.h"
 #include "engine/render/Renderer_K.h"
+#include "engine/scene/CollisionVol_K.h"
 #include "engine/scene/World_K.h"
 
 String_K<256> Game_K::m_AddStartBaseName;
@@ -302,11 +303,13 @@ bool Game_K::CreateAgentForNode(Node_K* node, Name_K className) {
         }
         break;
       }
-      case OBJ_TYPE_COLLISIONVOL:
-        // Volumes naming their own agent class come with the volumes.
-        cls = Name_K("VolumeAgent_K");
+      case OBJ_TYPE_COLLISIONVOL: {
+        const auto* volume = dynamic_cast<const CollisionVol_K*>(object);
+        if (!volume || !volume->HasAgentClass(cls)) cls = Name_K("VolumeAgent_K");
         agent = TryNewAgent(cls);
+        if (!agent.IsValid()) cls = Name_K("VolumeAgent_K");
         break;
+      }
       default:
         agent = TryNewAgent(cls);
         if (!agent.IsValid() && type == OBJ_TYPE_PARTICLES) cls = Name_K("ParticlesAgent_K");

@@ -20,6 +20,8 @@ class MaterialAnim_K : public ResourceObject_K {
   static BaseObject_K* NewObject();
 
   bool MarkHandles() override;
+  // Starts playing; the player of material animations fills it in.
+  virtual void DoStart() {}
 
   void SetMaterial(const Material_KHdl& m) { material_ = m; }
   const Material_KHdl& GetMaterial() const { return material_; }

@@ -12,6 +12,7 @@
 #include "tools/bigfile/SystemLibraryWriter.h"
 #include "tools/bigfile/WorldRecordWriter.h"
 #include "tools/demodisc/DemoLights.h"
+#include "tools/demodisc/DemoPaths.h"
 
 namespace DemoLevel {
 namespace {
@@ -72,7 +73,9 @@ void AddLevel(BigFileWriter& w) {
     r.parent = id("ROOT");
     if (i > 0) r.prevBrother = id(kSons[i - 1].name);
     if (i + 1 < n) r.nextBrother = id(kSons[i + 1].name);
-    if (i + 1 == n) r.nextBrother = DemoLights::AddLights(w, world, id(d.name));
+    // After the last son come the paths (they insert themselves before this
+    // brother), then the lights.
+    if (i + 1 == n) r.nextBrother = DemoLights::AddLights(w, world, id(DemoPaths::kTrigger));
     if (d.radius >= 0) {
       // A box carries a level of detail of one collision box that fits its
       // bounding sphere (a cube of half side r / sqrt 3), centred on the node.
@@ -95,6 +98,7 @@ void AddLevel(BigFileWriter& w) {
       r.collisionRect[2] = static_cast<int16_t>(c1);
       r.collisionRect[3] = static_cast<int16_t>(r1);
     }
+    if (i + 1 == n) DemoPaths::AddPaths(w, world, d.name, r);
     w.AddRecord("Node_K", d.name, {}, NodeRecordWriter::Write(r));
   }
   w.AddRecord("World_K", kWorld, {}, WorldRecordWriter::Write(world));
