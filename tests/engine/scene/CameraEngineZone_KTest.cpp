@@ -10,6 +10,7 @@
 #include "engine/program/Globals.h"
 #include "engine/render/Renderer_K.h"
 #include "engine/scene/CameraOccluder_K.h"
+#include "engine/scene/CameraStream_K.h"
 #include "engine/scene/CameraUser_K.h"
 #include "engine/scene/CameraZone_K.h"
 #include "engine/scene/Camera_K.h"
@@ -92,6 +93,7 @@ class CameraEngineScene {
     cm().RegisterClass("CameraEngineZone_K", "Manipulator_K", CameraEngineZone_K::NewObject);
     cm().RegisterClass("CameraUser_K", "Manipulator_K", CameraUser_K::NewObject);
     cm().RegisterClass("CameraOccluder_K", "Manipulator_K", CameraOccluder_K::NewObject);
+    cm().RegisterClass("CameraStream_K", "Manipulator_K", CameraStream_K::NewObject);
     oldRdr = gData.MainRdr;
     gData.MainRdr = &rdr;
     rdr.nbViewports = 1;
@@ -399,6 +401,25 @@ TEST(CameraOccluder_KUpdate, AWorldWithoutOccludersLeavesTheViewUnoccluded) {
   s.camera->SetFarClip(5.0f);
   occ->Heartbeat(0.033f);
   EXPECT_TRUE(s.camera->GetFrustrum().IsInside({0, 2, 0})) << "left as it was";
+}
+
+TEST(CameraManipulators, EachRunsInItsGroupAndStartsWithoutAViewport) {
+  CameraEngineScene s(PathZones());
+  auto* stream = s.New<CameraStream_K>("CameraStream_K");
+  auto* occ = s.New<CameraOccluder_K>("CameraOccluder_K");
+  auto* user = s.New<CameraUser_K>("CameraUser_K");
+  ASSERT_TRUE(stream && occ && user && s.engine);
+  EXPECT_EQ(s.engine->GetGroup(), 12);
+  EXPECT_EQ(user->GetGroup(), 12);
+  EXPECT_EQ(occ->GetGroup(), 13);
+  EXPECT_EQ(stream->GetGroup(), 14);
+  EXPECT_EQ(stream->GetViewport(), -1);
+  EXPECT_EQ(occ->GetViewport(), -1);
+  // Without a game manager or a game on the viewport there is nothing to stream.
+  stream->SetViewport(0);
+  stream->Heartbeat(0.033f);
+  stream->SetViewport(9);
+  stream->Heartbeat(0.033f);
 }
 
 }  // namespace
