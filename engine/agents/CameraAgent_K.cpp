@@ -2,6 +2,7 @@
 
 #include "engine/core/ClassManager_K.h"
 #include "engine/program/Globals.h"
+#include "engine/scene/CameraEngine_K.h"
 
 ABC_CategoryList CameraAgent_K::categories;
 
@@ -24,6 +25,16 @@ void CameraAgent_K::Init() {
   const Name_K engine("CameraEngineZone_K");
   const long i = cm->GetClassIndex(engine);
   if (i >= 0 && cm->GetClassDesc(i).factory) cameraManip_ = cm->NewObject(engine);
+}
+
+void CameraAgent_K::SetViewport(long viewport) {
+  viewport_ = viewport;
+  if (auto* engine = dynamic_cast<CameraEngine_K*>(ResolveHandle_K(cameraManip_))) engine->SetViewport(viewport);
+}
+
+void CameraAgent_K::SetLodMove(LodMove_KHdl& mover) {
+  lodMove_ = mover;
+  if (auto* engine = dynamic_cast<CameraEngine_K*>(ResolveHandle_K(cameraManip_))) engine->SetLodMove(mover);
 }
 
 bool CameraAgent_K::MarkHandles() {

@@ -36,8 +36,9 @@ class CameraAgent_K : public Agent_K {
 
   virtual long GetNbCameraManipulator() { return 0; }
   virtual BaseObject_KHdl& GetCameraManipulator(long) { return cameraManip_; }
-  virtual void SetViewport(long viewport) { viewport_ = viewport; }
-  void SetLodMove(LodMove_KHdl& mover) { lodMove_ = mover; }
+  // Both reach the camera manipulator too when it is a camera engine.
+  virtual void SetViewport(long viewport);
+  void SetLodMove(LodMove_KHdl& mover);
 
   long GetViewport() const { return viewport_; }
   const LodMove_KHdl& GetLodMove() const { return lodMove_; }
@@ -45,6 +46,5 @@ class CameraAgent_K : public Agent_K {
  private:
   BaseObject_KHdl cameraManip_;
   long viewport_ = -1;
-  // Held here until the camera engine, whose field it is, exists.
   LodMove_KHdl lodMove_;
 };

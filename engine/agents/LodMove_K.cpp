@@ -21,6 +21,11 @@ Quat LodMove_K::GetRot(long piece) const {
   return n ? n->GetRotInWorld() : Quat{0, 0, 0, 1};
 }
 
+Vec3f LodMove_K::GetPos(long piece) const {
+  const Node_K* n = GetNode(piece).GetPtr();
+  return n ? n->GetWorldTranslation() : Vec3f(0, 0, 0);
+}
+
 void LodMove_K::SetAtGroundAndRot(World_K*, const Vec3f& pos, const Quat& rot, float, float) { ResetPosAndRot(pos, rot); }
 
 void LodMove_K::ResetPosAndRot(const Vec3f& pos, const Quat& rot) {

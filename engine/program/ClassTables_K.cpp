@@ -20,6 +20,11 @@
 #include "engine/render/Fonts_K.h"
 #include "engine/render/Material_K.h"
 #include "engine/render/MaterialAnim_K.h"
+#include "engine/scene/CameraEngineZone_K.h"
+#include "engine/scene/CameraOccluder_K.h"
+#include "engine/scene/CameraStream_K.h"
+#include "engine/scene/CameraUser_K.h"
+#include "engine/scene/CameraZone_K.h"
 #include "engine/scene/Camera_K.h"
 #include "engine/scene/CollisionVol_K.h"
 #include "engine/scene/Emiter_K.h"
@@ -51,7 +56,7 @@ const ClassRow_K kEngineRows[] = {
     {"Spline_K", "Object_K", Spline_K::NewObject},
     {"SplineZone_K", "Object_K", SplineZone_K::NewObject},
     {"Occluder_K", "SplineZone_K", nullptr},
-    {"CameraZone_K", "SplineZone_K", nullptr},
+    {"CameraZone_K", "SplineZone_K", CameraZone_K::NewObject},
     {"Light_K", "Object_K", Light_K::NewObject},
     {"LightData_K", "ObjectData_K", NewObjectOf<LightData_K>},
     {"HFog_K", "Object_K", HFog_K::NewObject},
@@ -81,10 +86,12 @@ const ClassRow_K kEngineRows[] = {
     {"DynamicAnim2_K", "DynamicAnim_K", nullptr},
     {"SequenceAnim_K", "BaseObject_K", nullptr},
     {"SequenceMixAnim_K", "SequenceAnim_K", nullptr},
-    {"CameraOccluder_K", "Manipulator_K", nullptr},
-    {"CameraStream_K", "Manipulator_K", nullptr},
+    {"CameraOccluder_K", "Manipulator_K", CameraOccluder_K::NewObject},
+    {"CameraStream_K", "Manipulator_K", CameraStream_K::NewObject},
     {"CameraEngine_K", "Manipulator_K", nullptr},
-    {"CameraEngineZone_K", "CameraEngine_K", nullptr},
+    {"CameraEngineZone_K", "CameraEngine_K", CameraEngineZone_K::NewObject},
+    // The game manager makes one user camera a viewport by this name.
+    {"CameraUser_K", "Manipulator_K", CameraUser_K::NewObject},
     {"ObjectMove_K", "Manipulator_K", nullptr},
     {"ObjectThrow_K", "ObjectMove_K", nullptr},
     {"LodMove_K", "ObjectThrow_K", LodMove_K::NewObject},

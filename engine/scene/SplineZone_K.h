@@ -104,6 +104,6 @@ class SplineZone_K : public Object_K {
   DynArray_K<unsigned short, 32, 0, 0, 4> edgeList_;
   DynArray_K<SplineZoneLink, 32, 0, 0, 4> links_;
 
- private:
+  // Empties every array and the grid.
   void Empty();
 };

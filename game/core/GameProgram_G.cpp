@@ -5,6 +5,7 @@
 #include "engine/platform/ScriptInputManager_K.h"
 #include "engine/program/Globals.h"
 #include "engine/render/Renderer_K.h"
+#include "game/camera/CameraMove_G.h"
 #include "game/hud/PermanentDraw.h"
 
 namespace {
@@ -21,7 +22,7 @@ void GetFlagsFromGame() {
   gData.PlatformFlags = flags | 0x800 | 0x1000;
 }
 
-void RegisterGameClasses() {}
+void RegisterGameClasses() { RegisterCameraClasses_G(); }
 
 void GameProgramInit() {
   if (!gData.ScriptInputMgr) gData.ScriptInputMgr = K_NEW("ScriptInputManager_K") ScriptInputManager_K();

@@ -11,6 +11,7 @@
 #include "tools/bigfile/NodeRecordWriter.h"
 #include "tools/bigfile/SystemLibraryWriter.h"
 #include "tools/bigfile/WorldRecordWriter.h"
+#include "tools/demodisc/DemoCameraZones.h"
 #include "tools/demodisc/DemoLights.h"
 #include "tools/demodisc/DemoPaths.h"
 
@@ -101,6 +102,7 @@ void AddLevel(BigFileWriter& w) {
     if (i + 1 == n) DemoPaths::AddPaths(w, world, d.name, r);
     w.AddRecord("Node_K", d.name, {}, NodeRecordWriter::Write(r));
   }
+  DemoCameraZones::AddCameraZones(w, world);
   w.AddRecord("World_K", kWorld, {}, WorldRecordWriter::Write(world));
   AddPlayers(w);
 }

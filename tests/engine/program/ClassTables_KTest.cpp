@@ -34,7 +34,7 @@ TEST_F(ClassTables_KTest, RowsAreRegisteredInOrderWithThePlatformRowsAfterAnimat
   long engine = 0, platform = 0;
   const ClassRow_K* rows = GetEngineClassRows(engine);
   const ClassRow_K* low = GetLowLevelClassRows(platform);
-  EXPECT_EQ(engine, 66);
+  EXPECT_EQ(engine, 67);
   EXPECT_EQ(platform, 19);
   ASSERT_EQ(cm().GetClassCount(), engine + platform);
   EXPECT_EQ(gClassesAtGameHook, engine + platform);

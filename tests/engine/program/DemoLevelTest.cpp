@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/agents/ABC_ScriptManager.h"
+#include "engine/agents/LodMove_K.h"
 #include "engine/core/ClassManager_K.h"
 #include "engine/program/Console_K.h"
 #include "engine/program/GameManager_K.h"
@@ -162,6 +163,26 @@ TEST_F(DemoLevelTest, TheLevelsWorldUpdatesEveryFrameOnceShown) {
     _CoreMainLoop();
     EXPECT_FLOAT_EQ(box->GetWorldTranslation().x, static_cast<float>(f)) << f;
   }
+}
+
+TEST_F(DemoLevelTest, TheGameCameraFollowsThePlayerWithTheDiscsCameraZone) {
+  RunFrames(300);
+  said = testing::internal::GetCapturedStdout();
+  ASSERT_GT(activeAt, 0) << said;
+  Game_K* game = gData.GameMgr->GetGame(0);
+  LodMove_K* mover = game->GetMover(0).GetPtr();
+  ASSERT_NE(mover, nullptr);
+  const Node_K* camera = game->GetCameraNode(0).GetPtr();
+  ASSERT_NE(camera, nullptr);
+  // Plot1 lies in the middle strip, which blends the camera from behind (8
+  // out) with the one from the side (12 out).
+  const Vec3f player = mover->GetPos(0);
+  const Vec3f eye = camera->GetWorldTranslation();
+  const float ground = std::sqrt((eye.x - player.x) * (eye.x - player.x) + (eye.z - player.z) * (eye.z - player.z));
+  EXPECT_GT(ground, 7.0f) << eye.x << " " << eye.y << " " << eye.z;
+  EXPECT_LT(ground, 14.0f) << eye.x << " " << eye.y << " " << eye.z;
+  EXPECT_GT(eye.y, player.y + 3.0f);
+  EXPECT_TRUE(mover->GetCameraPos() == eye);
 }
 
 }  // namespace

@@ -180,11 +180,14 @@ class StripZone_K : public CameraZone_K {
     data.index = 5;
     return pos.x >= lo && pos.x <= hi;
   }
-  bool GetCameraZoneInterpol(const Vec3f& nodePos, const Vec3f& target, CameraZoneData_K& data,
+  // Echoes what it was given: the zone data's index as the far clip, and
+  // whether the data carried a zone handle as the flag.
+  bool GetCameraZoneInterpol(const Vec3f& nodePos, const Vec3f& target, const CameraZoneData_K& data,
                              CameraZoneInterpolData_K& out) override {
     out.position = nodePos;
     out.target = target;
-    out.data = data;
+    out.farClip = static_cast<float>(data.index);
+    out.flag = data.zone.IsNull() ? 0 : 1;
     return true;
   }
   float lo = 0, hi = 0;
@@ -299,8 +302,8 @@ TEST_F(WorldTest, CameraZoneSphereAndCameraFromNode) {
   EXPECT_EQ(s.radius, 2.0f);
   ASSERT_TRUE(world.GetCameraFromNode(root->GetNodeHdl(), Vec3f(5, 0, 0), out));
   EXPECT_FLOAT_EQ(out.target.x, 5.0f);
-  EXPECT_EQ(out.data.index, 5);
-  EXPECT_TRUE(out.data.zone.IsNull());  // the zone's own answer, not stamped
+  EXPECT_EQ(out.farClip, 5.0f);
+  EXPECT_EQ(out.flag, 0);  // the zone's own answer, not stamped
 }
 
 TEST_F(WorldTest, NoClippingListsKeepOneEntryAndUnRefRemovesItAndTheNodesAnimation) {
