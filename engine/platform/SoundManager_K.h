@@ -9,5 +9,7 @@ class SoundManager_K : public ClassNameResManager_K {
   virtual bool Init() { return true; }
   virtual void CloseFrame() {}
   virtual void Update(float) {}
+  // Drops what the sounds of a removed game left behind; nothing yet.
+  virtual void Clean() {}
   void Shut() override { ClassNameResManager_K::Shut(); }
 };
