@@ -453,6 +453,10 @@ TEST_F(GameManager_KTest, PlayerCommandsTakeOneBasedIdsAndPlayerGotoMovesThePlay
   ASSERT_TRUE(Line("PlayerGotoCoord -4 0 7"));
   EXPECT_FLOAT_EQ(at(0).x, -4.0f);
   EXPECT_FLOAT_EQ(at(0).z, 7.0f);
+  // Nothing under the camera to stand on: the player stays.
+  ASSERT_TRUE(Line("SetPersoCamera 0"));
+  EXPECT_FLOAT_EQ(at(0).x, -4.0f);
+  EXPECT_FLOAT_EQ(at(0).z, 7.0f);
   ASSERT_TRUE(Line("DeactivateGamePlayer W 2"));
   EXPECT_FALSE(g->GetMover(1).GetPtr()->IsActive());
   ASSERT_TRUE(Line("ACtivateGamePlayer W 2"));
