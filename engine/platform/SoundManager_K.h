@@ -6,10 +6,10 @@
 class SoundManager_K : public ClassNameResManager_K {
  public:
   ~SoundManager_K() override = default;
+  // Drops what the sounds of a removed game left behind; nothing yet.
+  virtual void Clean() {}
   virtual bool Init() { return true; }
   virtual void CloseFrame() {}
   virtual void Update(float) {}
-  // Drops what the sounds of a removed game left behind; nothing yet.
-  virtual void Clean() {}
   void Shut() override { ClassNameResManager_K::Shut(); }
 };
