@@ -477,6 +477,7 @@ TEST_F(GameManager_KTest, SwitchCameraUserHandsTheViewportToTheUserCameraAndBack
   ASSERT_TRUE(Line("AddGamePlayer W 1 HERO"));
   ASSERT_TRUE(Line("ActivateGame W"));
   Game_K* g = GameOf("W");
+  ASSERT_NE(g, nullptr);
   auto* user = dynamic_cast<CameraUser_K*>(cm().GetPtr(gm().GetCameraUser(0)));
   ASSERT_NE(user, nullptr);
   LodMove_K* mover = g->GetMover(0).GetPtr();
@@ -490,6 +491,11 @@ TEST_F(GameManager_KTest, SwitchCameraUserHandsTheViewportToTheUserCameraAndBack
   EXPECT_FALSE(user->IsActive());
   EXPECT_TRUE(mover->IsActive());
   EXPECT_EQ(Player(g, 0)->GetViewportId(), 0);
+  // The manager keeps its games and camera manipulators through a collection.
+  cm().CheckHandles();
+  EXPECT_NE(gm().GetGame(0), nullptr);
+  EXPECT_NE(cm().GetPtr(gm().GetCameraUser(0)), nullptr);
+  EXPECT_NE(cm().GetPtr(gm().GetCameraUser(3)), nullptr);
   delete gData.GameMgr;
   gData.GameMgr = old;
 }
