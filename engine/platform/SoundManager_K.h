@@ -8,6 +8,8 @@ class Node_KHdl;
 class SoundManager_K : public ClassNameResManager_K {
  public:
   ~SoundManager_K() override = default;
+  // Drops what the sounds of a removed game left behind; nothing yet.
+  virtual void Clean() {}
   virtual bool Init() { return true; }
   virtual void CloseFrame() {}
   virtual void Update(float) {}

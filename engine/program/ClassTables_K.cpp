@@ -5,6 +5,7 @@
 #include "engine/agents/LodAgent_K.h"
 #include "engine/agents/LodMove_K.h"
 #include "engine/agents/ObjectsGame_K.h"
+#include "engine/agents/RtcAgent_K.h"
 #include "engine/agents/StreamAgent_K.h"
 #include "engine/agents/VolumeAgent_K.h"
 #include "engine/animation/Rtc_K.h"
@@ -154,7 +155,7 @@ const AgentClassRow_K kAgentRows[] = {
     {"Throwable_K", "MovingAgent_K", nullptr, nullptr, nullptr},
     {"LodAgent_K", "Throwable_K", LodAgent_K::NewObject, LodAgent_K::InitClass, &LodAgent_K::categories},
     {"Breakable_K", "Throwable_K", nullptr, nullptr, nullptr},
-    {"RtcAgent_K", "AnimatedMsgAgent_K", nullptr, nullptr, nullptr},
+    {"RtcAgent_K", "AnimatedMsgAgent_K", RtcAgent_K::NewObject, RtcAgent_K::InitClass, &RtcAgent_K::categories},
     {"VolumeAgent_K", "Agent_K", VolumeAgent_K::NewObject, VolumeAgent_K::InitClass, &VolumeAgent_K::categories},
     {"SubLevelVolumeAgent_K", "VolumeAgent_K", nullptr, nullptr, nullptr},
     {"ParticlesAgent_K", "Agent_K", nullptr, nullptr, nullptr},

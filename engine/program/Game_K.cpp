@@ -5,9 +5,12 @@
 
 #include "engine/agents/ABC_ScriptManager.h"
 #include "engine/agents/LodAgent_K.h"
+#include "engine/agents/RtcAgent_K.h"
 #include "engine/core/ClassManager_K.h"
 #include "engine/core/SystemDatas_K.h"
 #include "engine/core/Trigo_K.h"
+#include "engine/geometry/CollisionReport_K.h"
+#include "engine/geometry/Segment_K.h"
 #include "engine/program/Console_K.h"
 #include "engine/program/Globals.h"
 #include "engine/render/Renderer_K.h"
@@ -253,8 +256,10 @@ long Game_K::SendMessage(unsigned long mask, const BaseObject_KHdl& sender, int 
     for (long i = 0; i < players_.GetSize(); ++i) send(players_[i]);
   if (mask & TO_CAMERAS)
     for (long i = 0; i < cameras_.GetSize(); ++i) send(Agent_KHdl(cameras_[i]));
-  // Cut-scene agents hear the game only while their cut-scene plays; no
-  // cut-scene agent can play yet, so the group reaches nobody.
+  // Cut-scene agents hear the game only while their cut-scene plays.
+  if (mask & TO_RTC)
+    for (long i = 0; i < rtcAgents_.GetSize(); ++i)
+      if (const RtcAgent_K* r = RtcAgent_KHdl(rtcAgents_[i]).GetPtr(); r && r->IsPlaying()) send(rtcAgents_[i]);
   if (mask & TO_AGENTS)
     for (long i = 0; i < agents_.GetSize(); ++i) send(agents_[i]);
   return reached;
@@ -690,3 +695,94 @@ void Game_K::Stream(const Vec3f& pos, Agent_KHdl agent, int msg) {
     streamAgent_ = Agent_KHdl();
   }
 }
+
+// Cut-scenes.
+
+bool Game_K::SetRtcNb(long count) {
+  if (count < 0 || count > kMaxRtcSlots) return false;
+  return rtcAgents_.SetSize(count);
+}
+
+bool Game_K::SetRtc(long slot, const Rtc_KHdl& rtc, const Name_K& className) {
+  if (slot < 0 || slot >= rtcAgents_.GetSize()) return false;
+  // Only cut-scene agents are made, so a wrong class leaves no stray agent.
+  const Name_K rtcAgent("RtcAgent_K");
+  if (!gData.ClassMgr || (className != rtcAgent && !gData.ClassMgr->IsObjectInherit(className, rtcAgent)))
+    return false;
+  const RtcAgent_KHdl agent(TryNewAgent(className));
+  RtcAgent_K* a = agent.GetPtr();
+  if (!a) return false;
+  rtcAgents_[slot] = Agent_KHdl(agent);
+  a->SetRtc(rtc);
+  Game_KHdl self(GetHandle());
+  a->RegisterWithGame(self);
+  return true;
+}
+
+bool Game_K::StartRtc(long slot, long vpOffset) {
+  if (slot < 0 || slot >= rtcAgents_.GetSize()) return false;
+  RtcAgent_K* a = RtcAgent_KHdl(rtcAgents_[slot]).GetPtr();
+  if (!a) return false;
+  long vp = GetFirstVp();
+  if (vpOffset >= 0) vp += vpOffset;
+  if (vp < 0) vp = 0;
+  if (vp >= kMaxViewports) return false;
+  a->Start(vp);
+  SendMessage(TO_PLAYERS | TO_CAMERAS | TO_AGENTS, a->GetHandle(), MSG_RTC_STARTED, static_cast<float>(vp));
+  return true;
+}
+
+bool Game_K::IsRtcActive(long slot) const {
+  auto playing = [&](long i) {
+    const RtcAgent_K* a = RtcAgent_KHdl(rtcAgents_[i]).GetPtr();
+    return a && a->IsPlaying();
+  };
+  if (slot < 0) {
+    for (long i = 0; i < rtcAgents_.GetSize(); ++i)
+      if (playing(i)) return true;
+    return false;
+  }
+  return slot < rtcAgents_.GetSize() && playing(slot);
+}
+
+bool Game_K::TryToSuspend() const { return !IsRtcActive(-1); }
+
+bool Game_K::ShutRtc(long slot) {
+  auto shut = [&](long i) {
+    const Agent_KHdl agent = rtcAgents_[i];
+    if (agent.IsNull()) return false;
+    if (RtcAgent_K* a = RtcAgent_KHdl(agent).GetPtr()) a->Shut();
+    UnRegisterFromGame(agent);
+    // A stale handle is not found by the unregistering: the slot empties anyway.
+    rtcAgents_[i] = Agent_KHdl();
+    return true;
+  };
+  if (slot < 0) {
+    for (long i = 0; i < rtcAgents_.GetSize(); ++i) shut(i);
+    return true;
+  }
+  if (slot >= rtcAgents_.GetSize()) return false;
+  return shut(slot);
+}
+
+void Game_K::SetPersoCameraPos(long slot) {
+  LodMove_K* mover = GetMover(slot).GetPtr();
+  World_K* w = GetWorldPtr();
+  if (!mover || GetCamera(slot).IsNull() || !w || GetFirstVp() < 0) return;
+  Renderer_K* rdr = gData.MainRdr;
+  Viewport_K* vp = rdr ? rdr->GetViewport(GetFirstVp() + slot) : nullptr;
+  const Node_K* camera = vp ? Node_KHdl(vp->GetCamera()).GetPtr() : nullptr;
+  Node_K* node = mover->GetNode(0).GetPtr();
+  if (!camera || !node) return;
+  const Mat3x3& r = camera->GetMatRotInWorld();
+  const Vec3f eye = camera->GetWorldTranslation();
+  const Vec3f target(eye.x + 3.0f * r[2][0], eye.y + 3.0f * r[2][1], eye.z + 3.0f * r[2][2]);
+  const Segment_K down(Vec3f(target.x, target.y + 5.0f, target.z), Vec3f(0, -1, 0), 50.0f);
+  ColLineResult_K hit;
+  const uint64_t excluded = (uint64_t{0x2} << 32) | 0x8;
+  if (!w->GetCollisionLines(down, hit, 0x2, excluded)) return;
+  node->SetFromWorldTrans(Vec3f(hit.point.x, hit.point.y, hit.point.z));
+}
+
+// The sub-level commands come with the sub-levels.
+void RegisterGameCommand() {}

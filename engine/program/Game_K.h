@@ -14,6 +14,7 @@
 #include "engine/agents/CameraAgent_K.h"
 #include "engine/agents/LodMove_K.h"
 #include "engine/agents/ObjectsGame_K.h"
+#include "engine/animation/Rtc_K.h"
 #include "engine/core/BaseObject_K.h"
 #include "engine/core/BitArray_K.h"
 #include "engine/core/DynArray_K.h"
@@ -98,6 +99,33 @@ class Game_K : public BaseObject_K {
   void UnDeclareParticlesManipulator(const PlayParticles_KHdl& player);
   void DeclareObjectGame(const ObjectGame_KHdl& object);
 
+  // Cut-scene slots. Message 43 tells the player, camera and other agents
+  // that a cut-scene started, with its viewport as float. Slots are 0-based.
+  enum : int { MSG_RTC_STARTED = 43 };
+  static constexpr long kMaxRtcSlots = 256;
+  // Resizes the slots: new ones are empty, dropped ones forgotten. False for
+  // a count below 0 or above kMaxRtcSlots.
+  bool SetRtcNb(long count);
+  long GetRtcNb() const { return rtcAgents_.GetSize(); }
+  Agent_KHdl GetRtcAgent(long slot) const {
+    return slot >= 0 && slot < rtcAgents_.GetSize() ? rtcAgents_[slot] : Agent_KHdl();
+  }
+  // False when the slot is outside the range or no cut-scene agent of
+  // className can be made; the slot then keeps what it held.
+  bool SetRtc(long slot, const Rtc_KHdl& rtc, const Name_K& className);
+  // Starts the slot's cut-scene on firstVp + vpOffset (vpOffset < 0: on
+  // firstVp; 0 when that is negative). False for a slot outside the range, an
+  // empty slot or a viewport beyond the game's four.
+  bool StartRtc(long slot, long vpOffset);
+  // slot < 0: whether any slot plays.
+  bool IsRtcActive(long slot) const;
+  // False while a cut-scene plays; changes nothing.
+  bool TryToSuspend() const;
+  // slot < 0: every filled slot. False for a slot outside the range or empty.
+  bool ShutRtc(long slot);
+  // Drops the slot's player in front of its viewport's camera, on the ground.
+  void SetPersoCameraPos(long slot);
+
   // A streaming request: the agent is told msg once the game took pos into
   // account.
   void Stream(const Vec3f& pos, Agent_KHdl agent, int msg);
@@ -154,3 +182,6 @@ class Game_K : public BaseObject_K {
   DynArray_K<int32_t, 8, 0, 0, 4> spare_;
   DynArray_K<SubInterp_K, 8, 0, 0, 4> subInterps_;
 };
+
+// Registers the sub-level console commands of the games.
+void RegisterGameCommand();

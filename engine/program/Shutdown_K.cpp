@@ -11,6 +11,7 @@
 #include "engine/geometry/ColTriangleCache_K.h"
 #include "engine/geometry/SurfaceColCache_K.h"
 #include "engine/platform/InputPlatForm_K.h"
+#include "engine/platform/Language_K.h"
 #include "engine/platform/Movie_K.h"
 #include "engine/platform/ScriptInputManager_K.h"
 #include "engine/platform/SoundManager_K.h"
@@ -87,6 +88,7 @@ void LowLevelCloseProgram() {
 }
 
 void CloseProgram() {
+  FreeLanguage();
   Delete(gData.ObjectBankMgr);
   Delete(gData.SystemDatas);
   Delete(gData.AnimationMgr);
