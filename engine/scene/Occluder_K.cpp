@@ -496,6 +496,9 @@ bool Occluder_K::GetOccludedFrustrum(OccludedFrustum_K& result, const OccludedFr
   // The walls clipped to the view, then the view's own far boundary.
   OccludeSeg_K segs[kMaxSegs + OccludedFrustum_K::kMaxPts];
   long n = 0;
+  Vec2f inside{0, 0};
+  for (long k = 0; k < nv; ++k) inside = Add(inside, view.pts[k]);
+  inside = Mul(inside, 1.0f / static_cast<float>(nv));
   for (long i = 0; i < count && n < kMaxSegs; ++i) {
     OccludeSeg_K s = walls[i];
     int sec;
@@ -509,11 +512,13 @@ bool Occluder_K::GetOccludedFrustrum(OccludedFrustum_K& result, const OccludedFr
       const float u = Cross(Sub(o0, s.a), dob) / den;
       const float v = Cross(Sub(o0, s.a), da) / den;
       if (u < 0.0f || u > 1.0f || v < 0.0f || v > 1.0f) continue;
+      // The end on the outer side of this outline edge gives way.
       const Vec2f x = Add(s.a, Mul(da, u));
-      if (!aIn) {
+      const float inner = Cross(dob, Sub(inside, o0));
+      if (Cross(dob, Sub(s.a, o0)) * inner < 0.0f) {
         s.a = x;
         aIn = true;
-      } else if (!bIn) {
+      } else {
         s.b = x;
         bIn = true;
       }
@@ -533,7 +538,8 @@ bool Occluder_K::GetOccludedFrustrum(OccludedFrustum_K& result, const OccludedFr
     const bool meetsFirst = HalfSegInterSeg(s.a, s.b, eye, eye, firstDir, hit);
     for (int k = 0; k < 2; ++k) {
       if (!result.FanParam(*ends[k], t[k])) t[k] = meetsFirst ? 0.0f : 1.0f;
-      t[k] = t[k] < 0.0f ? 0.0f : t[k] > 1.0f ? 1.0f : t[k];
+      // Ends clipped onto the outer rays land a rounding away from them.
+      t[k] = t[k] < 0.0001f ? 0.0f : t[k] > 0.9999f ? 1.0f : t[k];
     }
     // The view's own edges: the first starts the fan, the last ends it.
     if (i == n - (nv - 2)) t[0] = 0.0f;
@@ -579,7 +585,7 @@ bool Occluder_K::GetOccludedFrustrum(OccludedFrustum_K& result, const OccludedFr
   bool fits = true;
   for (long i = 0; i + 1 < ne && fits; ++i) {
     const float t0 = events[i], t1 = events[i + 1];
-    if (!(t1 > t0)) continue;
+    if (!(t1 > t0 + 0.00001f)) continue;
     const float mid = 0.5f * (t0 + t1);
     const Vec2f rm = ray(mid);
     const OccludeSeg_K* best = nullptr;
