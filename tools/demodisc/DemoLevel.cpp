@@ -11,6 +11,7 @@
 #include "tools/bigfile/NodeRecordWriter.h"
 #include "tools/bigfile/SystemLibraryWriter.h"
 #include "tools/bigfile/WorldRecordWriter.h"
+#include "tools/demodisc/DemoOccluder.h"
 
 namespace DemoLevel {
 namespace {
@@ -95,6 +96,7 @@ void AddLevel(BigFileWriter& w) {
     }
     w.AddRecord("Node_K", d.name, {}, NodeRecordWriter::Write(r));
   }
+  AddOccluder(w, world);
   w.AddRecord("World_K", kWorld, {}, WorldRecordWriter::Write(world));
   AddPlayers(w);
 }
