@@ -76,8 +76,8 @@ class DrawInfo_K : public MemObject_K {
   // Written by the object for the drawing of its chosen level.
   float fade = 1.0f;
   long level = 0;
-  // The camera's view matrix, the fog colour the renderer draws with, and the
-  // omni lights of the viewport.
+  // The camera's world-to-view matrix, the fog colour the renderer draws
+  // with, and the omni lights of the view that reach the object being drawn.
   static constexpr long kMaxOmnis = 64;
   Mat4x4 viewMatrix = IdentityMatrix();
   Color fogColor{0.5f, 0.5f, 0.5f, 1.0f};

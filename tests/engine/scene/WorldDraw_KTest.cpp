@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/program/Globals.h"
@@ -57,8 +58,54 @@ class WorldDraw_KTest : public ::testing::Test {
     gData.ProgramFlags |= PF_OCCLUSION;
     s.camera->DoOcclusion(h);
   }
+  // Room A round the camera, room B north of it through a narrow gap, room C
+  // east of B through a gap far up its east wall: from A looking north, C is
+  // reached through B but cannot be seen. Returns the visibility entries of
+  // a node listing zone C alone and of one listing B and C.
+  std::pair<int32_t, int32_t> ThreeRooms() {
+    OccluderRecord r;
+    const long a0 = r.AddCorner(-20, 10, -20), a1 = r.AddCorner(-20, 10, 20), a2 = r.AddCorner(20, 10, 20);
+    const long a3 = r.AddCorner(20, 10, -20), b1 = r.AddCorner(-20, 10, 60), b2 = r.AddCorner(20, 10, 60);
+    const long d1 = r.AddCorner(-2, 10, 20), d2 = r.AddCorner(2, 10, 20);
+    const long e1 = r.AddCorner(20, 10, 50), e2 = r.AddCorner(20, 10, 55);
+    const long c2 = r.AddCorner(60, 10, 60), c3 = r.AddCorner(60, 10, 20);
+    const uint8_t W = OCC_EDGE_WALL, O = OCC_EDGE_OPENING;
+    r.AddZone({a0, a1, d1, d2, a2, a3}, 10, {W, W, O, W, W, W}, {-1, -1, 1, -1, -1, -1});
+    r.AddZone({a1, b1, b2, e2, e1, a2, d2, d1}, 10, {W, W, W, O, W, W, O, W}, {-1, -1, -1, 2, -1, -1, 0, -1});
+    r.AddZone({a2, e1, e2, b2, c2, c3}, 10, {W, O, W, W, W, W}, {-1, 1, -1, -1, -1, -1});
+    const std::pair<int32_t, int32_t> entries(r.AddVisibility({2}), r.AddVisibility({1, 2}));
+    r.map.ListZones(-30, -30, 70, 70, 10, 10);
+    Load(r, "three");
+    return entries;
+  }
+  void Load(const OccluderRecord& r, const char* name) {
+    const BaseObject_KHdl h = s.scene.cm().NewObject(Name_K("Occluder_K"), Name_K(name));
+    ObjectSystemScope::Roots().push_back(h);
+    const std::vector<uint8_t> bytes = OccluderRecordWriter::Write(r);
+    void* cursor = const_cast<uint8_t*>(bytes.data());
+    s.scene.cm().SetLoadLimit(bytes.data() + bytes.size());
+    Occluder_KHdl(h).GetPtr()->Load(&cursor);
+    s.scene.cm().SetLoadLimit(nullptr);
+    gData.ProgramFlags |= PF_OCCLUSION;
+    s.camera->DoOcclusion(h);
+  }
   DrawScene s;
 };
+
+TEST_F(WorldDraw_KTest, ANodeWhoseListedZonesAreAllHiddenIsNotDrawnEvenInView) {
+  Node_K* onlyC = s.AddBox("onlyC", {0, 0, 10});
+  Node_K* bAndC = s.AddBox("bAndC", {1, 0, 10});
+  Node_K* unlisted = s.AddBox("unlisted", {-1, 0, 10});
+  const auto entries = ThreeRooms();
+  onlyC->GetGridMark() = static_cast<uint32_t>(entries.first);
+  bAndC->GetGridMark() = static_cast<uint32_t>(entries.second);
+  ASSERT_FALSE(s.camera->GetVisibleCells().GetBit(2 + 2));
+  ASSERT_TRUE(s.camera->GetVisibleCells().GetBit(1 + 2));
+  s.DrawViewport(0);
+  EXPECT_FALSE(s.Drawn(0, onlyC));
+  EXPECT_TRUE(s.Drawn(0, bAndC));
+  EXPECT_TRUE(s.Drawn(0, unlisted));
+}
 
 TEST_F(WorldDraw_KTest, NodesInViewAreDrawnAndTheOthersAreNot) {
   Node_K* front = s.AddBox("front", {0, 0, 30});
