@@ -74,7 +74,10 @@ struct CullScene {
     gData.ClassMgr->RegisterClass("Camera_K", "Object_K", Camera_K::NewObject);
     gData.ClassMgr->RegisterClass("Occluder_K", "SplineZone_K", Occluder_K::NewObject);
     gData.ClassMgr->RegisterClass("CountedObject_K", "Object_K", NewObjectOf<CountedObject_K>);
-    if (!gData.MatrixBuffer) gData.MatrixBuffer = new Mat4x4Buffer_K();
+    // A pool of its own for the level's nodes, which outnumber the default
+    // pool; the other benchmarks' nodes keep theirs.
+    Mat4x4Buffer_K* shared = gData.MatrixBuffer;
+    gData.MatrixBuffer = new Mat4x4Buffer_K(kNodes + 1000);
     world = World_KHdl(gData.ClassMgr->NewObject(Name_K("World_K"), Name_K("W"))).GetPtr();
     world->DisplayGrid().Init(Vec2f(0, 0), Vec2f(kSide, kSide), 64, 64);
     world->CollisionGrid().Init(Vec2f(0, 0), Vec2f(kSide, kSide), 64, 64);
@@ -106,6 +109,8 @@ struct CullScene {
     camera->UpdateObject(cameraNode, nullptr);
     viewport.SetCamera(cameraNode->GetNodeHdl());
     gData.MainRdr = nullptr;
+    pool = gData.MatrixBuffer;
+    if (shared) gData.MatrixBuffer = shared;
   }
   World_K* world = nullptr;
   Object_K* object = nullptr;
@@ -113,6 +118,7 @@ struct CullScene {
   Node_K* cameraNode = nullptr;
   Camera_K* camera = nullptr;
   Viewport_K viewport;
+  Mat4x4Buffer_K* pool = nullptr;
 };
 
 CullScene& Scene() {
