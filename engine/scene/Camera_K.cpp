@@ -276,8 +276,9 @@ void Camera_K::DoOcclusion(const Occluder_KHdl& occluderHdl) {
   visibleCells_.SetSize(cells > 2 ? cells : 2);
   occluder_.SetNull();
   occluded_ = 0;
-  // A distance cut in an earlier frame does not carry over into this one.
-  if (occludedFar_ != far_) {
+  // A distance the occluder cut in an earlier frame does not carry over.
+  if (cutByOccluder_) {
+    cutByOccluder_ = false;
     occludedFar_ = frustumFar_ = far_;
     frustum_.BuildPlane(eye_, near_, far_);
     occludedPlanes_.BuildPlane(eye_, near_, far_);
@@ -287,6 +288,7 @@ void Camera_K::DoOcclusion(const Occluder_KHdl& occluderHdl) {
   visibleCells_.SetBit(1);
   if (!(d > 0.0f)) return;
   if (d <= far_) {
+    cutByOccluder_ = true;
     occludedFar_ = d;
     frustumFar_ = far_;
     frustum_.BuildPlane(eye_, near_, d);

@@ -175,6 +175,7 @@ class Camera_K : public Object_K {
   BitArray_K visibleCells_;
   OccludedFrustum_K occludedFrustum_;
   uint8_t occluded_ = 0;
+  bool cutByOccluder_ = false;  // occludedFar_ is the last occlusion's distance
   float angle_ = 0.698132f;  // 40 degrees
   float tone_[4] = {0.18f, 1.0f, 0.1f, 100.0f};
 };
