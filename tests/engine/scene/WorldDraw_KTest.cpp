@@ -299,4 +299,17 @@ TEST_F(WorldDraw_KTest, TheSubWorldMapLabelsEachSubLevelByItsState) {
   table.SetSize(0);
 }
 
+TEST_F(WorldDraw_KTest, AViewportWithoutACameraDrawsItsWorldUnculledAndOneWithoutAWorldNothing) {
+  Node_K* behind = s.AddBox("behind", {0, 0, -30});
+  s.renderer->viewports[1].SetCamera(BaseObject_KHdl());
+  s.DrawViewport(1);
+  EXPECT_TRUE(s.Drawn(1, behind));
+  s.renderer->viewports[1].SetWorld(BaseObject_KHdl());
+  s.DrawViewport(1);
+  EXPECT_TRUE(s.renderer->drawn.empty());
+  s.renderer->DrawViewport(7);
+  s.renderer->DrawViewport(-1);
+  EXPECT_TRUE(s.renderer->drawn.empty());
+}
+
 }  // namespace
