@@ -56,7 +56,7 @@ const ClassRow_K kEngineRows[] = {
     {"Bitmap_K", "Object_K", Bitmap_K::NewObject},
     {"Spline_K", "Object_K", Spline_K::NewObject},
     {"SplineZone_K", "Object_K", SplineZone_K::NewObject},
-    {"Occluder_K", "SplineZone_K", nullptr},
+    {"Occluder_K", "SplineZone_K", Occluder_K::NewObject},
     {"CameraZone_K", "SplineZone_K", CameraZone_K::NewObject},
     {"Light_K", "Object_K", Light_K::NewObject},
     {"LightData_K", "ObjectData_K", NewObjectOf<LightData_K>},

@@ -43,6 +43,12 @@ enum : uint32_t {
   PF_OCCLUSION = 0x4000,
   PF_CHECK_HEAP = 0x10000,
   PF_POPUP_MENU = 0x100000,
+  // The world's drawing: the sub-world map ("StreamZone"), frozen culling
+  // ("Lock View"), the "No Occlusion" text and, over all, no debug texts.
+  PF_SUBWORLD_MAP = 0x20000,
+  PF_FREEZE_CULLING = 0x8000000,
+  PF_SHOW_NO_OCCLUSION = 0x10000000,
+  PF_HIDE_DEBUG_TEXTS = 0x40000000,
 };
 // Bits of PlatformFlags.
 enum : uint32_t {

@@ -1,9 +1,10 @@
 #pragma once
-// The per-viewport draw record handed to every object drawn. For now it holds
-// the camera's occlusion state and what the level-of-detail choice reads and
-// writes: the camera position, the node being drawn with its light, the
-// renderer's distance scales, and the fade value and level the object chooses
-// for its drawing. The renderer fills in the rest.
+// The per-viewport draw record handed to every object drawn: the viewport and
+// its camera, the camera's occlusion state, the matrices and the clip sphere
+// of the node being drawn, the omni lights that reach it, what the
+// level-of-detail choice reads and writes (the camera position, the
+// renderer's distance scales, the fade value and level it chooses), and the
+// pass word.
 #include <cstdint>
 
 #include "engine/core/BitArray_K.h"
@@ -16,6 +17,15 @@ class LightData_K;
 class HFogData_K;
 class BaseObject_K;
 class Omni_K;
+class Viewport_K;
+class Camera_K;
+
+// The bounding sphere of the node being drawn in view space (the camera at
+// the origin), as the frustum test left it.
+struct ClipSphere_K {
+  Vec3f center{0, 0, 0};
+  float radius = 0.0f;
+};
 
 // One omni light the renderer gathered for a draw: its world sphere and its
 // object flags.
@@ -33,6 +43,24 @@ class DrawInfo_K : public MemObject_K {
     DI_NO_LIGHTING = 0x10,  // the pass draws without per-object lights
     DI_VIEW_SPACE = 0x40,   // the pass lights in view space
   };
+  // Bits of clipFlags: the planes the drawn sphere or box crosses.
+  enum : unsigned long { CLIP_NEAR_FAR = 0x1, CLIP_SIDE = 0x2, CLIP_ANY = 0x7 };
+
+  Viewport_K* viewport = nullptr;
+  long viewportIndex = 0;
+  // Nodes carrying flag 0x100000 << (exclusionBit - 1) are not drawn; 0: none.
+  long exclusionBit = 0;
+  Camera_K* camera = nullptr;
+  Node_K* cameraNode = nullptr;
+  // The world-to-view matrix of the node being drawn.
+  Mat4x4 modelView = IdentityMatrix();
+  // The viewport's screen rectangle and its two projection scales.
+  long x = 0, y = 0, width = 0, height = 0;
+  float projScaleX = 1.0f, projScaleY = 1.0f;
+  ClipSphere_K clipSphere;
+  unsigned long clipFlags = 0;
+  float factor = 1.0f;
+
   uint8_t occluded = 0;
   Occluder_KHdl occluder;
   // The cells the occluder left visible; copied only when there is an occluder.
@@ -42,15 +70,15 @@ class DrawInfo_K : public MemObject_K {
   LightData_K* light = nullptr;  // the light the object is drawn with
   HFogData_K* fog = nullptr;
   BaseObject_K* drawContext = nullptr;
-  uint32_t flags = 0;
+  uint32_t flags = 0;  // the pass word
   float viewScale = 1.0f;   // the viewport's inverse field-of-view tangent
   float fadeScale = 1.0f;   // the renderer's view-distance factor
   float levelScale = 1.0f;  // the renderer's level-distance factor
   // Written by the object for the drawing of its chosen level.
   float fade = 1.0f;
   long level = 0;
-  // The camera's view matrix, the fog colour the renderer draws with, and the
-  // omni lights of the viewport.
+  // The camera's world-to-view matrix, the fog colour the renderer draws
+  // with, and the omni lights of the view that reach the object being drawn.
   static constexpr long kMaxOmnis = 64;
   Mat4x4 viewMatrix = IdentityMatrix();
   Color fogColor{0.5f, 0.5f, 0.5f, 1.0f};

@@ -4,13 +4,19 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
 
+#include "engine/geometry/Object_K.h"
 #include "engine/program/Console_K.h"
 #include "engine/program/Globals.h"
+#include "engine/render/DrawInfo_K.h"
+#include "engine/scene/Camera_K.h"
+#include "engine/scene/Mat4x4Buffer_K.h"
+#include "engine/scene/World_K.h"
 #include "host/os/Options.h"
 
 float Renderer_K::ScreenRatio = 4.0f / 3.0f;
@@ -23,6 +29,57 @@ bool Renderer_K::Init(long w, long h) {
 
 void Renderer_K::InitViewport(unsigned long count) {
   nbViewports = static_cast<int8_t>(count > kViewports ? kViewports : count);
+}
+
+void Renderer_K::Draw(float dt) {
+  const long n = nbViewports < kViewports ? nbViewports : kViewports;
+  for (long i = 0; i < n; ++i) DrawViewport(i);
+  for (long i = 0; i < n; ++i) {
+    World_K* w = World_KHdl(viewports[i].GetWorld()).GetPtr();
+    bool first = w != nullptr;
+    for (long j = 0; j < i && first; ++j) first = World_KHdl(viewports[j].GetWorld()).GetPtr() != w;
+    if (first) w->EndDraw();
+  }
+  if (permanentDraw) permanentDraw(dt);
+}
+
+void Renderer_K::DrawViewport(long index) {
+  Viewport_K* vp = GetViewport(index);
+  if (!vp) return;
+  World_K* world = World_KHdl(vp->GetWorld()).GetPtr();
+  if (!world) return;
+  Node_K* camNode = Node_KHdl(vp->GetCamera()).GetPtr();
+  Camera_K* cam = camNode ? dynamic_cast<Camera_K*>(camNode->GetObject()) : nullptr;
+  DrawInfo_K info;
+  info.viewport = vp;
+  info.viewportIndex = index;
+  info.cameraNode = camNode;
+  info.camera = cam;
+  vp->GetPosAndSize(info.x, info.y, info.width, info.height);
+  if (info.width <= 0 || info.height <= 0) {
+    info.x = info.y = 0;
+    info.width = GetFrameWidth();
+    info.height = GetFrameHeight();
+  }
+  if (cam) {
+    vp->UpdateFrustrum(static_cast<float>(info.width) / static_cast<float>(info.height));
+    const float t = std::tan(cam->GetFov() * 0.5f);
+    info.viewScale = t > 0.0f ? 1.0f / t : 1.0f;
+    info.projScaleY = info.viewScale;
+    info.projScaleX = info.viewScale * static_cast<float>(info.height) / static_cast<float>(info.width);
+    const long entry = gData.MatrixBuffer ? gData.MatrixBuffer->GetCurrentEntry() : 0;
+    info.viewMatrix = cam->GetInverseViewMatrix(entry);
+  }
+  world->Draw(info);
+}
+
+void Renderer_K::DrawObject(DrawInfo_K& info, Object_K* object, ObjectDatas_K* datas) {
+  Object_K::DrawNode(info, object, datas);
+}
+
+Vec2f Renderer_K::GetScreen2DPt(const Vec2f& p, const Vec2f& camera, float scale) const {
+  return Vec2f(static_cast<float>(GetFrameWidth()) * 0.5f + (p.x - camera.x) * scale,
+               static_cast<float>(GetFrameHeight()) * 0.5f - (p.y - camera.y) * scale);
 }
 
 // Paces the frames at the video rate; headless fixed-frame runs go as fast as

@@ -7,6 +7,17 @@
 #include "engine/core/Memory_K.h"
 #include "engine/render/Viewport_K.h"
 
+class DrawInfo_K;
+class Material_K;
+class Object_K;
+class ObjectDatas_K;
+
+// One vertex of a strip drawn after the scene.
+struct Vertex3D {
+  Vec3f pos;
+  Color color;
+};
+
 class Renderer_K : public MemObject_K {
  public:
   static constexpr int kViewports = 7;
@@ -29,10 +40,11 @@ class Renderer_K : public MemObject_K {
   virtual bool Init(long width, long height);
   virtual void InitViewport(unsigned long count);
   virtual void BeginRender() {}
-  // Draws every viewport, then the permanent overlay.
-  virtual void Draw(float dt) {
-    if (permanentDraw) permanentDraw(dt);
-  }
+  // Draws the world of every viewport in use, ends the draw of each world
+  // once, then draws the permanent overlay.
+  virtual void Draw(float dt);
+  // One viewport: its world drawn from its camera node's camera.
+  virtual void DrawViewport(long index);
   virtual void EndRender(float) {}
   virtual void WaitForRetrace(float);
   virtual void WaitEndFrame() {}
@@ -43,6 +55,23 @@ class Renderer_K : public MemObject_K {
   virtual void SetBlankMaterial() {}
   virtual void DrawQuad(const Vec2f&, const Vec2f&, const Color&, float) {}
   virtual void DrawString(const Vec2f&, const char*, const Color&, float, float) {}
+
+  // What the world draws through. The generic renderer draws nothing;
+  // DrawObject lets the object and its per-node data draw themselves.
+  virtual void PushSo(unsigned char) {}
+  virtual void DrawLine(const Vec3f&, const Vec3f&, const Color&, bool, bool) {}
+  virtual void DrawLine(const Vec2f&, const Vec2f&, const Color&, float) {}
+  virtual void DrawStripAfterScene(Vertex3D*, unsigned long, bool) {}
+  virtual void DrawString(const Vec3f&, const char*, const Color&, bool) {}
+  virtual void SetActiveMaterial(Material_K*) {}
+  virtual void DrawTransparent(DrawInfo_K&) {}
+  virtual void DrawState(unsigned short) {}
+  virtual void SetRenderContext(unsigned long) {}
+  virtual void SetLocal2Cam(const Mat4x4&, unsigned long) {}
+  virtual void DrawObject(DrawInfo_K& info, Object_K* object, ObjectDatas_K* datas);
+  // A ground-plane point (x, z) around the camera's ground position, on the
+  // screen at a scale: the screen's centre is the camera.
+  virtual Vec2f GetScreen2DPt(const Vec2f& point, const Vec2f& camera, float scale) const;
 
   // Display settings; this platform has none to apply.
   virtual void SetGammaRamp(float, float, float) {}

@@ -118,34 +118,22 @@ bool BoxVsFrustrumAndFlags(const Frustrum_K& frustum, const Mat4x4& matrix, cons
   return true;
 }
 
-// ---------------------------------------------------------------------------
-// Occluded outline.
-
-namespace {
-
-// Crossings of the closed outline with the line where coordinate `along`
-// (0 = x, 1 = y) equals value; the other coordinate, ascending.
-void PtsOnLine(const DynArray_K<Vec2f, 32, 0, 0, 4>& pts, int along, float value, Float2DArray_K& out) {
-  out.Empty();
-  const long n = pts.GetSize();
-  for (long i = 0; i < n; ++i) {
-    const Vec2f& a = pts[i];
-    const Vec2f& b = pts[(i + 1) % n];
-    const float av = along ? a.y : a.x, bv = along ? b.y : b.x;
-    const float ao = along ? a.x : a.y, bo = along ? b.x : b.y;
-    if (!((av < value && value <= bv) || (bv < value && value <= av))) continue;
-    const float cross = ao + (value - av) * (bo - ao) / (bv - av);
-    long k = out.GetSize();
-    out.Add(cross);
-    for (; k > 0 && out[k - 1] > cross; --k) out[k] = out[k - 1];
-    out[k] = cross;
+bool SphereVsFrustrum(const Frustrum_K& frustum, DrawInfo_K& info, Node_K* node) {
+  info.clipFlags = 0;
+  if (!node) return false;
+  const Sphere_K& s = node->GetWorldSphere();
+  if (!(s.radius >= 0.0f)) return false;
+  unsigned long flags = 0;
+  for (int p = 0; p < FrustrumPlane_K::NB_PLANES; ++p) {
+    const float d = Dot(frustum.GetNormal(p), s.center) - frustum.GetDist(p);
+    if (d < -s.radius) return false;
+    if (d < s.radius) flags |= p < FrustrumPlane_K::NEAR_PLANE ? FRUSTRUM_SIDE_CROSSED : FRUSTRUM_NEAR_FAR_CROSSED;
   }
+  info.clipFlags = flags;
+  info.clipSphere.center = info.viewMatrix.TransformPoint(s.center);
+  info.clipSphere.radius = s.radius;
+  return true;
 }
-
-}  // namespace
-
-void OccludedFrustum_K::GetPtsOnLineX(float x, Float2DArray_K& out) const { PtsOnLine(pts, 0, x, out); }
-void OccludedFrustum_K::GetPtsOnLineY(float y, Float2DArray_K& out) const { PtsOnLine(pts, 1, y, out); }
 
 // ---------------------------------------------------------------------------
 // Camera.
@@ -288,30 +276,34 @@ void Camera_K::DoOcclusion(const Occluder_KHdl& occluderHdl) {
   visibleCells_.SetSize(cells > 2 ? cells : 2);
   occluder_.SetNull();
   occluded_ = 0;
+  // A distance the occluder cut in an earlier frame does not carry over.
+  if (cutByOccluder_) {
+    cutByOccluder_ = false;
+    occludedFar_ = frustumFar_ = far_;
+    frustum_.BuildPlane(eye_, near_, far_);
+    occludedPlanes_.BuildPlane(eye_, near_, far_);
+  }
   if (!(gData.ProgramFlags & PF_OCCLUSION) || !occ) return;
   const float d = occ->Occlusion(*this, occludedFrustum_, visibleCells_);
   visibleCells_.SetBit(1);
   if (!(d > 0.0f)) return;
   if (d <= far_) {
+    cutByOccluder_ = true;
     occludedFar_ = d;
     frustumFar_ = far_;
     frustum_.BuildPlane(eye_, near_, d);
     occludedPlanes_.BuildPlane(eye_, near_, d);
   }
-  const long n = occludedFrustum_.pts.GetSize();
-  if (n > 0) {
-    float b[4] = {occludedFrustum_.pts[0].x, occludedFrustum_.pts[0].y, occludedFrustum_.pts[0].x,
-                  occludedFrustum_.pts[0].y};
-    for (long i = 1; i < n; ++i) {
-      const Vec2f& p = occludedFrustum_.pts[i];
-      b[0] = std::fmin(b[0], p.x);
-      b[1] = std::fmin(b[1], p.y);
-      b[2] = std::fmax(b[2], p.x);
-      b[3] = std::fmax(b[3], p.y);
-    }
-    std::memcpy(occludedBounds_, b, sizeof b);
+  if (occludedFrustum_.nbPts > 0) {
+    Vec2f mn, mx;
+    occludedFrustum_.GetBounds(mn, mx);
+    occludedBounds_[0] = mn.x;
+    occludedBounds_[1] = mn.y;
+    occludedBounds_[2] = mx.x;
+    occludedBounds_[3] = mx.y;
   }
   occluder_ = occluderHdl;
+  occluded_ = 1;
 }
 
 void Camera_K::NoOcclusion() {

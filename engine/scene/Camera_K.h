@@ -70,25 +70,18 @@ enum : unsigned long { FRUSTRUM_NEAR_FAR_CROSSED = 0x1, FRUSTRUM_SIDE_CROSSED = 
 bool BoxVsFrustrumAndFlags(const Frustrum_K& frustum, const Mat4x4& matrix, const Box_K& box, unsigned long& flags,
                            float scale);
 
+// Tests a node's world bounding sphere against a frustum: false when wholly
+// outside (or when the node has no sphere); else true, with the sphere in
+// view space as the draw's clip sphere and the crossed planes in its clip
+// flags.
+bool SphereVsFrustrum(const Frustrum_K& frustum, DrawInfo_K& info, Node_K* node);
+
 // The frustum's outline on the ground plane (x, z); the first point is
 // repeated after the last.
 struct Frustrum2D_K {
   static constexpr int kMaxPts = 6;
   Vec2f pts[kMaxPts];
   long nbPts = 0;
-};
-
-using Float2DArray_K = DynArray_K<float, 32, 0, 0, 4>;
-
-// The ground-plane outline of the frustum after occlusion.
-class OccludedFrustum_K {
- public:
-  // The crossings of the outline's edges (the closing one included) with the
-  // line x = value (their y values) or y = value (their x values), ascending.
-  void GetPtsOnLineX(float x, Float2DArray_K& out) const;
-  void GetPtsOnLineY(float y, Float2DArray_K& out) const;
-
-  DynArray_K<Vec2f, 32, 0, 0, 4> pts;
 };
 
 class Camera_KHdl : public BaseObject_KHdl {
@@ -182,6 +175,7 @@ class Camera_K : public Object_K {
   BitArray_K visibleCells_;
   OccludedFrustum_K occludedFrustum_;
   uint8_t occluded_ = 0;
+  bool cutByOccluder_ = false;  // occludedFar_ is the last occlusion's distance
   float angle_ = 0.698132f;  // 40 degrees
   float tone_[4] = {0.18f, 1.0f, 0.1f, 100.0f};
 };

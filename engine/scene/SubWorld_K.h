@@ -33,5 +33,10 @@ class SubWorld_KHdl : public BaseObject_KHdl {
 
 class SubWorld_K : public ResourceObject_K {
  public:
+  // The debug map of the world's sub-worlds: the entry shown as selected,
+  // whether its range boxes are outlined, and the map's scale.
+  static inline long SubWorldDisplayID = 0;
+  static inline bool SubWorldDisplaySelection = false;
+  static inline float SubWorldDisplayScale = 1.0f;
   static BaseObject_K* NewObject();
 };

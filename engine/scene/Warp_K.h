@@ -7,6 +7,7 @@
 #include "engine/scene/Node_K.h"
 
 class Warp_K;
+class DrawInfo_K;
 
 class Warp_KHdl : public BaseObject_KHdl {
  public:
@@ -21,6 +22,8 @@ class Warp_K : public ResourceObject_K {
   ~Warp_K() override;
 
   virtual void Update();
+  // The sky box's faces around the camera; draws nothing yet.
+  virtual void Draw(DrawInfo_K&) {}
   virtual void UpdateAnims(float dt);
   virtual void ResetAnimFrames();
   bool MarkHandles() override;

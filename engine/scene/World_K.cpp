@@ -59,7 +59,10 @@ World_K::World_K() = default;
 
 World_K::~World_K() {
   if (gData.SystemDatas && gameObj_.GetPtr()) gData.SystemDatas->RemoveExtGameObj(gameObj_);
-  for (auto& l : debugLists_) l.Flush();
+  debugTriangles_.Flush();
+  debugLines_.Flush();
+  debugLabels_.Flush();
+  debugLabels2D_.Flush();
   for (long v = 0; v < kNbViewports; ++v) {
     savedZones_[v].Flush();
     savedOccluded_[v].Flush();
@@ -694,4 +697,383 @@ void World_K::FilterSphereResult(const Sphere_K& sphere, ColSphereResultArray_K&
     m.index = 0;
   }
   for (long i = 0; i < out.GetSize(); ++i) out[i].distance = sphere.radius - out[i].distance;
+}
+
+// ------------------------------------------------------------------ drawing
+
+#include <cstdio>
+#include <cstring>
+
+#include "engine/render/DrawInfo_K.h"
+#include "engine/render/Renderer_K.h"
+#include "engine/scene/Mat4x4Buffer_K.h"
+#include "engine/scene/Omni_K.h"
+
+namespace {
+
+constexpr uint32_t kNodeDrawnThroughGrid = 0x2000000;
+constexpr uint32_t kNodeNoOmni = 0x400;
+constexpr unsigned long kDrawZoneMark = 2;
+
+// One omni light of the view, as the grid collected it.
+struct OmniFrust_K {
+  Omni_K* omni;
+  Node_K* node;
+  Vec3f center;      // world
+  Vec3f viewCenter;  // view space, beside the draw's clip sphere
+  float radius;
+  uint32_t flags;
+};
+
+// What the display grid reads of a draw: its camera's frustum and occlusion,
+// and the list the omni lights of the view go to.
+class DrawView_K : public OccludedView_K {
+ public:
+  DrawView_K(DrawInfo_K& info, OmniFrust_K* omnis) : info_(info), omnis_(omnis) {
+    cam_ = info.camera;
+    occluder_ = info.occluder.GetPtr();
+    frs_ = cam_ ? &cam_->GetOccludedFrustum() : nullptr;
+    on_ = cam_ && info.occluded && occluder_ && frs_->active && frs_->nbPts >= 3;
+  }
+  void GetGroundRect(Vec2f& mn, Vec2f& mx) const override {
+    if (on_) {
+      const float* b = cam_->GetOccludedBounds();
+      mn = {b[0], b[1]};
+      mx = {b[2], b[3]};
+    } else if (cam_) {
+      const Vec3f& a = cam_->GetFrustrum().GetBBoxMin();
+      const Vec3f& b = cam_->GetFrustrum().GetBBoxMax();
+      mn = {a.x, a.z};
+      mx = {b.x, b.z};
+    } else {
+      mn = {-1e30f, -1e30f};
+      mx = {1e30f, 1e30f};
+    }
+  }
+  bool IsOcclusionOn() const override { return on_; }
+  const int32_t* GetVisibilityTable(long& size) const override {
+    size = 0;
+    return on_ ? occluder_->GetVisibilityTable(size) : nullptr;
+  }
+  bool IsZoneOccluded(long bit) const override {
+    return bit >= 0 && bit < info_.visibleCells.GetSize() && !info_.visibleCells.GetBit(bit);
+  }
+  bool GetPtsOnLineY(float z, CrossingList_K& xs) const override {
+    if (!on_) return false;
+    frs_->GetPtsOnLineY(z, xs);
+    return xs.GetSize() != 0;
+  }
+  bool GetPtsOnLineX(float x, CrossingList_K& zs) const override {
+    if (!on_) return false;
+    frs_->GetPtsOnLineX(x, zs);
+    return zs.GetSize() != 0;
+  }
+  bool IsOccludedRect(const Vec2f& mn, const Vec2f& mx) const override {
+    return on_ && Occluder_K::IsOccludedRect(*frs_, mn, mx);
+  }
+  bool OmniInView(Node_K* node, Object_K*, Sphere_K& clip) override {
+    const Sphere_K& s = node->GetWorldSphere();
+    if (!(s.radius >= 0.0f)) return false;
+    if (cam_) {
+      const FrustrumPlane_K& f = cam_->GetFrustrum();
+      for (int p = 0; p < FrustrumPlane_K::NB_PLANES; ++p) {
+        const Vec3f& n = f.GetNormal(p);
+        if (n.x * s.center.x + n.y * s.center.y + n.z * s.center.z - f.GetDist(p) < -s.radius) return false;
+      }
+    }
+    clip = Sphere_K(info_.viewMatrix.TransformPoint(s.center), s.radius);
+    return true;
+  }
+  long GetOmniCount() const override { return count_; }
+  void SetOmniCount(long n) override { count_ = n; }
+  void FillOmni(long record, Node_K* node, Object_K* omni, const Sphere_K& clip) override {
+    if (record < 0 || record >= DrawInfo_K::kMaxOmnis) return;
+    OmniFrust_K& o = omnis_[record];
+    o.omni = dynamic_cast<Omni_K*>(omni);
+    o.node = node;
+    o.center = node->GetWorldSphere().center;
+    o.viewCenter = clip.center;
+    o.radius = clip.radius;
+    o.flags = omni ? omni->GetFlags() : 0;
+  }
+
+ private:
+  DrawInfo_K& info_;
+  OmniFrust_K* omnis_;
+  Camera_K* cam_ = nullptr;
+  Occluder_K* occluder_ = nullptr;
+  OccludedFrustum_K* frs_ = nullptr;
+  bool on_ = false;
+  long count_ = 0;
+};
+
+// The omni lights of the view that reach the draw's clip sphere, at most 64.
+void ChooseOmnis(DrawInfo_K& info, Node_K* node, const OmniFrust_K* omnis, long nbOmnis) {
+  info.nbOmnis = 0;
+  if (node->GetFlag() & kNodeNoOmni) return;
+  const ClipSphere_K& c = info.clipSphere;
+  for (long i = 0; i < nbOmnis && info.nbOmnis < DrawInfo_K::kMaxOmnis; ++i) {
+    const OmniFrust_K& o = omnis[i];
+    const Vec3f d = o.viewCenter - c.center;
+    const float r = o.radius + c.radius;
+    if (!(d.GetNorm2() < r * r)) continue;
+    DrawOmni_K& out = info.omnis[info.nbOmnis++];
+    out.omni = o.omni;
+    out.node = o.node;
+    out.center = o.center;
+    out.radius = o.radius;
+    out.flags = o.flags;
+  }
+}
+
+// Stores the node in the draw and lets its object and its data draw.
+void DrawOne(DrawInfo_K& info, Node_K* node, Object_K* object, ObjectDatas_K* datas, const OmniFrust_K* omnis,
+             long nbOmnis) {
+  info.node = node;
+  info.light = node->GetLight();
+  info.fog = node->GetHFog();
+  info.factor = 1.0f;
+  if (object->GetFlags() & Object_K::OF_DRAW) ChooseOmnis(info, node, omnis, nbOmnis);
+  if (Renderer_K* r = gData.MainRdr)
+    r->DrawObject(info, object, datas);
+  else
+    Object_K::DrawNode(info, object, datas);
+}
+
+unsigned long ExclusionMask(long bit) {
+  return bit >= 1 && bit <= 12 ? 0x100000ul << (bit - 1) : 0;
+}
+
+void CopyText(char* dst, const char* src) {
+  std::snprintf(dst, 256, "%s", src ? src : "");
+}
+
+}  // namespace
+
+void World_K::DrawNodePass(DrawInfo_K& info, const NodeArray_K& list, bool sphereTest, const void* omnisPtr,
+                           long nbOmnis) {
+  const auto* omnis = static_cast<const OmniFrust_K*>(omnisPtr);
+  const unsigned long excl = Node_K::NF_HIDDEN | ExclusionMask(info.exclusionBit);
+  for (long i = 0; i < list.GetSize(); ++i) {
+    Node_K* node = list[i].GetPtr();
+    if (!node || (node->GetFlag() & excl)) continue;
+    Object_K* object = node->GetObject();
+    ObjectDatas_K* datas = node->GetObjectDatas();
+    if (Object_K::SkipsDraw(object, datas, info.viewportIndex)) continue;
+    if (sphereTest) {
+      if (info.camera && !SphereVsFrustrum(info.camera->GetFrustrum(), info, node)) continue;
+    } else {
+      const Sphere_K& s = node->GetWorldSphere();
+      info.clipSphere.center = info.viewMatrix.TransformPoint(s.center);
+      info.clipSphere.radius = s.radius;
+      info.clipFlags = DrawInfo_K::CLIP_ANY;
+    }
+    DrawOne(info, node, object, datas, omnis, nbOmnis);
+  }
+}
+
+void World_K::DrawObjects(DrawInfo_K& info) {
+  const long vp = info.viewportIndex;
+  const bool savable = vp >= 0 && vp < kNbViewports;
+  const unsigned long excl = Node_K::NF_HIDDEN | ExclusionMask(info.exclusionBit);
+  SeadZoneData_K drawStore[kDrawZoneSize];
+  SeadZoneData_K asideStore[kDrawZoneSize];
+  SeadZone_K draw(drawStore, kDrawZoneSize, Node_K::NF_COLLIDABLE, Node_K::NF_HIDDEN);
+  SeadZone_K aside(asideStore, kDrawZoneSize, Node_K::NF_COLLIDABLE, Node_K::NF_HIDDEN);
+  draw.SetSeadFlag(kDrawZoneMark);
+  aside.SetSeadFlag(kDrawZoneMark);
+  draw.SetWorld(this);
+  aside.SetWorld(this);
+  OmniFrust_K omnis[DrawInfo_K::kMaxOmnis];
+  long nbOmnis = 0;
+
+  const bool freeze = (gData.ProgramFlags & PF_FREEZE_CULLING) != 0;
+  if (freeze && savable && savedZones_[vp].GetSize() > 0) {
+    for (long i = 0; i < savedZones_[vp].GetSize(); ++i)
+      if (Node_K* n = savedZones_[vp][i].node) draw.AddNode(n);
+    info.camera = &savedCameras_[vp];
+    savedCameras_[vp].GetOccluded(info);
+  } else {
+    if (info.camera) info.camera->GetOccluded(info);
+    DrawView_K view(info, omnis);
+    displayGrid_.SetFrustrum(view, draw, aside, 0, excl);
+    nbOmnis = view.GetOmniCount() < DrawInfo_K::kMaxOmnis ? view.GetOmniCount() : DrawInfo_K::kMaxOmnis;
+    if (savable) savedZones_[vp].SetSize(0);
+  }
+
+  // Grid pass.
+  for (long i = 0; i < draw.GetCount(); ++i) {
+    const SeadZoneData_K& e = draw[i];
+    Node_K* node = e.node;
+    Object_K* object = e.object;
+    if (!node || Object_K::SkipsDraw(object, e.datas, vp)) continue;
+    if (info.camera) {
+      const FrustrumPlane_K& f = info.camera->GetFrustrum();
+      if (!SphereVsFrustrum(f, info, node)) continue;
+      if ((info.clipFlags & DrawInfo_K::CLIP_ANY) && (object->GetFlags() & Object_K::OF_TEST_BOX)) {
+        unsigned long boxFlags = 0;
+        // The world matrix carries the node's scale already.
+        if (!BoxVsFrustrumAndFlags(f, node->GetWorldMatrix(), object->GetBBox(), boxFlags, 1.0f)) continue;
+        if (!(boxFlags & DrawInfo_K::CLIP_ANY)) info.clipFlags = 0;
+      }
+    }
+    DrawOne(info, node, object, e.datas, omnis, nbOmnis);
+    node->EnableFlag(kNodeDrawnThroughGrid);
+  }
+
+  if (freeze && savable && savedZones_[vp].GetSize() == 0 && info.camera) {
+    for (long i = 0; i < draw.GetCount(); ++i)
+      if (draw[i].node && (draw[i].node->GetFlag() & kNodeDrawnThroughGrid)) savedZones_[vp].Add(draw[i]);
+    savedOccluded_[vp] = info.visibleCells;
+    if (info.camera != &savedCameras_[vp]) savedCameras_[vp] = *info.camera;
+  }
+
+  DrawNodePass(info, noFrustrum_, false, omnis, nbOmnis);
+  Camera_K* cam = info.camera;
+  const float keptFar = cam ? cam->GetOccludedFarClip() : 0.0f;
+  if (cam) cam->SetOccludedFarClip(cam->GetFarClip());
+  DrawNodePass(info, noOccluder_, true, omnis, nbOmnis);
+  if (cam) cam->SetOccludedFarClip(keptFar);
+  draw.Flush();
+  aside.Flush();
+}
+
+void World_K::Draw(DrawInfo_K& info) {
+  Renderer_K* r = gData.MainRdr;
+  const Color yellow(0.5f, 0.5f, 0.0f, 1.0f);
+  if (!(flags_ & WF_NOT_DRAWN)) {
+    if (r) r->PushSo(0);
+    info.cameraPos = Vec4f(0, 0, 0, 1);
+    if (Warp_K* w = warp_.GetPtr()) w->Draw(info);
+    if (info.cameraNode) info.cameraPos = Vec4f(info.cameraNode->GetWorldTranslation());
+    if (info.camera) {
+      const long entry = gData.MatrixBuffer ? gData.MatrixBuffer->GetCurrentEntry() : 0;
+      info.viewMatrix = info.camera->GetInverseViewMatrix(entry);
+    }
+    if (r) r->PushSo(1);
+    info.drawContext = drawContext_.IsNull() || !gData.ClassMgr ? nullptr : gData.ClassMgr->GetPtr(drawContext_);
+    for (const BaseObject_KHdl& h : background_) {
+      if (Object_K* o = Object_KHdl(h).GetPtr())
+        o->Draw(info, nullptr);
+      else if (Node_K* n = Node_KHdl(h).GetPtr())
+        if (Object_K* no = n->GetObject()) no->Draw(info, nullptr);
+    }
+    DrawObjects(info);
+  }
+  const uint32_t pf = gData.ProgramFlags;
+  if (r && !info.occluded && (pf & PF_SHOW_NO_OCCLUSION) && !(pf & PF_HIDE_DEBUG_TEXTS))
+    r->DrawString(Vec2f(static_cast<float>(info.x) + static_cast<float>(info.width) * 0.25f,
+                        static_cast<float>(info.y) + 10.0f),
+                  "No Occlusion", yellow, 0.1f, 1.0f);
+  if (r) {
+    for (long i = 0; i < debugTriangles_.GetSize(); ++i) {
+      const DebugTriangle_K& t = debugTriangles_[i];
+      Vertex3D v[3] = {{t.pts[0], t.color}, {t.pts[1], t.color}, {t.pts[2], t.color}};
+      r->DrawStripAfterScene(v, 3, false);
+    }
+    for (long i = 0; i < debugLines_.GetSize(); ++i) {
+      const DebugLine_K& l = debugLines_[i];
+      r->DrawLine(info.viewMatrix.TransformPoint(l.start), info.viewMatrix.TransformPoint(l.end), l.color, false,
+                  false);
+    }
+  }
+  if ((pf & PF_SUBWORLD_MAP) && info.camera) DrawSubWorldMap(info);
+  if (r) {
+    for (long i = 0; i < debugLabels_.GetSize(); ++i) {
+      const DebugLabel3D_K& l = debugLabels_[i];
+      r->DrawString(info.viewMatrix.TransformPoint(l.pos), l.text, l.color, false);
+    }
+    for (long i = 0; i < debugLabels2D_.GetSize(); ++i) {
+      const PosName2D_K& l = debugLabels2D_[i];
+      r->DrawString(l.pos, l.text, l.color, 0.1f, 1.0f);
+    }
+  }
+}
+
+void World_K::DrawSubWorldMap(DrawInfo_K& info) {
+  Renderer_K* r = gData.MainRdr;
+  const long n = subWorlds_.GetSize();
+  if (n <= 0 || !info.camera) return;
+  long& sel = SubWorld_K::SubWorldDisplayID;
+  if (sel < 0) sel = 0;
+  if (sel > n - 1) sel = n - 1;
+  const SubWorldData_K& selected = subWorlds_[sel];
+  const float scale = SubWorld_K::SubWorldDisplayScale;
+  const Vec2f eye(info.camera->GetEye().x, info.camera->GetEye().z);
+  auto screen = [&](const Vec2f& p) { return r ? r->GetScreen2DPt(p, eye, scale) : p; };
+  for (long i = 0; i < n; ++i) {
+    const SubWorldData_K& e = subWorlds_[i];
+    if (e.kind != 1) continue;
+    const char* state = "        ";
+    Color c(0.5f, 0.5f, 0.5f, 1.0f);
+    if (e.state & SubWorldData_K::STATE_REMOVING) {
+      state = "Removing";
+      c = Color(0.0f, 0.0f, 0.5f, 1.0f);
+    } else if (e.state & SubWorldData_K::STATE_LOADED) {
+      state = "Loaded  ";
+      c = Color(0.0f, 0.5f, 0.0f, 1.0f);
+    } else if (e.state & SubWorldData_K::STATE_LOADING) {
+      state = "Loading ";
+      c = Color(0.5f, 0.0f, 0.0f, 1.0f);
+    }
+    const char* mark = "  ";
+    if (i == sel)
+      mark = "* ";
+    else
+      for (long k = 0; k < selected.related.GetSize(); ++k)
+        if (static_cast<uint32_t>(selected.related[k]) == e.id) mark = " >";
+    char text[256];
+    std::snprintf(text, sizeof text, "%s%s", state, mark);
+    const Vec2f& mn = e.range.rect.vMin;
+    const Vec2f& mx = e.range.rect.vMax;
+    AddDebugLabel2D(screen(Vec2f((mn.x + mx.x) * 0.5f, (mn.y + mx.y) * 0.5f)), text, c);
+  }
+  if (!SubWorld_K::SubWorldDisplaySelection || !r) return;
+  const Color white(0.5f, 0.5f, 0.5f, 1.0f);
+  auto outline = [&](const SubWorldData_K& e) {
+    const Vec2f& a = e.range.rect.vMin;
+    const Vec2f& b = e.range.rect.vMax;
+    const Vec2f c[4] = {a, {b.x, a.y}, b, {a.x, b.y}};
+    for (int k = 0; k < 4; ++k) r->DrawLine(screen(c[k]), screen(c[(k + 1) & 3]), white, 1.0f);
+  };
+  outline(selected);
+  for (long k = 0; k < selected.related.GetSize(); ++k)
+    for (long i = 0; i < n; ++i)
+      if (subWorlds_[i].id == static_cast<uint32_t>(selected.related[k])) outline(subWorlds_[i]);
+  Frustrum2D_K f;
+  info.camera->GetFrustrum2D(f);
+  for (long k = 0; k + 1 < f.nbPts; ++k) r->DrawLine(screen(f.pts[k]), screen(f.pts[k + 1]), white, 1.0f);
+}
+
+void World_K::EndDraw() {
+  debugTriangles_.SetSize(0);
+  debugLines_.SetSize(0);
+  debugLabels_.SetSize(0);
+  debugLabels2D_.SetSize(0);
+}
+
+void World_K::AddDebugTriangle(const Vec3f& a, const Vec3f& b, const Vec3f& c, const Color& color) {
+  DebugTriangle_K t{{a, b, c}, color};
+  debugTriangles_.Add(t);
+}
+
+void World_K::AddDebugLine(const Vec3f& start, const Vec3f& end, const Color& color) {
+  DebugLine_K l{start, end, color};
+  debugLines_.Add(l);
+}
+
+void World_K::AddDebugLabel(const Vec3f& pos, const char* text, const Color& color) {
+  DebugLabel3D_K l;
+  l.pos = pos;
+  CopyText(l.text, text);
+  l.color = color;
+  debugLabels_.Add(l);
+}
+
+void World_K::AddDebugLabel2D(const Vec2f& pos, const char* text, const Color& color) {
+  PosName2D_K l;
+  l.pos = pos;
+  CopyText(l.text, text);
+  l.color = color;
+  debugLabels2D_.Add(l);
 }

@@ -62,6 +62,28 @@ struct SubWorldData_K {
   SubWorld_KHdl subWorld;
 };
 
+// The world's per-frame debug primitives, drawn after its objects.
+struct DebugTriangle_K {
+  Vec3f pts[3];
+  Color color;
+};
+struct DebugLine_K {
+  Vec3f start, end;
+  Color color;
+};
+struct DebugLabel3D_K {
+  Vec3f pos;
+  char text[256];
+  Color color;
+};
+struct PosName2D_K {
+  Vec2f pos;
+  char text[256];
+  Color color;
+};
+
+class DrawInfo_K;
+
 class World_K : public ResourceObject_K {
  public:
   enum : uint32_t { WF_NOT_DRAWN = 0x1 };
@@ -146,6 +168,20 @@ class World_K : public ResourceObject_K {
   // The node flags a whole-world query leaves out.
   unsigned long GetQueryExcludedFlags() const;
 
+  // Drawing, once per viewport and frame; EndDraw after every viewport drew.
+  static constexpr long kDrawZoneSize = 3072;
+  void Draw(DrawInfo_K& info);
+  void DrawObjects(DrawInfo_K& info);
+  void EndDraw();
+  void AddDebugTriangle(const Vec3f& a, const Vec3f& b, const Vec3f& c, const Color& color);
+  void AddDebugLine(const Vec3f& start, const Vec3f& end, const Color& color);
+  void AddDebugLabel(const Vec3f& pos, const char* text, const Color& color);
+  void AddDebugLabel2D(const Vec2f& pos, const char* text, const Color& color);
+  long GetNbDebugPrimitives() const {
+    return debugTriangles_.GetSize() + debugLines_.GetSize() + debugLabels_.GetSize() + debugLabels2D_.GetSize();
+  }
+  const DynArray_K<PosName2D_K, 32, 0, 0, 4>& GetDebugLabels2D() const { return debugLabels2D_; }
+
   // Fields.
   uint32_t GetFlags() const { return flags_; }
   void SetFlags(uint32_t f) { flags_ = f; }
@@ -218,5 +254,10 @@ class World_K : public ResourceObject_K {
   BitArray_K savedOccluded_[kNbViewports];
   Camera_K savedCameras_[kNbViewports];
   // Per-frame debug primitives, emptied after every viewport has drawn.
-  DynArray_K<uint8_t, 32> debugLists_[4];
+  DynArray_K<DebugTriangle_K, 32, 0, 0, 4> debugTriangles_;
+  DynArray_K<DebugLine_K, 32, 0, 0, 4> debugLines_;
+  DynArray_K<DebugLabel3D_K, 32, 0, 0, 4> debugLabels_;
+  DynArray_K<PosName2D_K, 32, 0, 0, 4> debugLabels2D_;
+  void DrawNodePass(DrawInfo_K& info, const NodeArray_K& list, bool sphereTest, const void* omnis, long nbOmnis);
+  void DrawSubWorldMap(DrawInfo_K& info);
 };

@@ -1,13 +1,16 @@
 #pragma once
 // A renderer that keeps what the engine asked of it: the 2D quads and texts,
-// the display settings, and a frame of a chosen colour per row for the
-// screen shots.
+// the display settings, a frame of a chosen colour per row for the screen
+// shots, and what the worlds drew: per viewport the nodes whose objects were
+// drawn (with their clip flags and omni lights), the sort streams, lines,
+// 3D texts and strips.
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "engine/render/DrawInfo_K.h"
 #include "engine/render/Renderer_K.h"
 
 class RecordingRenderer : public Renderer_K {
@@ -23,6 +26,37 @@ class RecordingRenderer : public Renderer_K {
     Color color;
     float a, b;
   };
+
+  struct Drawn {
+    long viewport;
+    Node_K* node;
+    Object_K* object;
+    unsigned long clipFlags;
+    std::vector<Node_K*> omnis;
+  };
+  void DrawObject(DrawInfo_K& info, Object_K* object, ObjectDatas_K* datas) override {
+    Drawn d{info.viewportIndex, info.node, object, info.clipFlags, {}};
+    for (long i = 0; i < info.nbOmnis; ++i) d.omnis.push_back(info.omnis[i].node);
+    drawn.push_back(d);
+    Renderer_K::DrawObject(info, object, datas);
+  }
+  void PushSo(unsigned char so) override { sortStreams.push_back(so); }
+  void DrawLine(const Vec3f&, const Vec3f&, const Color&, bool, bool) override { ++lines3D; }
+  void DrawLine(const Vec2f&, const Vec2f&, const Color&, float) override { ++lines2D; }
+  void DrawStripAfterScene(Vertex3D*, unsigned long count, bool) override { strips.push_back(count); }
+  void DrawString(const Vec3f&, const char* t, const Color&, bool) override { texts3D.push_back(t); }
+  // The nodes drawn in a viewport, in drawing order.
+  std::vector<Node_K*> DrawnIn(long viewport) const {
+    std::vector<Node_K*> out;
+    for (const Drawn& d : drawn)
+      if (d.viewport == viewport) out.push_back(d.node);
+    return out;
+  }
+  bool WasDrawn(long viewport, const Node_K* node) const {
+    for (const Drawn& d : drawn)
+      if (d.viewport == viewport && d.node == node) return true;
+    return false;
+  }
 
   void SetBlankMaterial() override { ++blankMaterials; }
   void DrawQuad(const Vec2f& a, const Vec2f& b, const Color& c, float depth) override {
@@ -61,6 +95,11 @@ class RecordingRenderer : public Renderer_K {
     texts.clear();
     calls.clear();
     blankMaterials = 0;
+    drawn.clear();
+    sortStreams.clear();
+    strips.clear();
+    texts3D.clear();
+    lines3D = lines2D = 0;
   }
   // The first text drawn with that content, or null.
   const Text* FindText(const std::string& t) const {
@@ -73,5 +112,10 @@ class RecordingRenderer : public Renderer_K {
   std::vector<Text> texts;
   std::vector<std::string> calls;
   int blankMaterials = 0;
+  std::vector<Drawn> drawn;
+  std::vector<int> sortStreams;
+  std::vector<unsigned long> strips;
+  std::vector<std::string> texts3D;
+  int lines3D = 0, lines2D = 0;
   uint32_t (*rowColor)(long y) = nullptr;
 };

@@ -13,6 +13,7 @@
 #include "tools/bigfile/WorldRecordWriter.h"
 #include "tools/demodisc/DemoCameraZones.h"
 #include "tools/demodisc/DemoLights.h"
+#include "tools/demodisc/DemoOccluder.h"
 #include "tools/demodisc/DemoPaths.h"
 
 namespace DemoLevel {
@@ -103,6 +104,7 @@ void AddLevel(BigFileWriter& w) {
     w.AddRecord("Node_K", d.name, {}, NodeRecordWriter::Write(r));
   }
   DemoCameraZones::AddCameraZones(w, world);
+  AddOccluder(w, world);
   w.AddRecord("World_K", kWorld, {}, WorldRecordWriter::Write(world));
   AddPlayers(w);
 }

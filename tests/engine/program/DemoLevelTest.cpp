@@ -8,19 +8,22 @@
 #include "engine/agents/ABC_ScriptManager.h"
 #include "engine/agents/LodMove_K.h"
 #include "engine/core/ClassManager_K.h"
+#include "engine/geometry/CollisionReport_K.h"
+#include "engine/geometry/Segment_K.h"
 #include "engine/program/Console_K.h"
 #include "engine/program/GameManager_K.h"
 #include "engine/program/Globals.h"
 #include "engine/program/Program_K.h"
 #include "engine/render/Renderer_K.h"
-#include "engine/geometry/CollisionReport_K.h"
-#include "engine/geometry/Segment_K.h"
+#include "engine/scene/Camera_K.h"
 #include "engine/scene/Lod_K.h"
 #include "engine/scene/WorldManager_K.h"
 #include "tests/support/ProgramFixture.h"
+#include "tests/support/RecordingRenderer.h"
 #include "tests/support/TempDisc.h"
 #include "tests/support/ToyAgents.h"
 #include "tools/demodisc/DemoLevel.h"
+#include "tools/demodisc/DemoOccluder.h"
 
 namespace {
 
@@ -183,6 +186,62 @@ TEST_F(DemoLevelTest, TheGameCameraFollowsThePlayerWithTheDiscsCameraZone) {
   EXPECT_LT(ground, 14.0f) << eye.x << " " << eye.y << " " << eye.z;
   EXPECT_GT(eye.y, player.y + 3.0f);
   EXPECT_TRUE(mover->GetCameraPos() == eye);
+}
+
+TEST_F(DemoLevelTest, ViewportZeroDrawsTheBoxesInFrontOfTheCameraAndNotThoseBehindIt) {
+  RunFrames(300);
+  said = testing::internal::GetCapturedStdout();
+  ASSERT_GT(activeAt, 0) << said;
+  World_K* world = gData.GameMgr->GetGame(0)->GetWorldPtr();
+  ASSERT_EQ(world->GetNbOccluders(), 1);
+  const Occluder_KHdl occluder = world->GetOccluder(0);
+  ASSERT_NE(occluder.GetPtr(), nullptr);
+  EXPECT_EQ(occluder.GetPtr()->GetNbCells(), 4);
+  // Every node of the tree into the display grid.
+  world->GetRoot().GetPtr()->Changed();
+  world->Update(0.0f);
+  Node_K* camNode = Node_KHdl(gData.MainRdr->viewports[0].GetCamera()).GetPtr();
+  ASSERT_NE(camNode, nullptr);
+  auto* camera = dynamic_cast<Camera_K*>(camNode->GetObject());
+  ASSERT_NE(camera, nullptr);
+  RecordingRenderer rec;
+  rec.InitViewport(1);
+  rec.viewports[0] = gData.MainRdr->viewports[0];
+  Renderer_K* main = gData.MainRdr;
+  gData.MainRdr = &rec;
+  const uint32_t flags = gData.ProgramFlags;
+  gData.ProgramFlags |= PF_OCCLUSION;
+  auto drawnFrom = [&](const Vec3f& eye, const Vec3f& target) {
+    camNode->SetFromWorldTrans(eye);
+    camNode->Changed();
+    camNode->InitNode(false);
+    camera->SetFarClip(200.0f);
+    camera->SetTarget(target);
+    camera->UpdateObject(camNode, nullptr);
+    rec.viewports[0].UpdateFrustrum();
+    camera->DoOcclusion(occluder);
+    rec.Clear();
+    rec.Draw(0.0f);
+    return rec.DrawnIn(0);
+  };
+  const std::vector<Node_K*> ahead = drawnFrom({0, 5, -20}, {0, 5, 40});
+  const float aheadFar = camera->GetOccludedFarClip();
+  const std::vector<Node_K*> back = drawnFrom({0, 5, -20}, {0, 5, -80});
+  gData.MainRdr = main;
+  gData.ProgramFlags = flags;
+  auto has = [&](const std::vector<Node_K*>& v, const char* n) {
+    for (Node_K* d : v)
+      if (d == world->GetNodeByName(Name_K(n)).GetPtr()) return true;
+    return false;
+  };
+  for (const char* box : {"Box1", "Box2", "Box3"}) {
+    EXPECT_TRUE(has(ahead, box)) << box;
+    EXPECT_FALSE(has(back, box)) << box;
+  }
+  EXPECT_TRUE(camera->GetOccludedFrustum().active);
+  // The view is closed off by the wall at z = 60 ahead and the level's edge behind.
+  EXPECT_NEAR(aheadFar, 80.0f, 0.5f);
+  EXPECT_NEAR(camera->GetOccludedFarClip(), 80.0f, 0.5f);
 }
 
 }  // namespace

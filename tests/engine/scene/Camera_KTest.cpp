@@ -361,7 +361,7 @@ TEST(Camera_KTest, OcclusionWithoutItsDebugBitOrAnOccluderSetsNoOccluder) {
 TEST(OccludedFrustum_KTest, CrossingsOfTheClosedOutlineAreSortedAndAVertexCountsOnce) {
   OccludedFrustum_K f;
   // A diamond around the origin: its closing edge runs from (0, -2) back to (2, 0).
-  for (const Vec2f p : {Vec2f{2, 0}, Vec2f{0, 2}, Vec2f{-2, 0}, Vec2f{0, -2}}) f.pts.Add(p);
+  for (const Vec2f p : {Vec2f{2, 0}, Vec2f{0, 2}, Vec2f{-2, 0}, Vec2f{0, -2}}) f.pts[f.nbPts++] = p;
   Float2DArray_K out;
   f.GetPtsOnLineX(1.0f, out);
   ASSERT_EQ(out.GetSize(), 2);
