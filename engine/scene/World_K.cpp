@@ -715,16 +715,6 @@ constexpr uint32_t kNodeDrawnThroughGrid = 0x2000000;
 constexpr uint32_t kNodeNoOmni = 0x400;
 constexpr unsigned long kDrawZoneMark = 2;
 
-// One omni light of the view, as the grid collected it.
-struct OmniFrust_K {
-  Omni_K* omni;
-  Node_K* node;
-  Vec3f center;      // world
-  Vec3f viewCenter;  // view space, beside the draw's clip sphere
-  float radius;
-  uint32_t flags;
-};
-
 // What the display grid reads of a draw: its camera's frustum and occlusion,
 // and the list the omni lights of the view go to.
 class DrawView_K : public OccludedView_K {
@@ -788,13 +778,8 @@ class DrawView_K : public OccludedView_K {
   void SetOmniCount(long n) override { count_ = n; }
   void FillOmni(long record, Node_K* node, Object_K* omni, const Sphere_K& clip) override {
     if (record < 0 || record >= DrawInfo_K::kMaxOmnis) return;
-    OmniFrust_K& o = omnis_[record];
-    o.omni = dynamic_cast<Omni_K*>(omni);
-    o.node = node;
-    o.center = node->GetWorldSphere().center;
-    o.viewCenter = clip.center;
-    o.radius = clip.radius;
-    o.flags = omni ? omni->GetFlags() : 0;
+    // The sphere is kept in view space, beside the draw's clip sphere.
+    Omni_K::InFrustrum(info_, clip, node, dynamic_cast<Omni_K*>(omni), omnis_[record], 0);
   }
 
  private:
@@ -814,15 +799,15 @@ void ChooseOmnis(DrawInfo_K& info, Node_K* node, const OmniFrust_K* omnis, long 
   const ClipSphere_K& c = info.clipSphere;
   for (long i = 0; i < nbOmnis && info.nbOmnis < DrawInfo_K::kMaxOmnis; ++i) {
     const OmniFrust_K& o = omnis[i];
-    const Vec3f d = o.viewCenter - c.center;
-    const float r = o.radius + c.radius;
+    const Vec3f d = o.sphere.center - c.center;
+    const float r = o.sphere.radius + c.radius;
     if (!(d.GetNorm2() < r * r)) continue;
     DrawOmni_K& out = info.omnis[info.nbOmnis++];
     out.omni = o.omni;
     out.node = o.node;
-    out.center = o.center;
-    out.radius = o.radius;
-    out.flags = o.flags;
+    out.center = o.node ? o.node->GetWorldSphere().center : o.position;
+    out.radius = o.sphere.radius;
+    out.flags = o.omni ? o.omni->GetFlags() : 0;
   }
 }
 
