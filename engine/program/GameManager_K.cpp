@@ -210,6 +210,7 @@ bool AddPlayer() {
 }  // namespace
 
 void RegisterGameMgrCommand() {
+  Game_K::RegisterGameCommand();
   Console_K& c = Cons();
   c.AddCommand("SetGame", SetGame, " WorldName NbPlayers [AgentCameraClassName=CameraGame]");
   c.AddCommand("ActivateGame", ActivateGame, " WorldName");
