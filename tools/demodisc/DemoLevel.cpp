@@ -11,6 +11,7 @@
 #include "tools/bigfile/NodeRecordWriter.h"
 #include "tools/bigfile/SystemLibraryWriter.h"
 #include "tools/bigfile/WorldRecordWriter.h"
+#include "tools/demodisc/DemoSubLevel.h"
 
 namespace DemoLevel {
 namespace {
@@ -95,6 +96,7 @@ void AddLevel(BigFileWriter& w) {
     }
     w.AddRecord("Node_K", d.name, {}, NodeRecordWriter::Write(r));
   }
+  DemoSubLevel::AddTableEntry(world);
   w.AddRecord("World_K", kWorld, {}, WorldRecordWriter::Write(world));
   AddPlayers(w);
 }
@@ -132,7 +134,7 @@ bool WriteDisc(const std::string& root, const std::string& userTsc, std::string&
     error = "cannot write " + (base / kBigFile).string() + ": " + w.Error();
     return false;
   }
-  return true;
+  return DemoSubLevel::WriteFile(root, error);
 }
 
 }  // namespace DemoLevel
