@@ -30,6 +30,14 @@ std::vector<float> Received(const ABC_Agent* a, int msg) {
   return out;
 }
 
+// An animation that counts its resets.
+class CountingAnim_K : public AnimFrame_K {
+ public:
+  static BaseObject_K* NewObject() { return NewObjectOf<CountingAnim_K>(); }
+  void ResetAnim() override { ++resets; }
+  long resets = 0;
+};
+
 // A square range of the ground plane, rectangle and outline alike.
 void SetSquare(SubWorldRange_K& r, float x0, float z0, float x1, float z1) {
   r.rect = {{x0, z0}, {x1, z1}};
@@ -222,6 +230,25 @@ TEST_F(GameSubLevel_KTest, OutsideBigFilesTheNodesStayAndTheNextShowOnlyClearsTh
   EXPECT_EQ(sr->GetParent(), subRootHdl.GetPtr());
   for (const Node_KHdl& h : SubNodes()) EXPECT_EQ(h.GetPtr()->GetFlag() & (kNoAgent | kHidden), 0u);
   EXPECT_EQ(Received(listener, Game_K::MSG_SUBLEVEL_PRESENT), (std::vector<float>{0.0f, 0.0f}));
+}
+
+TEST_F(GameSubLevel_KTest, ThePiecesAnimationsJoinTheWorldResetAndLeaveWithABigFilePiece) {
+  cm().RegisterClass("CountingAnim_K", "AnimFrame_K", CountingAnim_K::NewObject);
+  const AnimFrame_KHdl animHdl(cm().NewObject(Name_K("CountingAnim_K"), Name_K("ANIM")));
+  auto* anim = dynamic_cast<CountingAnim_K*>(animHdl.GetPtr());
+  ASSERT_NE(anim, nullptr);
+  anim->SetNode(srHdl);
+  subHdl.GetPtr()->GetAnimations().Add(animHdl);
+  cm().bigFileRead = true;
+  AddRecord(1, 4);
+  ASSERT_TRUE(Line("LoadSubLevel W SUB 4"));
+  EXPECT_GE(world()->GetAnimations().Contains(animHdl), 0);
+  EXPECT_EQ(anim->resets, 1);
+
+  ASSERT_TRUE(Line("RemoveSubLevel W 4"));
+  // Neither the world nor the piece plays it any more.
+  EXPECT_LT(world()->GetAnimations().Contains(animHdl), 0);
+  EXPECT_EQ(subHdl.GetPtr()->GetAnimations().GetSize(), 0);
 }
 
 TEST_F(GameSubLevel_KTest, SubDataComesAndGoesWithMessage99AndItsStateBits) {
