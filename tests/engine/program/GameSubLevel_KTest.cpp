@@ -150,6 +150,21 @@ TEST_F(GameSubLevel_KTest, LoadSubLevelHangsTheRootShowsTheTreeAndTellsTheAgents
   EXPECT_EQ(Received(listener, Game_K::MSG_SUBLEVEL_PRESENT), std::vector<float>{1.0f});
 }
 
+TEST_F(GameSubLevel_KTest, ALeafWithoutItsBaseWorldNodeIsReportedAndLeftOutWhileTheOthersJoin) {
+  SubWorld_K* sub = subHdl.GetPtr();
+  Node_K* lone = NewNode("LONE", nullptr, Vec3f(0, 0, 0));
+  lone->EnableFlag(kNoAgent | kHidden, true);
+  sub->GetLeaves().SetSize(2);
+  sub->GetLeaves()[1].root = lone->GetNodeHdl();  // its parent is left null
+  AddRecord(1, 8);
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(Line("LoadSubLevel W SUB 8"));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("no base-world node"), std::string::npos);
+  EXPECT_EQ(lone->GetParent(), nullptr);
+  EXPECT_EQ(lone->GetFlag() & (kNoAgent | kHidden), kNoAgent | kHidden);
+  EXPECT_EQ(srHdl.GetPtr()->GetParent(), subRootHdl.GetPtr());
+}
+
 TEST_F(GameSubLevel_KTest, LoadSubLevelOfAMissingSubWorldClearsTheRecordAndShowsNothing) {
   SubWorldData_K& r = AddRecord(1, 3);
   r.state = SubWorldData_K::STATE_LOADING | SubWorldData_K::STATE_LOADED;
