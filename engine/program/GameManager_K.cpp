@@ -694,7 +694,7 @@ bool ShowUnmarkedMemory() {
 }  // namespace
 
 void RegisterGameMgrCommand() {
-  RegisterGameCommand();
+  Game_K::RegisterGameCommand();
   Console_K& c = Cons();
   static const char* const kPlayerHelp = " WorldName PlayerId(1-MAX_NUMBER_OF_PLAYERS)";
   static const char* const kAddPlayerHelp = " WorldName PlayerId(1-MAX_NUMBER_OF_PLAYERS) PlayerName [TeamId=0]";

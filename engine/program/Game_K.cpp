@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "engine/agents/ABC_ScriptManager.h"
 #include "engine/agents/LodAgent_K.h"
@@ -12,6 +13,7 @@
 #include "engine/geometry/CollisionReport_K.h"
 #include "engine/geometry/Segment_K.h"
 #include "engine/program/Console_K.h"
+#include "engine/program/GameManager_K.h"
 #include "engine/program/Globals.h"
 #include "engine/render/Renderer_K.h"
 #include "engine/scene/CollisionVol_K.h"
@@ -784,5 +786,200 @@ void Game_K::SetPersoCameraPos(long slot) {
   node->SetFromWorldTrans(Vec3f(hit.point.x, hit.point.y, hit.point.z));
 }
 
-// The sub-level commands come with the sub-levels.
-void RegisterGameCommand() {}
+// ------------------------------------------------- sub-levels and sub-data
+
+namespace {
+
+constexpr uint8_t kSubLoading = SubWorldData_K::STATE_LOADING;
+constexpr uint8_t kSubLoaded = SubWorldData_K::STATE_LOADED;
+constexpr uint8_t kSubRemoving = SubWorldData_K::STATE_REMOVING;
+
+Console_K& SubCons() { return *gData.Cons; }
+
+bool RefuseSub(const char* why) {
+  Console_K::PrintErrorString(0, "%s: %s", SubCons().GetParamStr(0), why);
+  return false;
+}
+
+// The world named by a word and its game; false, with a console message,
+// when either is missing.
+bool FindWorldAndGame(int word, World_K*& world, Game_K*& game) {
+  world = nullptr;
+  game = nullptr;
+  if (gData.ClassMgr)
+    world = World_KHdl(gData.ClassMgr->GetObjectByName(Name_K(SubCons().GetParamStr(word)), Name_K("WORLD_K")))
+                .GetPtr();
+  if (!world) return RefuseSub("no world of that name is loaded");
+  const long id = gData.GameMgr ? gData.GameMgr->GetGameIdByWorld(world->GetHandle()) : -1;
+  game = id >= 0 ? gData.GameMgr->GetGame(id) : nullptr;
+  if (!game) return RefuseSub("the world has no game");
+  return true;
+}
+
+SubWorld_KHdl FindSubWorld(int word) {
+  if (!gData.ClassMgr) return SubWorld_KHdl();
+  return SubWorld_KHdl(gData.ClassMgr->GetObjectByName(Name_K(SubCons().GetParamStr(word)), Name_K("SUBWORLD_K")));
+}
+
+// A record id word; false, with a console message, when it is no number.
+bool IdParam(int word, long& id) {
+  if (!SubCons().IsParamFloat(word)) return RefuseSub("the id must be a number");
+  id = static_cast<long>(SubCons().GetParamFloat(word));
+  return true;
+}
+
+// The record of that kind and id, or null.
+SubWorldData_K* Record(World_K* world, Game_K* game, long id, long kind) {
+  const long i = game->GetSubId(id, kind);
+  return i >= 0 ? &world->GetSubWorlds()[i] : nullptr;
+}
+
+// In big-file read mode a removed piece is forgotten, so that the handle
+// check can release it.
+void ForgetWhenReading(SubWorldData_K& r) {
+  if (gData.ClassMgr && gData.ClassMgr->IsBigFileRead()) r.subWorld = SubWorld_KHdl();
+}
+
+bool LoadSubLevelCommand() {
+  if (SubCons().GetNbParam() != 4) return RefuseSub("needs WorldName SubWorldName SubLevelId");
+  World_K* world;
+  Game_K* game;
+  long id;
+  if (!FindWorldAndGame(1, world, game) || !IdParam(3, id)) return false;
+  const SubWorld_KHdl sub = FindSubWorld(2);
+  game->AddSubLevel(sub, id);
+  if (sub.GetPtr() && game->GetSubId(id, Game_K::SUB_LEVEL) >= 0)
+    SubCons().MessageBold("%s: sub-level %ld (%s) of world %s is present", SubCons().GetParamStr(0), id,
+                          SubCons().GetParamStr(2), SubCons().GetParamStr(1));
+  return true;
+}
+
+bool LoadSubDataCommand() {
+  if (SubCons().GetNbParam() != 4) return RefuseSub("needs WorldName SubWorldName SubDataId");
+  World_K* world;
+  Game_K* game;
+  long id;
+  if (!FindWorldAndGame(1, world, game) || !IdParam(3, id)) return false;
+  const SubWorld_KHdl sub = FindSubWorld(2);
+  SubWorld_K* s = sub.GetPtr();
+  if (!s) return RefuseSub("no sub-world of that name is loaded");
+  SubWorldData_K* r = Record(world, game, id, Game_K::SUB_DATA);
+  if (!r) return true;
+  r->subWorld = sub;
+  r->state = static_cast<uint8_t>((r->state & ~kSubLoading) | kSubLoaded);
+  s->UnHide(game->GetHandle());
+  game->SendMessage(Game_K::TO_STREAMED, Game_K::MSG_SUBDATA_PRESENT, static_cast<float>(id));
+  return true;
+}
+
+bool RemoveSubDataCommand() {
+  Console_K& c = SubCons();
+  if (c.GetNbParam() < 3) return RefuseSub("needs WorldName SubDataId [CheckHandles=0=FALSE]");
+  World_K* world;
+  Game_K* game;
+  long id;
+  if (!FindWorldAndGame(1, world, game) || !IdParam(2, id)) return false;
+  SubWorldData_K* r = Record(world, game, id, Game_K::SUB_DATA);
+  if (!r) return true;
+  r->state = static_cast<uint8_t>(r->state & ~(kSubLoaded | kSubRemoving));
+  if (SubWorld_K* s = r->subWorld.GetPtr()) s->Remove(game->GetHandle());
+  ForgetWhenReading(*r);
+  if (c.GetNbParam() >= 4 && c.IsParamFloat(3) && c.GetParamFloat(3) != 0.0f && gData.ClassMgr)
+    gData.ClassMgr->CheckHandles();
+  return true;
+}
+
+bool RemoveSubLevelCommand() {
+  if (SubCons().GetNbParam() != 3) return RefuseSub("needs WorldName SubLevelId");
+  World_K* world;
+  Game_K* game;
+  long id;
+  if (!FindWorldAndGame(1, world, game) || !IdParam(2, id)) return false;
+  SubWorldData_K* r = Record(world, game, id, Game_K::SUB_LEVEL);
+  if (!r) return true;
+  r->state = 0;
+  if (SubWorld_K* s = r->subWorld.GetPtr()) s->Remove(game->GetHandle());
+  ForgetWhenReading(*r);
+  return true;
+}
+
+}  // namespace
+
+long Game_K::GetSubId(long id, long kind) const {
+  World_K* w = GetWorldPtr();
+  if (!w) return -1;
+  DynArray_K<SubWorldData_K, 8>& table = w->GetSubWorlds();
+  for (long i = 0; i < table.GetSize(); ++i)
+    if (static_cast<long>(table[i].kind) == kind && static_cast<long>(static_cast<int32_t>(table[i].id)) == id)
+      return i;
+  return -1;
+}
+
+void Game_K::AddSubLevel(const SubWorld_KHdl& sub, long id) {
+  const long i = GetSubId(id, SUB_LEVEL);
+  if (i < 0) return;
+  SubWorldData_K& r = GetWorldPtr()->GetSubWorlds()[i];
+  r.subWorld = sub;
+  r.state = static_cast<uint8_t>(r.state & ~(kSubLoading | kSubLoaded));
+  SubWorld_K* s = sub.GetPtr();
+  if (!s) return;
+  r.state |= kSubLoaded;
+  const Game_KHdl self(GetHandle());
+  s->UnHide(self);
+  if (gData.ScriptMgr) gData.ScriptMgr->StreamDone(self, i);
+  SendMessage(TO_STREAMED, MSG_SUBLEVEL_PRESENT, static_cast<float>(i));
+}
+
+long Game_K::GetSubLevelId(const Vec3f& pos, DynArray_K<long>& indices, DynArray_K<long>& ids, bool) {
+  indices.Flush();
+  ids.Flush();
+  World_K* w = GetWorldPtr();
+  if (!w) return 0;
+  DynArray_K<SubWorldData_K, 8>& table = w->GetSubWorlds();
+  const long n = table.GetSize();
+  // Indices come from level data: those outside the table are passed over.
+  BitArray_K excluded;
+  excluded.SetSize(n);
+  for (long i = 0; i < n; ++i) {
+    if (!(table[i].state & (kSubLoading | kSubLoaded))) continue;
+    const DynArray_K<long>& ex = table[i].excludes;
+    for (long k = 0; k < ex.GetSize(); ++k)
+      if (ex[k] >= 0 && ex[k] < n) excluded.SetBit(ex[k]);
+  }
+  auto take = [&](long i) {
+    indices.Add(i);
+    const DynArray_K<long>& linked = table[i].linked;
+    for (long k = 0; k < linked.GetSize(); ++k)
+      if (linked[k] >= 0 && linked[k] < n) indices.Add(linked[k]);
+  };
+  if (forcedSubLevels_.GetSize() > 0) {
+    // A forced list stands in for the position test.
+    for (long k = 0; k < forcedSubLevels_.GetSize(); ++k)
+      if (forcedSubLevels_[k] >= 0 && forcedSubLevels_[k] < n) take(forcedSubLevels_[k]);
+  } else {
+    const Vec2f at(pos.x, pos.z);
+    for (long i = 0; i < n; ++i) {
+      if (static_cast<long>(table[i].kind) != SUB_LEVEL || excluded.GetBit(i) || !table[i].range.Inside(at)) continue;
+      take(i);
+      break;
+    }
+  }
+  // Ascending without repeats.
+  long count = indices.GetSize();
+  for (long a = 1; a < count; ++a)
+    for (long b = a; b > 0 && indices[b - 1] > indices[b]; --b) std::swap(indices[b - 1], indices[b]);
+  long kept = 0;
+  for (long k = 0; k < count; ++k)
+    if (kept == 0 || indices[kept - 1] != indices[k]) indices[kept++] = indices[k];
+  indices.SetSize(kept);
+  for (long k = 0; k < kept; ++k) ids.Add(static_cast<int32_t>(table[indices[k]].id));
+  return kept;
+}
+
+void Game_K::RegisterGameCommand() {
+  Console_K& c = SubCons();
+  c.AddCommand("LoadSubLevel", LoadSubLevelCommand, " WorldName SubWorldName SubLevelId");
+  c.AddCommand("LoadSubData", LoadSubDataCommand, " WorldName SubWorldName SubDataId");
+  c.AddCommand("RemoveSubData", RemoveSubDataCommand, " WorldName SubDataId [CheckHandles=0=FALSE]");
+  c.AddCommand("RemoveSubLevel", RemoveSubLevelCommand, " WorldName SubLevelId");
+}

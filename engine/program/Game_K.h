@@ -130,6 +130,27 @@ class Game_K : public BaseObject_K {
   // account.
   void Stream(const Vec3f& pos, Agent_KHdl agent, int msg);
 
+  // Sub-levels and sub-data of the world. Messages 97 (a sub-level became
+  // present, with its record index) and 99 (a sub-data became present, with
+  // its id) go to the players, cameras and other agents.
+  enum : int { MSG_SUBLEVEL_PRESENT = 97, MSG_SUBDATA_PRESENT = 99 };
+  enum : unsigned long { TO_STREAMED = TO_PLAYERS | TO_CAMERAS | TO_AGENTS };
+  enum : long { SUB_LEVEL = 1, SUB_DATA = 2 };
+  // Index of the first record of the world's sub-world table with that kind
+  // and id, or -1.
+  long GetSubId(long id, long kind) const;
+  // Attaches a loaded sub-level to its record and shows it in the game.
+  void AddSubLevel(const SubWorld_KHdl& sub, long id);
+  // The record indices (ascending, no repeats) and ids of the sub-levels
+  // wanted at pos; returns their count.
+  long GetSubLevelId(const Vec3f& pos, DynArray_K<long>& indices, DynArray_K<long>& ids, bool unused = false);
+  // Registers "LoadSubLevel", "LoadSubData", "RemoveSubData" and "RemoveSubLevel".
+  static void RegisterGameCommand();
+  const Agent_KHdl& GetStreamAgent() const { return streamAgent_; }
+  int GetStreamMessage() const { return streamMessage_; }
+  const Vec3f& GetStreamPos() const { return streamPos_; }
+  DynArray_K<int32_t, 8, 0, 0, 4>& GetForcedSubLevels() { return forcedSubLevels_; }
+
   const World_KHdl& GetWorld() const { return world_; }
   World_K* GetWorldPtr() const;
   const Node_KHdl& GetSubRoot() const { return subRoot_; }
@@ -183,5 +204,3 @@ class Game_K : public BaseObject_K {
   DynArray_K<SubInterp_K, 8, 0, 0, 4> subInterps_;
 };
 
-// Registers the sub-level console commands of the games.
-void RegisterGameCommand();

@@ -639,6 +639,13 @@ void Node_K::SetLighting(LightData_K* light, HFogData_K* fog, bool onlyIfUnset) 
   }
 }
 
+void Node_K::SetSubtreeLighting(LightData_K* light, HFogData_K* fog, bool onlyIfUnset) {
+  Node_K* const next = next_;
+  next_ = nullptr;
+  SetLighting(light, fog, onlyIfUnset);
+  next_ = next;
+}
+
 void Node_K::LightingChanged() { GetRoot().GetPtr()->flags_ |= NF_LIGHTING_CHANGED; }
 
 LightData_K* Node_K::GetUpperDLight() {

@@ -145,6 +145,8 @@ class Node_K : public ResourceObject_K {
 
   // Lighting.
   void SetLighting(LightData_K* light, HFogData_K* fog, bool onlyIfUnset);
+  // The same for this node and its sons only, leaving its brothers alone.
+  void SetSubtreeLighting(LightData_K* light, HFogData_K* fog, bool onlyIfUnset);
   void LightingChanged();
   LightData_K* GetUpperDLight();
   HFogData_K* GetUpperHFog();

@@ -1,48 +1,138 @@
 #include "engine/scene/SubWorld_K.h"
 
+#include "engine/agents/ABC_ScriptManager.h"
 #include "engine/core/ClassManager_K.h"
+#include "engine/program/Console_K.h"
+#include "engine/program/Game_K.h"
 #include "engine/program/Globals.h"
 #include "engine/scene/RecordCursor_K.h"
+#include "engine/scene/World_K.h"
 
-bool SubWorldRange_K::Load(void** cursor) {
-  RecordCursor_K in(cursor);
-  rect.vMin.x = in.F32();
-  rect.vMin.y = in.F32();
-  rect.vMax.x = in.F32();
-  rect.vMax.y = in.F32();
-  in.Bytes(reserved, sizeof reserved);
-  uint32_t n = 0;
-  if (in.Count(n, 8) && polygon.SetSize(static_cast<long>(n), false)) {
-    for (uint32_t i = 0; i < n; ++i) {
-      polygon[i].x = in.F32();
-      polygon[i].y = in.F32();
-    }
-  }
-  uint32_t boxCount = 0;
-  if (in.Count(boxCount, 64)) in.Skip(static_cast<unsigned long>(boxCount) * 64);
-  boxes.Flush();
-  if (!in.ok) {
-    polygon.Flush();
-    return false;
-  }
-  return true;
-}
+float SubWorld_K::SubWorldDisplayScale = 1.0f;
+long SubWorld_K::SubWorldDisplayID = 0;
+uint8_t SubWorld_K::SubWorldDisplaySelection = 0;
 
-bool SubWorldRange_K::Inside(const Vec2f& p) const {
-  if (!rect.Inside(p)) return false;
-  bool in = false;
-  const long n = polygon.GetSize();
-  for (long i = 0, j = n - 1; i < n; j = i++) {
-    const Vec2f& a = polygon[i];
-    const Vec2f& b = polygon[j];
-    if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) in = !in;
-  }
-  return in;
-}
+namespace {
+
+bool ReadingBigFiles() { return gData.ClassMgr && gData.ClassMgr->IsBigFileRead(); }
+
+}  // namespace
 
 BaseObject_K* SubWorld_K::NewObject() { return NewObjectOf<SubWorld_K>(); }
 
 SubWorld_K* SubWorld_KHdl::GetPtr() const {
   if (IsNull() || !gData.ClassMgr) return nullptr;
   return dynamic_cast<SubWorld_K*>(gData.ClassMgr->GetPtr(*this));
+}
+
+SubWorld_K::~SubWorld_K() {
+  leaves_.Flush();
+  anims_.Flush();
+}
+
+void SubWorld_K::Load(void** cursor) {
+  RecordCursor_K in(cursor);
+  for (uint32_t& w : raw_) w = in.U32();
+  uint32_t n = 0;
+  // The smallest leaf: two links, an empty node list, the word and an empty range.
+  bool ok = in.Count(n, 4 + 4 + 4 + 4 + 32) && leaves_.SetSize(static_cast<long>(n), false);
+  for (uint32_t i = 0; ok && i < n; ++i) ok = leaves_[i].Load(in);
+  ok = ok && in.Count(n, 4) && anims_.SetSize(static_cast<long>(n), false);
+  for (uint32_t i = 0; ok && i < n; ++i) anims_[i] = in.Link();
+  if (ok && in.ok) return;
+  Console_K::PrintErrorString(0, "SubWorld_K %s: the sub-world record does not hold together, sub-world left empty",
+                              GetDebugName());
+  leaves_.Flush();
+  anims_.Flush();
+}
+
+void SubWorld_K::EndLoad() {
+  ResourceObject_K::EndLoad();
+  for (long i = 0; i < leaves_.GetSize(); ++i) leaves_[i].EndLoad();
+  if (!gData.ClassMgr) return;
+  for (long i = 0; i < anims_.GetSize(); ++i)
+    if (!anims_[i].IsNull()) gData.ClassMgr->UpdateLink(anims_[i]);
+}
+
+void SubWorld_K::AfterEndLoad() {
+  for (long i = 0; i < leaves_.GetSize(); ++i) leaves_[i].AfterEndLoad();
+}
+
+bool SubWorld_K::MarkHandles() {
+  if (!ResourceObject_K::MarkHandles()) return false;
+  for (long i = 0; i < leaves_.GetSize(); ++i) leaves_[i].MarkHandles();
+  for (long i = 0; i < anims_.GetSize(); ++i)
+    if (AnimFrame_K* a = anims_[i].GetPtr()) a->MarkHandles();
+  return true;
+}
+
+void SubWorld_K::UnHide(const Game_KHdl& gameHdl) {
+  Game_K* game = gameHdl.GetPtr();
+  World_K* world = game ? game->GetWorldPtr() : nullptr;
+  if (!world) return;
+  for (long i = 0; i < anims_.GetSize(); ++i)
+    if (!anims_[i].IsNull()) world->AddAnimation(anims_[i]);
+
+  // Leaves whose root cannot join the world are left out of the later steps.
+  DynArray_K<uint8_t, 8, 0, 0, 4> joined;
+  joined.SetSize(leaves_.GetSize());
+  for (long i = 0; i < leaves_.GetSize(); ++i) {
+    SubWorldLeaf_K& leaf = leaves_[i];
+    joined[i] = 0;
+    Node_K* root = leaf.root.GetPtr();
+    if (!root) continue;
+    if (!root->GetParent()) {
+      Node_K* parent = leaf.parent.GetPtr();
+      if (!parent) {
+        Console_K::PrintErrorString(0, "SubWorld_K %s: leaf %ld has no base-world node to hang under, left out",
+                                    GetDebugName(), i);
+        continue;
+      }
+      parent->AddSon(leaf.root, true, false);
+      root->UnHide(true);
+      root->DisableFlag(kNoAgent, true);
+    } else {
+      root->DisableFlag(Node_K::NF_HIDDEN | kNoAgent, true);
+    }
+    world->NoClippingRoot(leaf.root, true);
+    joined[i] = 1;
+  }
+
+  for (long i = 0; i < anims_.GetSize(); ++i)
+    if (AnimFrame_K* a = anims_[i].GetPtr()) a->ResetAnim();
+
+  for (long i = 0; i < leaves_.GetSize(); ++i) {
+    Node_K* root = joined[i] ? leaves_[i].root.GetPtr() : nullptr;
+    if (root) root->SetSubtreeLighting(root->GetUpperDLight(), root->GetUpperHFog(), true);
+  }
+
+  for (long i = 0; i < leaves_.GetSize(); ++i) {
+    Node_K* root = joined[i] ? leaves_[i].root.GetPtr() : nullptr;
+    if (!root) continue;
+    game->InitAgent(root, true, false);
+    if (gData.ScriptMgr) gData.ScriptMgr->StreamDone(gameHdl, leaves_[i].root);
+  }
+}
+
+void SubWorld_K::Remove(const Game_KHdl& gameHdl) {
+  Game_K* game = gameHdl.GetPtr();
+  World_K* world = game ? game->GetWorldPtr() : nullptr;
+  const bool bigFile = ReadingBigFiles();
+  for (long i = 0; i < leaves_.GetSize(); ++i) {
+    SubWorldLeaf_K& leaf = leaves_[i];
+    Node_K* root = leaf.root.GetPtr();
+    if (!root) continue;
+    if (game) game->ReleaseAgent(root, true, false);
+    root->EnableFlag(kNoAgent, true);
+    if (bigFile) {
+      root->Remove(true, true);
+      leaf.root.SetNull();
+    }
+  }
+  if (!bigFile) return;
+  // The world forgets the animations it was given, so that it neither plays
+  // nor keeps alive what belonged to nodes that are gone.
+  if (world)
+    for (long i = 0; i < anims_.GetSize(); ++i) world->RemoveAnimation(anims_[i]);
+  anims_.Empty();
 }

@@ -1,26 +1,17 @@
 #pragma once
-// A streamed piece of a level and the ground-plane range that chooses it.
-// For now the range reads its record and answers Inside; the piece itself is
-// a resource that the sub-world table points at, and its record, leaves and
-// joining a game come later.
+// A streamed piece of a level, loaded from its own packed resource file while
+// the player moves: one or more roots (leaves), each hung under a node of the
+// base world, and the animations that go with them. UnHide brings the piece
+// into a running game (grids, lighting, agents); Remove takes it out again.
+// While a piece is out of the game its nodes carry the no-agent flag 0x1000.
+#include <cstdint>
+
+#include "engine/agents/AgentSeams_K.h"
+#include "engine/animation/AnimFrame_K.h"
 #include "engine/core/BaseObject_K.h"
-#include "engine/core/BoundingVolume_K.h"
 #include "engine/core/DynArray_K.h"
-
-// A ground-plane (x, z) area: a bounding rectangle and an outline polygon.
-class SubWorldRange_K : public MemObject_K {
- public:
-  // Rectangle and 8 reserved bytes, then the polygon and the boxes, which are
-  // skipped. False when the record ends early; the range is then emptied.
-  bool Load(void** cursor);
-  // In the rectangle (edges included) and in the polygon by crossing count.
-  bool Inside(const Vec2f& p) const;
-
-  Vec2fRect_K rect{{0, 0}, {0, 0}};
-  uint8_t reserved[8] = {};
-  DynArray_K<Vec2f, 32, 1, 1, 32> polygon;
-  DynArray_K<Box_K, 32> boxes;
-};
+#include "engine/scene/SubWorldLeaf_K.h"
+#include "engine/scene/SubWorldRange_K.h"
 
 class SubWorld_K;
 
@@ -33,10 +24,36 @@ class SubWorld_KHdl : public BaseObject_KHdl {
 
 class SubWorld_K : public ResourceObject_K {
  public:
-  // The debug map of the world's sub-worlds: the entry shown as selected,
-  // whether its range boxes are outlined, and the map's scale.
-  static inline long SubWorldDisplayID = 0;
-  static inline bool SubWorldDisplaySelection = false;
-  static inline float SubWorldDisplayScale = 1.0f;
+  // The node flag of nodes that get no agent.
+  static constexpr uint32_t kNoAgent = 0x1000;
+
   static BaseObject_K* NewObject();
+  ~SubWorld_K() override;
+
+  void Load(void** cursor) override;
+  void EndLoad() override;
+  void AfterEndLoad() override;
+  bool MarkHandles() override;
+
+  // Joins the game's world: animations, roots under their base-world nodes,
+  // grids, lighting and agents.
+  void UnHide(const Game_KHdl& game);
+  // Leaves the game: agents released, nodes flagged 0x1000; when reading
+  // packed files the roots are detached from the world and forgotten.
+  void Remove(const Game_KHdl& game);
+
+  DynArray_K<AnimFrame_KHdl, 32>& GetAnimations() { return anims_; }
+  DynArray_K<SubWorldLeaf_K, 8>& GetLeaves() { return leaves_; }
+  const uint32_t* GetRawWords() const { return raw_; }
+
+  // What the world's debug map of the sub-worlds shows.
+  static float SubWorldDisplayScale;
+  static long SubWorldDisplayID;
+  static uint8_t SubWorldDisplaySelection;
+
+ private:
+  uint32_t raw_[5] = {0, 0, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
+  DynArray_K<AnimFrame_KHdl, 32> anims_;
+  DynArray_K<SubWorldLeaf_K, 8> leaves_;
+  int32_t unused_ = -1;
 };

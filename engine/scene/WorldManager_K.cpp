@@ -71,3 +71,9 @@ World_K* WorldManager_K::GetWorld(long id) const { return IsIdUsed(id) ? worlds_
 World_KHdl WorldManager_K::GetWorldHdl(long id) const { return IsIdUsed(id) ? worlds_[id] : World_KHdl(); }
 
 World_K* WorldManager_K::WorldOfId(short id) { return gData.WorldMgr ? gData.WorldMgr->GetWorld(id) : nullptr; }
+
+bool WorldManager_K::MarkHandles() {
+  for (long id = 0; id < mark_; ++id)
+    if (World_K* w = GetWorld(id)) w->MarkHandles();
+  return true;
+}

@@ -22,6 +22,9 @@ class WorldManager_K : public MemObject_K {
   // The id of the first registered world of that name, or -1.
   long GetWorldByName(Name_K& name);
   void StartAnimationOnNode(const Node_KHdl& node);
+  // A stage of the handle check: every registered world marks itself, so
+  // that a check does not take a world from the game that plays it.
+  bool MarkHandles();
 
   // The registered world of an id; null for an id not in use.
   World_K* GetWorld(long id) const;

@@ -15,6 +15,7 @@
 #include "tools/demodisc/DemoLights.h"
 #include "tools/demodisc/DemoOccluder.h"
 #include "tools/demodisc/DemoPaths.h"
+#include "tools/demodisc/DemoSubLevel.h"
 
 namespace DemoLevel {
 namespace {
@@ -105,6 +106,7 @@ void AddLevel(BigFileWriter& w) {
   }
   DemoCameraZones::AddCameraZones(w, world);
   AddOccluder(w, world);
+  DemoSubLevel::AddTableEntry(world);
   w.AddRecord("World_K", kWorld, {}, WorldRecordWriter::Write(world));
   AddPlayers(w);
 }
@@ -142,7 +144,7 @@ bool WriteDisc(const std::string& root, const std::string& userTsc, std::string&
     error = "cannot write " + (base / kBigFile).string() + ": " + w.Error();
     return false;
   }
-  return true;
+  return DemoSubLevel::WriteFile(root, error);
 }
 
 }  // namespace DemoLevel

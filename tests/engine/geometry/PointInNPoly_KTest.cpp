@@ -1,0 +1,30 @@
+#include "engine/geometry/PointInNPoly_K.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(PointInNPoly, CountsCrossingsOfARayTowardMinusX) {
+  // A triangle and a bow-tie whose two lobes cross at (5, 5).
+  const Vec2f tri[] = {{0, 0}, {10, 0}, {0, 10}};
+  const Vec2f bow[] = {{0, 0}, {10, 10}, {10, 0}, {0, 10}};
+  const struct {
+    const char* what;
+    const Vec2f* poly;
+    long n;
+    Vec2f p;
+    bool inside;
+  } cases[] = {
+      {"inside the triangle", tri, 3, {2, 2}, true},
+      {"past the slanted edge", tri, 3, {6, 6}, false},
+      {"level with a vertex, left of it", tri, 3, {-1, 10}, false},
+      {"level with the apex inside", tri, 3, {0.5f, 9}, true},
+      {"in a lobe of the bow-tie", bow, 4, {2, 5}, true},
+      {"above the crossing, between the lobes", bow, 4, {5, 8}, false},
+      {"too few corners", tri, 2, {1, 1}, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsPointInNPoly(c.p, c.poly, c.n), c.inside) << c.what;
+  EXPECT_FALSE(IsPointInNPoly(Vec2f(1, 1), nullptr, 3));
+}
+
+}  // namespace
