@@ -33,8 +33,8 @@ bool ZoneCamera(World_K* world, const Vec3f& pos, const Vec3f& lookAt, long zone
 BaseObject_K* CameraEngineZone_K::NewObject() { return NewObjectOf<CameraEngineZone_K>(); }
 
 void CameraEngineZone_K::Init() {
-  SetInitialGroup(kGroup);
   CameraEngine_K::Init();
+  SetGroup(kGroup);
   CaptureInit();
   InitialValues();
   capturing_ = 0;

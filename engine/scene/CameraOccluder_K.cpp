@@ -9,8 +9,8 @@
 BaseObject_K* CameraOccluder_K::NewObject() { return NewObjectOf<CameraOccluder_K>(); }
 
 void CameraOccluder_K::Init() {
-  SetInitialGroup(static_cast<ActivableGroup_K>(13));
   Manipulator_K::Init();
+  SetGroup(static_cast<ActivableGroup_K>(13));
 }
 
 void CameraOccluder_K::Update(float) {

@@ -8,8 +8,8 @@
 BaseObject_K* CameraStream_K::NewObject() { return NewObjectOf<CameraStream_K>(); }
 
 void CameraStream_K::Init() {
-  SetInitialGroup(static_cast<ActivableGroup_K>(14));
   Manipulator_K::Init();
+  SetGroup(static_cast<ActivableGroup_K>(14));
 }
 
 void CameraStream_K::Update(float) {

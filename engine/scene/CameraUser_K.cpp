@@ -13,8 +13,8 @@ constexpr long kNbInputs = 4;
 BaseObject_K* CameraUser_K::NewObject() { return NewObjectOf<CameraUser_K>(); }
 
 void CameraUser_K::Init() {
-  SetInitialGroup(static_cast<ActivableGroup_K>(12));
   Manipulator_K::Init();
+  SetGroup(static_cast<ActivableGroup_K>(12));
   input_ = 0;
   viewport_ = 0;
   spare_ = 0;

@@ -7,6 +7,7 @@
 
 #include "engine/agents/LodMove_K.h"
 #include "engine/core/ClassManager_K.h"
+#include "engine/core/Exception_K.h"
 #include "engine/program/Globals.h"
 #include "engine/render/Renderer_K.h"
 #include "engine/scene/CameraOccluder_K.h"
@@ -404,11 +405,14 @@ TEST(CameraOccluder_KUpdate, AWorldWithoutOccludersLeavesTheViewUnoccluded) {
 }
 
 TEST(CameraManipulators, EachRunsInItsGroupAndStartsWithoutAViewport) {
+  ExceptionLog_K::Clear();
   CameraEngineScene s(PathZones());
   auto* stream = s.New<CameraStream_K>("CameraStream_K");
   auto* occ = s.New<CameraOccluder_K>("CameraOccluder_K");
   auto* user = s.New<CameraUser_K>("CameraUser_K");
   ASSERT_TRUE(stream && occ && user && s.engine);
+  // Their set-up takes a group only after the manipulator's own checks.
+  EXPECT_EQ(ExceptionLog_K::Count(), 0);
   EXPECT_EQ(s.engine->GetGroup(), 12);
   EXPECT_EQ(user->GetGroup(), 12);
   EXPECT_EQ(occ->GetGroup(), 13);
