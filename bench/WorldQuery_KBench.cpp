@@ -37,7 +37,11 @@ struct QueryWorld {
     cm.RegisterClass("Lod_K", "Object_K", Lod_K::NewObject);
     cm.RegisterClass("LodData_K", "ObjectData_K", LodData_K::NewObject);
     cm.RegisterClass("World_K", "ResourceObject_K", World_K::NewObject);
-    if (!gData.MatrixBuffer) gData.MatrixBuffer = new Mat4x4Buffer_K();
+    // A pool of its own for the field's nodes, so that the nodes other
+    // benchmarks left in the shared pool take no room from them.
+    Mat4x4Buffer_K* shared = gData.MatrixBuffer;
+    pool = new Mat4x4Buffer_K(kObjects + 1000);
+    gData.MatrixBuffer = pool;
     world = World_KHdl(cm.NewObject(Name_K("World_K"), Name_K("querybench"))).GetPtr();
     const float sideX = kColumns * kSpacing, sideZ = (kObjects / kColumns) * kSpacing;
     world->CollisionGrid().Init(Vec2f(-8, -8), Vec2f(sideX + 8, sideZ + 8), 32, 64);
@@ -65,8 +69,10 @@ struct QueryWorld {
       lods.push_back(lod);
       data.push_back(datas);
     }
+    if (shared) gData.MatrixBuffer = shared;
   }
   World_K* world = nullptr;
+  Mat4x4Buffer_K* pool = nullptr;
   std::vector<Node_K*> nodes;
   std::vector<Lod_K*> lods;
   std::vector<LodData_K*> data;
@@ -76,6 +82,13 @@ QueryWorld& World() {
   static QueryWorld w;
   return w;
 }
+
+// The field's pool is the shared one while a benchmark of it runs.
+struct FieldPool {
+  explicit FieldPool(QueryWorld& w) : saved(gData.MatrixBuffer) { gData.MatrixBuffer = w.pool; }
+  ~FieldPool() { gData.MatrixBuffer = saved; }
+  Mat4x4Buffer_K* saved;
+};
 
 // A random point over the field; about one in four lies over a box.
 struct Points {
@@ -93,6 +106,7 @@ void Finish(benchmark::State& state, long hits) {
 // A downward probe of 20 units from 10 above the ground.
 void BM_WorldSegmentQuery(benchmark::State& state) {
   QueryWorld& w = World();
+  const FieldPool use(w);
   Points p;
   long hits = 0;
   for (auto _ : state) {
@@ -106,6 +120,7 @@ BENCHMARK(BM_WorldSegmentQuery);
 
 void BM_BruteSegmentQuery(benchmark::State& state) {
   QueryWorld& w = World();
+  const FieldPool use(w);
   Points p;
   long hits = 0;
   for (auto _ : state) {
@@ -121,6 +136,7 @@ BENCHMARK(BM_BruteSegmentQuery);
 // A sphere of radius 0.6 a unit above the ground.
 void BM_WorldSphereQuery(benchmark::State& state) {
   QueryWorld& w = World();
+  const FieldPool use(w);
   Points p;
   long hits = 0;
   for (auto _ : state) {
@@ -133,6 +149,7 @@ BENCHMARK(BM_WorldSphereQuery);
 
 void BM_BruteSphereQuery(benchmark::State& state) {
   QueryWorld& w = World();
+  const FieldPool use(w);
   Points p;
   long hits = 0;
   for (auto _ : state) {
