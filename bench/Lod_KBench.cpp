@@ -31,7 +31,11 @@ struct LodField {
     cm.RegisterClass("Node_K", "Object_K", Node_K::NewObject);
     cm.RegisterClass("Lod_K", "Object_K", Lod_K::NewObject);
     cm.RegisterClass("LodData_K", "ObjectData_K", LodData_K::NewObject);
-    if (!gData.MatrixBuffer) gData.MatrixBuffer = new Mat4x4Buffer_K();
+    // A pool of its own for the field's nodes, so that the nodes other
+    // benchmarks left in the shared pool take no room from them.
+    Mat4x4Buffer_K* shared = gData.MatrixBuffer;
+    pool = new Mat4x4Buffer_K(kLods + 1000);
+    gData.MatrixBuffer = pool;
     const float centre[3] = {0, 1, 0}, half[3] = {1, 1, 1};
     const LodResource res = WriteLodBox(Name_K("lodbox").id, 0, centre, half, 1);
     for (int i = 0; i < kLods; ++i) {
@@ -54,7 +58,9 @@ struct LodField {
       lods.push_back(lod);
       data.push_back(datas);
     }
+    if (shared) gData.MatrixBuffer = shared;
   }
+  Mat4x4Buffer_K* pool = nullptr;
   std::vector<Node_K*> nodes;
   std::vector<Lod_K*> lods;
   std::vector<LodData_K*> data;
@@ -65,10 +71,18 @@ LodField& Field() {
   return field;
 }
 
+// The field's pool is the shared one while a benchmark of it runs.
+struct FieldPool {
+  explicit FieldPool(LodField& f) : saved(gData.MatrixBuffer) { gData.MatrixBuffer = f.pool; }
+  ~FieldPool() { gData.MatrixBuffer = saved; }
+  Mat4x4Buffer_K* saved;
+};
+
 // One query: a downward segment at a random ground point, tested against
 // every LOD; about one point in four lies over a box.
 void BM_LodSegmentQuery(benchmark::State& state) {
   LodField& f = Field();
+  const FieldPool use(f);
   std::mt19937 rng(3);
   std::uniform_real_distribution<float> u(-2.0f, 398.0f);
   long hits = 0;
@@ -90,6 +104,7 @@ BENCHMARK(BM_LodSegmentQuery);
 // One query: a sphere of radius 1 at a random point near the ground against every LOD.
 void BM_LodSphereQuery(benchmark::State& state) {
   LodField& f = Field();
+  const FieldPool use(f);
   std::mt19937 rng(5);
   std::uniform_real_distribution<float> u(-2.0f, 398.0f);
   long contacts = 0;

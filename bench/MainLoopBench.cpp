@@ -1,6 +1,8 @@
 // The cost of one empty headless frame: every phase over thin managers.
 #include <benchmark/benchmark.h>
 
+#include <new>
+
 #include "engine/core/Memory_K.h"
 #include "engine/program/GCConsole_K.h"
 #include "engine/program/Globals.h"
@@ -16,6 +18,10 @@ static void BM_EmptyHeadlessFrame(benchmark::State& state) {
   host::SetOptions(o);
   host::os::Init();
   MemManager.Init();
+  // The heap was laid out anew: what earlier benchmarks left in the global
+  // record lived in the old one.
+  gData.~GCGlobals();
+  new (&gData) GCGlobals();
   gData.Cons = K_NEW("GCConsole_K") GCConsole_K();
   std::FILE* saved = stdout;
   stdout = std::fopen("/dev/null", "w");
