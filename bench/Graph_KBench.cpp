@@ -96,6 +96,10 @@ struct Bench {
     color.resize(level->GetNbNodes());
   }
 
+  ~Bench() { delete graph; }
+  Bench(const Bench&) = delete;
+  Bench& operator=(const Bench&) = delete;
+
   Graph_K* graph = nullptr;
   GraphLevel_K* level = nullptr;
   BGraph boost{kSide * kSide};
@@ -105,10 +109,7 @@ struct Bench {
   std::vector<boost::default_color_type> color;
 };
 
-Bench& TheBench() {
-  static Bench bench;
-  return bench;
-}
+
 
 struct FoundGoal {};
 
@@ -189,7 +190,9 @@ using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point a, Clock::time_point c) { return std::chrono::duration<double>(c - a).count(); }
 
 void BM_GraphRoutesAgainstBoostAStar(benchmark::State& state) {
-  Bench& b = TheBench();
+  // Made and dropped here: a graph left alive would stay on the class-wide
+  // list of graphs after later benchmarks lay the heap out anew.
+  Bench b;
   double ours = 0, theirs = 0, full = 0, ourFull = 0;
   for (auto _ : state) {
     const auto t0 = Clock::now();
