@@ -60,9 +60,11 @@ SceneScope::SceneScope(unsigned short nbMatrix) : oldPool_(gData.MatrixBuffer), 
 }
 
 SceneScope::~SceneScope() {
+  // The world manager keeps its worlds alive through a collection: step it
+  // aside first, so that the scope's worlds go with the rest.
+  gData.WorldMgr = oldWorldMgr_;
   objects_.reset();  // deletes the nodes, which give their slots back
   delete worldMgr_;
-  gData.WorldMgr = oldWorldMgr_;
   delete pool_;
   gData.MatrixBuffer = oldPool_;
 }
