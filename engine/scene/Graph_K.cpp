@@ -302,6 +302,47 @@ class OpenList {
   uint32_t count_ = 0;
 };
 
+constexpr int32_t kClosed = -2;
+
+// The settling loop both passes share: take out the open vertex of smallest
+// key (its distance plus guess(vertex)), lower its neighbours' distances, open
+// those never opened; stop when nothing reachable is open or done(next key).
+// False when the open list overflowed.
+template <class Guess, class Done>
+bool Settle(GraphVertex_K* start, bool useUserWeights, Guess guess, Done done) {
+  OpenList open;
+  start->distance = 0.0f;
+  open.Push(start, guess(start));
+  uint32_t ci = 0;
+  while (true) {
+    GraphVertex_K* c = open.At(ci);
+    open.Remove(ci);
+    c->openIndex = kClosed;
+    const float base = c->distance;
+    const uint8_t n = c->nbNeighbours;
+    const float* w = c->weights + (useUserWeights ? n : 0);
+    for (uint8_t k = 0; k < n; ++k) {
+      GraphVertex_K* nb = c->neighbours[k];
+      if (!nb) continue;
+      const float d = base + w[k];
+      if (!(nb->distance > d) || nb->IsBlocked()) continue;
+      nb->distance = d;
+      if (nb->openIndex >= 0) {
+        open.Lower(static_cast<uint32_t>(nb->openIndex), d + guess(nb));
+      } else if (nb->openIndex == -1) {
+        if (!open.Push(nb, d + guess(nb))) return false;
+        // Its lists are read when it is taken out, some time from now.
+        __builtin_prefetch(nb->neighbours);
+        __builtin_prefetch(nb->weights);
+      }
+    }
+    if (open.Count() == 0) return true;
+    ci = open.FirstSmallest();
+    const float next = open.DistanceAt(ci);
+    if (!(next < GraphVertex_K::kFar) || done(next)) return true;
+  }
+}
+
 }  // namespace
 
 bool GraphLevel_K::UpdateDistanceFromNode(GraphVertex_K* start, bool useUserWeights) {
@@ -324,41 +365,8 @@ bool GraphLevel_K::UpdateDistanceFromNode(GraphVertex_K* start, bool useUserWeig
     return false;
   }
 
-  constexpr int32_t kClosed = -2;
-  OpenList open;
-  start->distance = 0.0f;
-  open.Push(start, 0.0f);
-  uint32_t ci = 0;
-  bool overflow = false;
-  while (true) {
-    GraphVertex_K* c = open.At(ci);
-    open.Remove(ci);
-    c->openIndex = kClosed;
-    const float base = c->distance;
-    const uint8_t n = c->nbNeighbours;
-    const float* w = c->weights + (useUserWeights ? n : 0);
-    for (uint8_t k = 0; k < n; ++k) {
-      GraphVertex_K* nb = c->neighbours[k];
-      if (!nb) continue;
-      const float d = base + w[k];
-      if (!(nb->distance > d) || nb->IsBlocked()) continue;
-      nb->distance = d;
-      if (nb->openIndex >= 0) {
-        open.Lower(static_cast<uint32_t>(nb->openIndex), d);
-      } else if (nb->openIndex == -1) {
-        if (!open.Push(nb, d)) {
-          overflow = true;
-          break;
-        }
-        // Its lists are read when it is taken out, some time from now.
-        __builtin_prefetch(nb->neighbours);
-        __builtin_prefetch(nb->weights);
-      }
-    }
-    if (overflow || open.Count() == 0) break;
-    ci = open.FirstSmallest();
-    if (!(open.DistanceAt(ci) < GraphVertex_K::kFar)) break;
-  }
+  const bool overflow = !Settle(
+      start, useUserWeights, [](const GraphVertex_K*) { return 0.0f; }, [](float) { return false; });
 
   if (overflow) {
     lastStart_ = nullptr;
@@ -462,45 +470,11 @@ bool GraphLevel_K::UpdateDistanceToNode(GraphVertex_K* start, GraphVertex_K* goa
   const Vec3f g = goal->position;
   auto guess = [&](const GraphVertex_K* v) { return scale * Distance(v->position, g); };
 
-  constexpr int32_t kClosed = -2;
-  OpenList open;
-  start->distance = 0.0f;
-  open.Push(start, guess(start));
-  uint32_t ci = 0;
-  bool overflow = false;
-  while (true) {
-    GraphVertex_K* c = open.At(ci);
-    open.Remove(ci);
-    c->openIndex = kClosed;
-    const float base = c->distance;
-    const uint8_t n = c->nbNeighbours;
-    const float* w = c->weights + (useUserWeights ? n : 0);
-    for (uint8_t k = 0; k < n; ++k) {
-      GraphVertex_K* nb = c->neighbours[k];
-      if (!nb) continue;
-      const float d = base + w[k];
-      if (!(nb->distance > d) || nb->IsBlocked()) continue;
-      nb->distance = d;
-      if (nb->openIndex >= 0) {
-        open.Lower(static_cast<uint32_t>(nb->openIndex), d + guess(nb));
-      } else if (nb->openIndex == -1) {
-        if (!open.Push(nb, d + guess(nb))) {
-          overflow = true;
-          break;
-        }
-        // Its lists are read when it is taken out, some time from now.
-        __builtin_prefetch(nb->neighbours);
-        __builtin_prefetch(nb->weights);
-      }
-    }
-    if (overflow || open.Count() == 0) break;
-    ci = open.FirstSmallest();
-    const float next = open.DistanceAt(ci);
-    if (!(next < GraphVertex_K::kFar)) break;
-    // Every vertex whose guessed total reaches the goal's distance is settled:
-    // among them are all those a walk back from the goal can choose.
-    if (goal->openIndex == kClosed && next > goal->distance) break;
-  }
+  // Every vertex whose guessed total reaches the goal's distance is settled:
+  // among them are all those a walk back from the goal can choose.
+  const bool overflow = !Settle(start, useUserWeights, guess, [goal](float next) {
+    return goal->openIndex == kClosed && next > goal->distance;
+  });
   if (overflow) {
     for (uint32_t i = 0; i < nbVertices_; ++i) vertices_[i].distance = GraphVertex_K::kFar;
     start->distance = 0.0f;
