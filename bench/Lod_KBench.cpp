@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/UsePool.h"
 #include "engine/core/ClassManager_K.h"
 #include "engine/core/Math3D_K.h"
 #include "engine/core/Trigo_K.h"
@@ -71,18 +72,12 @@ LodField& Field() {
   return field;
 }
 
-// The field's pool is the shared one while a benchmark of it runs.
-struct FieldPool {
-  explicit FieldPool(LodField& f) : saved(gData.MatrixBuffer) { gData.MatrixBuffer = f.pool; }
-  ~FieldPool() { gData.MatrixBuffer = saved; }
-  Mat4x4Buffer_K* saved;
-};
 
 // One query: a downward segment at a random ground point, tested against
 // every LOD; about one point in four lies over a box.
 void BM_LodSegmentQuery(benchmark::State& state) {
   LodField& f = Field();
-  const FieldPool use(f);
+  const UsePool use(f.pool);
   std::mt19937 rng(3);
   std::uniform_real_distribution<float> u(-2.0f, 398.0f);
   long hits = 0;
@@ -104,7 +99,7 @@ BENCHMARK(BM_LodSegmentQuery);
 // One query: a sphere of radius 1 at a random point near the ground against every LOD.
 void BM_LodSphereQuery(benchmark::State& state) {
   LodField& f = Field();
-  const FieldPool use(f);
+  const UsePool use(f.pool);
   std::mt19937 rng(5);
   std::uniform_real_distribution<float> u(-2.0f, 398.0f);
   long contacts = 0;

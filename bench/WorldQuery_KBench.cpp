@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/UsePool.h"
 #include "engine/core/ClassManager_K.h"
 #include "engine/core/Math3D_K.h"
 #include "engine/core/Trigo_K.h"
@@ -83,12 +84,6 @@ QueryWorld& World() {
   return w;
 }
 
-// The field's pool is the shared one while a benchmark of it runs.
-struct FieldPool {
-  explicit FieldPool(QueryWorld& w) : saved(gData.MatrixBuffer) { gData.MatrixBuffer = w.pool; }
-  ~FieldPool() { gData.MatrixBuffer = saved; }
-  Mat4x4Buffer_K* saved;
-};
 
 // A random point over the field; about one in four lies over a box.
 struct Points {
@@ -106,7 +101,7 @@ void Finish(benchmark::State& state, long hits) {
 // A downward probe of 20 units from 10 above the ground.
 void BM_WorldSegmentQuery(benchmark::State& state) {
   QueryWorld& w = World();
-  const FieldPool use(w);
+  const UsePool use(w.pool);
   Points p;
   long hits = 0;
   for (auto _ : state) {
@@ -120,7 +115,7 @@ BENCHMARK(BM_WorldSegmentQuery);
 
 void BM_BruteSegmentQuery(benchmark::State& state) {
   QueryWorld& w = World();
-  const FieldPool use(w);
+  const UsePool use(w.pool);
   Points p;
   long hits = 0;
   for (auto _ : state) {
@@ -136,7 +131,7 @@ BENCHMARK(BM_BruteSegmentQuery);
 // A sphere of radius 0.6 a unit above the ground.
 void BM_WorldSphereQuery(benchmark::State& state) {
   QueryWorld& w = World();
-  const FieldPool use(w);
+  const UsePool use(w.pool);
   Points p;
   long hits = 0;
   for (auto _ : state) {
@@ -149,7 +144,7 @@ BENCHMARK(BM_WorldSphereQuery);
 
 void BM_BruteSphereQuery(benchmark::State& state) {
   QueryWorld& w = World();
-  const FieldPool use(w);
+  const UsePool use(w.pool);
   Points p;
   long hits = 0;
   for (auto _ : state) {
