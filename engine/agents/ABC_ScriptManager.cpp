@@ -1,10 +1,11 @@
 #include "engine/agents/ABC_ScriptManager.h"
 
 #include "engine/animation/AnimationManager_K.h"
+#include "engine/agents/StreamAgent_K.h"
 #include "engine/core/ClassManager_K.h"
 #include "engine/program/ClassTables_K.h"
-#include "engine/program/Console_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/ConsoleSink_K.h"
+#include "engine/core/CoreGlobals_K.h"
 
 namespace {
 uint32_t gGenerations = 0;
@@ -16,11 +17,39 @@ void SwapMsgArray(M* m) {
   if constexpr (requires { m->SwapMsgArray(); })
     if (m) m->SwapMsgArray();
 }
+// "OpenBF" through the current stream agent of the record's script manager,
+// made of the asked class (or the default one) when it is not of that class.
+class ScriptStreamAgents_K final : public StreamAgents_K {
+ public:
+  bool OpenBigFile(const char* path, const Name_K& agentClass, bool& opened, BaseObject_KHdl& reader) override {
+    ABC_ScriptManager* sm = gCore->ScriptMgr;
+    if (!sm || !gCore->ClassMgr) return false;
+    auto* agent = dynamic_cast<StreamAgent_K*>(sm->GetStreamAgent().GetPtr());
+    if (!agent || !(gCore->ClassMgr->GetClassName(agent->GetHandle()) == agentClass))
+      agent = dynamic_cast<StreamAgent_K*>(sm->SetStreamAgent(agentClass).GetPtr());
+    if (!agent) agent = dynamic_cast<StreamAgent_K*>(sm->SetStreamAgent(Name_K("StreamAgent_K")).GetPtr());
+    if (!agent) return false;
+    opened = agent->OpenBigFile(path);
+    reader = agent->GetStreamFile();
+    return true;
+  }
+  bool HasStreamAgent() override { return gCore->ScriptMgr && gCore->ScriptMgr->GetStreamAgent().GetPtr(); }
+};
+
+ScriptStreamAgents_K streamAgents;
+
 }  // namespace
 
 ABC_ScriptManager::ABC_ScriptManager() : generation_(++gGenerations) {
   // 128 slots: the table doubles the power of two it is sized for.
   messageNames_.Resize(64);
+  StreamAgents_K::Install(&streamAgents);
+  HandleManager_K::SetStage(HandleManager_K::kMarkScript, [] {
+    if (gCore->ScriptMgr) gCore->ScriptMgr->MarkHandles();
+  });
+  HandleManager_K::SetStage(HandleManager_K::kShrinkScript, [] {
+    if (gCore->ScriptMgr) gCore->ScriptMgr->Minimize();
+  });
 }
 
 ABC_ScriptManager::~ABC_ScriptManager() {
@@ -58,10 +87,10 @@ bool ABC_ScriptManager::Minimize() {
 // Agents.
 
 ABC_AgentHdl ABC_ScriptManager::NewAgent(const Name_K& className, const char* objectName) {
-  ClassManager_K* cm = gData.ClassMgr;
+  ClassManager_K* cm = gCore->ClassMgr;
   if (!cm) return ABC_AgentHdl();
   if (className != kAgentRoot && !cm->IsObjectInherit(className, kAgentRoot)) {
-    Console_K::PrintErrorString(0, "NewAgent: class %d is not an agent class", static_cast<int>(className.id));
+    ConsoleSink_K::PrintErrorString(0, "NewAgent: class %d is not an agent class", static_cast<int>(className.id));
     return ABC_AgentHdl();
   }
   const BaseObject_KHdl h = objectName ? cm->NewObject(className, Name_K(objectName)) : cm->NewObject(className);
@@ -70,7 +99,7 @@ ABC_AgentHdl ABC_ScriptManager::NewAgent(const Name_K& className, const char* ob
   ABC_Agent* agent = dynamic_cast<ABC_Agent*>(obj);
   if (!agent) {
     // Registered under an agent class but built as something else.
-    Console_K::PrintErrorString(0, "NewAgent: class %d does not build an agent", static_cast<int>(className.id));
+    ConsoleSink_K::PrintErrorString(0, "NewAgent: class %d does not build an agent", static_cast<int>(className.id));
     cm->DeleteHandle(h);
     return ABC_AgentHdl();
   }
@@ -165,18 +194,18 @@ void ABC_ScriptManager::RunGroup(int group) {
 void ABC_ScriptManager::Update(float dt) {
   ++frameCount;
   CheckTimedMessages(dt);
-  if (gData.ClassMgr) gData.ClassMgr->ForbidCheckHandles(true);
+  if (gCore->ClassMgr) gCore->ClassMgr->ForbidCheckHandles(true);
   RunGroup(0);
   if (!paused) {
     if (dt != 0.0f) {
-      SwapMsgArray(gData.AnimationMgr);
+      SwapMsgArray(gCore->AnimationMgr);
       scriptTime += dt;
       lastDt = dt;
     }
     RunGroup(1);
   }
   MinimizeReserve();
-  if (gData.ClassMgr) gData.ClassMgr->ForbidCheckHandles(false);
+  if (gCore->ClassMgr) gCore->ClassMgr->ForbidCheckHandles(false);
 }
 
 // Messages.
@@ -300,7 +329,7 @@ void InitEngineScriptClasses() {
   const AgentClassRow_K* rows = GetEngineAgentClassRows(count);
   for (long i = 0; i < count; ++i) {
     if (rows[i].initClass) rows[i].initClass();
-    if (gData.ClassMgr) gData.ClassMgr->RegisterClass(rows[i].name, rows[i].parent, rows[i].factory);
+    if (gCore->ClassMgr) gCore->ClassMgr->RegisterClass(rows[i].name, rows[i].parent, rows[i].factory);
   }
 }
 
@@ -310,7 +339,7 @@ void ShutEngineScriptClasses() {
   for (long i = 0; i < count; ++i) {
     ABC_CategoryList* list = rows[i].categories;
     if (!list) continue;
-    if (gData.ScriptMgr) gData.ScriptMgr->ReleaseCategoryHolders(list->head);
+    if (gCore->ScriptMgr) gCore->ScriptMgr->ReleaseCategoryHolders(list->head);
     list->head = nullptr;
   }
 }

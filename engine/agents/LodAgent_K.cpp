@@ -1,7 +1,7 @@
 #include "engine/agents/LodAgent_K.h"
 
 #include "engine/core/ClassManager_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/CoreGlobals_K.h"
 
 ABC_CategoryList LodAgent_K::categories;
 
@@ -11,7 +11,7 @@ void LodAgent_K::InitClass() { LodAgent_K temp; }
 
 void LodAgent_K::Init() {
   Agent_K::Init();
-  if (gData.ClassMgr) mover_ = gData.ClassMgr->NewObject("LodMove_K");
+  if (gCore->ClassMgr) mover_ = gCore->ClassMgr->NewObject("LodMove_K");
 }
 
 bool LodAgent_K::MarkHandles() {

@@ -1,7 +1,7 @@
 #include "engine/agents/RtcAgent_K.h"
 
 #include "engine/core/ClassManager_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/CoreGlobals_K.h"
 
 ABC_CategoryList RtcAgent_K::categories;
 

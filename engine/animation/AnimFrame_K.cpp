@@ -1,7 +1,7 @@
 #include "engine/animation/AnimFrame_K.h"
 
 #include "engine/core/ClassManager_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/CoreGlobals_K.h"
 
 BaseObject_K* AnimFrame_K::NewObject() { return NewObjectOf<AnimFrame_K>(); }
 
@@ -23,11 +23,11 @@ void AnimFrame_K::DoStart(float start, float, long) {
 
 bool AnimFrame_K::MarkHandles() {
   if (!ResourceObject_K::MarkHandles()) return false;
-  if (!node_.IsNull()) gData.ClassMgr->MarkHandles(node_);
+  if (!node_.IsNull()) gCore->ClassMgr->MarkHandles(node_);
   return true;
 }
 
 AnimFrame_K* AnimFrame_KHdl::GetPtr() const {
-  if (IsNull() || !gData.ClassMgr) return nullptr;
-  return dynamic_cast<AnimFrame_K*>(gData.ClassMgr->GetPtr(*this));
+  if (IsNull() || !gCore->ClassMgr) return nullptr;
+  return dynamic_cast<AnimFrame_K*>(gCore->ClassMgr->GetPtr(*this));
 }

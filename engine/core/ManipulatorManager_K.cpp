@@ -1,15 +1,24 @@
 #include "engine/core/ManipulatorManager_K.h"
 
 #include "engine/core/ClassManager_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/CoreGlobals_K.h"
 
 namespace {
 constexpr int kPauseGroups[] = {0, 1, 2, 3, 20, 22, 24, 27, 26};
 
 void ForbidChecks(bool forbid) {
-  if (gData.ClassMgr) gData.ClassMgr->ForbidCheckHandles(forbid);
+  if (gCore->ClassMgr) gCore->ClassMgr->ForbidCheckHandles(forbid);
 }
 }  // namespace
+
+ManipulatorManager_K::ManipulatorManager_K() {
+  HandleManager_K::SetStage(HandleManager_K::kMarkManipulators, [] {
+    if (gCore->ManipulatorMgr) gCore->ManipulatorMgr->MarkHandles();
+  });
+  HandleManager_K::SetStage(HandleManager_K::kShrinkManipulators, [] {
+    if (gCore->ManipulatorMgr) gCore->ManipulatorMgr->Minimize();
+  });
+}
 
 ManipulatorManager_K::~ManipulatorManager_K() {
   // Manipulators outlive the manager at shut-down: leave them unlinked.

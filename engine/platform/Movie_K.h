@@ -1,10 +1,20 @@
 #pragma once
 // The movie player.
+#include "engine/core/CoreGlobals_K.h"
+#include "engine/core/HandleManager_K.h"
 #include "engine/core/Memory_K.h"
 
 class Movie_K : public MemObject_K {
  public:
+  Movie_K() {
+    HandleManager_K::SetStage(HandleManager_K::kMarkMovie, [] {
+      if (gCore->MovieMgr) gCore->MovieMgr->MarkHandles();
+    });
+  }
   virtual ~Movie_K() = default;
   virtual bool Init() { return true; }
   virtual void Shut() {}
+  // A stage of the handle check: the handles the player holds (none while
+  // it plays no movie).
+  virtual void MarkHandles() {}
 };

@@ -1,5 +1,6 @@
 #include "engine/program/Globals.h"
 
+#include "engine/core/HandleManager_K.h"
 #include "engine/core/Timer_K.h"
 #include "engine/program/NetManager_K.h"
 #include "engine/render/GCParticlesManager_K.h"
@@ -7,11 +8,13 @@
 GCGlobals gData;
 
 Globals::Globals() {
+  Install();
+  HandleManager_K::SetStage(HandleManager_K::kShrinkRecord, [] { gData.Minimize(); });
   AppPath.StrCpy(".\\");
   extText.StrCpy("TGA");
 }
 
-Globals::~Globals() = default;
+Globals::~Globals() { Uninstall(); }
 
 bool Globals::GetMgrSize(const Name_K&, long& a, long& b) {
   a = 0;

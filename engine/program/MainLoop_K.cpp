@@ -16,7 +16,7 @@
 #include "engine/program/Globals.h"
 #include "engine/program/Program_K.h"
 #include "engine/program/SaveGame_K.h"
-#include "engine/program/XRamManager_K.h"
+#include "engine/core/XRamManager_K.h"
 #include "engine/render/MaterialManager_K.h"
 #include "engine/render/ParticlesManager_K.h"
 #include "engine/render/Renderer_K.h"

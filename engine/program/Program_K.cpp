@@ -10,9 +10,9 @@
 #include "engine/core/ManipulatorManager_K.h"
 #include "engine/core/Math3D_K.h"
 #include "engine/core/Memory_K.h"
-#include "engine/core/ObjectBankManager_K.h"
+#include "engine/scene/ObjectBankManager_K.h"
 #include "engine/core/StreamManager_K.h"
-#include "engine/core/SystemDatas_K.h"
+#include "engine/render/SystemDatas_K.h"
 #include "engine/core/Timer_K.h"
 #include "engine/core/Trigo_K.h"
 #include "engine/core/VolatileMgr_K.h"
@@ -203,6 +203,9 @@ void ProgramInit() {
   gData.ScriptMgr->Init();
   gData.MainRdr->InitViewport(1);
   RegisterGlobalCommands();
+  // Every manager is made: a step of the handle check that none filled would
+  // otherwise be passed over without a word.
+  HandleManager_K::ReportEmptyStages();
 }
 
 int ProgramMain() {

@@ -3,11 +3,11 @@
 #include <cstring>
 
 #include "engine/core/ClassManager_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/CoreGlobals_K.h"
 
 Bitmap_K* Bitmap_KHdl::GetPtr() const {
-  if (IsNull() || !gData.ClassMgr) return nullptr;
-  return dynamic_cast<Bitmap_K*>(gData.ClassMgr->GetPtr(*this));
+  if (IsNull() || !gCore->ClassMgr) return nullptr;
+  return dynamic_cast<Bitmap_K*>(gCore->ClassMgr->GetPtr(*this));
 }
 
 BaseObject_K* Bitmap_K::NewObject() { return NewObjectOf<Bitmap_K>(); }

@@ -1,7 +1,7 @@
 #include "engine/render/MaterialManager_K.h"
 
 #include "engine/core/ClassManager_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/CoreGlobals_K.h"
 
 void MaterialManager_K::AddMaterialAnim(const MaterialAnim_KHdl& anim) {
   if (anim.IsNull()) return;
@@ -18,6 +18,6 @@ MaterialAnim_KHdl MaterialManager_K::GetMaterialByName(const Name_K& name) const
 }
 
 void MaterialManager_K::MarkHandles() {
-  if (!gData.ClassMgr) return;
-  for (long i = 0; i < anims_.GetSize(); ++i) gData.ClassMgr->MarkHandles(anims_[i]);
+  if (!gCore->ClassMgr) return;
+  for (long i = 0; i < anims_.GetSize(); ++i) gCore->ClassMgr->MarkHandles(anims_[i]);
 }

@@ -1,5 +1,7 @@
 #pragma once
 // Keeps the materials and material animations and updates the animations each frame.
+#include "engine/core/CoreGlobals_K.h"
+#include "engine/core/HandleManager_K.h"
 #include "engine/core/DynArray_K.h"
 #include "engine/core/Memory_K.h"
 #include "engine/core/Name_K.h"
@@ -7,6 +9,11 @@
 
 class MaterialManager_K : public MemObject_K {
  public:
+  MaterialManager_K() {
+    HandleManager_K::SetStage(HandleManager_K::kMarkMaterials, [] {
+      if (gCore->MaterialMgr) gCore->MaterialMgr->MarkHandles();
+    });
+  }
   virtual ~MaterialManager_K() = default;
   virtual void Update(float) {}
   virtual void Reset() {}

@@ -1,11 +1,11 @@
 #include "engine/render/Material_K.h"
 
 #include "engine/core/ClassManager_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/CoreGlobals_K.h"
 
 Material_K* Material_KHdl::GetPtr() const {
-  if (IsNull() || !gData.ClassMgr) return nullptr;
-  return dynamic_cast<Material_K*>(gData.ClassMgr->GetPtr(*this));
+  if (IsNull() || !gCore->ClassMgr) return nullptr;
+  return dynamic_cast<Material_K*>(gCore->ClassMgr->GetPtr(*this));
 }
 
 BaseObject_K* Material_K::NewObject() { return NewObjectOf<Material_K>(); }
@@ -13,7 +13,7 @@ BaseObject_K* Material_K::NewObject() { return NewObjectOf<Material_K>(); }
 bool Material_K::MarkHandles() {
   if (!ResourceObject_K::MarkHandles()) return false;
   for (const Bitmap_KHdl& b : bitmaps_)
-    if (!b.IsNull()) gData.ClassMgr->MarkHandles(b);
+    if (!b.IsNull()) gCore->ClassMgr->MarkHandles(b);
   return true;
 }
 

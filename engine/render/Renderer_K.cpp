@@ -11,8 +11,10 @@
 #include <thread>
 
 #include "engine/geometry/Object_K.h"
-#include "engine/program/Console_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/ConsoleSink_K.h"
+#include "engine/core/CoreGlobals_K.h"
+#include "engine/core/HandleManager_K.h"
+#include "engine/core/RendererLink_K.h"
 #include "engine/render/DrawInfo_K.h"
 #include "engine/scene/Camera_K.h"
 #include "engine/scene/Mat4x4Buffer_K.h"
@@ -20,6 +22,57 @@
 #include "host/os/Options.h"
 
 float Renderer_K::ScreenRatio = 4.0f / 3.0f;
+
+namespace {
+
+// The core's link to the renderer of the record, whichever it is at the time.
+class RecordRendererLink_K final : public RendererLink_K {
+ public:
+  bool RegisterManip(long index, const BaseObject_KHdl& manip) override {
+    Viewport_K* vp = gCore->MainRdr ? gCore->MainRdr->GetViewport(index) : nullptr;
+    if (!vp) return false;
+    vp->RegisterManip(manip);
+    return true;
+  }
+  bool UnregisterManip(long index, const BaseObject_KHdl& manip) override {
+    Viewport_K* vp = gCore->MainRdr ? gCore->MainRdr->GetViewport(index) : nullptr;
+    if (!vp) return false;
+    vp->UnregisterManip(manip);
+    return true;
+  }
+  const Viewport_K* GetViewport(const DrawInfo_K& info) const override { return info.viewport; }
+  float GetFrameWidth() const override {
+    const Renderer_K* r = gCore->MainRdr;
+    return r && r->width > 0 ? static_cast<float>(r->width) : 640.0f;
+  }
+  bool SetVSync(bool on) override {
+    Renderer_K* r = gCore->MainRdr;
+    if (!r) return false;
+    const bool was = (r->flags & Renderer_K::kVSync) != 0;
+    if (on)
+      r->flags |= Renderer_K::kVSync;
+    else
+      r->flags &= ~Renderer_K::kVSync;
+    return was;
+  }
+};
+
+RecordRendererLink_K rendererLink;
+
+}  // namespace
+
+Renderer_K::Renderer_K() {
+  RendererLink_K::Install(&rendererLink);
+  HandleManager_K::SetStage(HandleManager_K::kMarkRenderer, [] {
+    if (gCore->MainRdr) gCore->MainRdr->MarkHandles();
+  });
+  HandleManager_K::SetStage(HandleManager_K::kShrinkRenderer, [] {
+    if (gCore->MainRdr) gCore->MainRdr->Minimize();
+  });
+  HandleManager_K::SetStage(HandleManager_K::kCleanRenderer, [] {
+    if (gCore->MainRdr) gCore->MainRdr->CleanAllDatas();
+  });
+}
 
 bool Renderer_K::Init(long w, long h) {
   width = w;
@@ -67,7 +120,7 @@ void Renderer_K::DrawViewport(long index) {
     info.viewScale = t > 0.0f ? 1.0f / t : 1.0f;
     info.projScaleY = info.viewScale;
     info.projScaleX = info.viewScale * static_cast<float>(info.height) / static_cast<float>(info.width);
-    const long entry = gData.MatrixBuffer ? gData.MatrixBuffer->GetCurrentEntry() : 0;
+    const long entry = gCore->MatrixBuffer ? gCore->MatrixBuffer->GetCurrentEntry() : 0;
     info.viewMatrix = cam->GetInverseViewMatrix(entry);
   }
   world->Draw(info);
@@ -95,7 +148,7 @@ void Renderer_K::WaitForRetrace(float) {
   const bool vsync = (flags & kVSync) != 0;
   if (!vsync && !o.headless) return;
   using clock = std::chrono::steady_clock;
-  const double period = !vsync ? kHeadlessDrawTime : (gData.PlatformFlags & PLF_50HZ) ? 1.0 / 50.0 : 1.0 / 60.0;
+  const double period = !vsync ? kHeadlessDrawTime : (gCore->PlatformFlags & PLF_50HZ) ? 1.0 / 50.0 : 1.0 / 60.0;
   const double now = std::chrono::duration<double>(clock::now().time_since_epoch()).count();
   if (nextRetrace_ <= now || nextRetrace_ > now + period) nextRetrace_ = now + period;
   std::this_thread::sleep_for(std::chrono::duration<double>(nextRetrace_ - now));
@@ -126,7 +179,7 @@ void PutU16(uint8_t* p, long v) {
 bool Renderer_K::MakeScreenShot(const char* name) {
   const char* file = ShotFileName(name);
   if (!file) {
-    Console_K::PrintErrorString(0, "ScreenShot: '%s' is no file name of the screen-shot folder", name ? name : "");
+    ConsoleSink_K::PrintErrorString(0, "ScreenShot: '%s' is no file name of the screen-shot folder", name ? name : "");
     return false;
   }
   const std::string& folder = host::GetOptions().shots;
@@ -134,7 +187,7 @@ bool Renderer_K::MakeScreenShot(const char* name) {
   const long w = GetFrameWidth();
   const long h = GetFrameHeight();
   if (w > 0xffff || h > 0xffff) {
-    Console_K::PrintErrorString(0, "ScreenShot: a frame of %ldx%ld does not fit a TGA file", w, h);
+    ConsoleSink_K::PrintErrorString(0, "ScreenShot: a frame of %ldx%ld does not fit a TGA file", w, h);
     return false;
   }
   // A link left in the folder under that name is not followed out of it.
@@ -142,7 +195,7 @@ bool Renderer_K::MakeScreenShot(const char* name) {
   std::FILE* f = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
   if (!f) {
     if (fd >= 0) ::close(fd);
-    Console_K::PrintErrorString(0, "ScreenShot: cannot create %s", path.c_str());
+    ConsoleSink_K::PrintErrorString(0, "ScreenShot: cannot create %s", path.c_str());
     return false;
   }
   // Uncompressed true-colour, 24 bits a pixel, rows from the top.
@@ -164,7 +217,7 @@ bool Renderer_K::MakeScreenShot(const char* name) {
   ok = std::fclose(f) == 0 && ok;
   if (!ok) {
     std::remove(path.c_str());
-    Console_K::PrintErrorString(0, "ScreenShot: writing %s failed", path.c_str());
+    ConsoleSink_K::PrintErrorString(0, "ScreenShot: writing %s failed", path.c_str());
   }
   return ok;
 }

@@ -36,6 +36,8 @@ class Renderer_K : public MemObject_K {
   static constexpr long kScreenWidth = 640;
   static constexpr long kScreenHeight = 480;
 
+  // Fills the renderer's steps of the handle check and links the core to it.
+  Renderer_K();
   virtual ~Renderer_K() = default;
   virtual bool Init(long width, long height);
   virtual void InitViewport(unsigned long count);
@@ -49,6 +51,11 @@ class Renderer_K : public MemObject_K {
   virtual void WaitForRetrace(float);
   virtual void WaitEndFrame() {}
   virtual void CleanAllDatas() {}
+  // A stage of the handle check: the handles the renderer holds (the generic
+  // renderer holds none).
+  virtual void MarkHandles() {}
+  // A step of the handle table's shrinking; the generic renderer keeps nothing.
+  virtual void Minimize() {}
   virtual void Shut() {}
 
   // 2D drawing over the frame. The generic renderer draws nothing.

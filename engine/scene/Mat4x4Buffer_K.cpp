@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "engine/core/Exception_K.h"
-#include "engine/program/Console_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/ConsoleSink_K.h"
+#include "engine/core/CoreGlobals_K.h"
 #include "engine/scene/Node_K.h"
 
 namespace {
@@ -31,7 +31,7 @@ Mat4x4Buffer_K::Mat4x4Buffer_K(unsigned short nbMatrix) {
   }
   freeSlotNb_ = static_cast<unsigned short>(nbSlots);
   GetNewMatrix();  // slot 0 for the pool itself
-  if (gData.Cons) gData.Cons->AddCommand("GetMatrixUsage", GetMatrixUsage, "No Comment");
+  ConsoleSink_K::Get().AddCommand("GetMatrixUsage", GetMatrixUsage, "No Comment");
 }
 
 Mat4x4Buffer_K::~Mat4x4Buffer_K() = default;
@@ -124,7 +124,7 @@ void Mat4x4Buffer_K::GetState(CacheState_K& state) const {
 }
 
 bool Mat4x4Buffer_K::GetMatrixUsage() {
-  Mat4x4Buffer_K* pool = gData.MatrixBuffer;
+  Mat4x4Buffer_K* pool = gCore->MatrixBuffer;
   long nodes = 0, entries = 0;
   Node_K::GetMatrixUsage(nodes, entries);
   CacheState_K state{0, 0, 0};
