@@ -1,9 +1,13 @@
 #include "engine/agents/ABC_ScriptManager.h"
 
 #include "engine/animation/AnimationManager_K.h"
+#include "engine/agents/Agent_K.h"
+#include "engine/agents/CameraAgent_K.h"
+#include "engine/agents/LodAgent_K.h"
+#include "engine/agents/RtcAgent_K.h"
 #include "engine/agents/StreamAgent_K.h"
+#include "engine/agents/VolumeAgent_K.h"
 #include "engine/core/ClassManager_K.h"
-#include "engine/program/ClassTables_K.h"
 #include "engine/core/ConsoleSink_K.h"
 #include "engine/core/CoreGlobals_K.h"
 
@@ -323,6 +327,32 @@ void ABC_ScriptManager::ReleaseCategoryHolders(ABC_CategoryHolder* list) {
 }
 
 // The engine's agent classes.
+
+namespace {
+const AgentClassRow_K kAgentRows[] = {
+    {"CameraAgent_K", "Agent_K", CameraAgent_K::NewObject, CameraAgent_K::InitClass, &CameraAgent_K::categories},
+    {"Agent_K", "ABC_Agent", Agent_K::NewObject, Agent_K::InitClass, &Agent_K::categories},
+    {"StreamAgent_K", "ABC_Agent", StreamAgent_K::NewObject, StreamAgent_K::InitClass, &StreamAgent_K::categories},
+    {"AnimatedMsgAgent_K", "Agent_K", nullptr, nullptr, nullptr},
+    {"AnimatedAgent_K", "AnimatedMsgAgent_K", nullptr, nullptr, nullptr},
+    {"LodDynAgent_K", "AnimatedAgent_K", nullptr, nullptr, nullptr},
+    {"SkinAgent_K", "AnimatedAgent_K", nullptr, nullptr, nullptr},
+    {"MovingAgent_K", "AnimatedAgent_K", nullptr, nullptr, nullptr},
+    {"Throwable_K", "MovingAgent_K", nullptr, nullptr, nullptr},
+    {"LodAgent_K", "Throwable_K", LodAgent_K::NewObject, LodAgent_K::InitClass, &LodAgent_K::categories},
+    {"Breakable_K", "Throwable_K", nullptr, nullptr, nullptr},
+    {"RtcAgent_K", "AnimatedMsgAgent_K", RtcAgent_K::NewObject, RtcAgent_K::InitClass, &RtcAgent_K::categories},
+    {"VolumeAgent_K", "Agent_K", VolumeAgent_K::NewObject, VolumeAgent_K::InitClass, &VolumeAgent_K::categories},
+    {"SubLevelVolumeAgent_K", "VolumeAgent_K", nullptr, nullptr, nullptr},
+    {"ParticlesAgent_K", "Agent_K", nullptr, nullptr, nullptr},
+};
+
+}  // namespace
+
+const AgentClassRow_K* GetEngineAgentClassRows(long& count) {
+  count = static_cast<long>(sizeof kAgentRows / sizeof kAgentRows[0]);
+  return kAgentRows;
+}
 
 void InitEngineScriptClasses() {
   long count = 0;

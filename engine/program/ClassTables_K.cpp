@@ -142,25 +142,6 @@ const ClassRow_K kLowLevelRows[] = {
     {"MovieManipulator_K", "ManipulatorDraw_K", nullptr},
 };
 
-// The engine's agent classes, in the order the script manager registers them.
-const AgentClassRow_K kAgentRows[] = {
-    {"CameraAgent_K", "Agent_K", CameraAgent_K::NewObject, CameraAgent_K::InitClass, &CameraAgent_K::categories},
-    {"Agent_K", "ABC_Agent", Agent_K::NewObject, Agent_K::InitClass, &Agent_K::categories},
-    {"StreamAgent_K", "ABC_Agent", StreamAgent_K::NewObject, StreamAgent_K::InitClass, &StreamAgent_K::categories},
-    {"AnimatedMsgAgent_K", "Agent_K", nullptr, nullptr, nullptr},
-    {"AnimatedAgent_K", "AnimatedMsgAgent_K", nullptr, nullptr, nullptr},
-    {"LodDynAgent_K", "AnimatedAgent_K", nullptr, nullptr, nullptr},
-    {"SkinAgent_K", "AnimatedAgent_K", nullptr, nullptr, nullptr},
-    {"MovingAgent_K", "AnimatedAgent_K", nullptr, nullptr, nullptr},
-    {"Throwable_K", "MovingAgent_K", nullptr, nullptr, nullptr},
-    {"LodAgent_K", "Throwable_K", LodAgent_K::NewObject, LodAgent_K::InitClass, &LodAgent_K::categories},
-    {"Breakable_K", "Throwable_K", nullptr, nullptr, nullptr},
-    {"RtcAgent_K", "AnimatedMsgAgent_K", RtcAgent_K::NewObject, RtcAgent_K::InitClass, &RtcAgent_K::categories},
-    {"VolumeAgent_K", "Agent_K", VolumeAgent_K::NewObject, VolumeAgent_K::InitClass, &VolumeAgent_K::categories},
-    {"SubLevelVolumeAgent_K", "VolumeAgent_K", nullptr, nullptr, nullptr},
-    {"ParticlesAgent_K", "Agent_K", nullptr, nullptr, nullptr},
-};
-
 constexpr long Count(const auto& rows) { return static_cast<long>(sizeof rows / sizeof rows[0]); }
 
 void Register(const ClassRow_K& row) { gData.ClassMgr->RegisterClass(row.name, row.parent, row.factory); }
@@ -175,11 +156,6 @@ const ClassRow_K* GetEngineClassRows(long& count) {
 const ClassRow_K* GetLowLevelClassRows(long& count) {
   count = Count(kLowLevelRows);
   return kLowLevelRows;
-}
-
-const AgentClassRow_K* GetEngineAgentClassRows(long& count) {
-  count = Count(kAgentRows);
-  return kAgentRows;
 }
 
 void RegisterLowLevelClasses() {

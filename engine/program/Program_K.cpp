@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "engine/agents/ABC_ScriptManager.h"
 #include "engine/animation/AnimationManager_K.h"
@@ -223,6 +225,22 @@ int ProgramMain() {
   return 1;
 }
 
+namespace {
+
+// The demo disc: beside an installed program (under the prefix it was
+// installed to, wherever that is now), else the one built with the project.
+std::string DefaultDisc() {
+  std::error_code error;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) {
+    const std::filesystem::path installed = exe.parent_path() / KALVU_INSTALLED_DISC;
+    if (std::filesystem::is_directory(installed, error)) return installed.lexically_normal().string();
+  }
+  return KALVU_DEMO_DISC;
+}
+
+}  // namespace
+
 int KalvuMain(int argc, const char* const* argv, const GameLayer_K& game) {
   host::Options options;
   std::string message;
@@ -236,7 +254,7 @@ int KalvuMain(int argc, const char* const* argv, const GameLayer_K& game) {
     case host::ParseResult::Run:
       break;
   }
-  if (options.disc.empty()) options.disc = KALVU_DEMO_DISC;
+  if (options.disc.empty()) options.disc = DefaultDisc();
   host::SetOptions(options);
   SetGameLayer(game);
   host::os::ClearHandOver();
