@@ -94,6 +94,21 @@ BlockHeader* HeaderOf(const BoneNode_K* block) {
   return reinterpret_cast<BlockHeader*>(reinterpret_cast<uintptr_t>(block) - kHeaderSize);
 }
 
+// The rows of the quaternion's row-vector rotation matrix, as Quat::GetMatrix
+// gives them.
+inline void RotationRows(const Quat& q, float r[3][3]) {
+  const float x = q.x, y = q.y, z = q.z, w = q.w;
+  r[0][0] = 1 - 2 * y * y - 2 * z * z;
+  r[0][1] = 2 * x * y + 2 * w * z;
+  r[0][2] = 2 * x * z - 2 * w * y;
+  r[1][0] = 2 * x * y - 2 * w * z;
+  r[1][1] = 1 - 2 * x * x - 2 * z * z;
+  r[1][2] = 2 * y * z + 2 * w * x;
+  r[2][0] = 2 * x * z + 2 * w * y;
+  r[2][1] = 2 * y * z - 2 * w * x;
+  r[2][2] = 1 - 2 * x * x - 2 * y * y;
+}
+
 Vec3f RowLengths(const Mat4x4& m) {
   return {Sqrt(m[0][0] * m[0][0] + m[0][1] * m[0][1] + m[0][2] * m[0][2]),
           Sqrt(m[1][0] * m[1][0] + m[1][1] * m[1][1] + m[1][2] * m[1][2]),
@@ -398,10 +413,28 @@ void BoneNode_K::SetWorldRotation(const Quat& q) {
 void BoneNode_K::RefreshWorldPtr() { world_ = PoolMatrix(GetBonePool(), worldSlot_); }
 
 void BoneNode_K::UpdateTM(const BoneNode_K* parent) {
-  Mat4x4 local;
-  local.SetTRS(trs_.translation, trs_.rotation, trs_.scale);
-  ConcatMat4x4(*parent->world_, local, *world_);
-  SetWorldRotation(parent->worldRot_ * trs_.rotation);
+  // The local matrix L (rotation rows scaled per axis, the translation in row
+  // 3) times the parent's world, as SetTRS and the affine product compute
+  // them, written out here because every bone of every frame comes here.
+  float l[3][3];
+  RotationRows(trs_.rotation, l);
+  const float s[3] = {trs_.scale.x, trs_.scale.y, trs_.scale.z};
+  for (int i = 0; i < 3; ++i)
+    for (int k = 0; k < 3; ++k) l[i][k] *= s[i];
+  const float (&pw)[4][4] = parent->world_->m;
+  float r[4][4];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 4; ++j) r[i][j] = l[i][0] * pw[0][j] + l[i][1] * pw[1][j] + l[i][2] * pw[2][j];
+  const Vec3f& t = trs_.translation;
+  for (int j = 0; j < 4; ++j) r[3][j] = t.x * pw[0][j] + t.y * pw[1][j] + t.z * pw[2][j] + pw[3][j];
+  std::memcpy(world_->m, r, sizeof r);
+  const Quat q = parent->worldRot_ * trs_.rotation;
+  worldRot_ = q;
+  float w[3][3];
+  RotationRows(q, w);
+  for (int i = 0; i < 3; ++i)
+    for (int k = 0; k < 3; ++k) worldRotMatrix_.m[i][k] = w[i][k];
+  trs_.word0 |= ROT_UPDATED;
 }
 
 void BoneNode_K::Update(const BoneNode_K* parent) {
