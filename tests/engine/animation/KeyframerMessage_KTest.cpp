@@ -32,7 +32,8 @@ class KeyframerMessage_KTest : public ::testing::Test {
   // "id@time" for each raised record.
   static std::string Raised(const RegMessage_K* out, long n) {
     std::string s;
-    for (long i = 0; i < n; ++i) s += std::to_string(out[i].message.id) + "@" + std::to_string(out[i].time).substr(0, 3) + " ";
+    for (long i = 0; i < n; ++i)
+      s += std::to_string(out[i].message.id) + "@" + std::to_string(out[i].time).substr(0, 3) + " ";
     return s;
   }
   ObjectSystemScope objects;
