@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -44,8 +43,8 @@ void BigHeap() { UseHeapOfAtLeast(512u << 20); }
 
 // Game-like data: words, numbers and runs, as scripts and tables look.
 std::vector<unsigned char> SampleData(std::size_t n) {
-  static const char* words[] = {"node", "matrix", "0.000000", "1.000000", "Material", "DB:>WORLD>", "texture", "{",
-                                "}",    "\n\t",   "float",    "link",     "SetPos",   "-12.5",      "name",    "    "};
+  static const char* words[] = {"node", "matrix", "0.000000", "1.000000", "Material", "DB:>WORLD>", "texture",
+                                "{", "}", "\n\t", "float", "link", "SetPos", "-12.5", "name", "    "};
   std::mt19937 rng(7);
   std::vector<unsigned char> out;
   out.reserve(n);

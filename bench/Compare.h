@@ -50,7 +50,8 @@
 // scripts/bench prints it.
 //
 // BusyThreads adds a known load for the length of a benchmark, for goals that
-// must hold on a loaded machine as well.
+// must hold on a loaded machine as well (on the thread's processor time, what
+// the load costs a side is the caches and the memory bus it shares).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
