@@ -387,20 +387,20 @@ void Bitmap_K::DrawLine(const Vec2f& from, const Vec2f& to, const Color& c) {
   if (!LinearFits()) return;
   // The segment is first cut to the bitmap (Liang-Barsky), so that a line
   // inside it is drawn as given and one reaching out only up to the edge.
-  float ax = from.x, ay = from.y, bx = to.x, by = to.y;
+  double ax = from.x, ay = from.y, bx = to.x, by = to.y;
   if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by)) return;
-  const float maxX = static_cast<float>(SizeX) - 1e-3f, maxY = static_cast<float>(SizeY) - 1e-3f;
-  float t0 = 0.0f, t1 = 1.0f;
-  const float dx = bx - ax, dy = by - ay;
-  const float p[4] = {-dx, dx, -dy, dy};
-  const float q[4] = {ax, maxX - ax, ay, maxY - ay};
+  const double maxX = SizeX - 1e-3, maxY = SizeY - 1e-3;
+  double t0 = 0.0, t1 = 1.0;
+  const double dx = bx - ax, dy = by - ay;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {ax, maxX - ax, ay, maxY - ay};
   for (int i = 0; i < 4; ++i) {
-    if (p[i] == 0.0f) {
-      if (q[i] < 0.0f) return;
+    if (p[i] == 0.0) {
+      if (q[i] < 0.0) return;
       continue;
     }
-    const float r = q[i] / p[i];
-    if (p[i] < 0.0f) {
+    const double r = q[i] / p[i];
+    if (p[i] < 0.0) {
       if (r > t1) return;
       if (r > t0) t0 = r;
     } else {
@@ -408,8 +408,9 @@ void Bitmap_K::DrawLine(const Vec2f& from, const Vec2f& to, const Color& c) {
       if (r < t1) t1 = r;
     }
   }
-  if (t0 > 0.0f) ax += t0 * dx, ay += t0 * dy;
-  if (t1 < 1.0f) bx = from.x + t1 * dx, by = from.y + t1 * dy;
+  const double sx = ax, sy = ay;
+  if (t0 > 0.0) ax = sx + t0 * dx, ay = sy + t0 * dy;
+  if (t1 < 1.0) bx = sx + t1 * dx, by = sy + t1 * dy;
 
   const auto value = static_cast<uint16_t>(GetColor(c));
   auto plot = [&](long x, long y) {

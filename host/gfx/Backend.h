@@ -81,6 +81,8 @@ class Backend {
   virtual void Present() = 0;
   // The displayed frame, RGBA8, first row at the top.
   virtual void ReadFrame(std::vector<uint8_t>& rgba) = 0;
+  // A rectangle of the frame being drawn, top-left origin, rows from the top.
+  virtual void ReadDrawn(long x, long y, long w, long h, uint8_t* rgba) = 0;
   virtual TexId CopyToTexture(long x, long y, long w, long h, TexId reuse) = 0;
   virtual void Flush() = 0;
   virtual void Finish() = 0;

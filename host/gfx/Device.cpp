@@ -14,7 +14,8 @@ namespace host::gfx {
 
 namespace {
 
-Device* gCurrent = nullptr;
+// The live devices in the order they were opened; the last is current.
+std::vector<Device*> gLive;
 void (*gReport)(const char*) = nullptr;
 bool gHasProgramKind = false;
 Kind gProgramKind = Kind::Headless;
@@ -354,11 +355,15 @@ Device::Device(Kind kind, long width, long height, std::unique_ptr<Backend> back
     f[0].count = kPosXYZ;
     f[4].count = f[5].count = kTexST;
   }
-  gCurrent = this;
+  gLive.push_back(this);
 }
 
 Device::~Device() {
-  if (gCurrent == this) gCurrent = nullptr;
+  for (auto it = gLive.begin(); it != gLive.end(); ++it)
+    if (*it == this) {
+      gLive.erase(it);
+      break;
+    }
 }
 
 RecordingBackend* Device::Recording() const { return dynamic_cast<RecordingBackend*>(impl_->backend.get()); }
@@ -418,6 +423,12 @@ void Device::ReadFrameRow(long y, uint8_t* bgr) {
     bgr[3 * x + 1] = row[4 * x + 1];
     bgr[3 * x + 2] = row[4 * x];
   }
+}
+
+bool Device::ReadPixels(long x, long y, long w, long h, uint8_t* rgba) {
+  if (w <= 0 || h <= 0 || x < 0 || y < 0 || x + w > width_ || y + h > height_) return false;
+  impl_->backend->ReadDrawn(x, y, w, h, rgba);
+  return true;
 }
 
 TexId Device::CopyFrameToTexture(long x, long y, long w, long h, TexId reuse, bool clear) {
@@ -706,7 +717,7 @@ std::unique_ptr<Device> Open(const OpenParams& p, std::string* error) {
   return std::unique_ptr<Device>(new Device(p.kind, p.width, p.height, std::move(backend)));
 }
 
-Device* Current() { return gCurrent; }
+Device* Current() { return gLive.empty() ? nullptr : gLive.back(); }
 
 void SetReporter(void (*report)(const char*)) { gReport = report; }
 

@@ -143,6 +143,9 @@ class Device {
   void Present();
   // Row y (0 at the top) of the displayed frame as blue, green, red bytes.
   void ReadFrameRow(long y, uint8_t* bgr);
+  // A rectangle of the frame being drawn (colour and alpha), R, G, B, A, rows
+  // from the top; valid after DrawDone. False when it leaves the frame.
+  bool ReadPixels(long x, long y, long w, long h, uint8_t* rgba);
   // Copies a rectangle of the frame being drawn into a texture of that size
   // (RGBA8, first row at the top), reusing reuse when it has that size;
   // clears the rectangle when asked. Returns the texture.

@@ -163,6 +163,7 @@ class GlBackend : public Backend {
     width_ = width;
     height_ = height;
     if (kind == Kind::Window ? !OpenWindow(title, error) : !OpenSurfaceless(error)) return false;
+    active_ = this;
     return InitGl(error);
   }
 
@@ -170,6 +171,7 @@ class GlBackend : public Backend {
   bool HasS3tc() const override { return s3tc_; }
 
   void Draw(const DrawCall& c) override {
+    Use();
     Bind(efb_);
     Apply(*c.state);
     glBindVertexArray(vao_);
@@ -195,6 +197,7 @@ class GlBackend : public Backend {
   }
 
   TexId CreateTexture(const TexUpload& t) override {
+    Use();
     GLuint name = 0;
     glGenTextures(1, &name);
     glActiveTexture(GL_TEXTURE0);
@@ -223,12 +226,14 @@ class GlBackend : public Backend {
   }
 
   void DeleteTexture(TexId id) override {
+    Use();
     if (!textures_.erase(id)) return;
     const GLuint name = id;
     glDeleteTextures(1, &name);
   }
 
   void Clear(Rgba8 color, uint32_t depth24, const long* rect) override {
+    Use();
     Bind(efb_);
     if (rect) {
       glEnable(GL_SCISSOR_TEST);
@@ -247,6 +252,7 @@ class GlBackend : public Backend {
   }
 
   void CopyDisp() override {
+    Use();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, efb_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, xfb_);
     glDisable(GL_SCISSOR_TEST);
@@ -257,6 +263,7 @@ class GlBackend : public Backend {
   }
 
   void Present() override {
+    Use();
     if (!window_) return;
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window_, &w, &h);
@@ -273,6 +280,7 @@ class GlBackend : public Backend {
   }
 
   void ReadFrame(std::vector<uint8_t>& rgba) override {
+    Use();
     const std::size_t row = static_cast<std::size_t>(width_) * 4;
     std::vector<uint8_t> flipped(row * static_cast<std::size_t>(height_));
     glBindFramebuffer(GL_READ_FRAMEBUFFER, xfb_);
@@ -287,7 +295,21 @@ class GlBackend : public Backend {
     bound_ = ~0u;
   }
 
+  void ReadDrawn(long x, long y, long w, long h, uint8_t* rgba) override {
+    Use();
+    const std::size_t row = static_cast<std::size_t>(w) * 4;
+    std::vector<uint8_t> flipped(row * static_cast<std::size_t>(h));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, efb_);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(static_cast<GLint>(x), static_cast<GLint>(height_ - y - h), static_cast<GLsizei>(w),
+                 static_cast<GLsizei>(h), GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+    for (long r = 0; r < h; ++r)
+      std::memcpy(rgba + static_cast<std::size_t>(r) * row, &flipped[static_cast<std::size_t>(h - 1 - r) * row], row);
+    bound_ = ~0u;
+  }
+
   TexId CopyToTexture(long x, long y, long w, long h, TexId reuse) override {
+    Use();
     GLuint name = reuse;
     auto it = textures_.find(reuse);
     if (it == textures_.end() || it->second.w != w || it->second.h != h) {
@@ -318,10 +340,17 @@ class GlBackend : public Backend {
     return name;
   }
 
-  void Flush() override { glFlush(); }
-  void Finish() override { glFinish(); }
+  void Flush() override {
+    Use();
+    glFlush();
+  }
+  void Finish() override {
+    Use();
+    glFinish();
+  }
 
   void BeginQuery(uint32_t slot) override {
+    Use();
     if (querying_) glEndQuery(GL_SAMPLES_PASSED);
     GLuint& q = queries_[slot];
     if (!q) glGenQueries(1, &q);
@@ -329,10 +358,12 @@ class GlBackend : public Backend {
     querying_ = true;
   }
   void EndQuery() override {
+    Use();
     if (querying_) glEndQuery(GL_SAMPLES_PASSED);
     querying_ = false;
   }
   uint32_t QueryResult(uint32_t slot) override {
+    Use();
     auto it = queries_.find(slot);
     if (it == queries_.end()) return 0;
     GLuint v = 0;
@@ -516,7 +547,8 @@ class GlBackend : public Backend {
 
   void Close() {
     if (display_ != EGL_NO_DISPLAY || glContext_) {
-      if (!glContext_ || SDL_GL_MakeCurrent(window_, glContext_) == 0) {
+      Use();
+      {
         for (auto& t : textures_) {
           const GLuint n = t.first;
           glDeleteTextures(1, &n);
@@ -532,6 +564,7 @@ class GlBackend : public Backend {
       }
     }
     textures_.clear();
+    if (active_ == this) active_ = nullptr;
     if (display_ != EGL_NO_DISPLAY) {
       eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
       if (context_ != EGL_NO_CONTEXT) eglDestroyContext(display_, context_);
@@ -545,6 +578,18 @@ class GlBackend : public Backend {
     glContext_ = nullptr;
     window_ = nullptr;
     sdl_ = false;
+  }
+
+  // Makes this back end's context current when another device's was.
+  void Use() {
+    if (active_ == this) return;
+    if (glContext_)
+      SDL_GL_MakeCurrent(window_, glContext_);
+    else if (display_ != EGL_NO_DISPLAY)
+      eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context_);
+    active_ = this;
+    bound_ = ~0u;
+    applied_ = false;
   }
 
   void Bind(GLuint fbo) {
@@ -616,6 +661,7 @@ class GlBackend : public Backend {
     }
   }
 
+  static GlBackend* active_;
   long width_ = 0, height_ = 0;
   EGLDisplay display_ = EGL_NO_DISPLAY;
   EGLContext context_ = EGL_NO_CONTEXT;
@@ -634,6 +680,8 @@ class GlBackend : public Backend {
   std::map<uint32_t, GLuint> queries_;
   bool querying_ = false;
 };
+
+GlBackend* GlBackend::active_ = nullptr;
 
 std::unique_ptr<Backend> OpenGlBackend(Kind kind, long width, long height, const std::string& title,
                                        std::string* error) {

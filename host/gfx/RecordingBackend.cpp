@@ -38,6 +38,10 @@ void RecordingBackend::ReadFrame(std::vector<uint8_t>& rgba) {
   for (std::size_t i = 0; i < rgba.size(); i += 4) std::memcpy(&rgba[i], &shown, 4);
 }
 
+void RecordingBackend::ReadDrawn(long, long, long w, long h, uint8_t* rgba) {
+  for (long i = 0; i < w * h; ++i) std::memcpy(rgba + 4 * i, &drawn, 4);
+}
+
 TexId RecordingBackend::CopyToTexture(long, long, long w, long h, TexId reuse) {
   auto it = textures.find(reuse);
   if (it != textures.end() && it->second.desc.width == w && it->second.desc.height == h) return reuse;

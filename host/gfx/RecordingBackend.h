@@ -41,6 +41,7 @@ class RecordingBackend : public Backend {
   void CopyDisp() override { shown = drawn; }
   void Present() override { ++presents; }
   void ReadFrame(std::vector<uint8_t>& rgba) override;
+  void ReadDrawn(long x, long y, long w, long h, uint8_t* rgba) override;
   TexId CopyToTexture(long x, long y, long w, long h, TexId reuse) override;
   void Flush() override {}
   void Finish() override {}

@@ -10,7 +10,7 @@ std::vector<uint8_t> BitmapRecordWriter::Write(const BitmapRecord& r) {
   RecordBytes w{out};
   w.S32(r.sizeX);
   w.S32(r.sizeY);
-  w.S32(r.dataSize < 0 ? static_cast<int32_t>(r.data.size()) : r.dataSize);
+  w.S32(r.dataSize == -1 ? static_cast<int32_t>(r.data.size()) : r.dataSize);
   out.push_back(r.format);
   out.push_back(r.formatCopy);
   out.push_back(r.palFormat);

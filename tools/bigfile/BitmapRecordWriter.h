@@ -9,7 +9,7 @@ struct BitmapRecord {
   int32_t sizeX = 0;
   int32_t sizeY = 0;
   // The stored data size; -1 writes the size of data, 0 asks the engine to
-  // compute it.
+  // compute it, any other value is written as it is.
   int32_t dataSize = -1;
   uint8_t format = 0;
   uint8_t formatCopy = 0;
