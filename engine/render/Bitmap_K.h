@@ -48,6 +48,7 @@ class Bitmap_K : public ResourceObject_K {
 
   void Init() override;
   void EnableFlag(unsigned short f) { flags_ |= f; }
+  void DisableFlag(unsigned short f) { flags_ = static_cast<uint16_t>(flags_ & ~f); }
   // Sizes the bitmap: linear pixels are converted to the tiled form; without
   // them the data is linear and cleared. The palette (formats 1 and 2) is
   // copied when given. False, leaving no data, for a size or format refused.

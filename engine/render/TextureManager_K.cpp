@@ -14,6 +14,7 @@ void DropUpload(Texture_K& t) {
   if (t.upload)
     if (host::gfx::Device* d = DeviceOf(t)) d->DeleteTexture(t.upload);
   t.upload = 0;
+  t.device = 0;
 }
 
 }  // namespace
@@ -87,16 +88,21 @@ void TextureManager_K::LoadTexture(Bitmap_K* bitmap, uint8_t wrapS, uint8_t wrap
         d.tlutFormat = t.tlutFormat;
         d.tlutEntries = t.tlutEntries;
       }
-      if (device) {
-        t.upload = device->CreateTexture(d);
-        t.device = device->Serial();
-      }
+      t.described = 1;
+    } else {
+      t.described = 0;
     }
   }
   Texture_K& t = records_[slot];
   t.bitmap = bitmap;
   t.used = 1;
   if (!device) return;
+  // Uploaded once per device: at the slot's set-up, or at the first bind
+  // after a device was opened (a refused upload is not tried again).
+  if (t.described && t.device != device->Serial()) {
+    t.upload = device->CreateTexture(t.texObj);
+    t.device = device->Serial();
+  }
   if (t.hasPalette) device->LoadTlut(0, t.tlutEntries);
   device->BindTexture(DeviceOf(t) ? t.upload : 0, unit);
 }

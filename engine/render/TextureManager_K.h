@@ -23,6 +23,7 @@ struct Texture_K {
   Bitmap_K* bitmap = nullptr;
   uint8_t used = 0;            // bound since the frame began
   uint8_t hasPalette = 0;
+  uint8_t described = 0;       // the bitmap's format has a descriptor
 };
 
 class TextureManager_K : public MemObject_K {
