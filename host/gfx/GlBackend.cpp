@@ -580,7 +580,12 @@ class GlBackend : public Backend {
     }
     if (glContext_) SDL_GL_DeleteContext(glContext_);
     if (window_) SDL_DestroyWindow(window_);
-    if (sdl_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (sdl_) {
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      // The last user of SDL also lets go of what SDL holds for the process
+      // (its D-Bus connection among others).
+      if (SDL_WasInit(0) == 0) SDL_Quit();
+    }
     glContext_ = nullptr;
     window_ = nullptr;
     sdl_ = false;

@@ -15,7 +15,29 @@ inline uint8_t X6(unsigned v) { return static_cast<uint8_t>((v << 2) | (v >> 4))
 inline uint8_t X4(unsigned v) { return static_cast<uint8_t>(v * 17); }
 inline uint8_t X3(unsigned v) { return static_cast<uint8_t>((v << 5) | (v << 2) | (v >> 1)); }
 
-inline void Put(uint8_t* out, const uint8_t rgba[4]) { std::memcpy(out, rgba, 4); }
+inline void Store(uint8_t* out, uint32_t rgba) { std::memcpy(out, &rgba, 4); }
+
+// The RGBA8 texel (as a word in memory order) of every 16-bit texel value.
+struct Tables {
+  uint32_t rgb565[65536];
+  uint32_t rgb5a3[65536];
+};
+void Rgb565ToRgba8Impl(uint16_t v, uint8_t out[4]);
+void Rgb5a3ToRgba8Impl(uint16_t v, uint8_t out[4]);
+const Tables& Luts() {
+  static const Tables* t = [] {
+    auto* m = new Tables;
+    for (uint32_t v = 0; v < 65536; ++v) {
+      uint8_t c[4];
+      Rgb565ToRgba8Impl(static_cast<uint16_t>(v), c);
+      std::memcpy(&m->rgb565[v], c, 4);
+      Rgb5a3ToRgba8Impl(static_cast<uint16_t>(v), c);
+      std::memcpy(&m->rgb5a3[v], c, 4);
+    }
+    return m;
+  }();
+  return *t;
+}
 
 // One CMPR block to a DXT1 block: the colours are little-endian there, and the
 // console keeps a row's leftmost texel in the top bits where S3TC keeps it in
@@ -34,16 +56,14 @@ inline void BlockToDxt1(const uint8_t* s, uint8_t* d) {
   d[4] = kRev.v[s[4]], d[5] = kRev.v[s[5]], d[6] = kRev.v[s[6]], d[7] = kRev.v[s[7]];
 }
 
-}  // namespace
-
-void Rgb565ToRgba8(uint16_t v, uint8_t out[4]) {
+void Rgb565ToRgba8Impl(uint16_t v, uint8_t out[4]) {
   out[0] = X5(v >> 11);
   out[1] = X6((v >> 5) & 0x3F);
   out[2] = X5(v & 0x1F);
   out[3] = 255;
 }
 
-void Rgb5a3ToRgba8(uint16_t v, uint8_t out[4]) {
+void Rgb5a3ToRgba8Impl(uint16_t v, uint8_t out[4]) {
   if (v & 0x8000) {
     out[0] = X5((v >> 10) & 0x1F);
     out[1] = X5((v >> 5) & 0x1F);
@@ -56,6 +76,11 @@ void Rgb5a3ToRgba8(uint16_t v, uint8_t out[4]) {
     out[3] = X3((v >> 12) & 0x7);
   }
 }
+
+}  // namespace
+
+void Rgb565ToRgba8(uint16_t v, uint8_t out[4]) { Rgb565ToRgba8Impl(v, out); }
+void Rgb5a3ToRgba8(uint16_t v, uint8_t out[4]) { Rgb5a3ToRgba8Impl(v, out); }
 
 TileShape TileOf(uint8_t format) {
   switch (format) {
@@ -111,7 +136,7 @@ bool DecodeToRgba8(uint8_t format, const void* data, std::size_t bytes, long wid
   const auto* src = static_cast<const uint8_t*>(data);
   const long tilesX = (width + t.w - 1) / t.w;
   const long tilesY = (height + t.h - 1) / t.h;
-  const std::size_t row = static_cast<std::size_t>(width) * 4;
+  const std::size_t row_ = static_cast<std::size_t>(width) * 4;
 
   if (format == kTexCMPR) {
     // Four 4×4 blocks a tile: top left, top right, bottom left, bottom right.
@@ -128,64 +153,72 @@ bool DecodeToRgba8(uint8_t format, const void* data, std::size_t bytes, long wid
             const long py = by * 4 + y;
             if (py >= height) break;
             const long n = width - bx * 4 < 4 ? width - bx * 4 : 4;
-            std::memcpy(out + static_cast<std::size_t>(py) * row + static_cast<std::size_t>(bx) * 16, texels + 16 * y,
+            std::memcpy(out + static_cast<std::size_t>(py) * row_ + static_cast<std::size_t>(bx) * 16, texels + 16 * y,
                         static_cast<std::size_t>(n) * 4);
           }
         }
     return true;
   }
 
-  for (long ty = 0; ty < tilesY; ++ty)
-    for (long tx = 0; tx < tilesX; ++tx, src += t.bytes) {
-      // Tiles past the texture's right or bottom edge are clipped.
-      const long x0 = tx * t.w, y0 = ty * t.h;
-      const int cw = static_cast<int>(width - x0 < t.w ? width - x0 : t.w);
-      const int ch = static_cast<int>(height - y0 < t.h ? height - y0 : t.h);
-      for (int y = 0; y < ch; ++y) {
-        uint8_t* o = out + static_cast<std::size_t>(y0 + y) * row + static_cast<std::size_t>(x0) * 4;
-        switch (format) {
-          case kTexI8: {
-            const uint8_t* s = src + y * 8;
-            for (int x = 0; x < cw; ++x, o += 4) o[0] = o[1] = o[2] = o[3] = s[x];
-            break;
-          }
-          case kTexC8: {
-            const uint8_t* s = src + y * 8;
-            for (int x = 0; x < cw; ++x, o += 4) Put(o, palette[s[x]]);
-            break;
-          }
-          case kTexC4: {
-            const uint8_t* s = src + y * 4;
-            for (int x = 0; x < cw; ++x, o += 4) Put(o, palette[(x & 1) ? s[x >> 1] & 0xF : s[x >> 1] >> 4]);
-            break;
-          }
-          case kTexRGB565: {
-            const uint8_t* s = src + y * 8;
-            for (int x = 0; x < cw; ++x, o += 4) Rgb565ToRgba8(Be16(s + 2 * x), o);
-            break;
-          }
-          case kTexRGB5A3: {
-            const uint8_t* s = src + y * 8;
-            for (int x = 0; x < cw; ++x, o += 4) Rgb5a3ToRgba8(Be16(s + 2 * x), o);
-            break;
-          }
-          case kTexRGBA8: {
-            // A, R pairs of the 16 texels, then their G, B pairs.
-            const uint8_t* ar = src + y * 8;
-            const uint8_t* gb = src + 32 + y * 8;
-            for (int x = 0; x < cw; ++x, o += 4) {
-              o[0] = ar[2 * x + 1];
-              o[1] = gb[2 * x];
-              o[2] = gb[2 * x + 1];
-              o[3] = ar[2 * x];
-            }
-            break;
-          }
-          default: return false;
-        }
+  // Each tile row is converted by the format's row function: texels in, RGBA8
+  // words out.
+  auto untile = [&](auto&& row) {
+    for (long ty = 0; ty < tilesY; ++ty)
+      for (long tx = 0; tx < tilesX; ++tx, src += t.bytes) {
+        // Tiles past the texture's right or bottom edge are clipped.
+        const long x0 = tx * t.w, y0 = ty * t.h;
+        const int cw = static_cast<int>(width - x0 < t.w ? width - x0 : t.w);
+        const int ch = static_cast<int>(height - y0 < t.h ? height - y0 : t.h);
+        for (int y = 0; y < ch; ++y)
+          row(src, y, out + static_cast<std::size_t>(y0 + y) * row_ + static_cast<std::size_t>(x0) * 4, cw);
       }
+  };
+  switch (format) {
+    case kTexI8:
+      untile([](const uint8_t* tile, int y, uint8_t* o, int n) {
+        const uint8_t* s = tile + y * 8;
+        for (int x = 0; x < n; ++x) Store(o + 4 * x, s[x] * 0x01010101u);
+      });
+      return true;
+    case kTexC8:
+    case kTexC4: {
+      uint32_t pal[256];
+      for (int i = 0; i < 256; ++i) std::memcpy(&pal[i], palette[i], 4);
+      if (format == kTexC8) {
+        untile([&](const uint8_t* tile, int y, uint8_t* o, int n) {
+          const uint8_t* s = tile + y * 8;
+          for (int x = 0; x < n; ++x) Store(o + 4 * x, pal[s[x]]);
+        });
+      } else {
+        untile([&](const uint8_t* tile, int y, uint8_t* o, int n) {
+          const uint8_t* s = tile + y * 4;
+          for (int x = 0; x < n; ++x) Store(o + 4 * x, pal[(x & 1) ? s[x >> 1] & 0xF : s[x >> 1] >> 4]);
+        });
+      }
+      return true;
     }
-  return true;
+    case kTexRGB565:
+    case kTexRGB5A3: {
+      const uint32_t* lut = format == kTexRGB565 ? Luts().rgb565 : Luts().rgb5a3;
+      untile([&](const uint8_t* tile, int y, uint8_t* o, int n) {
+        const uint8_t* s = tile + y * 8;
+        for (int x = 0; x < n; ++x) Store(o + 4 * x, lut[Be16(s + 2 * x)]);
+      });
+      return true;
+    }
+    case kTexRGBA8:
+      // A, R pairs of the 16 texels, then their G, B pairs.
+      untile([](const uint8_t* tile, int y, uint8_t* o, int n) {
+        const uint8_t* ar = tile + y * 8;
+        const uint8_t* gb = tile + 32 + y * 8;
+        for (int x = 0; x < n; ++x) {
+          const uint8_t texel[4] = {ar[2 * x + 1], gb[2 * x], gb[2 * x + 1], ar[2 * x]};
+          std::memcpy(o + 4 * x, texel, 4);
+        }
+      });
+      return true;
+    default: return false;
+  }
 }
 
 std::size_t Dxt1Size(long width, long height) {
