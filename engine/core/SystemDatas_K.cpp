@@ -196,9 +196,8 @@ SystemDatas_K::SystemDatas_K() {
   const auto initBmp = [](const Bitmap_KHdl& h, long size, int fill) {
     Bitmap_K* b = h.GetPtr();
     if (!b || !b->InitBmap(size, size, Bitmap_K::FMT_16BIT, nullptr, nullptr)) return;
-    b->EnableFlags(8);
-    std::memset(b->GetData(), fill, static_cast<size_t>(b->GetDataSize()));
-    b->SetTransparency(0.0f);
+    b->EnableFlag(8);
+    std::memset(b->GetDatas(), fill, static_cast<size_t>(b->GetDataSize()));
   };
   initBmp(whiteTexture_, 64, 255);
   initBmp(blackTexture_, 64, 0);

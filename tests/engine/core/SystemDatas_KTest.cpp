@@ -83,7 +83,7 @@ TEST_F(SystemDatasTest, DefaultResourcesAreBuiltAtStartUp) {
     EXPECT_EQ(p->GetDataSize(), b.size * b.size * 2);
     EXPECT_EQ(p->GetFlags() & 8, 8u);
     long wrong = 0;
-    for (long i = 0; i < p->GetDataSize(); ++i) wrong += p->GetData()[i] != b.byte;
+    for (long i = 0; i < p->GetDataSize(); ++i) wrong += p->GetDatas()[i] != b.byte;
     EXPECT_EQ(wrong, 0) << "bitmap " << b.size << " of byte " << b.byte;
   }
   EXPECT_EQ(sys().GetDefaultMaterial().GetPtr()->GetBitmap(0), sys().GetWhiteTexture());
