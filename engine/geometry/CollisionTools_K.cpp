@@ -308,8 +308,12 @@ bool SphereVsEdge(const Sphere_K& sphere, const Vec4f& a4, const Vec4f& b4, Coll
   const Vec3f nv = c - (A + AB * t + Vec3f(0.0f, h, 0.0f));
   const float n2 = nv.GetNorm2();
   Vec3f n;
+  // Close to the strip's plane the estimate is not trusted, but the vector
+  // still tells the centre's side: it is normalised exactly.
   if (n2 > 0.000001f)
     n = nv * RSqrt(n2);
+  else if (n2 > 0.0f)
+    n = nv / Sqrt(n2);
   else
     n = e2 > 0.0f ? (e ^ COL_FALLBACK_NORMAL) * RSqrt(e2) : COL_FALLBACK_NORMAL;  // centre in the strip's plane
   report.Set(q, Dir4(n), Sqrt(k2));

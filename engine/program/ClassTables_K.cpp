@@ -68,7 +68,7 @@ const ClassRow_K kEngineRows[] = {
     {"CollisionVol_K", "Object_K", CollisionVol_K::NewObject},
     {"Camera_K", "Object_K", Camera_K::NewObject},
     {"Game_K", "Object_K", Game_K::NewObject},
-    {"GameObj_K", "ResourceObject_K", GameObj_K::NewObject},
+    {"GameObj_K", "Object_K", GameObj_K::NewObject},
     {"MaterialAnim_K", "Material_K", MaterialAnim_K::NewObject},
     {"MaterialObj_K", "ResourceObject_K", MaterialObj_K::NewObject},
     {"Fonts_K", "ResourceObject_K", Fonts_K::NewObject},

@@ -301,6 +301,9 @@ TEST(SphereVsEdgeTest, WorkedCaseAndTheStripPlaneNormal) {
       {__LINE__, {{1, 5, 1.5f}, 1}, P4(0, 0, 0), P4(2, 0, 0), {false}},
       // In the strip's plane: the horizontal perpendicular of the edge.
       {__LINE__, {{1, 1, 0}, 1}, P4(0, 0, 0), P4(2, 0, 0), {true, 0, {1, 1, 0}, {0, 0, 1}}},
+      // Within 1e-3 of the strip's plane the normal still points to the centre's side.
+      {__LINE__, {{1, 1, -0.0003f}, 1}, P4(0, 0, 0), P4(2, 0, 0), {true, 0.0003f, {1, 1, 0}, {0, 0, -1}}},
+      {__LINE__, {{1, 1, 0.0003f}, 1}, P4(0, 0, 0), P4(2, 0, 0), {true, 0.0003f, {1, 1, 0}, {0, 0, 1}}},
       // A vertical edge has no ground direction: measured from its foot, no NaN.
       {__LINE__, {{0.5f, 1, 0}, 1}, P4(0, 0, 0), P4(0, 2, 0), {true, 0.5f, {0, 1, 0}, {1, 0, 0}}},
   };
