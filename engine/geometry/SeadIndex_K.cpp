@@ -184,7 +184,7 @@ bool SeadIndex_K::RayCasted(const Segment_K& segment, Segment_K& local) const {
 
 bool SeadIndex_K::RayCast(const Segment_K& segment) {
   Segment_K s;
-  if (!RayCasted(segment, s)) return false;
+  if (voxels_.GetSize() == 0 || !RayCasted(segment, s)) return false;
   Vec4i start{0, 0, 0, 0}, difference{0, 0, 0, 0};
   Vec4f fraction(0, 0, 0, 0), extent(0, 0, 0, 0);
   int32_t* sv[3] = {&start.x, &start.y, &start.z};

@@ -51,7 +51,8 @@ class SeadIndex_K : public MemObject_K {
 
   // Sphere query, in the box's frame of queries.
   void SetZone(const Sphere_K& sphere);
-  // Segment query; false (the result untouched) when the segment misses the box.
+  // Segment query; false (the result untouched) when the segment misses the
+  // box, or the index holds no voxels.
   bool RayCast(const Segment_K& segment);
   // Clips the segment to the box; the piece is given in the box's local frame.
   bool RayCasted(const Segment_K& segment, Segment_K& local) const;
