@@ -447,12 +447,13 @@ void Surface_K::FillColCache(Vec4f* slot, const Patch& patch) const {
     for (long c = 0; c < L; ++c) {
       const Vec3f a = G(r, c), b = G(r, c + 1), d = G(r + 1, c), e = G(r + 1, c + 1);
       const Vec3f centre = (a + b + d + e) * 0.25f;
-      float reach = 0.0f;
+      // The farthest corner by its squared distance: one root per quad.
+      float reach2 = 0.0f;
       for (const Vec3f* q : {&a, &b, &d, &e}) {
-        const float dist = Sqrt((*q - centre).GetNorm2());
-        if (dist > reach) reach = dist;
+        const float d2 = (*q - centre).GetNorm2();
+        if (d2 > reach2) reach2 = d2;
       }
-      *out++ = Vec4f(centre.x, centre.y, centre.z, reach);
+      *out++ = Vec4f(centre.x, centre.y, centre.z, Sqrt(reach2));
       *out++ = UnitWithLength((d - a) ^ (e - a));
       *out++ = UnitWithLength((e - a) ^ (b - a));
     }

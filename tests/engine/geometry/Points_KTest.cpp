@@ -1,0 +1,68 @@
+#include "engine/geometry/Points_K.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/core/ClassManager_K.h"
+#include "tests/support/ObjectSystemScope.h"
+#include "tools/bigfile/PointsRecordWriter.h"
+
+namespace {
+
+struct PointsScope {
+  PointsScope() { scope.cm().RegisterClass("Points_K", "Object_K", NewObjectOf<Points_K>); }
+  Points_K* New() {
+    return dynamic_cast<Points_K*>(scope.cm().GetPtr(scope.cm().NewObject("Points_K")));
+  }
+  long Load(Points_K& p, const PointsRecord& r) {
+    std::vector<uint8_t> bytes;
+    WritePointsRecord(r, bytes);
+    void* cursor = bytes.data();
+    scope.cm().SetLoadLimit(bytes.data() + bytes.size());
+    p.Load(&cursor);
+    scope.cm().SetLoadLimit(nullptr);
+    return static_cast<uint8_t*>(cursor) - bytes.data();
+  }
+  ObjectSystemScope scope;
+};
+
+}  // namespace
+
+TEST(Points_KTest, AVertexSetReadsItsVerticesRecordsAndMorphTargetsAndAReloadResizesThem) {
+  PointsScope s;
+  Points_K* p = s.New();
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(s.Load(*p, PointsRecord()), 16);
+  PointsRecord r;
+  r.vertices = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
+  r.tbvtx = 2;
+  r.morphBase = 1;
+  r.targets = {{Name_K("SMILE").id, 2}, {Name_K("BLINK").id, 0}};
+  EXPECT_EQ(s.Load(*p, r), 16 + 36 + 32 + 16 + 8 + 32 + 8);
+  ASSERT_EQ(p->GetVertices().GetSize(), 3);
+  EXPECT_EQ(p->GetVertices()[2].z, 9);
+  EXPECT_EQ(p->GetTBVtx().GetSize(), 2);
+  EXPECT_EQ(p->GetMorpher().GetBaseValues().GetSize(), 1);
+  ASSERT_EQ(p->GetMorpher().GetTargets().GetSize(), 2);
+  EXPECT_EQ(p->GetMorpher().GetTargets()[0].name, Name_K("SMILE"));
+  EXPECT_EQ(p->GetMorpher().GetTargets()[0].values.GetSize(), 2);
+  EXPECT_EQ(p->GetMorpher().GetTargets()[1].name, Name_K("BLINK"));
+  EXPECT_EQ(p->GetNbNormals(), 0);
+
+  PointsRecord smaller;
+  smaller.vertices = {{0, 0, 1}};
+  s.Load(*p, smaller);
+  EXPECT_EQ(p->GetVertices().GetSize(), 1);
+  EXPECT_EQ(p->GetTBVtx().GetSize(), 0);
+  EXPECT_EQ(p->GetMorpher().GetTargets().GetSize(), 0);
+
+  // A count beyond the record: reported, left empty, read to its end.
+  PointsRecord bad = r;
+  bad.vertexCountOverride = 1000;
+  std::vector<uint8_t> bytes;
+  WritePointsRecord(bad, bytes);
+  EXPECT_EQ(s.Load(*p, bad), static_cast<long>(bytes.size()));
+  EXPECT_TRUE(s.scope.ConsoleSaid("vertex set refused"));
+  EXPECT_EQ(p->GetVertices().GetSize(), 0);
+}
