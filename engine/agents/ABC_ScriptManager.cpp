@@ -9,13 +9,6 @@
 namespace {
 uint32_t gGenerations = 0;
 constexpr Name_K kAgentRoot("ABC_Agent");
-
-// The animation manager's message arrays, once it has them.
-template <class M>
-void SwapMsgArray(M* m) {
-  if constexpr (requires { m->SwapMsgArray(); })
-    if (m) m->SwapMsgArray();
-}
 }  // namespace
 
 ABC_ScriptManager::ABC_ScriptManager() : generation_(++gGenerations) {
@@ -169,7 +162,7 @@ void ABC_ScriptManager::Update(float dt) {
   RunGroup(0);
   if (!paused) {
     if (dt != 0.0f) {
-      SwapMsgArray(gData.AnimationMgr);
+      if (gData.AnimationMgr) gData.AnimationMgr->SwapMsgArray();
       scriptTime += dt;
       lastDt = dt;
     }

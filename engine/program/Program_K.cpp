@@ -205,7 +205,7 @@ void ProgramInit() {
   RegisterGlobalCommands();
 }
 
-int ProgramMain() {
+void ProgramStart() {
   ProgramInit();
   if (gData.CalibrateAtStart) CalibrateTimer();
   gData.LastTime = GetAbsoluteTime();
@@ -213,6 +213,10 @@ int ProgramMain() {
   gData.Cons->InterpCommand("BSource User.tsc", 0);
   for (const std::string& line : host::GetOptions().exec) gData.Cons->PushCommand(line.c_str(), false);
   gData.FrameCount += 1;
+}
+
+int ProgramMain() {
+  ProgramStart();
   do {
     _CoreMainLoop();
   } while (EndFrame() == 0);
@@ -234,6 +238,12 @@ int KalvuMain(int argc, const char* const* argv, const GameLayer_K& game) {
       break;
   }
   if (options.disc.empty()) options.disc = KALVU_DEMO_DISC;
+  KalvuStartUp(options, game);
+  ProgramMain();
+  return KalvuShutDown();
+}
+
+void KalvuStartUp(const host::Options& options, const GameLayer_K& game) {
   host::SetOptions(options);
   SetGameLayer(game);
   host::os::ClearHandOver();
@@ -261,9 +271,9 @@ int KalvuMain(int argc, const char* const* argv, const GameLayer_K& game) {
   if (!host::disc::Init(options.disc.c_str()))
     std::fprintf(stderr, "kalvu: the disc folder '%s' cannot be read\n", options.disc.c_str());
   gData.Cons->AddCommand("PrintMemStatus", PrintMemStatus, "No Comment");
+}
 
-  ProgramMain();
-
+int KalvuShutDown() {
   if (gData.Cons) {
     delete gData.Cons;
     gData.Cons = nullptr;

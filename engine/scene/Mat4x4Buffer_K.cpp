@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/core/Exception_K.h"
+#include "engine/geometry/BonePool_K.h"
 #include "engine/program/Console_K.h"
 #include "engine/program/Globals.h"
 #include "engine/scene/Node_K.h"
@@ -10,6 +11,19 @@
 namespace {
 constexpr long kSlotGrowth = 1024;
 constexpr long kMaxSlots = 65536;  // slot numbers are 16 bits
+
+// Bones live below this folder and reach the program's current pool, the
+// one nodes use, through these operations.
+Mat4x4Buffer_K* Current() { return gData.MatrixBuffer; }
+const BonePool_K kBonePool = {
+    [] { return Current() ? Current()->GetNewMatrix() : static_cast<unsigned short>(0); },
+    [](unsigned short slot) { return Current() ? Current()->GetMatrix(slot) : nullptr; },
+    [](unsigned short slot) { return Current() ? Current()->GetMatrixEntryNb(slot) : 0L; },
+    [](unsigned short slot) {
+      if (Current()) Current()->RemoveMatrix(slot);
+    },
+    [] { return Current() != nullptr; },
+};
 }  // namespace
 
 Mat4x4Buffer_K::Mat4x4Buffer_K(unsigned short nbMatrix) {
@@ -31,6 +45,7 @@ Mat4x4Buffer_K::Mat4x4Buffer_K(unsigned short nbMatrix) {
   }
   freeSlotNb_ = static_cast<unsigned short>(nbSlots);
   GetNewMatrix();  // slot 0 for the pool itself
+  SetBonePool(&kBonePool);
   if (gData.Cons) gData.Cons->AddCommand("GetMatrixUsage", GetMatrixUsage, "No Comment");
 }
 

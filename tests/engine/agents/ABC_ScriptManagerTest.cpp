@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "engine/animation/AnimationManager_K.h"
 #include "engine/core/ClassManager_K.h"
 #include "engine/program/Globals.h"
 #include "engine/program/Program_K.h"
@@ -51,6 +54,37 @@ TEST_F(ABC_ScriptManagerTest, AnAgentRunsOnceForEachWaking) {
   EXPECT_EQ(t->passes(), 4);
   EXPECT_EQ(sm().frameCount, 6u);
   EXPECT_FLOAT_EQ(sm().scriptTime, 0.12f);
+}
+
+TEST_F(ABC_ScriptManagerTest, AnimationMessagesSwapOncePerRunningFrameBeforeTheAgentsRun) {
+  AnimationManager_K* saved = gData.AnimationMgr;
+  AnimationManager_K anim;
+  gData.AnimationMgr = &anim;
+  auto raise = [&anim](int id) {
+    int32_t* nb = anim.GetRegMessageNb();
+    anim.GetRegMessage()[*nb].message.id = id;
+    ++*nb;
+  };
+  std::vector<int> seen;
+  ToyAgent_K* t = agents.NewToy();
+  t->a.action = [&seen, &anim, t] {
+    seen.push_back(anim.GetRegMessage(0).message.id);
+    t->Activate();
+  };
+  t->Activate();
+  raise(11);
+  sm().Update(0.02f);
+  raise(12);
+  sm().paused = true;
+  sm().Update(0.02f);
+  sm().paused = false;
+  raise(13);
+  sm().Update(0.0f);
+  sm().Update(0.02f);
+  EXPECT_EQ(seen, (std::vector<int>{11, 11, 12})) << "paused and zero-step frames keep their messages";
+  EXPECT_EQ(anim.GetPrevRegMessageNb(), 2);
+  EXPECT_EQ(anim.GetRegMessage(1).message.id, 13);
+  gData.AnimationMgr = saved;
 }
 
 TEST_F(ABC_ScriptManagerTest, AnAgentSettingItselfActiveRunsOncePerUpdate) {

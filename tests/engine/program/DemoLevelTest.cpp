@@ -7,6 +7,7 @@
 
 #include "engine/agents/ABC_ScriptManager.h"
 #include "engine/agents/LodMove_K.h"
+#include "engine/animation/AnimationManager_K.h"
 #include "engine/core/ClassManager_K.h"
 #include "engine/geometry/CollisionReport_K.h"
 #include "engine/geometry/Segment_K.h"
@@ -129,6 +130,37 @@ TEST_F(DemoLevelTest, TheDemoLevelLoadsAsAOnePlayerGameShownOnViewportZero) {
   for (const char* line : {"BigFile WORLD\\DEMO.DRV loaded", "SetGame: game DEMO on world 0",
                            "AddGamePlayer: player 1 (PLAYER01)", "ActivateGame: game DEMO shown on viewports 0 to 0"})
     EXPECT_NE(said.find(line), std::string::npos) << line << "\n" << said;
+}
+
+TEST_F(DemoLevelTest, TheAnimationManagerHasItsFixedNamesAndSwapsOncePerRunningFrame) {
+  RunFrames(300);
+  said = testing::internal::GetCapturedStdout();
+  ASSERT_GT(activeAt, 0) << said;
+  AnimationManager_K* anim = gData.AnimationMgr;
+  ASSERT_NE(anim, nullptr);
+  EXPECT_EQ(anim->GetNodeByName(Name_K("TETE")), 0);
+  EXPECT_EQ(anim->GetNodeByName(Name_K("HIDE_16")), 69);
+  EXPECT_EQ(anim->GetMaterialByName(Name_K("FACE")), 5);
+
+  auto raise = [anim](int id) {
+    int32_t* nb = anim->GetRegMessageNb();
+    anim->GetRegMessage()[*nb].message.id = id;
+    ++*nb;
+  };
+  raise(21);
+  _CoreMainLoop();
+  EXPECT_EQ(anim->GetPrevRegMessageNb(), 1);
+  EXPECT_EQ(anim->GetRegMessage(0).message.id, 21);
+  _CoreMainLoop();
+  EXPECT_EQ(anim->GetPrevRegMessageNb(), 0) << "one swap a frame";
+
+  ASSERT_FALSE(ProgramPause()) << "not paused before";
+  raise(22);
+  _CoreMainLoop();
+  EXPECT_EQ(*anim->GetRegMessageNb(), 1) << "a paused frame keeps its messages";
+  ProgramUnPause();
+  for (int f = 0; f < 3 && anim->GetPrevRegMessageNb() == 0; ++f) _CoreMainLoop();
+  EXPECT_EQ(anim->GetRegMessage(0).message.id, 22);
 }
 
 TEST_F(DemoLevelTest, TheBoxesAreLevelsOfDetailWithACollisionBox) {
