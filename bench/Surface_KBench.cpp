@@ -6,17 +6,16 @@
 // - the 16 grid points alone, the same two ways;
 // - the voxel index's segment query (RayCast) against testing the segment
 //   against every patch's bounding sphere, for 1,000 segments.
-// Each benchmark runs both sides once per round, the side that goes first
-// alternating, and reports speedup = reference time / engine time (the
-// median over the rounds; above 1 the engine is faster).
+// Each is a comparison of bench/Compare.h: speedup = reference time / engine
+// time, in alternating rounds.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <random>
 #include <vector>
 
+#include "bench/Compare.h"
 #include "engine/core/ClassManager_K.h"
 #include "engine/geometry/ColSurfaceCache_K.h"
 #include "engine/geometry/CollisionTools_K.h"
@@ -74,45 +73,6 @@ struct Scope {
   Surface_K* surface = nullptr;
   float width = 0, depth = 0;
 };
-
-// Runs both sides once per round, the first alternating, after one untimed
-// run each; sets the speedup counters.
-template <class Reference, class Engine>
-void Alternate(benchmark::State& state, Reference reference, Engine engine) {
-  const auto time = [](auto& side) {
-    const auto start = std::chrono::steady_clock::now();
-    side();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  };
-  reference();
-  engine();
-  std::vector<double> ref, eng, ratio;
-  for (auto _ : state) {
-    double r, e;
-    if (ratio.size() % 2 == 0) {
-      r = time(reference);
-      e = time(engine);
-    } else {
-      e = time(engine);
-      r = time(reference);
-    }
-    ref.push_back(r);
-    eng.push_back(e);
-    ratio.push_back(e > 0 ? r / e : 0);
-  }
-  const auto median = [](std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n == 0 ? 0.0 : (n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]));
-  };
-  if (ratio.empty()) return;
-  state.counters["speedup"] = median(ratio);
-  state.counters["speedup_min"] = *std::min_element(ratio.begin(), ratio.end());
-  state.counters["speedup_max"] = *std::max_element(ratio.begin(), ratio.end());
-  state.counters["engine_ms"] = median(eng) * 1e3;
-  state.counters["reference_ms"] = median(ref) * 1e3;
-  state.counters["rounds"] = static_cast<double>(ratio.size());
-}
 
 Vec4f UnitWithLength(const Vec3f& v) {
   const float len = Sqrt(v.GetNorm2());
@@ -172,9 +132,8 @@ void BM_FillColCacheVsBernstein(benchmark::State& state) {
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
   };
-  Alternate(
-      state, [&] { fillAll([&](const Patch& p, Vec4f* slot) { BernsteinFill(s, p, slot); }, check); },
-      [&] { fillAll([&](const Patch& p, Vec4f* slot) { s.FillColCache(slot, p); }, slots); });
+  Compare(state, {.run = [&] { fillAll([&](const Patch& p, Vec4f* slot) { BernsteinFill(s, p, slot); }, check); }},
+          {.run = [&] { fillAll([&](const Patch& p, Vec4f* slot) { s.FillColCache(slot, p); }, slots); }});
   // Both sides wrote the same slots.
   double worst = 0;
   for (std::size_t i = 0; i < slots.size(); ++i)
@@ -191,33 +150,32 @@ void BM_PatchGridVsBernstein(benchmark::State& state) {
   const Surface_K& s = *scope.surface;
   const auto& patches = s.GetPatches();
   std::vector<Vec4f> grids(static_cast<std::size_t>(patches.GetSize()) * 16), check(grids.size());
-  Alternate(
-      state,
-      [&] {
-        for (long p = 0; p < patches.GetSize(); ++p) {
-          QuadCtrlPoint_K net;
-          s.GetQuadPatchCtrlPoint(patches[p], net);
-          Vec4f* out = check.data() + p * 16;
-          for (int r = 0; r < 4; ++r)
-            for (int c = 0; c < 4; ++c) {
-              const float u = r / 3.0f, v = c / 3.0f, iu = 1 - u, iv = 1 - v;
-              const float bu[4] = {iu * iu * iu, 3 * u * iu * iu, 3 * u * u * iu, u * u * u};
-              const float bv[4] = {iv * iv * iv, 3 * v * iv * iv, 3 * v * v * iv, v * v * v};
-              Vec3f q(0, 0, 0);
-              for (int i = 0; i < 4; ++i)
-                for (int j = 0; j < 4; ++j) q += net.P[i][j].Xyz() * (bu[i] * bv[j]);
-              out[r * 4 + c] = Vec4f(q.x, q.y, q.z, 1);
-            }
+  const auto bernstein = [&] {
+    for (long p = 0; p < patches.GetSize(); ++p) {
+      QuadCtrlPoint_K net;
+      s.GetQuadPatchCtrlPoint(patches[p], net);
+      Vec4f* out = check.data() + p * 16;
+      for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) {
+          const float u = r / 3.0f, v = c / 3.0f, iu = 1 - u, iv = 1 - v;
+          const float bu[4] = {iu * iu * iu, 3 * u * iu * iu, 3 * u * u * iu, u * u * u};
+          const float bv[4] = {iv * iv * iv, 3 * v * iv * iv, 3 * v * v * iv, v * v * v};
+          Vec3f q(0, 0, 0);
+          for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j) q += net.P[i][j].Xyz() * (bu[i] * bv[j]);
+          out[r * 4 + c] = Vec4f(q.x, q.y, q.z, 1);
         }
-        benchmark::DoNotOptimize(check.data());
-        benchmark::ClobberMemory();
-      },
-      [&] {
-        for (long p = 0; p < patches.GetSize(); ++p)
-          s.GetQuickCollisionEdges(static_cast<unsigned short>(p), grids.data() + p * 16, 3, 3);
-        benchmark::DoNotOptimize(grids.data());
-        benchmark::ClobberMemory();
-      });
+    }
+    benchmark::DoNotOptimize(check.data());
+    benchmark::ClobberMemory();
+  };
+  const auto forward = [&] {
+    for (long p = 0; p < patches.GetSize(); ++p)
+      s.GetQuickCollisionEdges(static_cast<unsigned short>(p), grids.data() + p * 16, 3, 3);
+    benchmark::DoNotOptimize(grids.data());
+    benchmark::ClobberMemory();
+  };
+  Compare(state, {.run = bernstein}, {.run = forward});
 }
 BENCHMARK(BM_PatchGridVsBernstein)->Iterations(31)->Unit(benchmark::kMillisecond);
 
@@ -242,26 +200,38 @@ void BM_RayCastVsPatchSpheres(benchmark::State& state) {
   }
   long engineFound = 0, referenceFound = 0;
   std::vector<int16_t> candidates(static_cast<std::size_t>(patches.GetSize()));
-  Alternate(
-      state,
-      [&] {
-        referenceFound = 0;
-        for (const Segment_K& seg : segments) {
-          long n = 0;
-          for (long p = 0; p < patches.GetSize(); ++p)
-            if (SegmentVsSphere(seg, patches[p].sphere)) candidates[n++] = static_cast<int16_t>(p);
-          referenceFound += n;
-          benchmark::DoNotOptimize(candidates.data());
-        }
-      },
-      [&] {
-        engineFound = 0;
-        for (const Segment_K& seg : segments)
-          if (index->RayCast(seg)) {
-            engineFound += index->GetNbIndexList();
-            benchmark::DoNotOptimize(index->GetIndexList());
-          }
-      });
+  const auto spheres = [&] {
+    referenceFound = 0;
+    for (const Segment_K& seg : segments) {
+      long n = 0;
+      for (long p = 0; p < patches.GetSize(); ++p)
+        if (SegmentVsSphere(seg, patches[p].sphere)) candidates[n++] = static_cast<int16_t>(p);
+      referenceFound += n;
+      benchmark::DoNotOptimize(candidates.data());
+    }
+  };
+  const auto voxels = [&] {
+    engineFound = 0;
+    for (const Segment_K& seg : segments)
+      if (index->RayCast(seg)) {
+        engineFound += index->GetNbIndexList();
+        benchmark::DoNotOptimize(index->GetIndexList());
+      }
+  };
+  Compare(state, {.run = spheres}, {.run = voxels});
+  // Every patch whose sphere and box a segment meets (what a query goes on
+  // to test) is among the index's candidates.
+  long missed = 0;
+  for (const Segment_K& seg : segments) {
+    const bool listed = index->RayCast(seg);
+    for (long p = 0; p < patches.GetSize(); ++p) {
+      if (!SegmentVsSphere(seg, patches[p].sphere) || !SegmentVsBox(seg, patches[p].box)) continue;
+      bool found = false;
+      for (long i = 0; listed && i < index->GetNbIndexList(); ++i) found = found || index->GetIndexList()[i] == p;
+      missed += !found;
+    }
+  }
+  state.counters["missed"] = static_cast<double>(missed);
   state.counters["engine_candidates"] = static_cast<double>(engineFound) / segments.size();
   state.counters["sphere_candidates"] = static_cast<double>(referenceFound) / segments.size();
 }

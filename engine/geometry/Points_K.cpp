@@ -26,7 +26,8 @@ bool Morpher_K::Load(BoundedCursor_K& in) {
   for (uint32_t i = 0; i < t; ++i) {
     MorphTargetDesc_K& target = targets_[i];
     target.name = Name_K::FromID(in.U32());
-    target.meshId = -1;
+    if (!in.ok) return false;
+    target.meshId = static_cast<int16_t>(SurfaceServices_K::Get().GetMeshId(target.name));
     if (!ReadValues(in, target.values)) return false;
   }
   return true;

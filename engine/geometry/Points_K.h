@@ -28,7 +28,7 @@ using MorphValueArray_K = DynArray_K<MorphValue_K, 32, 0, 0, 4>;
 
 struct MorphTargetDesc_K {
   Name_K name;
-  // The animation manager's number for the name; -1 until it numbers them.
+  // The animation manager's number for the name (-1 without the manager).
   int16_t meshId = -1;
   MorphValueArray_K values;
 };

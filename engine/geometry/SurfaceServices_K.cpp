@@ -13,6 +13,7 @@ ClassManager_K* SurfaceServices_K::GetClassMgr() const { return nullptr; }
 void SurfaceServices_K::PrintError(const char* text) const {
   ExceptionFonc_K("", "SurfaceServices_K", __LINE__, text);
 }
+long SurfaceServices_K::GetMeshId(const Name_K&) const { return -1; }
 ColSurfaceCache_K* SurfaceServices_K::GetColSurfaceCache() const { return nullptr; }
 Material_K* SurfaceServices_K::GetTargetMaterial(const BaseObject_KHdl&) const { return nullptr; }
 uint32_t SurfaceServices_K::GetCollisionFlag(const Material_K*) const { return 0; }

@@ -1,8 +1,9 @@
 #pragma once
-// What patch surfaces ask of the layers above geometry, through this one
-// narrow interface: the class manager that loads, links and creates
-// resources, the console that hears load errors, the program-wide patch
-// collision cache, and the renderer's materials behind each patch. The
+// What vertex sets and patch surfaces ask of the layers above geometry,
+// through this one narrow interface: the class manager that loads, links and
+// creates resources, the console that hears load errors, the animation
+// manager's numbers of morph-target names, the program-wide patch collision
+// cache, and the renderer's materials behind each patch. The
 // program driver installs its implementation as soon as the global record
 // exists; until one is installed every answer is empty and errors go to the
 // failed-check hook.
@@ -10,6 +11,7 @@
 
 #include "engine/core/Handle_K.h"
 #include "engine/core/Math3D_K.h"
+#include "engine/core/Name_K.h"
 
 class ClassManager_K;
 class ColSurfaceCache_K;
@@ -21,6 +23,9 @@ class SurfaceServices_K {
 
   virtual ClassManager_K* GetClassMgr() const;
   virtual void PrintError(const char* text) const;
+  // The animation manager's number for a mesh (morph-target) name, a new one
+  // for a name it has not seen; -1 without the manager.
+  virtual long GetMeshId(const Name_K& name) const;
   // Null until the program made it, and again once it is closed.
   virtual ColSurfaceCache_K* GetColSurfaceCache() const;
   // The material a material animation drives, or null.

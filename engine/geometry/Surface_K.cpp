@@ -12,15 +12,20 @@ namespace {
 
 constexpr uint32_t kMax = Points_K::kMaxElements;
 
+// Four floats worked on at once (x, y, z and w of a point).
+typedef float Lanes __attribute__((vector_size(16)));
+
+Lanes ToLanes(const Vec4f& v) { return Lanes{v.x, v.y, v.z, v.w}; }
+
 // The forward differences of one cubic Bezier curve (p0 to p3) sampled at
 // steps of h: the value, then each step adds the first difference, which
 // the second and third keep current.
 struct ForwardCubic {
-  Vec3f f, d1, d2, d3;
-  void Set(const Vec3f& p0, const Vec3f& p1, const Vec3f& p2, const Vec3f& p3, float h) {
-    const Vec3f a = p3 - p0 + (p1 - p2) * 3.0f;
-    const Vec3f b = (p0 - p1 * 2.0f + p2) * 3.0f;
-    const Vec3f c = (p1 - p0) * 3.0f;
+  Lanes f, d1, d2, d3;
+  void Set(Lanes p0, Lanes p1, Lanes p2, Lanes p3, float h) {
+    const Lanes a = p3 - p0 + (p1 - p2) * 3.0f;
+    const Lanes b = (p0 - p1 * 2.0f + p2) * 3.0f;
+    const Lanes c = (p1 - p0) * 3.0f;
     const float h2 = h * h, h3 = h2 * h;
     f = p0;
     d1 = a * h3 + b * h2 + c * h;
@@ -36,17 +41,17 @@ struct ForwardCubic {
 
 // The patch of control net `net` at (r / rows, c / cols) for every row r and
 // column c, handed to emit row after row, by forward differencing: first
-// down the four control columns, then along each row.
+// down the four control columns, then along each row. The net's w of 1
+// stays 1 in every point (its differences are 0).
 template <class Emit>
 void Tessellate(const QuadCtrlPoint_K& net, long rows, long cols, Emit emit) {
   ForwardCubic column[4];
+  const float down = 1.0f / static_cast<float>(rows), across = 1.0f / static_cast<float>(cols);
   for (int j = 0; j < 4; ++j)
-    column[j].Set(net.P[0][j].Xyz(), net.P[1][j].Xyz(), net.P[2][j].Xyz(), net.P[3][j].Xyz(),
-                  1.0f / static_cast<float>(rows));
-  const float step = 1.0f / static_cast<float>(cols);
+    column[j].Set(ToLanes(net.P[0][j]), ToLanes(net.P[1][j]), ToLanes(net.P[2][j]), ToLanes(net.P[3][j]), down);
   for (long r = 0; r <= rows; ++r) {
     ForwardCubic row;
-    row.Set(column[0].f, column[1].f, column[2].f, column[3].f, step);
+    row.Set(column[0].f, column[1].f, column[2].f, column[3].f, across);
     for (long c = 0; c <= cols; ++c) {
       emit(r, c, row.f);
       row.Step();
@@ -440,7 +445,7 @@ void Surface_K::FillColCache(Vec4f* slot, const Patch& patch) const {
   QuadCtrlPoint_K net;
   GetQuadPatchCtrlPoint(patch, net);
   Vec4f* grid = slot;
-  Tessellate(net, L, L, [&](long r, long c, const Vec3f& p) { grid[r * n + c] = Point(p); });
+  Tessellate(net, L, L, [&](long r, long c, Lanes p) { grid[r * n + c] = Vec4f(p[0], p[1], p[2], p[3]); });
   const auto G = [&](long r, long c) { return grid[r * n + c].Xyz(); };
   Vec4f* out = slot + n * n;
   for (long r = 0; r < L; ++r) {
@@ -473,11 +478,11 @@ void Surface_K::GetQuickCollisionEdges(unsigned short patch, Vec4f* out, long nu
   if (!out || nu < 1 || nv < 1 || patch >= patches_.GetSize()) return;
   QuadCtrlPoint_K net;
   GetQuadPatchCtrlPoint(patches_[patch], net);
-  Tessellate(net, nv, nu, [&](long r, long c, const Vec3f& p) {
+  Tessellate(net, nv, nu, [&](long r, long c, Lanes p) {
     Vec4f& o = out[r * (nu + 1) + c];
-    o.x = p.x;
-    o.y = p.y;
-    o.z = p.z;
+    o.x = p[0];
+    o.y = p[1];
+    o.z = p[2];
   });
 }
 

@@ -1,5 +1,6 @@
 #include "engine/program/ProgramSurfaceServices_K.h"
 
+#include "engine/animation/AnimationManager_K.h"
 #include "engine/program/Console_K.h"
 #include "engine/program/Globals.h"
 #include "engine/render/MaterialAnim_K.h"
@@ -7,6 +8,10 @@
 ClassManager_K* ProgramSurfaceServices_K::GetClassMgr() const { return gData.ClassMgr; }
 
 void ProgramSurfaceServices_K::PrintError(const char* text) const { Console_K::PrintErrorString(0, "%s", text); }
+
+long ProgramSurfaceServices_K::GetMeshId(const Name_K& name) const {
+  return gData.AnimationMgr ? gData.AnimationMgr->GetMeshByName(name) : -1;
+}
 
 ColSurfaceCache_K* ProgramSurfaceServices_K::GetColSurfaceCache() const { return gData.ColSurfaceCache; }
 

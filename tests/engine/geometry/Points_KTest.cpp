@@ -4,14 +4,20 @@
 
 #include <vector>
 
+#include "engine/animation/AnimationManager_K.h"
 #include "engine/core/ClassManager_K.h"
+#include "engine/program/Globals.h"
 #include "tests/support/ObjectSystemScope.h"
 #include "tools/bigfile/PointsRecordWriter.h"
 
 namespace {
 
 struct PointsScope {
-  PointsScope() { scope.cm().RegisterClass("Points_K", "Object_K", NewObjectOf<Points_K>); }
+  PointsScope() : old(gData.AnimationMgr) {
+    scope.cm().RegisterClass("Points_K", "Object_K", NewObjectOf<Points_K>);
+    gData.AnimationMgr = &animations;
+  }
+  ~PointsScope() { gData.AnimationMgr = old; }
   Points_K* New() {
     return dynamic_cast<Points_K*>(scope.cm().GetPtr(scope.cm().NewObject("Points_K")));
   }
@@ -25,6 +31,8 @@ struct PointsScope {
     return static_cast<uint8_t*>(cursor) - bytes.data();
   }
   ObjectSystemScope scope;
+  AnimationManager_K animations;
+  AnimationManager_K* old;
 };
 
 }  // namespace
@@ -38,16 +46,21 @@ TEST(Points_KTest, AVertexSetReadsItsVerticesRecordsAndMorphTargetsAndAReloadRes
   r.vertices = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
   r.tbvtx = 2;
   r.morphBase = 1;
-  r.targets = {{Name_K("SMILE").id, 2}, {Name_K("BLINK").id, 0}};
-  EXPECT_EQ(s.Load(*p, r), 16 + 36 + 32 + 16 + 8 + 32 + 8);
+  r.targets = {{Name_K("SMILE").id, 2}, {Name_K("BLINK").id, 0}, {Name_K("SMILE").id, 1}};
+  EXPECT_EQ(s.Load(*p, r), 16 + 36 + 32 + 16 + 8 + 32 + 8 + 8 + 16);
   ASSERT_EQ(p->GetVertices().GetSize(), 3);
   EXPECT_EQ(p->GetVertices()[2].z, 9);
   EXPECT_EQ(p->GetTBVtx().GetSize(), 2);
   EXPECT_EQ(p->GetMorpher().GetBaseValues().GetSize(), 1);
-  ASSERT_EQ(p->GetMorpher().GetTargets().GetSize(), 2);
-  EXPECT_EQ(p->GetMorpher().GetTargets()[0].name, Name_K("SMILE"));
-  EXPECT_EQ(p->GetMorpher().GetTargets()[0].values.GetSize(), 2);
-  EXPECT_EQ(p->GetMorpher().GetTargets()[1].name, Name_K("BLINK"));
+  const auto& targets = p->GetMorpher().GetTargets();
+  ASSERT_EQ(targets.GetSize(), 3);
+  EXPECT_EQ(targets[0].name, Name_K("SMILE"));
+  EXPECT_EQ(targets[0].values.GetSize(), 2);
+  EXPECT_EQ(targets[1].name, Name_K("BLINK"));
+  // The animation manager numbers the names: one name, one mesh id.
+  EXPECT_GE(targets[0].meshId, 0);
+  EXPECT_EQ(targets[2].meshId, targets[0].meshId);
+  EXPECT_NE(targets[1].meshId, targets[0].meshId);
   EXPECT_EQ(p->GetNbNormals(), 0);
 
   PointsRecord smaller;
