@@ -16,8 +16,8 @@
 #include "engine/core/Timer_K.h"
 #include "engine/core/Trigo_K.h"
 #include "engine/core/VolatileMgr_K.h"
+#include "engine/geometry/ColSurfaceCache_K.h"
 #include "engine/geometry/ColTriangleCache_K.h"
-#include "engine/geometry/SurfaceColCache_K.h"
 #include "engine/platform/AramManager_K.h"
 #include "engine/platform/ErrorTable_K.h"
 #include "engine/platform/GCMovie_K.h"
@@ -181,7 +181,7 @@ void ProgramInit() {
   CreateInto<VolatileMgr_K>(gData.VolatileMgr);
   CreateInto<MaterialManager_K>(gData.MaterialMgr);
   CreateInto<WorldManager_K>(gData.WorldMgr);
-  CreateInto<SurfaceColCache_K>(gData.SurfaceColCache);
+  CreateInto<ColSurfaceCache_K>(gData.ColSurfaceCache);
   if (!gData.ColTriangleCache) {
     CreateInto<ColTriangleCache_K>(gData.ColTriangleCache);
     gData.ColTriangleCache->Flush();

@@ -12,6 +12,7 @@
 #include "tools/bigfile/SystemLibraryWriter.h"
 #include "tools/bigfile/WorldRecordWriter.h"
 #include "tools/demodisc/DemoCameraZones.h"
+#include "tools/demodisc/DemoHill.h"
 #include "tools/demodisc/DemoLights.h"
 #include "tools/demodisc/DemoTextures.h"
 #include "tools/demodisc/DemoOccluder.h"
@@ -79,8 +80,10 @@ void AddLevel(BigFileWriter& w) {
     if (i > 0) r.prevBrother = id(kSons[i - 1].name);
     if (i + 1 < n) r.nextBrother = id(kSons[i + 1].name);
     // After the last son come the paths (they insert themselves before this
-    // brother), then the lights.
-    if (i + 1 == n) r.nextBrother = DemoLights::AddLights(w, world, id(DemoPaths::kTrigger));
+    // brother), the hill, then the lights.
+    if (i + 1 == n)
+      r.nextBrother = DemoHill::AddHill(w, world, id(DemoPaths::kTrigger),
+                                        DemoLights::AddLights(w, world, id(DemoHill::kHill)));
     if (d.radius >= 0) {
       // A box carries a level of detail of one collision box that fits its
       // bounding sphere (a cube of half side r / sqrt 3), centred on the node.
