@@ -32,54 +32,69 @@ constexpr int kClipIndices = 9;
 // ---------------------------------------------------------------------------
 // Box against box.
 
-int intersectRectQuad(const float h[2], const float p[8], float ret[16]) {
-  // q holds nq points of the current polygon, r receives the chopped one.
+namespace {
+
+[[gnu::always_inline]] inline int ClipRectQuad(const float h[2], const float p[8], float ret[16]) {
+  // A quadrilateral wholly inside comes through every chop unchanged.
+  if (std::fabs(p[0]) < h[0] && std::fabs(p[2]) < h[0] && std::fabs(p[4]) < h[0] && std::fabs(p[6]) < h[0] &&
+      std::fabs(p[1]) < h[1] && std::fabs(p[3]) < h[1] && std::fabs(p[5]) < h[1] && std::fabs(p[7]) < h[1]) {
+    std::memcpy(ret, p, 8 * sizeof(float));
+    return 4;
+  }
+  // Each chop keeps the points strictly inside its line and adds the
+  // crossing of each edge that crosses it, stopping at 8 points. Both are
+  // written at the end of the output and counted only when they belong, so
+  // the buffers keep room for one point past the eighth.
+  float a[18], b[18];
+  std::memcpy(a, p, 8 * sizeof(float));
+  float* q = a;
+  float* r = b;
   int nq = 4, nr = 0;
-  float buffer[16];
-  float quad[8];
-  std::memcpy(quad, p, sizeof quad);
-  const float* q = quad;
-  float* r = ret;
   for (int dir = 0; dir <= 1; ++dir) {
     for (int sign = -1; sign <= 1; sign += 2) {
-      // Chop q along the line xy[dir] = sign * h[dir].
-      const float* pq = q;
-      float* pr = r;
-      nr = 0;
-      for (int i = nq; i > 0; --i) {
-        if (sign * pq[dir] < h[dir]) {
-          pr[0] = pq[0];
-          pr[1] = pq[1];
-          pr += 2;
-          ++nr;
-          if (nr & 8) {
-            q = r;
-            goto done;
-          }
-        }
-        const float* nextq = (i > 1) ? pq + 2 : q;
-        if ((sign * pq[dir] < h[dir]) ^ (sign * nextq[dir] < h[dir])) {
-          // The edge crosses the chopping line.
-          pr[1 - dir] = pq[1 - dir] + (nextq[1 - dir] - pq[1 - dir]) / (nextq[dir] - pq[dir]) * (sign * h[dir] - pq[dir]);
-          pr[dir] = sign * h[dir];
-          pr += 2;
-          ++nr;
-          if (nr & 8) {
-            q = r;
-            goto done;
-          }
-        }
-        pq += 2;
+      const float line = sign * h[dir];
+      bool in[8];
+      int inside = 0;
+      for (int i = 0; i < nq; ++i) inside += in[i] = sign * q[2 * i + dir] < h[dir];
+      // A line with every point inside cuts nothing (eight points would
+      // have stopped the clip as they passed it).
+      if (inside == nq) {
+        if (nq < 8) continue;
+        r = q;
+        nr = nq;
+        goto done;
       }
+      nr = 0;
+      for (int i = 0; i < nq; ++i) {
+        const float* pq = q + 2 * i;
+        const int j = i + 1 < nq ? i + 1 : 0;
+        const float* nextq = q + 2 * j;
+        r[2 * nr] = pq[0];
+        r[2 * nr + 1] = pq[1];
+        nr += in[i];
+        if (nr == 8) goto done;
+        r[2 * nr + 1 - dir] =
+            pq[1 - dir] + (nextq[1 - dir] - pq[1 - dir]) / (nextq[dir] - pq[dir]) * (line - pq[dir]);
+        r[2 * nr + dir] = line;
+        nr += in[i] != in[j];
+        if (nr == 8) goto done;
+      }
+      float* t = q;
       q = r;
-      r = (q == ret) ? buffer : ret;
+      r = t;
       nq = nr;
     }
   }
+  r = q;
+  nr = nq;
 done:
-  if (q != ret) std::memcpy(ret, q, static_cast<size_t>(nr) * 2 * sizeof(float));
+  std::memcpy(ret, r, static_cast<size_t>(nr) * 2 * sizeof(float));
   return nr;
 }
+
+}  // namespace
+
+int intersectRectQuad(const float h[2], const float p[8], float ret[16]) { return ClipRectQuad(h, p, ret); }
 
 int FastBoxVsFastBox(FastBoxVsCol* col) { return FastBoxVsFastBox3(col); }
 
@@ -94,7 +109,7 @@ int FastBoxVsFastBox3(FastBoxVsCol* col) {
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) {
       R[i][j] = A.axis[i] * B.axis[j];
-      Q[i][j] = std::fabs(R[i][j]);
+      Q[i][j] = Abs(R[i][j]);
     }
 
   // The deepest axis so far: its separation s (negative), its number, and
@@ -102,32 +117,32 @@ int FastBoxVsFastBox3(FastBoxVsCol* col) {
   float s = -1e14f;
   int code = 0;
   bool invert = false;
-  Vec3f faceAxis{0, 0, 0};
+  const Vec3f* faceAxis = nullptr;
   Vec3f crossAxis{0, 0, 0};
-  auto face = [&](float proj, float radius, const Vec3f& axis, int number) {
+  auto face = [&](float proj, float radius, const Vec3f& axis, int number) __attribute__((always_inline)) {
     const float s2 = std::fabs(proj) - radius;
     if (s2 > 0.0f) return false;
     if (s2 > s) {
       s = s2;
       code = number;
       invert = proj < 0.0f;
-      faceAxis = axis;
+      faceAxis = &axis;
     }
     return true;
   };
-  auto edge = [&](float proj, float radius, float n1, float n2, float n3, int number) {
-    float s2 = std::fabs(proj) - radius;
+  auto edge = [&](float proj, float radius, float n1, float n2, float n3, int number) __attribute__((always_inline)) {
+    const float s2 = std::fabs(proj) - radius;
     if (s2 > 0.0f) return false;
-    const float l = Sqrt(n1 * n1 + n2 * n2 + n3 * n3);
-    if (l > 0.0f) {
-      s2 /= l;
-      // Faces are favoured tenfold over edge pairs.
-      if (s2 * 10.0f > s) {
-        s = s2;
-        code = number;
-        invert = proj < 0.0f;
-        crossAxis = Vec3f(n1, n2, n3) / l;
-      }
+    const float l2 = n1 * n1 + n2 * n2 + n3 * n3;
+    // Faces are favoured tenfold over edge pairs: the axis wins when
+    // 10 s2 / l > s, which for s2 <= 0 > s is 100 s2^2 < s^2 l^2, so that
+    // only a winner needs its length.
+    if (l2 > 0.0f && 100.0f * s2 * s2 < s * s * l2) {
+      const float l = Sqrt(l2);
+      s = s2 / l;
+      code = number;
+      invert = proj < 0.0f;
+      crossAxis = Vec3f(n1, n2, n3) / l;
     }
     return true;
   };
@@ -171,7 +186,7 @@ int FastBoxVsFastBox3(FastBoxVsCol* col) {
   if (!code) return 0;
   if (col->testOnly) return 1;
 
-  Vec3f normal = code <= 6 ? faceAxis
+  Vec3f normal = code <= 6 ? *faceAxis
                            : A.axis[0] * crossAxis.x + A.axis[1] * crossAxis.y + A.axis[2] * crossAxis.z;
   if (invert) normal = -normal;
   col->normal = Dir(normal);
@@ -263,7 +278,7 @@ int FastBoxVsFastBox3(FastBoxVsCol* col) {
   }
   const float rect[2] = {Ra.half[code1], Ra.half[code2]};
   float ret[16];
-  const int n = intersectRectQuad(rect, quad, ret);
+  const int n = ClipRectQuad(rect, quad, ret);
   if (n < 1) return 0;
 
   // Back from the reference face's coordinates to points of the incident

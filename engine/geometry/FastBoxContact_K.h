@@ -3,9 +3,13 @@
 // oriented box, and oriented box against a prepared triangle, each a
 // separating-axis test that picks the shallowest axis (with a bias in favour
 // of faces) and clips a face against the other shape for the contact points.
+#include <cmath>
+
 #include "engine/core/BoundingVolume_K.h"
 #include "engine/core/Math3D_K.h"
 #include "engine/geometry/CollisionFastTriangle_K.h"
+
+inline float Abs(float x) { return std::fabs(x); }
 
 // The caller's arrays hold at least this many contacts.
 inline constexpr int FASTBOX_MAX_CONTACTS = 8;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "tests/support/GeometryTestUtil.h"
@@ -146,6 +147,57 @@ TEST(IntersectRectQuadTest, ClipsToTheRectangleKeepingOnlyPointsStrictlyInside) 
   const float inner[8] = {-0.5f, -0.5f, 0.5f, -0.5f, 0.5f, 0.5f, -0.5f, 0.5f};
   ASSERT_EQ(intersectRectQuad(h, inner, ret), 4);
   EXPECT_TRUE(std::equal(ret, ret + 8, inner));
+}
+
+// The rectangle clip written plainly, point by point, to check the
+// engine's faster form against.
+int PlainRectQuad(const float h[2], const float p[8], float ret[16]) {
+  std::vector<Vec2f> q = {{p[0], p[1]}, {p[2], p[3]}, {p[4], p[5]}, {p[6], p[7]}};
+  auto out = [ret](const std::vector<Vec2f>& v) {
+    for (size_t k = 0; k < v.size(); ++k) {
+      ret[2 * k] = v[k].x;
+      ret[2 * k + 1] = v[k].y;
+    }
+    return static_cast<int>(v.size());
+  };
+  for (int dir = 0; dir <= 1; ++dir)
+    for (int sign = -1; sign <= 1; sign += 2) {
+      auto c = [dir](const Vec2f& v) { return dir ? v.y : v.x; };
+      auto o = [dir](const Vec2f& v) { return dir ? v.x : v.y; };
+      std::vector<Vec2f> r;
+      for (size_t i = 0; i < q.size(); ++i) {
+        const Vec2f a = q[i], b = q[(i + 1) % q.size()];
+        const bool ina = sign * c(a) < h[dir], inb = sign * c(b) < h[dir];
+        if (ina) {
+          r.push_back(a);
+          if (r.size() == 8) return out(r);  // eight points stop the clip
+        }
+        if (ina != inb) {
+          const float at = sign * h[dir];
+          const float other = o(a) + (o(b) - o(a)) / (c(b) - c(a)) * (at - c(a));
+          r.push_back(dir ? Vec2f(other, at) : Vec2f(at, other));
+          if (r.size() == 8) return out(r);
+        }
+      }
+      q = r;
+    }
+  return out(q);
+}
+
+TEST(IntersectRectQuadTest, AgreesWithThePlainClipOnRandomQuads) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> u(-2, 2);
+  for (int i = 0; i < 5000; ++i) {
+    const float h[2] = {std::fabs(u(rng)) + 0.1f, std::fabs(u(rng)) + 0.1f};
+    // A parallelogram about a random centre, as a turned box face projects.
+    const float cx = u(rng), cy = u(rng), ax = u(rng), ay = u(rng), bx = u(rng), by = u(rng);
+    const float quad[8] = {cx - ax - bx, cy - ay - by, cx - ax + bx, cy - ay + by,
+                           cx + ax + bx, cy + ay + by, cx + ax - bx, cy + ay - by};
+    float got[16], want[16];
+    const int n = intersectRectQuad(h, quad, got);
+    ASSERT_EQ(n, PlainRectQuad(h, quad, want)) << i;
+    for (int k = 0; k < 2 * n; ++k) ASSERT_EQ(got[k], want[k]) << i << " " << k;
+  }
 }
 
 // The plane y = 0, its front facing +y.

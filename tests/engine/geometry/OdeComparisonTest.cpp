@@ -68,7 +68,8 @@ Vec3f V(const dReal* v) { return Vec3f(float(v[0]), float(v[1]), float(v[2])); }
 
 float Projected(const Box_K& box, const Vec3f& l) {
   const Vec3f h = box.GetHalf();
-  return h.x * std::fabs(box.GetAxis(0) * l) + h.y * std::fabs(box.GetAxis(1) * l) + h.z * std::fabs(box.GetAxis(2) * l);
+  return h.x * std::fabs(box.GetAxis(0) * l) + h.y * std::fabs(box.GetAxis(1) * l) +
+         h.z * std::fabs(box.GetAxis(2) * l);
 }
 
 // The shallowest overlap over the six face axes, and its axis.
