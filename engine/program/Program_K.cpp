@@ -18,6 +18,7 @@
 #include "engine/core/VolatileMgr_K.h"
 #include "engine/geometry/ColSurfaceCache_K.h"
 #include "engine/geometry/ColTriangleCache_K.h"
+#include "engine/geometry/CollisionFastTriangle_K.h"
 #include "engine/platform/AramManager_K.h"
 #include "engine/platform/ErrorTable_K.h"
 #include "engine/platform/GCMovie_K.h"
@@ -186,6 +187,8 @@ void ProgramInit() {
     CreateInto<ColTriangleCache_K>(gData.ColTriangleCache);
     gData.ColTriangleCache->Flush();
   }
+  // The sphere-triangle tests read the collision mode word from here on.
+  SetTriangleContactModeWord(&gData.ColMode);
   CreateInto<Mat4x4Buffer_K>(gData.MatrixBuffer);
   CreateInto<ManipulatorManager_K>(gData.ManipulatorMgr);
   CreateInto<GameManager_K>(gData.GameMgr);
