@@ -15,6 +15,7 @@
 #include "tools/demodisc/DemoLights.h"
 #include "tools/demodisc/DemoOccluder.h"
 #include "tools/demodisc/DemoPaths.h"
+#include "tools/demodisc/DemoSkeleton.h"
 #include "tools/demodisc/DemoSubLevel.h"
 
 namespace DemoLevel {
@@ -116,6 +117,7 @@ void AddPlayers(BigFileWriter& w) {
   NodeRecord player = At(0, 0, 0);
   w.AddRecord("Node_K", kPlayer, {}, NodeRecordWriter::Write(player));
   w.AddRecord("GameObj_K", kPlayerLibraryPath, {}, SystemLibraryWriter::Data(std::vector<std::string>{kPlayer}));
+  DemoSkeleton::AddPlayerSkeleton(w);
 }
 
 std::vector<uint8_t> BuildBigFile() {
