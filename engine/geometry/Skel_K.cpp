@@ -59,7 +59,13 @@ class Reader {
   // A count of records of `size` bytes each, checked against the bytes left
   // and against what the array can hold.
   bool Count(uint32_t& n, unsigned long size, long max, const char* what) {
-    if (!U32(n, what)) return false;
+    unsigned char b[4];
+    if (Room() < 4) {
+      Report("%s: the %s count is cut off", me_, what);
+      return false;
+    }
+    *cursor_ = Sys_K::MemCpyFrom(b, *cursor_, 4);
+    n = BlockReader_K{b}.U32();
     if (n > static_cast<unsigned long>(max) || n > Room() / size) {
       Report("%s: %u %s do not fit in the record", me_, n, what);
       return false;
@@ -287,9 +293,7 @@ bool Skel_K::LoadBones(void** cursor, const char* me) {
   const long count = static_cast<long>(n);
   const long nodes = NbNodes();
   bones_.SetReserve(nodes > count ? nodes : count);
-  bones_.SetSize(count, true);
-  bones_.Null();
-  BoneNode_K* block = BoneNode_K::NewBlock(count);
+  BoneNode_K* block = bones_.SetSize(count, true) ? BoneNode_K::NewBlock(count) : nullptr;
   if (!block) {
     Report("%s: no room for %u bones", me, n);
     return false;
@@ -297,8 +301,14 @@ bool Skel_K::LoadBones(void** cursor, const char* me) {
   SetBlock(block);
 
   // Each bone's file indices of head son, parent, next and previous brother.
-  DynArray_K<int32_t, 32, 0, 0, 4> links;
-  if (!links.SetSize(count * 4, false)) return false;
+  struct FileLinks {
+    int32_t at[4];
+  };
+  DynArray_K<FileLinks, 32, 0, 0, 4> links;
+  if (!links.SetSize(count, false)) {
+    Report("%s: no room for the links of %u bones", me, n);
+    return false;
+  }
   for (long i = 0; i < count; ++i) {
     unsigned char rec[kBoneRecord];
     in.Take(rec, kBoneRecord, "bone records");
@@ -334,11 +344,11 @@ bool Skel_K::LoadBones(void** cursor, const char* me) {
         Report("%s: bone %ld links bone %d of %u", me, i, at, n);
         return false;
       }
-      links[i * 4 + k] = at;
+      links[i].at[k] = at;
     }
     b.SetName(Name_K::FromID(r.U32()));
   }
-  auto at = [block, &links](long i, int k) { return links[i * 4 + k] < 0 ? nullptr : block + links[i * 4 + k]; };
+  auto at = [block, &links](long i, int k) { return links[i].at[k] < 0 ? nullptr : block + links[i].at[k]; };
   for (long i = 0; i < count; ++i) {
     block[i].SetHeadSon(at(i, 0));
     block[i].SetParent(at(i, 1));
