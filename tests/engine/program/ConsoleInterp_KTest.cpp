@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ClassManager_K.h"
 #include "engine/program/Console_K.h"
 #include "engine/program/ConsoleInterp_K.h"
 #include "engine/program/Globals.h"
@@ -151,6 +152,21 @@ TEST_F(ConsoleInterpTest, ScriptFromMemoryRunsBlocking) {
   Frames(1);
   EXPECT_EQ(Words(), (std::vector<std::string>{"m1", "m2"}));
   EXPECT_EQ(interp->GetCurrentInterpBuffer(), nullptr);
+}
+
+// The console is a collection root: a script line that collects keeps the
+// interpreter running it, queued or read from a file, blocking or not.
+TEST_F(ConsoleInterpTest, ACollectionFromAScriptLineKeepsTheInterpreterThatRunsIt) {
+  disc->Write("GC.TSC", "Mark a\nCheckHandles\nMark b\nCH\nMark c\n");
+  for (const char* start : {"SouRCe GC.TSC", "BSouRCe GC.TSC"}) {
+    gMarks.clear();
+    gData.Cons->InterpCommand(start);
+    gData.Cons->PushCommand("CheckHandles");
+    Frames(12);
+    EXPECT_EQ(Words(), (std::vector<std::string>{"a", "b", "c"})) << start;
+    ASSERT_NE(gData.Cons->GetInterp(), nullptr);
+    EXPECT_EQ(gData.ClassMgr->GetPtr(gData.Cons->GetInterp()->GetHandle()), gData.Cons->GetInterp());
+  }
 }
 
 }  // namespace
