@@ -1,5 +1,6 @@
 #include "engine/core/FileHdl_K.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -72,9 +73,10 @@ bool FileHdl_K::Open(const char* name, unsigned long mode) {
   if (IsOpened()) return true;
   char real[512];
   const bool onDisc = GetRealFileName(name, real, sizeof real);
+  openFailure_ = 0;
   if ((mode & MODE_READ) && onDisc) {
-    const int32_t entry = host::disc::PathToEntry(real);
-    if (entry >= 0 && host::disc::Open(entry, disc_)) {
+    const int32_t entry = host::disc::PathToEntry(real, &openFailure_);
+    if (entry >= 0 && host::disc::Open(entry, disc_, &openFailure_)) {
       entry_ = entry;
       position_ = 0;
     } else {
@@ -84,11 +86,25 @@ bool FileHdl_K::Open(const char* name, unsigned long mode) {
   } else {
     // Host files live under the disc root too: nothing outside it is reached.
     std::string path;
-    if (host::disc::ResolveHostPath(real, path, (mode & MODE_WRITE) && !(mode & MODE_READ)))
+    openFailure_ = ENOENT;
+    if (host::disc::ResolveHostPath(real, path, (mode & MODE_WRITE) && !(mode & MODE_READ))) {
       host_ = std::fopen(path.c_str(), (mode & MODE_READ) ? "rb" : "wb");
+      openFailure_ = host_ ? 0 : errno;
+    }
   }
   error_ = IsOpened() ? FILE_OK : FILE_ERR_GENERIC;
   return IsOpened();
+}
+
+const char* FileHdl_K::OpenFailureText(int failure) {
+  switch (failure) {
+    case 0: return "no failure";
+    case ENOENT: return "no file of that name on the disc";
+    case EISDIR: return "a folder is in its place";
+    case EINVAL: return "not a regular file, or a refused name";
+    case EFBIG: return "too large for the disc";
+    default: return std::strerror(failure);
+  }
 }
 
 void FileHdl_K::SetError(unsigned long code) {

@@ -39,6 +39,12 @@ class FileHdl_K {
   bool Close();
   void SetError(unsigned long code);
   unsigned long GetError() const { return error_; }
+  // Why the last Open failed, as the host tells it (an errno value; ENOENT
+  // when no file has that name), 0 after a successful one. Opening never
+  // touches the drive, so a failed open is no disc error.
+  int GetOpenFailure() const { return openFailure_; }
+  // The reason as a text, for reports.
+  static const char* OpenFailureText(int failure);
   bool IsOpened() const { return entry_ != -1 || host_ != nullptr; }
   void Flush() {}
 
@@ -61,6 +67,7 @@ class FileHdl_K {
   int32_t entry_ = -1;
   std::FILE* host_ = nullptr;
   unsigned long error_ = FILE_OK;
+  int openFailure_ = 0;
 };
 
 // The error code of a disc state (the table shared by handles and the disc check).

@@ -1,5 +1,6 @@
 #include "engine/core/StreamManager_K.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -210,7 +211,11 @@ bool StreamManager_K::Heartbeat(float) {
       }
       case OpenOp::Closed: op.status = OpenOp::Free; break;
       case OpenOp::Missing: {
-        std::fprintf(stderr, "StreamManager_K: file not found: %s\n", op.name.Get());
+        if (op.openFailure == ENOENT)
+          std::fprintf(stderr, "StreamManager_K: file not found: %s\n", op.name.Get());
+        else
+          std::fprintf(stderr, "StreamManager_K: cannot open %s: %s\n", op.name.Get(),
+                       FileHdl_K::OpenFailureText(op.openFailure));
         op.status = OpenOp::Free;
         op.name.Empty();
         BaseStream_K* owner = op.openStreamInterface;
@@ -309,21 +314,24 @@ void StreamManager_K::Thread() {
         SharedResourceGuard_K guard(tableLock_);
         std::snprintf(sys, sizeof sys, "%s", op.sysName.Get());
       }
-      // A missing file is the caller's mistake, not a disc fault: its owner
-      // is told and the service goes on.
-      const bool exists = FileHdl_K::DoFileExists(sys);
+      // A file that cannot be opened is the caller's mistake or the host's
+      // refusal, not a disc fault (opening never touches the drive): its
+      // owner is told why and the service goes on.
       bool ok = false;
       long size = 0;
       long error = 0;
-      if (exists) {
+      int failure = 0;
+      {
         SharedResourceGuard_K files(fileLock_);
         ok = op.file.Open(sys, FileHdl_K::MODE_READ);
         error = static_cast<long>(op.file.GetError());
+        failure = op.file.GetOpenFailure();
         if (ok) size = op.file.GetSize();
       }
       SharedResourceGuard_K guard(tableLock_);
       if (op.status == OpenOp::OpenRequested) {
-        if (!exists) {
+        if (!ok && failure) {
+          op.openFailure = failure;
           op.status = OpenOp::Missing;
         } else if (ok) {
           op.fileSize = size;

@@ -20,7 +20,9 @@ struct OpenOp {
   enum Status : int32_t {
     OpenRequested = 0, ReopenRequested = 1, OpenFailed = 2, OpenedNotTold = 3,
     Opened = 4, CloseRequested = 5, Closed = 6, Free = 7,
-    // A file missing from the disc: its owner is told, then the entry is freed.
+    // A file that cannot be opened (none of that name, a folder in its
+    // place, refused by the host): no disc error, its owner is told, then
+    // the entry is freed.
     Missing = 8,
   };
   int32_t status = Free;
@@ -29,6 +31,7 @@ struct OpenOp {
   FileHdl_K file;
   long openParam = 0;
   long fileSize = 0;
+  int openFailure = 0;  // the host's reason when Missing
   BaseStream_K* openStreamInterface = nullptr;
   BaseStream_K* closeStreamInterface = nullptr;
 };

@@ -113,9 +113,9 @@ class Drive {
   void Shut();
   const char* Root() const { return rootText_.c_str(); }
 
-  int32_t PathToEntry(const char* path);
+  int32_t PathToEntry(const char* path, int* why);
   bool ResolveHostPath(const char* path, std::string& out, bool forWriting);
-  bool Open(int32_t entry, File& file);
+  bool Open(int32_t entry, File& file, int* why);
   bool Close(File& file);
   bool Queue(CommandBlock& block, File* file, int kind, void* buffer, uint32_t length, uint32_t offset, int priority,
              Callback callback);
@@ -273,18 +273,26 @@ bool Drive::ResolveHostPath(const char* path, std::string& out, bool forWriting)
   return true;
 }
 
-int32_t Drive::PathToEntry(const char* path) {
+int32_t Drive::PathToEntry(const char* path, int* why) {
+  int ignored = 0;
+  int& reason = why ? *why : ignored;
+  reason = EINVAL;
   std::vector<std::string> parts;
   if (!SplitName(path, parts)) {
     std::fprintf(stderr, "disc: the name '%s' is refused (it leaves the disc)\n", path ? path : "(null)");
     return -1;
   }
   std::lock_guard<std::mutex> lock(entriesMutex_);
+  reason = ENOENT;
   if (!mounted_ || parts.empty()) return -1;
   fs::path real;
   if (!Resolve(parts, real)) return -1;
   std::error_code ec;
-  if (!fs::is_regular_file(real, ec)) return -1;
+  if (!fs::is_regular_file(real, ec)) {
+    reason = fs::is_directory(real, ec) ? EISDIR : fs::exists(real, ec) ? EINVAL : ENOENT;
+    return -1;
+  }
+  reason = 0;
   auto it = byReal_.find(real.string());
   if (it != byReal_.end()) return it->second;
   const auto entry = static_cast<int32_t>(entries_.size());
@@ -293,27 +301,37 @@ int32_t Drive::PathToEntry(const char* path) {
   return entry;
 }
 
-bool Drive::Open(int32_t entry, File& file) {
+bool Drive::Open(int32_t entry, File& file, int* why) {
+  int ignored = 0;
+  int& reason = why ? *why : ignored;
+  reason = EBUSY;
   if (file.IsOpen()) return false;
   fs::path real;
   {
     std::lock_guard<std::mutex> lock(entriesMutex_);
+    reason = ENOENT;
     if (entry < 0 || static_cast<std::size_t>(entry) >= entries_.size()) return false;
     real = entries_[entry].real;
   }
   int fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    reason = errno;
+    return false;
+  }
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    reason = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     ::close(fd);
     return false;
   }
   if (static_cast<uint64_t>(st.st_size) > UINT32_MAX) {
     std::fprintf(stderr, "disc: '%s' is too large for the disc (%lld bytes)\n", real.c_str(),
                  static_cast<long long>(st.st_size));
+    reason = EFBIG;
     ::close(fd);
     return false;
   }
+  reason = 0;
   std::lock_guard<std::mutex> lock(mutex_);
   file.fd_ = fd;
   file.entry_ = entry;
@@ -565,11 +583,11 @@ bool Init(const char* root) { return Drive::Get().Init(root); }
 void Shut() { Drive::Get().Shut(); }
 const char* Root() { return Drive::Get().Root(); }
 
-int32_t PathToEntry(const char* path) { return Drive::Get().PathToEntry(path); }
+int32_t PathToEntry(const char* path, int* why) { return Drive::Get().PathToEntry(path, why); }
 bool ResolveHostPath(const char* path, std::string& out, bool forWriting) {
   return Drive::Get().ResolveHostPath(path, out, forWriting);
 }
-bool Open(int32_t entry, File& file) { return Drive::Get().Open(entry, file); }
+bool Open(int32_t entry, File& file, int* why) { return Drive::Get().Open(entry, file, why); }
 bool Close(File& file) { return Drive::Get().Close(file); }
 
 bool ReadAsync(File& file, void* buffer, uint32_t length, uint32_t offset, int priority, Callback callback) {

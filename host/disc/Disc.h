@@ -122,15 +122,19 @@ const char* Root();
 
 // The entry number of a regular file of the disc, -1 when there is none by
 // that name or the name is refused. The same file always gives the same number.
-int32_t PathToEntry(const char* path);
+// why, when given, says why there is no entry (an errno value: ENOENT no file
+// by that name, EISDIR a folder in its place, EINVAL a refused name or a file
+// that is not a regular one), 0 when there is one.
+int32_t PathToEntry(const char* path, int* why = nullptr);
 // The host path of a name under the disc root, for files the engine opens
 // with the C library. For a file to be written, the folders must exist and
 // the last part is used as given when no file by that name exists yet.
 // False when the name is refused or cannot be found.
 bool ResolveHostPath(const char* path, std::string& out, bool forWriting);
 // Opens the file of an entry into the record. False when the entry is unknown,
-// the record is already open, or the file has gone from the folder.
-bool Open(int32_t entry, File& file);
+// the record is already open, or the host refuses the file; why, when given,
+// takes the host's reason (an errno value), 0 on success.
+bool Open(int32_t entry, File& file, int* why = nullptr);
 // Cancels the file's queued command (its callback gets kResultCanceled), waits
 // for one being served, and closes the file. True when the record was open.
 bool Close(File& file);

@@ -169,4 +169,33 @@ TEST_F(ConsoleInterpTest, ACollectionFromAScriptLineKeepsTheInterpreterThatRunsI
   }
 }
 
+// A ring of scripts would never end: the second entry of a script still
+// being read is refused with a message, whatever the spelling of its name,
+// and the scripts go on.
+TEST_F(ConsoleInterpTest, AScriptStartedAgainWhileItRunsIsRefusedAtItsSecondEntry) {
+  disc->Write("A.TSC", "Mark a\nSource B.TSC\nMark a2\n");
+  disc->Write("B.TSC", "Mark b\nSource .\\a.tsc\nSource B.tsc\nMark b2\n");
+  testing::internal::CaptureStderr();
+  gData.Cons->InterpCommand("SouRCe A.TSC");
+  Frames(20);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(Words(), (std::vector<std::string>{"a", "b", "b2", "a2"}));
+  EXPECT_NE(said.find("Script .\\a.tsc sources itself"), std::string::npos) << said;
+  EXPECT_NE(said.find("Script B.tsc sources itself"), std::string::npos) << said;
+}
+
+TEST_F(ConsoleInterpTest, ACommentLeftOpenAtTheEndOfAScriptIsReportedWithItsName) {
+  disc->Write("OPEN.TSC", "Mark a\n/* to the end\nMark b\n");
+  disc->Write("SHUT.TSC", "/* a\n */ Mark c\n");
+  testing::internal::CaptureStderr();
+  gData.Cons->InterpCommand("BSouRCe OPEN.TSC");
+  Frames(4);
+  gData.Cons->InterpCommand("BSouRCe SHUT.TSC");
+  Frames(4);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(Words(), (std::vector<std::string>{"a", "c"}));
+  EXPECT_NE(said.find("Script OPEN.TSC ends inside a comment"), std::string::npos) << said;
+  EXPECT_EQ(said.find("Script SHUT.TSC ends inside"), std::string::npos) << said;
+}
+
 }  // namespace

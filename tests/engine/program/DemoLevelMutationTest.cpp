@@ -165,12 +165,13 @@ const Mutation kMutations[] = {
     {"CutInTheFirstBlock", [](Disc& d) { d.level.resize(d.level.size() / 2); }, Outcome::Clean, "truncated"},
     {"EmptyBigFile", [](Disc& d) { d.level.clear(); }, Outcome::Clean, ""},
     {"MissingBigFile", [](Disc& d) { d.levelMissing = true; }, Outcome::Clean, "not found"},
-    {"FolderInPlaceOfTheBigFile", [](Disc& d) { d.levelIsFolder = true; }, Outcome::Clean, "WORLD/DEMO.DRV"},
+    {"FolderInPlaceOfTheBigFile", [](Disc& d) { d.levelIsFolder = true; }, Outcome::Clean,
+     "cannot open WORLD\\DEMO.DRV: a folder is in its place"},
     // Scripts and game commands.
     {"ScriptSourcesItself", [](Disc& d) { d.userTsc = "Source User.tsc\n" + d.userTsc; }, Outcome::Clean,
      "sources itself"},
     {"ScriptCommentLeftOpen", [](Disc& d) { d.userTsc += "/* never closed\nActivateGame DEMO\n"; }, Outcome::Clean,
-     "USER.TSC"},
+     "Script User.tsc ends inside a comment"},
     {"BinaryScript",
      [](Disc& d) {
        d.userTsc.clear();
