@@ -4,6 +4,7 @@
 // are started asynchronously and polled with yields; every disc failure
 // becomes one of the engine's error codes, which the stream manager and the
 // error overlay share.
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 
@@ -48,6 +49,11 @@ class FileHdl_K {
   bool IsOpened() const { return entry_ != -1 || host_ != nullptr; }
   void Flush() {}
 
+  // Gives up the handle's waits, from any thread: the command in flight is
+  // cancelled and every later read or seek fails at once. Shut-down calls it
+  // so that a drive that never answers cannot hold the program.
+  void Abandon();
+
   // The file-system name; true when the file is on the disc, false on the host.
   static bool GetRealFileName(const char* name, char* out, std::size_t outSize = 512);
   static bool DoFileExists(const char* name);
@@ -68,6 +74,7 @@ class FileHdl_K {
   std::FILE* host_ = nullptr;
   unsigned long error_ = FILE_OK;
   int openFailure_ = 0;
+  std::atomic<bool> abandoned_{false};
 };
 
 // The error code of a disc state (the table shared by handles and the disc check).

@@ -19,6 +19,9 @@ StreamManager_K::StreamManager_K() {
 
 StreamManager_K::~StreamManager_K() {
   quit_ = true;
+  // A read that the drive never answers is cancelled, so that the thread
+  // ends now rather than when (if ever) the drive comes back.
+  for (int i = 0; i < kOps; ++i) openOps_[i].file.Abandon();
   if (threadStarted_) {
     thread_.Cancel();
     thread_.Join();

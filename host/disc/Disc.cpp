@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -121,6 +122,8 @@ class Drive {
              Callback callback);
   State DriveState();
   void SetPaused(bool paused);
+  State Wait(const CommandBlock& block, uint32_t timeoutMs);
+  bool Cancel(File& file);
 
   void FailPath(const char* path, Fault fault);
   void FailRead(uint32_t n, Fault fault);
@@ -148,6 +151,8 @@ class Drive {
   std::mutex mutex_;
   std::condition_variable work_;
   std::condition_variable served_;
+  // Notified whenever a command's state shows its end.
+  std::condition_variable ended_;
   std::thread worker_;
   std::thread::id workerId_;
   bool running_ = false;
@@ -206,6 +211,7 @@ void Drive::Shut() {
     queue_.clear();
     worker = std::move(worker_);
   }
+  ended_.notify_all();
   work_.notify_all();
   if (worker.joinable()) worker.join();
   for (Finished& f : canceled)
@@ -366,8 +372,30 @@ bool Drive::Close(File& file) {
       served_.wait(lock, [&] { return current_ != &file.block_; });
     CloseRecord(file);
   }
+  ended_.notify_all();
   if (canceled && canceled->callback) canceled->callback(canceled->result, *canceled->block);
   return true;
+}
+
+bool Drive::Cancel(File& file) {
+  std::optional<Finished> canceled;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto queued = std::find(queue_.begin(), queue_.end(), &file.block_);
+    if (queued == queue_.end()) return false;
+    queue_.erase(queued);
+    canceled = Finished{std::move(file.block_.callback_), kResultCanceled, &file.block_};
+    file.block_.state_.store(static_cast<int32_t>(State::Canceled), std::memory_order_release);
+  }
+  ended_.notify_all();
+  if (canceled->callback) canceled->callback(canceled->result, *canceled->block);
+  return true;
+}
+
+State Drive::Wait(const CommandBlock& block, uint32_t timeoutMs) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  ended_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return !IsPending(block.GetState()); });
+  return block.GetState();
 }
 
 bool Drive::Queue(CommandBlock& block, File* file, int kind, void* buffer, uint32_t length, uint32_t offset,
@@ -512,6 +540,7 @@ void Drive::Serve(CommandBlock& block, std::optional<State> fault, int fd, uint3
     block.transferred_ = transferred;
     block.state_.store(static_cast<int32_t>(state), std::memory_order_release);
   }
+  ended_.notify_all();
   if (callback) callback(result, block);
 }
 
@@ -601,6 +630,9 @@ bool SeekAsync(File& file, uint32_t offset, int priority, Callback callback) {
 bool CheckDiscAsync(CommandBlock& block, Callback callback) {
   return Drive::Get().Queue(block, nullptr, kCheck, nullptr, 0, 0, -1, std::move(callback));
 }
+
+State WaitBlock(const CommandBlock& block, uint32_t timeoutMs) { return Drive::Get().Wait(block, timeoutMs); }
+bool Cancel(File& file) { return Drive::Get().Cancel(file); }
 
 State GetDriveState() { return Drive::Get().DriveState(); }
 State GetBlockState(const CommandBlock& block) { return block.GetState(); }

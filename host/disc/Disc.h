@@ -153,6 +153,15 @@ bool SeekAsync(File& file, uint32_t offset, int priority, Callback callback = {}
 // is. The check runs ahead of every other command.
 bool CheckDiscAsync(CommandBlock& block, Callback callback = {});
 
+// Waits, without using the processor, until the block's command has ended or
+// was cancelled, or until timeoutMs milliseconds have passed; returns the
+// block's state then (Busy or Waiting when the time ran out).
+State WaitBlock(const CommandBlock& block, uint32_t timeoutMs);
+// Cancels the file's queued command, from any thread: its callback gets
+// kResultCanceled and its block the state Canceled. A command being served
+// ends as it would. True when a command was cancelled.
+bool Cancel(File& file);
+
 // The drive as a whole: the fault of a whole-disc injected fault; else the
 // error of the last command when it failed and no command has started since;
 // else Busy while commands are queued or served; else Done.
