@@ -67,6 +67,7 @@ void StartProgram() {
   options.fixedFrame = true;
   options.disc = gRoot;
   options.flash = gRoot + "/FLASH";
+  options.shots = gRoot;  // screen shots of the inputs go with the disc
   host::SetOptions(options);
   SetGameLayer(GameLayer_G());
   host::os::Init();

@@ -44,7 +44,7 @@ std::condition_variable DiskIsOKAnswered;
 host::disc::CommandBlock DiskCheckBlock;
 // How long a disc check may stay unanswered before the disc counts as not
 // good: a drive that never answers must not hold the power button.
-constexpr int kCheckAnswerMs = 400;
+constexpr int kCheckAnswerMs = 250;
 host::disc::File CurrentDvdInfo;
 alignas(32) unsigned char CheckDiskBuffer[32];
 bool CheckDiskStatus = false;

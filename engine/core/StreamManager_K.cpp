@@ -167,9 +167,12 @@ bool StreamManager_K::Close(BaseStream_K* owner, bool closeFile) {
 bool StreamManager_K::Update(float dt) {
   if (synchronous_ && threadStarted_) {
     // Reproducible runs: what was asked for is served before the frame goes
-    // on, so a load takes the same frames every run. Bounded, so a stuck
-    // drive cannot hold the program.
-    for (int i = 0; i < 20000 && HasWork(); ++i) std::this_thread::sleep_for(std::chrono::microseconds(50));
+    // on, so a load takes the same frames every run. The frame sleeps until
+    // the thread's passes have served it, for a bounded time, so that a drive
+    // that never answers cannot hold the program.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSynchronousWaitMs);
+    std::unique_lock<std::mutex> lock(passMutex_);
+    passDone_.wait_until(lock, deadline, [this] { return !HasWork(); });
   }
   return Heartbeat(dt);
 }
@@ -272,6 +275,11 @@ bool StreamManager_K::HasWork() {
 void StreamManager_K::ThreadProc(host::os::Thread& self) {
   while (!quit_ && !self.IsCancelled()) {
     Thread();
+    {
+      // Taken so that a frame waiting for the pass cannot miss its end.
+      std::lock_guard<std::mutex> lock(passMutex_);
+    }
+    passDone_.notify_all();
     // With more pieces queued the thread keeps the processor: on a busy host a
     // yield can cost a whole time slice for every piece read.
     if (HasWork()) {

@@ -7,6 +7,8 @@
 //
 // The thread sleeps while it has nothing to do and is woken by every request.
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <cstdint>
 
 #include "engine/core/BaseStream_K.h"
@@ -57,6 +59,8 @@ class StreamManager_K : public MemObject_K {
  public:
   static constexpr int kOps = 32;
   static constexpr unsigned long kPiece = 1u << 20;
+  // The longest a synchronous frame waits for the thread.
+  static constexpr int kSynchronousWaitMs = 250;
 
   StreamManager_K();
   virtual ~StreamManager_K();
@@ -108,4 +112,7 @@ class StreamManager_K : public MemObject_K {
   int nbOpenOps_ = 0;
   host::os::Thread thread_;
   bool threadStarted_ = false;
+  // Told at the end of every pass of the thread.
+  std::mutex passMutex_;
+  std::condition_variable passDone_;
 };

@@ -80,9 +80,11 @@ TEST_F(EndFrameTest, RequestsHandOverWithTheirCodes) {
 // the program within a second.
 TEST_F(EndFrameTest, AStalledDriveCostsNoProcessorAndCannotHoldThePowerButton) {
   disc->Write("USER.TSC", "SetVar never\n");
+  gData.PlatformFlags |= PLF_DISC_ONLY;  // the script is read from the drive
   host::disc::Pause();
   gData.Cons->InterpCommand("BSource User.tsc");
-  for (int f = 0; f < 5; ++f) _CoreMainLoop();
+  for (int f = 0; f < 3; ++f) _CoreMainLoop();
+  ASSERT_FALSE(gData.Cons->IsVar("never")) << "the script waits for the drive";
   const auto cpu = [] {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
