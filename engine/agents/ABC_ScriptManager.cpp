@@ -1,5 +1,7 @@
 #include "engine/agents/ABC_ScriptManager.h"
 
+#include <cstring>
+
 #include "engine/animation/AnimationManager_K.h"
 #include "engine/agents/Agent_K.h"
 #include "engine/agents/CameraAgent_K.h"
@@ -10,17 +12,13 @@
 #include "engine/core/ClassManager_K.h"
 #include "engine/core/ConsoleSink_K.h"
 #include "engine/core/CoreGlobals_K.h"
+#include "engine/core/File_K.h"
+#include "engine/platform/SoundManager_K.h"
 
 namespace {
 uint32_t gGenerations = 0;
 constexpr Name_K kAgentRoot("ABC_Agent");
 
-// The animation manager's message arrays, once it has them.
-template <class M>
-void SwapMsgArray(M* m) {
-  if constexpr (requires { m->SwapMsgArray(); })
-    if (m) m->SwapMsgArray();
-}
 // "OpenBF" through the current stream agent of the record's script manager,
 // made of the asked class (or the default one) when it is not of that class.
 class ScriptStreamAgents_K final : public StreamAgents_K {
@@ -202,14 +200,82 @@ void ABC_ScriptManager::Update(float dt) {
   RunGroup(0);
   if (!paused) {
     if (dt != 0.0f) {
-      SwapMsgArray(gCore->AnimationMgr);
-      scriptTime += dt;
-      lastDt = dt;
+      if (gCore->AnimationMgr) gCore->AnimationMgr->SwapMsgArray();
     }
+    // An unpaused update of 0 is a step too: the last step becomes 0.
+    scriptTime += dt;
+    lastDt = dt;
     RunGroup(1);
   }
   MinimizeReserve();
   if (gCore->ClassMgr) gCore->ClassMgr->ForbidCheckHandles(false);
+}
+
+// Enum headers.
+
+void ABC_ScriptManager::ReadEnumFromFiles() {
+  ReadEnumFromFile("..\\Engine\\Includes\\ABC_Message_Engine.h", messageNames_);
+  if (gCore->AnimationMgr) ReadEnumFromFile("..\\Engine\\Includes\\Anim_Symbol_Engine.h", gCore->AnimationMgr->GetNameTable());
+  if (gCore->SoundMgr) ReadEnumFromFile("..\\Engine\\Includes\\Sound_Symbol_Engine.h", gCore->SoundMgr->GetNameTable());
+}
+
+namespace {
+
+bool Has(const char* word, const char* mark) { return std::strstr(word, mark) != nullptr; }
+
+// Skips what is left of the line of the word just read, its end included (the
+// word may have ended on it already).
+void SkipRestOfLine(File_K& file) {
+  const unsigned char* d = file.GetData();
+  const long size = file.GetSize();
+  long at = file.GetCurPos();
+  if (!d || at <= 0 || at > size) return;
+  const unsigned char last = d[at - 1];
+  if (last == '\n') return;
+  if (last == '\r') {
+    if (at < size && d[at] == '\n') file.SetCurPos(static_cast<unsigned long>(at + 1));
+    return;
+  }
+  while (at < size && d[at] != '\n') ++at;
+  file.SetCurPos(static_cast<unsigned long>(at < size ? at + 1 : size));
+}
+
+}  // namespace
+
+void ABC_ScriptManager::ReadEnumFromFile(const char* path, HashTableBase_K<Name_KHash_K>& table) {
+  File_K file;
+  if (!gCore->ClassMgr || !gCore->ClassMgr->GetFile(path, file)) return;
+  char word[File_K::kTokenCapacity];
+  do {
+    if (!file.ReadString(word, sizeof word)) return;
+  } while (!Has(word, "{"));
+  while (file.ReadString(word, sizeof word)) {
+    const char* current = word;
+    if (Has(word, "/*")) {
+      const char* close = nullptr;
+      while (!close) {
+        if (!file.ReadString(word, sizeof word)) return;
+        close = std::strstr(word, "*/");
+      }
+      current = close + 2;
+      if (!*current) continue;
+    } else if (Has(word, "//")) {
+      SkipRestOfLine(file);
+      continue;
+    }
+    if (Has(current, "}")) return;
+    if (Has(current, "=")) continue;
+    char name[File_K::kTokenCapacity];
+    std::size_t n = std::strlen(current);
+    std::memcpy(name, current, n + 1);
+    while (n > 0 && (name[n - 1] == ' ' || name[n - 1] == '\t' || name[n - 1] == ',')) name[--n] = 0;
+    // A comma standing apart leaves nothing to enter.
+    if (n == 0) continue;
+    Name_KHash_K entry;
+    entry.key = Name_K(name);
+    entry.value = static_cast<int32_t>(table.GetNbEntries());
+    if (!table.Find(entry.key)) table.Insert(entry);
+  }
 }
 
 // Messages.

@@ -30,6 +30,7 @@ void CoreGlobals_K::ResetCore() {
   StreamMgr = nullptr;
   VolatileMgr = nullptr;
   XRamMgr = nullptr;
+  TextureMgr = nullptr;
   UpdatingResource = false;
   DBPath.Empty();
   DFPath.Empty();

@@ -27,6 +27,7 @@ class ParticlesManager_K;
 class StreamManager_K;
 class VolatileMgr_K;
 class XRamManager_K;
+class TextureManager_K;
 
 // Bits of ProgramFlags.
 enum : uint32_t {
@@ -73,6 +74,7 @@ class CoreGlobals_K {
   StreamManager_K* StreamMgr = nullptr;
   VolatileMgr_K* VolatileMgr = nullptr;
   XRamManager_K* XRamMgr = nullptr;
+  TextureManager_K* TextureMgr = nullptr;
   bool UpdatingResource = false;
   String_K<256> DBPath;
   String_K<256> DFPath;

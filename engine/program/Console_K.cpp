@@ -146,10 +146,6 @@ Console_K::Console_K() {
   });
 }
 
-void Console_K::MarkHandles() {
-  if (interp_ && gData.ClassMgr) gData.ClassMgr->MarkHandles(interp_->GetHandle());
-}
-
 Console_K::~Console_K() {
   for (Command_K* c = commands_; c;) {
     Command_K* next = c->next;
@@ -205,6 +201,10 @@ void Console_K::Draw(DrawInfo_K*) {
   if (popup_) popup_->Show(16.0f, 32.0f);
 }
 PopupMenu_K* Console_K::GetPopupMenu() { return popup_; }
+
+void Console_K::MarkHandles() {
+  if (interp_ && gData.ClassMgr) gData.ClassMgr->MarkHandles(interp_->GetHandle());
+}
 
 bool Console_K::PushCommand(const char* line, bool urgent) {
   if (!queue_.Push(line, urgent, queueBase_)) return false;

@@ -3,6 +3,7 @@
 #include "engine/core/HandleManager_K.h"
 #include "engine/core/Timer_K.h"
 #include "engine/program/NetManager_K.h"
+#include "engine/program/ProgramSurfaceServices_K.h"
 #include "engine/render/GCParticlesManager_K.h"
 
 GCGlobals gData;
@@ -10,6 +11,8 @@ GCGlobals gData;
 Globals::Globals() {
   Install();
   HandleManager_K::SetStage(HandleManager_K::kShrinkRecord, [] { gData.Minimize(); });
+  // Geometry reaches the record's managers through the program's answers.
+  ProgramSurfaceServices_K::Install();
   AppPath.StrCpy(".\\");
   extText.StrCpy("TGA");
 }

@@ -10,7 +10,7 @@
 #include "engine/core/String_K.h"
 
 class Console_K;
-class SurfaceColCache_K;
+class ColSurfaceCache_K;
 class ColTriangleCache_K;
 class GameManager_K;
 class EffectManager_K;
@@ -18,7 +18,6 @@ class SaveGame_K;
 class SurfaceCache_K;
 class NetManager_K;
 class GCParticlesManager_K;
-class TextureManager_K;
 class Name_K;
 
 struct Date_K {
@@ -39,7 +38,7 @@ class Globals : public CoreGlobals_K {
 
   uint32_t reserved0 = 0;
   Console_K* Cons = nullptr;
-  SurfaceColCache_K* SurfaceColCache = nullptr;
+  ColSurfaceCache_K* ColSurfaceCache = nullptr;
   void* SecondColCache = nullptr;  // nothing creates it
   ColTriangleCache_K* ColTriangleCache = nullptr;
   GameManager_K* GameMgr = nullptr;
@@ -76,8 +75,9 @@ class Globals : public CoreGlobals_K {
   int16_t values16[6] = {-1, 0, 1, 60, 480, 8};
 };
 
-// The platform's record: adds the platform particle and texture managers (its
-// big-file root path is in the core part, which the paths read).
+// The platform's record: adds the platform particle manager (its texture
+// manager and big-file root path are in the core part, which the renderer and
+// the paths read).
 class GCGlobals : public Globals {
  public:
   GCGlobals();
@@ -86,7 +86,6 @@ class GCGlobals : public Globals {
   void Minimize() override;
 
   GCParticlesManager_K* GCParticlesMgr = nullptr;
-  TextureManager_K* TextureMgr = nullptr;
 };
 
 extern GCGlobals gData;

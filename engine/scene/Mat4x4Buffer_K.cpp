@@ -3,13 +3,29 @@
 #include <cstdio>
 
 #include "engine/core/Exception_K.h"
+#include "engine/core/ClassManager_K.h"
 #include "engine/core/ConsoleSink_K.h"
 #include "engine/core/CoreGlobals_K.h"
+#include "engine/geometry/BonePool_K.h"
+#include "engine/geometry/Skel_K.h"
 #include "engine/scene/Node_K.h"
 
 namespace {
 constexpr long kSlotGrowth = 1024;
 constexpr long kMaxSlots = 65536;  // slot numbers are 16 bits
+
+// Bones live below this folder and reach the program's current pool, the
+// one nodes use, through these operations.
+Mat4x4Buffer_K* Current() { return gCore->MatrixBuffer; }
+const BonePool_K kBonePool = {
+    [] { return Current() ? Current()->GetNewMatrix() : static_cast<unsigned short>(0); },
+    [](unsigned short slot) { return Current() ? Current()->GetMatrix(slot) : nullptr; },
+    [](unsigned short slot) { return Current() ? Current()->GetMatrixEntryNb(slot) : 0L; },
+    [](unsigned short slot) {
+      if (Current()) Current()->RemoveMatrix(slot);
+    },
+    [] { return Current() != nullptr; },
+};
 }  // namespace
 
 Mat4x4Buffer_K::Mat4x4Buffer_K(unsigned short nbMatrix) {
@@ -31,6 +47,7 @@ Mat4x4Buffer_K::Mat4x4Buffer_K(unsigned short nbMatrix) {
   }
   freeSlotNb_ = static_cast<unsigned short>(nbSlots);
   GetNewMatrix();  // slot 0 for the pool itself
+  SetBonePool(&kBonePool);
   ConsoleSink_K::Get().AddCommand("GetMatrixUsage", GetMatrixUsage, "No Comment");
 }
 
@@ -131,7 +148,21 @@ bool Mat4x4Buffer_K::GetMatrixUsage() {
   if (pool) pool->GetState(state);
   std::printf("Matrix Usage\n");
   std::printf("%ld Nodes - %ld/%lu Matrix\n", nodes, entries, state.used);
-  std::printf("%d Skel - %d Bones - %d/%lu Matrix\n", 0, 0, 0, state.used);
+  long skels = 0, bones = 0, boneEntries = 0;
+  if (gCore->ClassMgr) {
+    DynArray_K<BaseObject_KHdl, 32, 1, 1, 4> hdls;
+    gCore->ClassMgr->GetClassHdls(Name_K("Skel_K"), hdls);
+    for (long i = 0; i < hdls.GetSize(); ++i) {
+      const auto* skel = dynamic_cast<const Skel_K*>(gCore->ClassMgr->GetPtr(hdls[i]));
+      if (!skel) continue;
+      ++skels;
+      if (const BoneNode_K* root = skel->GetRoot()) {
+        bones = root->GetNodeCount(bones);
+        boneEntries = root->GetMatrixEntryNb(boneEntries);
+      }
+    }
+  }
+  std::printf("%ld Skel - %ld Bones - %ld/%lu Matrix\n", skels, bones, boneEntries, state.used);
   std::fflush(stdout);
   return true;
 }

@@ -7,6 +7,7 @@
 #include "engine/program/GCConsole_K.h"
 #include "engine/program/Globals.h"
 #include "engine/program/Program_K.h"
+#include "host/gfx/Gfx.h"
 #include "host/os/Os.h"
 
 void ResetGlobals() {
@@ -16,10 +17,25 @@ void ResetGlobals() {
 
 void HostFixture::ResetRecord() { ResetGlobals(); }
 
+void HostFixture::SetUp() {
+  // The program's renderer records what it is asked; tests that look at the
+  // picture open a GL device themselves (HostFixture::UseGlDevice).
+  const host::gfx::Kind recording = host::gfx::Kind::Recording;
+  host::gfx::SetProgramKind(&recording);
+  CoreFixture::SetUp();
+}
+
 void HostFixture::TearDown() {
   SetPhaseObserver(nullptr);
   SetInitFailureForTests(nullptr);
   CoreFixture::TearDown();
+  host::gfx::SetProgramKind(nullptr);
+  host::gfx::SetReporter(nullptr);
+}
+
+void HostFixture::UseGlDevice() {
+  const host::gfx::Kind headless = host::gfx::Kind::Headless;
+  host::gfx::SetProgramKind(&headless);
 }
 
 void ProgramFixture::SetUp() { HostFixture::SetUp(); }

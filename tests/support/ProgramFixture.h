@@ -17,7 +17,11 @@ void ResetGlobals();
 class HostFixture : public CoreFixture {
  protected:
   void TearDown() override;
+  void SetUp() override;
   void ResetRecord() override;
+  // The program's renderer opens the OpenGL device off-screen (the default in
+  // tests is the recording one).
+  void UseGlDevice();
 };
 
 // HostFixture plus the console, ProgramInit and CloseProgram.

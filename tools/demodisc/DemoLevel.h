@@ -3,7 +3,8 @@
 // two grids and its nodes ("ROOT", "SUB_ROOT", "Start_Base", "Plot1" and a
 // few boxes), written as the big file WORLD/DEMO.DRV. The generator program
 // writes it into the build tree; tests write the same disc into a temporary
-// one. The same big file holds the player object library "PLAYERS".
+// one. The same big file holds the player object library "PLAYERS" and the
+// level's textures (DemoTextures).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,7 +24,8 @@ inline constexpr const char* kPlayer = "PLAYER01";
 // Adds the level's records (nodes first, the world next) to a big file,
 // then the player object library.
 void AddLevel(BigFileWriter& writer);
-// The player object library: the node "PLAYER01" and its library.
+// The player object library: the node "PLAYER01", its library and the
+// player's skeleton.
 void AddPlayers(BigFileWriter& writer);
 // The level's big file.
 std::vector<uint8_t> BuildBigFile();

@@ -7,6 +7,7 @@
 
 #include "engine/agents/ABC_ScriptManager.h"
 #include "engine/agents/LodMove_K.h"
+#include "engine/animation/AnimationManager_K.h"
 #include "engine/core/ClassManager_K.h"
 #include "engine/geometry/CollisionReport_K.h"
 #include "engine/geometry/Segment_K.h"
@@ -131,6 +132,37 @@ TEST_F(DemoLevelTest, TheDemoLevelLoadsAsAOnePlayerGameShownOnViewportZero) {
     EXPECT_NE(said.find(line), std::string::npos) << line << "\n" << said;
 }
 
+TEST_F(DemoLevelTest, TheAnimationManagerHasItsFixedNamesAndSwapsOncePerRunningFrame) {
+  RunFrames(300);
+  said = testing::internal::GetCapturedStdout();
+  ASSERT_GT(activeAt, 0) << said;
+  AnimationManager_K* anim = gData.AnimationMgr;
+  ASSERT_NE(anim, nullptr);
+  EXPECT_EQ(anim->GetNodeByName(Name_K("TETE")), 0);
+  EXPECT_EQ(anim->GetNodeByName(Name_K("HIDE_16")), 69);
+  EXPECT_EQ(anim->GetMaterialByName(Name_K("FACE")), 5);
+
+  auto raise = [anim](int id) {
+    int32_t* nb = anim->GetRegMessageNb();
+    anim->GetRegMessage()[*nb].message.id = id;
+    ++*nb;
+  };
+  raise(21);
+  _CoreMainLoop();
+  EXPECT_EQ(anim->GetPrevRegMessageNb(), 1);
+  EXPECT_EQ(anim->GetRegMessage(0).message.id, 21);
+  _CoreMainLoop();
+  EXPECT_EQ(anim->GetPrevRegMessageNb(), 0) << "one swap a frame";
+
+  ASSERT_FALSE(ProgramPause()) << "not paused before";
+  raise(22);
+  _CoreMainLoop();
+  EXPECT_EQ(*anim->GetRegMessageNb(), 1) << "a paused frame keeps its messages";
+  ProgramUnPause();
+  for (int f = 0; f < 3 && anim->GetPrevRegMessageNb() == 0; ++f) _CoreMainLoop();
+  EXPECT_EQ(anim->GetRegMessage(0).message.id, 22);
+}
+
 TEST_F(DemoLevelTest, TheBoxesAreLevelsOfDetailWithACollisionBox) {
   RunFrames(300);
   said = testing::internal::GetCapturedStdout();
@@ -242,6 +274,46 @@ TEST_F(DemoLevelTest, ViewportZeroDrawsTheBoxesInFrontOfTheCameraAndNotThoseBehi
   // The view is closed off by the wall at z = 60 ahead and the level's edge behind.
   EXPECT_NEAR(aheadFar, 80.0f, 0.5f);
   EXPECT_NEAR(camera->GetOccludedFarClip(), 80.0f, 0.5f);
+}
+
+TEST_F(DemoLevelTest, ANodeAcrossTheFarPlaneIsDrawnWithTheWorldTestsFarBit) {
+  RunFrames(300);
+  said = testing::internal::GetCapturedStdout();
+  ASSERT_GT(activeAt, 0) << said;
+  World_K* world = gData.GameMgr->GetGame(0)->GetWorldPtr();
+  world->GetRoot().GetPtr()->Changed();
+  world->Update(0.0f);
+  Node_K* camNode = Node_KHdl(gData.MainRdr->viewports[0].GetCamera()).GetPtr();
+  ASSERT_NE(camNode, nullptr);
+  auto* camera = dynamic_cast<Camera_K*>(camNode->GetObject());
+  ASSERT_NE(camera, nullptr);
+  RecordingRenderer rec;
+  rec.InitViewport(1);
+  rec.viewports[0] = gData.MainRdr->viewports[0];
+  Renderer_K* main = gData.MainRdr;
+  gData.MainRdr = &rec;
+  // Box3 (radius 3.5) stands 60 ahead of the eye, on the far plane, which
+  // the world test marks with bit 2 (the side planes' bit); its box crosses
+  // the far plane too, so the flags stay.
+  camNode->SetFromWorldTrans({0, 5, -20});
+  camNode->Changed();
+  camNode->InitNode(false);
+  camera->SetFarClip(60.0f);
+  camera->SetTarget({0, 5, 40});
+  camera->UpdateObject(camNode, nullptr);
+  rec.viewports[0].UpdateFrustrum();
+  camera->NoOcclusion();
+  rec.Clear();
+  rec.Draw(0.0f);
+  gData.MainRdr = main;
+  const Node_K* box3 = world->GetNodeByName(Name_K("Box3")).GetPtr();
+  bool drawn = false;
+  for (const RecordingRenderer::Drawn& d : rec.drawn)
+    if (d.node == box3) {
+      drawn = true;
+      EXPECT_EQ(d.clipFlags, DrawInfo_K::CLIP_SIDE);
+    }
+  EXPECT_TRUE(drawn);
 }
 
 }  // namespace

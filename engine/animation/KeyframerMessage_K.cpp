@@ -1,0 +1,220 @@
+#include "engine/animation/KeyframerMessage_K.h"
+
+#include <cstring>
+
+#include "engine/core/ClassManager_K.h"
+#include "engine/core/Sys_K.h"
+#include "engine/core/ConsoleSink_K.h"
+#include "engine/core/CoreGlobals_K.h"
+
+namespace {
+
+constexpr unsigned long kKeyBytes = 8;       // time, message count
+constexpr unsigned long kMessageBytes = 20;  // id, parameter, second parameter, value, name
+
+unsigned long Room(const void* cursor) { return gCore->ClassMgr ? gCore->ClassMgr->LoadRoom(cursor) : ~0ul; }
+
+uint32_t BE32(const unsigned char* p) {
+  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+}
+
+bool ReadU32(void** cursor, uint32_t& v) {
+  if (Room(*cursor) < 4) return false;
+  unsigned char b[4];
+  *cursor = Sys_K::MemCpyFrom(b, *cursor, 4);
+  v = BE32(b);
+  return true;
+}
+
+float AsFloat(uint32_t u) {
+  float f;
+  std::memcpy(&f, &u, 4);
+  return f;
+}
+
+// Whether a count of items of the given size fits in what the record holds.
+template <class A>
+bool Fits(uint32_t n, unsigned long itemBytes, const void* cursor) {
+  return n <= static_cast<uint32_t>(A::kMaxSize) && n <= Room(cursor) / itemBytes;
+}
+
+// Frame of the last report of dropped messages; one report per frame.
+bool gDropReported = false;
+uint32_t gDropFrame = 0;
+
+void ReportDropped(long dropped, long capacity) {
+  if (dropped <= 0) return;
+  if (gDropReported && gDropFrame == gCore->FrameCount) return;
+  gDropReported = true;
+  gDropFrame = gCore->FrameCount;
+  ConsoleSink_K::PrintErrorString(0, "KeyframerMessage_K: %ld raised messages dropped, the array of %ld records is full",
+                              dropped, capacity);
+}
+
+}  // namespace
+
+bool KeyframerMessage_K::Load(void** cursor, const char* owner) {
+  const char* what = nullptr;
+  uint32_t keys = 0;
+  if (!ReadU32(cursor, keys)) {
+    what = "the key count is cut off";
+  } else if (!Fits<KeyframerMessage_K>(keys, kKeyBytes, *cursor)) {
+    what = "more keys than the record holds";
+  } else if (SetSize(static_cast<long>(keys), false)) {
+    for (long k = 0; k < GetSize() && !what; ++k) {
+      KeyMessage_K& key = (*this)[k];
+      uint32_t time = 0, count = 0;
+      if (!ReadU32(cursor, time) || !ReadU32(cursor, count)) {
+        what = "a key is cut off";
+        break;
+      }
+      key.time = AsFloat(time);
+      if (!Fits<DynArray_K<Message_K, 4, 1, 1, 4>>(count, kMessageBytes, *cursor)) {
+        what = "more messages than the record holds";
+        break;
+      }
+      if (count == 0) {
+        key.messages.Flush();
+        continue;
+      }
+      if (!key.messages.SetSize(static_cast<long>(count), false)) {
+        what = "no room for the messages";
+        break;
+      }
+      for (uint32_t m = 0; m < count; ++m) {
+        unsigned char b[kMessageBytes];
+        *cursor = Sys_K::MemCpyFrom(b, *cursor, kMessageBytes);
+        Message_K& msg = key.messages[m];
+        msg.id = static_cast<int32_t>(BE32(b));
+        msg.param = BE32(b + 4);
+        msg.param2 = BE32(b + 8);
+        msg.value = AsFloat(BE32(b + 12));
+        msg.name = Name_K::FromID(BE32(b + 16));
+      }
+    }
+  } else {
+    what = "no room for the keys";
+  }
+  if (!what) return true;
+  ConsoleSink_K::PrintErrorString(0, "%s: message track refused (%s), left empty", owner ? owner : "?", what);
+  Flush();
+  return false;
+}
+
+void KeyframerMessage_K::EndLoad() {
+  for (long k = 0; k < GetSize(); ++k) {
+    auto& messages = (*this)[k].messages;
+    for (long m = 0; m < messages.GetSize(); ++m) {
+      Message_K& msg = messages[m];
+      if (!Message_K::IsLink(msg.id)) continue;
+      BaseObject_KHdl h;
+      if (gCore->ClassMgr) gCore->ClassMgr->UpdateLinkFromId(h, Name_K::FromID(msg.param));
+      msg.param = h.GetWord();
+    }
+  }
+}
+
+void KeyframerMessage_K::EndLinks(const ResourceObjectLink_K& links) {
+  for (long k = 0; k < GetSize(); ++k) {
+    auto& messages = (*this)[k].messages;
+    for (long m = 0; m < messages.GetSize(); ++m) {
+      Message_K& msg = messages[m];
+      if (!Message_K::IsLink(msg.id)) continue;
+      BaseObject_KHdl h;
+      links.UpdateLinkFromId(h, Name_K::FromID(msg.param));
+      msg.param = h.GetWord();
+    }
+  }
+}
+
+void KeyframerMessage_K::MarkHandles() const {
+  if (!gCore->ClassMgr) return;
+  for (long k = 0; k < GetSize(); ++k) {
+    const auto& messages = (*this)[k].messages;
+    for (long m = 0; m < messages.GetSize(); ++m)
+      if (Message_K::IsLink(messages[m].id)) gCore->ClassMgr->MarkU32Handle(messages[m].param);
+  }
+}
+
+bool KeyframerMessage_K::Range(long begin, long end, float t0, float t1, float length, long& first,
+                               long& last) const {
+  first = -1;
+  for (long k = begin; k < end; ++k)
+    if ((*this)[k].time >= t0) {
+      first = k;
+      break;
+    }
+  if (first < 0) return false;
+  last = -1;
+  if (t1 >= length) {
+    last = end - 1;
+  } else {
+    for (long k = end - 1; k >= begin; --k)
+      if ((*this)[k].time < t1) {
+        last = k;
+        break;
+      }
+  }
+  return last >= first;
+}
+
+void KeyframerMessage_K::Gather(long begin, long end, float t0, float t1, float length, RegMessage_K* out,
+                                long& count, long filter, long capacity, long& dropped) const {
+  if (t1 < t0) {
+    Gather(begin, end, t0, length, length, out, count, filter, capacity, dropped);
+    Gather(begin, end, 0.0f, t1, length, out, count, filter, capacity, dropped);
+    return;
+  }
+  long first = 0, last = 0;
+  if (!Range(begin, end, t0, t1, length, first, last)) return;
+  for (long k = first; k <= last; ++k) {
+    const KeyMessage_K& key = (*this)[k];
+    for (long m = 0; m < key.messages.GetSize(); ++m) {
+      const Message_K& msg = key.messages[m];
+      if (filter >= 0 && msg.id != filter) continue;
+      if (!out || count < 0 || count >= capacity) {
+        ++dropped;
+        continue;
+      }
+      out[count].message = msg;
+      out[count].time = key.time;
+      ++count;
+    }
+  }
+}
+
+void KeyframerMessage_K::GetValue(float t0, float t1, float length, RegMessage_K* out, long& count, long filter,
+                                  long capacity) const {
+  long dropped = 0;
+  Gather(0, GetSize(), t0, t1, length, out, count, filter < 0 ? -1 : filter, capacity, dropped);
+  ReportDropped(dropped, capacity);
+}
+
+void KeyframerMessage_K::GetCctValue(long first, long keys, float t0, float t1, float length, RegMessage_K* out,
+                                     long& count, long capacity) const {
+  // A range reaching past the track is cut to the track.
+  const long begin = first < 0 ? 0 : first;
+  long end = first + keys;
+  if (end > GetSize()) end = GetSize();
+  if (begin >= end) return;
+  long dropped = 0;
+  Gather(begin, end, t0, t1, length, out, count, -1, capacity, dropped);
+  ReportDropped(dropped, capacity);
+}
+
+bool KeyframerMessage_K::Get(float t0, float t1, float length, const Message_K& sought, RegMessage_K& out) const {
+  long first = 0, last = 0;
+  if (!Range(0, GetSize(), t0, t1, length, first, last)) return false;
+  for (long k = first; k <= last; ++k) {
+    const KeyMessage_K& key = (*this)[k];
+    for (long m = 0; m < key.messages.GetSize(); ++m) {
+      const Message_K& msg = key.messages[m];
+      if (msg.id == sought.id && msg.param == sought.param) {
+        out.message = msg;
+        out.time = key.time;
+        return true;
+      }
+    }
+  }
+  return false;
+}
