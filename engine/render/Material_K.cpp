@@ -1,6 +1,7 @@
 #include "engine/render/Material_K.h"
 
 #include "engine/core/ClassManager_K.h"
+#include "engine/core/Trigo_K.h"
 #include "engine/program/Globals.h"
 
 Material_K* Material_KHdl::GetPtr() const {
@@ -29,3 +30,23 @@ void Material_K::SetBitmap(int i, const Bitmap_KHdl& bmp) {
 }
 
 Bitmap_KHdl Material_K::GetBitmap(int i) const { return i >= 0 && i < kNbBitmaps ? bitmaps_[i] : Bitmap_KHdl(); }
+
+void Material_K::UpdateTMatrix() {
+  Vec2f sc;
+  O_SinCos(sc, texAngle_);
+  const float s = sc.x, c = sc.y;
+  const float su = texScale_.x, sv = texScale_.y;
+  const float ou = texOffset_.x, ov = texOffset_.y;
+  float (&m)[3][4] = texMatrix_;
+  m[0][0] = c * su;
+  m[0][1] = -s * sv;
+  m[1][0] = s * su;
+  m[1][1] = c * sv;
+  if (texFlags_ & TEX_CENTRED) {
+    m[2][0] = 0.5f + ou - 0.5f * (m[0][0] + m[1][0]);
+    m[2][1] = 0.5f + ov - 0.5f * (m[0][1] + m[1][1]);
+  } else {
+    m[2][0] = -(0.5f + ou) * (m[0][0] + m[1][0]) - 0.5f;
+    m[2][1] = -(0.5f + ov) * (m[0][1] + m[1][1]) - 0.5f;
+  }
+}

@@ -31,6 +31,21 @@ class Material_K : public ResourceObject_K {
   void EnableRenderFlags(uint32_t f) { renderFlags_ |= f; }
   void SetRenderFlags(uint32_t f) { renderFlags_ = f; }
   uint32_t GetRenderFlags() const { return renderFlags_; }
+  // The texture transform: its angle (radians), offset and scale, and with
+  // texture flag 0x10 a turn about the texture's centre. Animation writes
+  // them and then rebuilds the matrix with UpdateTMatrix.
+  static constexpr uint8_t TEX_CENTRED = 0x10;
+  void SetTexAngle(float a) { texAngle_ = a; }
+  float GetTexAngle() const { return texAngle_; }
+  void SetTexOffset(const Vec2f& o) { texOffset_ = o; }
+  const Vec2f& GetTexOffset() const { return texOffset_; }
+  void SetTexScale(const Vec2f& s) { texScale_ = s; }
+  const Vec2f& GetTexScale() const { return texScale_; }
+  void SetTexFlags(uint8_t f) { texFlags_ = f; }
+  uint8_t GetTexFlags() const { return texFlags_; }
+  // Row-vector form: s = u m00 + v m10 + m20, t = u m01 + v m11 + m21.
+  const float (&GetTMatrix() const)[3][4] { return texMatrix_; }
+  virtual void UpdateTMatrix();
   void SetDiffuse(const Vec3f& c) { diffuse_ = c; }
   const Vec3f& GetDiffuse() const { return diffuse_; }
   void SetEmissive(const Vec3f& c) { emissive_ = c; }
@@ -49,6 +64,11 @@ class Material_K : public ResourceObject_K {
  private:
   uint32_t code_ = 0;
   uint32_t renderFlags_ = 0;
+  float texAngle_ = -1.0f;
+  Vec2f texOffset_{0.0f, 0.0f};
+  Vec2f texScale_{1.0f, 1.0f};
+  uint8_t texFlags_ = 0;
+  float texMatrix_[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
   Vec3f diffuse_{0.5f, 0.5f, 0.5f};
   Vec3f emissive_{0.0f, 0.0f, 0.0f};
   float opacity_ = 1.0f;
