@@ -10,7 +10,8 @@ long KeyframerVec4fLinear_K::GetValue(float t, Vec4f& out, long hint) const {
   const KeyVec4fLinear_K* keys = GetArrayPtr();
   const KeySpan_K span = SeekHeld(keys, n, t, hint);
   const float* a = keys[span.key].value;
-  if (!span.between) {
+  // At the very start of an interval the key itself, with its own w.
+  if (!span.between || span.s == 0.0f) {
     out = Vec4f(a[0], a[1], a[2], a[3]);
   } else {
     const float* b = keys[span.key + 1].value;

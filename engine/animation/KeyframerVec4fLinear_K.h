@@ -1,7 +1,8 @@
 #pragma once
 // Keys of a four-component value between which x, y and z run linearly (a
 // material animation's effect parameters). An interpolated value has w 1; a
-// value taken from one key carries that key's own w.
+// value taken from one key (held, at the end, or at a key's own time)
+// carries that key's own w.
 #include "engine/animation/Keyframer_K.h"
 #include "engine/core/Math3D_K.h"
 
