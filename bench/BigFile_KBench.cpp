@@ -1,8 +1,7 @@
 // Big files: the engine's unpacker against LZ4's decompressor on the same
 // data, and the loading of a 64 MiB big file of 20,000 small text resources
-// against a plain read() of its bytes, each pair timed in the same run. The
-// counter "ratio" is the engine's speed over the reference's (goals: 0.5 for
-// unpacking, 0.25 for loading).
+// against a plain read() of its bytes into a touched buffer, each pair in
+// alternating rounds (bench/Compare.h).
 //
 // The loading run steps the stream manager by hand on the main thread, so it
 // measures the disc reads and the loading work, not the thread's wake-ups.
@@ -11,14 +10,18 @@
 #include <lz4.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/Compare.h"
+#include "bench/Heap.h"
+#include "bench/TempDir.h"
 #include "engine/core/ClassManager_K.h"
 #include "engine/core/ManipulatorManager_K.h"
 #include "engine/core/Memory_K.h"
@@ -35,24 +38,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
-
 // The heap must hold 64 MiB of loaded texts besides the file's buffers.
-void BigHeap() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  host::Options o = host::GetOptions();
-  if (o.mainArenaBytes < (512u << 20)) {
-    o.mainArenaBytes = 512u << 20;
-    host::SetOptions(o);
-    host::os::Shut();
-    host::os::Init();
-    MemManager.Init();
-  }
-}
+void BigHeap() { UseHeapOfAtLeast(512u << 20); }
 
 // Game-like data: words, numbers and runs, as scripts and tables look.
 std::vector<unsigned char> SampleData(std::size_t n) {
@@ -89,34 +76,36 @@ void BM_UnpackVsLz4(benchmark::State& state) {
   std::vector<char> lz(static_cast<std::size_t>(LZ4_compressBound(static_cast<int>(kSize))));
   const int lzSize = LZ4_compress_default(reinterpret_cast<const char*>(data.data()), lz.data(),
                                           static_cast<int>(kSize), static_cast<int>(lz.size()));
+  // One output buffer for both, so that both write to the same touched pages.
   std::vector<unsigned char> out(kSize);
-  double engine = 0, reference = 0;
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
+  int lzOut = 0;
+  bool unpacked = true;
+  const auto lz4 = [&] {
+    lzOut = LZ4_decompress_safe(lz.data(), reinterpret_cast<char*>(out.data()), lzSize, static_cast<int>(kSize));
+  };
+  const auto unpack = [&] {
     UnPack_K un(packed.data(), packed.size(), out.data(), out.size());
-    const auto t1 = Clock::now();
-    benchmark::DoNotOptimize(un.IsValid());
-    const int n = LZ4_decompress_safe(lz.data(), reinterpret_cast<char*>(out.data()), lzSize, static_cast<int>(kSize));
-    const auto t2 = Clock::now();
-    benchmark::DoNotOptimize(n);
-    engine += Seconds(t0, t1);
-    reference += Seconds(t1, t2);
-  }
-  const double it = static_cast<double>(state.iterations());
-  state.counters["unpack_MiBps"] = kSize / (engine / it) / (1 << 20);
-  state.counters["lz4_MiBps"] = kSize / (reference / it) / (1 << 20);
-  state.counters["ratio"] = reference / engine;
+    unpacked = unpacked && un.IsValid() && un.GetUnPackedSize() == kSize;
+  };
+  Compare(state, {.run = lz4}, {.run = unpack});
+  // Both gave the whole data back (checked apart from the timed runs).
+  lz4();
+  const bool lzRight = lzOut == static_cast<int>(kSize) && out == data;
+  std::fill(out.begin(), out.end(), 0);
+  unpack();
+  const bool ourRight = unpacked && out == data;
   state.counters["packed_pct"] = 100.0 * static_cast<double>(packed.size()) / kSize;
   state.counters["lz4_pct"] = 100.0 * lzSize / kSize;
+  if (!lzRight || !ourRight) state.SkipWithError("an unpacked output differs from the data");
 }
-BENCHMARK(BM_UnpackVsLz4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_UnpackVsLz4)->Unit(benchmark::kMillisecond)->Iterations(31);
 
-// The same disc folder as the stream benchmark, so that both may run in one process.
+// The big file, written once into a folder of its own.
 struct LoadDisc {
   static constexpr std::size_t kResources = 20000;
-  LoadDisc() {
-    root = (std::filesystem::temp_directory_path() / "kalvu-bench-disc").string();
-    std::filesystem::create_directories(root);
+  LoadDisc() : dir("kalvu-bench-load") {
+    root = dir.Path();
+    if (root.empty()) return;
     path = root + "/BENCH.DRV";
     BigFileWriter w;
     w.SetMaxBlockSize(1u << 20);
@@ -127,17 +116,25 @@ struct LoadDisc {
       const std::string text(sample.begin() + static_cast<long>(i), sample.begin() + static_cast<long>(i + each));
       w.AddRecord("Txt_K", "DB:>BENCH>R" + std::to_string(i), {}, BigFileWriter::TextData(text));
     }
-    w.Save(path);
+    if (!w.Save(path)) return;
     size = std::filesystem::file_size(path);
-    host::disc::Init(root.c_str());
   }
+  TempDir dir;
   std::string root, path;
   std::size_t size = 0;
 };
 
+// The reference reads the file's bytes in 1 MiB pieces into one buffer of its
+// size; the engine side opens the big file and loads every resource in it.
+// Between engine runs (untimed) a handle check drops the loaded texts. On the
+// wall clock: the engine's reads are served by the disc drive's thread.
 void BM_LoadVsPlainRead(benchmark::State& state) {
   BigHeap();
   static LoadDisc disc;
+  if (disc.size == 0) {
+    state.SkipWithError("the big file could not be written");
+    return;
+  }
   host::disc::Init(disc.root.c_str());
   Console_K* cons = new Console_K();
   gData.Cons = cons;
@@ -150,39 +147,43 @@ void BM_LoadVsPlainRead(benchmark::State& state) {
   cm.RegisterClass("ResourceObject_K", "BaseObject_K", nullptr);
   cm.RegisterClass("Txt_K", "ResourceObject_K", Txt_K::NewObject);
   cm.RegisterClass("StreamFile_K", "Manipulator_K", StreamFile_K::NewObject);
-  auto* plain = static_cast<char*>(std::aligned_alloc(32, (disc.size + 31) & ~std::size_t{31}));
-  double engine = 0, reference = 0;
-  long loaded = 0;
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
-    const int fd = ::open(disc.path.c_str(), O_RDONLY);
-    std::size_t total = 0;
-    for (ssize_t n; total < disc.size && (n = ::read(fd, plain + total, 1u << 20)) > 0;)
-      total += static_cast<std::size_t>(n);
-    ::close(fd);
-    benchmark::DoNotOptimize(total);
-    const auto t1 = Clock::now();
-    auto* r = static_cast<StreamFile_K*>(cm.GetPtr(cm.NewObject(Name_K("StreamFile_K"), Name_K("BENCH"))));
-    r->Start("BENCH.DRV", BaseObject_KHdl());
-    while (r->GetStep() != StreamFile_K::IDLE) {
-      sm->Thread();
-      while (sm->HasWork() && r->GetStep() >= StreamFile_K::BLOCK) sm->Thread();
-      sm->Update(1.0f);
-      r->Update(1.0f);
-    }
-    const auto t2 = Clock::now();
-    engine += Seconds(t1, t2);
-    reference += Seconds(t0, t1);
-    state.PauseTiming();
-    loaded = static_cast<long>(cm.GetRecCount() - cm.GetFreeCount());
-    cm.CheckHandles();  // nothing holds the texts: they all go
-    state.ResumeTiming();
-  }
-  std::free(plain);
-  state.counters["resources"] = static_cast<double>(loaded);
-  state.counters["load_MiBps"] = disc.size / (engine / state.iterations()) / (1 << 20);
-  state.counters["read_MiBps"] = disc.size / (reference / state.iterations()) / (1 << 20);
-  state.counters["ratio"] = reference / engine;
+  const std::size_t bufferSize = (disc.size + 31) & ~std::size_t{31};
+  std::unique_ptr<char, decltype(&std::free)> plain(static_cast<char*>(std::aligned_alloc(32, bufferSize)), std::free);
+  std::memset(plain.get(), 0x0E, bufferSize);
+  const long before = static_cast<long>(cm.GetRecCount() - cm.GetFreeCount());
+  long fewest = -1;
+  std::size_t readBytes = 0;
+  Compare(state,
+          {.run =
+               [&] {
+                 const int fd = ::open(disc.path.c_str(), O_RDONLY);
+                 std::size_t total = 0;
+                 for (ssize_t n; fd >= 0 && total < disc.size && (n = ::read(fd, plain.get() + total, 1u << 20)) > 0;)
+                   total += static_cast<std::size_t>(n);
+                 if (fd >= 0) ::close(fd);
+                 readBytes = total;
+               }},
+          {.run =
+               [&] {
+                 auto* r = static_cast<StreamFile_K*>(cm.GetPtr(cm.NewObject(Name_K("StreamFile_K"), Name_K("BENCH"))));
+                 r->Start("BENCH.DRV", BaseObject_KHdl());
+                 while (r->GetStep() != StreamFile_K::IDLE) {
+                   sm->Thread();
+                   while (sm->HasWork() && r->GetStep() >= StreamFile_K::BLOCK) sm->Thread();
+                   sm->Update(1.0f);
+                   r->Update(1.0f);
+                 }
+                 const long loaded = static_cast<long>(cm.GetRecCount() - cm.GetFreeCount()) - before;
+                 if (fewest < 0 || loaded < fewest) fewest = loaded;
+               },
+           .prepare = [&] { cm.CheckHandles(); }},  // nothing holds the texts: they all go
+          CompareClock::Wall);
+  cm.CheckHandles();
+  state.counters["resources"] = static_cast<double>(fewest);
+  state.counters["file_MiB"] = static_cast<double>(disc.size) / (1 << 20);
+  if (fewest < static_cast<long>(LoadDisc::kResources))
+    state.SkipWithError("a load did not bring in every resource of the big file");
+  if (readBytes != disc.size) state.SkipWithError("the plain read did not read the whole file");
   delete gData.ManipulatorMgr;
   gData.ManipulatorMgr = nullptr;
   delete gData.ClassMgr;
@@ -191,7 +192,8 @@ void BM_LoadVsPlainRead(benchmark::State& state) {
   gData.StreamMgr = nullptr;
   delete cons;
   gData.Cons = nullptr;
+  host::disc::Shut();
 }
-BENCHMARK(BM_LoadVsPlainRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_LoadVsPlainRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(9);
 
 }  // namespace

@@ -1,10 +1,10 @@
 // Route search speed: A* routes (detour 0) on a 10,000-vertex graph against
 // Boost Graph's astar_search on the same graph, with the straight line as its
-// heuristic, in the same run. The counter "ratio" is Boost's time over ours
-// (goal: at least 1). "ratio_full_pass" compares our whole distance pass
-// (what a route with a detour allowance runs) with Boost's Dijkstra over the
-// whole level. Every query starts from another vertex, so the distance cache
-// of repeated starts is not used.
+// heuristic, in alternating rounds, with no load added and with busy threads
+// running beside it; and our whole distance pass (what a route with a detour
+// allowance runs) against Boost's Dijkstra over the whole level. Every query
+// starts from another vertex, so the distance cache of repeated starts is not
+// used. Both sides must find the same route lengths.
 #include <benchmark/benchmark.h>
 
 // Boost's headers trip g++ 12's uninitialised-use analysis at -O3.
@@ -14,12 +14,12 @@
 #include <boost/graph/astar_search.hpp>
 #include <boost/graph/dijkstra_shortest_paths.hpp>
 #pragma GCC diagnostic pop
-#include <chrono>
 #include <cmath>
 #include <random>
 #include <utility>
 #include <vector>
 
+#include "bench/Compare.h"
 #include "engine/program/Console_K.h"
 #include "engine/program/Globals.h"
 #include "engine/scene/AStar_K.h"
@@ -109,8 +109,6 @@ struct Bench {
   std::vector<boost::default_color_type> color;
 };
 
-
-
 struct FoundGoal {};
 
 class GoalVisitor : public boost::default_astar_visitor {
@@ -186,35 +184,32 @@ float BoostFullPasses(Bench& b) {
   return sum;
 }
 
-using Clock = std::chrono::steady_clock;
-double Seconds(Clock::time_point a, Clock::time_point c) { return std::chrono::duration<double>(c - a).count(); }
+// The route lengths of the two sides agree to float rounding.
+bool SameLengths(float ours, float theirs) { return std::fabs(ours - theirs) <= 1e-4f * std::fabs(theirs) + 1e-3f; }
 
-void BM_GraphRoutesAgainstBoostAStar(benchmark::State& state) {
+void BM_GraphRoutesVsBoostAStar(benchmark::State& state) {
   // Made and dropped here: a graph left alive would stay on the class-wide
   // list of graphs after later benchmarks lay the heap out anew.
   Bench b;
-  double ours = 0, theirs = 0, full = 0, ourFull = 0;
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
-    benchmark::DoNotOptimize(OurRoutes(b));
-    const auto t1 = Clock::now();
-    benchmark::DoNotOptimize(BoostRoutes(b));
-    const auto t2 = Clock::now();
-    benchmark::DoNotOptimize(BoostFullPasses(b));
-    const auto t3 = Clock::now();
-    benchmark::DoNotOptimize(OurFullPasses(b));
-    const auto t4 = Clock::now();
-    ours += Seconds(t0, t1);
-    theirs += Seconds(t1, t2);
-    full += Seconds(t2, t3);
-    ourFull += Seconds(t3, t4);
-  }
-  const double n = static_cast<double>(state.iterations()) * kQueries;
-  state.counters["ours_us_per_route"] = ours / n * 1e6;
-  state.counters["boost_us_per_route"] = theirs / n * 1e6;
-  state.counters["ratio"] = theirs / ours;
-  state.counters["ratio_full_pass"] = full / ourFull;
+  const BusyThreads load(static_cast<int>(state.range(0)));
+  float ours = 0, theirs = 0;
+  Compare(state, {.run = [&] { theirs = BoostRoutes(b); }}, {.run = [&] { ours = OurRoutes(b); }});
+  state.counters["routes"] = kQueries;
+  if (!SameLengths(ours, theirs)) state.SkipWithError("the two searches found routes of other lengths");
 }
-BENCHMARK(BM_GraphRoutesAgainstBoostAStar)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GraphRoutesVsBoostAStar)
+    ->ArgName("busy_threads")
+    ->Arg(0)
+    ->Arg(3)
+    ->Iterations(15)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_GraphFullPassVsBoostDijkstra(benchmark::State& state) {
+  Bench b;
+  float ours = 0, theirs = 0;
+  Compare(state, {.run = [&] { theirs = BoostFullPasses(b); }}, {.run = [&] { ours = OurFullPasses(b); }});
+  if (!SameLengths(ours, theirs)) state.SkipWithError("the two passes found other distances");
+}
+BENCHMARK(BM_GraphFullPassVsBoostDijkstra)->Iterations(15)->Unit(benchmark::kMillisecond);
 
 }  // namespace

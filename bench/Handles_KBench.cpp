@@ -88,13 +88,15 @@ void BM_NewObjectByClassName(benchmark::State& state) {
 }
 BENCHMARK(BM_NewObjectByClassName);
 
-// A full collection over 100,000 objects, of which the given share is kept
-// alive through chains of links from the roots.
+// A full collection over 100,000 objects, of which the given share is
+// deleted; the rest is kept alive through chains of links from the roots.
 void BM_FullCollection(benchmark::State& state) {
   constexpr long kObjects = 100000;
-  const long kept = kObjects * state.range(0) / 100;
+  const long deletedShare = state.range(0);
+  const long kept = kObjects - kObjects * deletedShare / 100;
   Scope s;
   long deleted = 0;
+  bool right = true;
   for (auto _ : state) {
     state.PauseTiming();
     gRoots.clear();
@@ -111,8 +113,10 @@ void BM_FullCollection(benchmark::State& state) {
         static_cast<Bench_K*>(gData.ClassMgr->GetPtr(live[i - 1]))->next = live[i];
     }
     state.ResumeTiming();
-    deleted += gData.ClassMgr->CheckHandles();
+    const long n = gData.ClassMgr->CheckHandles();
     state.PauseTiming();
+    deleted += n;
+    right = right && n == kObjects - kept;
     gRoots.clear();
     gData.ClassMgr->CheckHandles();
     state.ResumeTiming();
@@ -120,7 +124,8 @@ void BM_FullCollection(benchmark::State& state) {
   state.counters["objects/s"] =
       benchmark::Counter(static_cast<double>(kObjects) * state.iterations(), benchmark::Counter::kIsRate);
   state.counters["deleted/check"] = static_cast<double>(deleted) / static_cast<double>(state.iterations());
+  if (!right) state.SkipWithError("a collection did not delete the unreachable objects, or only them");
 }
-BENCHMARK(BM_FullCollection)->Arg(0)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullCollection)->ArgName("deleted_pct")->Arg(0)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,16 +1,18 @@
 // A game-like allocation trace (a level's long-lived data, then frames of many
 // small blocks of mixed sizes freed in random order, then the level's end)
-// replayed through the engine's block heap and through the C library's malloc
-// in the same run. Reports the time ratio (heap / malloc) and the heap's
-// fragmentation (largest free block / free memory) before the level's end.
+// replayed through the engine's entry points (K_Alloc / K_Free), through the
+// block heap alone, and through the C library's malloc, in alternating rounds.
+// Besides the speedup it reports the heap's fragmentation (largest free block
+// / free memory) before the level's end, and the allocations it refused.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <random>
 #include <vector>
 
+#include "bench/Compare.h"
 #include "engine/core/BlockHeap_K.h"
 #include "engine/core/Exception_K.h"
 #include "engine/core/Memory_K.h"
@@ -32,11 +34,11 @@ struct Trace {
 
 uint32_t PickSize(std::mt19937& rng) {
   const unsigned r = rng() % 1000;
-  if (r < 600) return 8 + rng() % 57;           // small records, nodes, strings
-  if (r < 850) return 65 + rng() % 192;         // containers, matrices
-  if (r < 960) return 257 + rng() % 1792;       // tables, buffers
-  if (r < 995) return 2049 + rng() % 14336;     // textures' headers, sounds
-  return 16385 + rng() % 114688;                // large resources
+  if (r < 600) return 8 + rng() % 57;        // small records, nodes, strings
+  if (r < 850) return 65 + rng() % 192;      // containers, matrices
+  if (r < 960) return 257 + rng() % 1792;    // tables, buffers
+  if (r < 995) return 2049 + rng() % 14336;  // textures' headers, sounds
+  return 16385 + rng() % 114688;             // large resources
 }
 
 Trace MakeTrace() {
@@ -99,20 +101,21 @@ struct HeapRun {
   long failures = 0;
 };
 
-// Runs the trace through an allocator; the fragmentation is read (untimed)
-// when the level's long-lived blocks are in place.
+// Runs the trace through an allocator, every block's first byte written; the
+// fragmentation is read (untimed) when the level's long-lived blocks are in
+// place. All three allocators go through this same loop.
 template <class Alloc, class Free, class Fragmentation>
 HeapRun RunTrace(Alloc alloc, Free release, Fragmentation fragmentation) {
   const Trace& t = GetTrace();
   std::vector<void*> slots(t.slots, nullptr);
   HeapRun run;
-  const auto start = std::chrono::steady_clock::now();
+  const double start = CompareSeconds(CompareClock::ThreadCpu);
   for (std::size_t i = 0; i < t.ops.size(); ++i) {
     const Op& op = t.ops[i];
     if (i == t.levelEnd) {
-      const auto pause = std::chrono::steady_clock::now();
+      const double pause = CompareSeconds(CompareClock::ThreadCpu);
       run.fragmentation = fragmentation();
-      run.seconds -= std::chrono::duration<double>(std::chrono::steady_clock::now() - pause).count();
+      run.seconds -= CompareSeconds(CompareClock::ThreadCpu) - pause;
     }
     if (op.size) {
       void* p = alloc(op.size);
@@ -126,89 +129,39 @@ HeapRun RunTrace(Alloc alloc, Free release, Fragmentation fragmentation) {
       slots[op.slot] = nullptr;
     }
   }
-  run.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  for (void* p : slots) release(p);
+  run.seconds += CompareSeconds(CompareClock::ThreadCpu) - start;
+  for (void* p : slots)
+    if (p) release(p);
   return run;
 }
 
-HeapRun RunHeap(BlockHeap_K& heap) {
-  heap.s_Init(HeapBuffer(), kHeapBytes);
+// malloc keeps what it was given, as the engine's arena stays in place: no
+// trimming of the heap's top and no separate mappings for large blocks, so
+// that neither side meets fresh pages in its rounds.
+HeapRun RunMalloc() {
+  static const bool kept = mallopt(M_TRIM_THRESHOLD, 1 << 30) && mallopt(M_MMAP_THRESHOLD, 16 << 20);
+  benchmark::DoNotOptimize(kept);
+  return RunTrace([](unsigned long n) { return std::malloc(n); }, [](void* p) { std::free(p); }, [] { return 0.0; });
+}
+
+double Fragmentation(double largest, double freeMem) { return freeMem > 0 ? largest / freeMem : 1.0; }
+
+HeapRun RunBlockHeap(BlockHeap_K& heap) {
   return RunTrace([&](unsigned long n) { return heap.s_malloc(n, 4); }, [&](void* p) { heap.s_free(p); },
                   [&] {
-                    const double freeMem = static_cast<double>(heap.s_GetFreeMem());
-                    return freeMem > 0 ? static_cast<double>(heap.s_GetLargestFree()) / freeMem : 1.0;
+                    return Fragmentation(static_cast<double>(heap.s_GetLargestFree()),
+                                         static_cast<double>(heap.s_GetFreeMem()));
                   });
 }
 
-double RunMalloc() {
-  const Trace& t = GetTrace();
-  std::vector<void*> slots(t.slots, nullptr);
-  const auto start = std::chrono::steady_clock::now();
-  for (const Op& op : t.ops) {
-    if (op.size) {
-      void* p = std::malloc(op.size);
-      *static_cast<unsigned char*>(p) = 1;
-      slots[op.slot] = p;
-    } else {
-      std::free(slots[op.slot]);
-      slots[op.slot] = nullptr;
-    }
-  }
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-void BM_TraceBlockHeap(benchmark::State& state) {
-  BlockHeap_K heap;
-  HeapRun run;
-  for (auto _ : state) {
-    run = RunHeap(heap);
-    benchmark::ClobberMemory();
-  }
-  state.counters["fragmentation"] = run.fragmentation;
-  state.counters["failures"] = static_cast<double>(run.failures);
-  state.counters["ops"] = static_cast<double>(GetTrace().ops.size());
-}
-BENCHMARK(BM_TraceBlockHeap)->Unit(benchmark::kMillisecond);
-
-void BM_TraceMalloc(benchmark::State& state) {
-  for (auto _ : state) {
-    RunMalloc();
-    benchmark::ClobberMemory();
-  }
-}
-BENCHMARK(BM_TraceMalloc)->Unit(benchmark::kMillisecond);
-
-// Both in turn, each iteration, so the ratio is taken under the same load.
-void BM_TraceRatio(benchmark::State& state) {
-  BlockHeap_K heap;
-  double heapSeconds = 0, mallocSeconds = 0, fragmentation = 0;
-  for (auto _ : state) {
-    const HeapRun run = RunHeap(heap);
-    heapSeconds += run.seconds;
-    fragmentation = run.fragmentation;
-    mallocSeconds += RunMalloc();
-  }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["heap_ms"] = heapSeconds / n * 1e3;
-  state.counters["malloc_ms"] = mallocSeconds / n * 1e3;
-  state.counters["ratio"] = heapSeconds / mallocSeconds;
-  state.counters["fragmentation"] = fragmentation;
-}
-BENCHMARK(BM_TraceRatio)->Unit(benchmark::kMillisecond)->Iterations(10);
-
-}  // namespace
-
-namespace {
-
-// The same trace through the engine's entry points (K_Alloc / K_Free), which
-// keep small blocks given back for the next requests of their size.
+// The engine's entry points keep small blocks given back for the next
+// requests of their size.
 HeapRun RunEngine() {
-  MemManager.Init();
   return RunTrace([](unsigned long n) { return K_Alloc(n, "Trace", __FILE__, __LINE__, 4); },
                   [](void* p) { K_Free(p); },
                   [] {
-                    const double freeMem = static_cast<double>(MemManager.GetFreeMem());
-                    return freeMem > 0 ? static_cast<double>(MemManager.GetLargestFree()) / freeMem : 1.0;
+                    return Fragmentation(static_cast<double>(MemManager.GetLargestFree()),
+                                         static_cast<double>(MemManager.GetFreeMem()));
                   });
 }
 
@@ -221,32 +174,44 @@ void UseBenchArena() {
   ExceptionLog_K::SetEcho(false);
 }
 
-// The engine's side alone, for profiling (the heap's layout is redone, untimed, each run).
-void BM_TraceEngine(benchmark::State& state) {
-  UseBenchArena();
-  double seconds = 0;
-  for (auto _ : state) seconds += RunEngine().seconds;
-  state.counters["engine_ms"] = seconds / static_cast<double>(state.iterations()) * 1e3;
+void Report(benchmark::State& state, const HeapRun& last, long failures) {
+  state.counters["fragmentation"] = last.fragmentation;
+  state.counters["failures"] = static_cast<double>(failures);
+  state.counters["ops"] = static_cast<double>(GetTrace().ops.size());
+  if (failures) state.SkipWithError("the engine's heap refused allocations of the trace");
 }
-BENCHMARK(BM_TraceEngine)->Iterations(40)->Unit(benchmark::kMillisecond);
 
-void BM_TraceEngineRatio(benchmark::State& state) {
+// Each engine run starts from a heap laid out anew (untimed).
+void BM_TraceEngineVsMalloc(benchmark::State& state) {
   UseBenchArena();
-  double engineSeconds = 0, mallocSeconds = 0, fragmentation = 0, failures = 0;
-  for (auto _ : state) {
-    const HeapRun run = RunEngine();
-    engineSeconds += run.seconds;
-    fragmentation = run.fragmentation;
-    failures = static_cast<double>(run.failures);
-    mallocSeconds += RunMalloc();
-  }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["engine_ms"] = engineSeconds / n * 1e3;
-  state.counters["malloc_ms"] = mallocSeconds / n * 1e3;
-  state.counters["ratio"] = mallocSeconds > 0 ? engineSeconds / mallocSeconds : 0;
-  state.counters["fragmentation"] = fragmentation;
-  state.counters["failures"] = failures;
+  HeapRun last;
+  long failures = 0;
+  Compare(state, {.timed = [] { return RunMalloc().seconds; }},
+          {.prepare = [] { MemManager.Init(); },
+           .timed =
+               [&] {
+                 last = RunEngine();
+                 failures += last.failures;
+                 return last.seconds;
+               }});
+  Report(state, last, failures);
 }
-BENCHMARK(BM_TraceEngineRatio)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TraceEngineVsMalloc)->Iterations(15)->Unit(benchmark::kMillisecond);
+
+void BM_TraceBlockHeapVsMalloc(benchmark::State& state) {
+  BlockHeap_K heap;
+  HeapRun last;
+  long failures = 0;
+  Compare(state, {.timed = [] { return RunMalloc().seconds; }},
+          {.prepare = [&] { heap.s_Init(HeapBuffer(), kHeapBytes); },
+           .timed =
+               [&] {
+                 last = RunBlockHeap(heap);
+                 failures += last.failures;
+                 return last.seconds;
+               }});
+  Report(state, last, failures);
+}
+BENCHMARK(BM_TraceBlockHeapVsMalloc)->Iterations(15)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,15 +1,14 @@
 // Name ids and the name hash table: hashing speed of typical names, and
-// lookups that hit and miss against std::unordered_map holding the same keys.
-// Each table benchmark runs right after its std::unordered_map reference and
-// prints the ratio "vs_std" (above 1: the engine table is faster).
+// lookups that hit and miss against std::unordered_map holding the same keys,
+// in alternating rounds.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "bench/Compare.h"
 #include "engine/core/HashTableBase_K.h"
 #include "engine/core/Name_K.h"
 
@@ -72,50 +71,44 @@ void BM_BufferChecksum(benchmark::State& state) {
 }
 BENCHMARK(BM_BufferChecksum);
 
-// Nanoseconds per lookup of the last reference run, by lookup kind.
-double gStdNanos[2] = {0, 0};
-
-template <class Lookup>
-double TimeLookups(benchmark::State& state, const std::vector<uint32_t>& keys, Lookup lookup) {
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    int32_t sum = 0;
-    for (uint32_t k : keys) sum += lookup(k);
-    benchmark::DoNotOptimize(sum);
-  }
-  const double nanos = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * keys.size()));
-  return nanos / (static_cast<double>(state.iterations()) * keys.size());
-}
-
-void BM_StdUnorderedMapLookup(benchmark::State& state) {
+// Every key looked up 128 times over per run; both sides sum the values found
+// (-1 for a miss), which must agree.
+void BM_HashTableVsUnorderedMap(benchmark::State& state) {
   const bool hit = state.range(0) != 0;
   const Keys& keys = GetKeys();
+  const std::vector<uint32_t>& asked = hit ? keys.present : keys.absent;
   std::unordered_map<uint32_t, int32_t> map;
-  for (int i = 0; i < kKeys; ++i) map.emplace(keys.present[i], i);
-  gStdNanos[hit] = TimeLookups(state, hit ? keys.present : keys.absent, [&](uint32_t k) {
-    const auto it = map.find(k);
-    return it == map.end() ? -1 : it->second;
-  });
-  state.SetLabel(hit ? "hit" : "miss");
-}
-
-void BM_HashTableLookup(benchmark::State& state) {
-  const bool hit = state.range(0) != 0;
-  const Keys& keys = GetKeys();
   HashTableBase_K<Name_KHash_K> table;
-  for (int i = 0; i < kKeys; ++i) table.Insert(Name_KHash_K{Name_K::FromID(keys.present[i]), i});
-  const double nanos = TimeLookups(state, hit ? keys.present : keys.absent, [&](uint32_t k) {
-    const Name_KHash_K* e = table.Find(Name_K::FromID(k));
-    return e ? e->value : -1;
-  });
+  for (int i = 0; i < kKeys; ++i) {
+    map.emplace(keys.present[i], i);
+    table.Insert(Name_KHash_K{Name_K::FromID(keys.present[i]), i});
+  }
+  int64_t stdSum = 0, ourSum = 0;
+  Compare(state,
+          {.run =
+               [&] {
+                 int64_t sum = 0;
+                 for (int r = 0; r < 128; ++r)
+                   for (uint32_t k : asked) {
+                     const auto it = map.find(k);
+                     sum += it == map.end() ? -1 : it->second;
+                   }
+                 stdSum = sum;
+                 benchmark::DoNotOptimize(sum);
+               }},
+          {.run = [&] {
+            int64_t sum = 0;
+            for (int r = 0; r < 128; ++r)
+              for (uint32_t k : asked) {
+                const Name_KHash_K* e = table.Find(Name_K::FromID(k));
+                sum += e ? e->value : -1;
+              }
+            ourSum = sum;
+            benchmark::DoNotOptimize(sum);
+          }});
   state.SetLabel(hit ? "hit" : "miss");
-  if (gStdNanos[hit] > 0) state.counters["vs_std"] = gStdNanos[hit] / nanos;
+  if (ourSum != stdSum) state.SkipWithError("the two tables found other values");
 }
-
-BENCHMARK(BM_StdUnorderedMapLookup)->Arg(1);
-BENCHMARK(BM_HashTableLookup)->Arg(1);
-BENCHMARK(BM_StdUnorderedMapLookup)->Arg(0);
-BENCHMARK(BM_HashTableLookup)->Arg(0);
+BENCHMARK(BM_HashTableVsUnorderedMap)->ArgName("hit")->Arg(1)->Arg(0)->Iterations(31)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,16 +1,16 @@
 // Scene graph speed: the per-frame update of a 10,000-node tree of which 1%
 // changed, against updating all of it; and the engine's matrix products
-// against GLM's in the same run.
+// against GLM's on the same matrices, in alternating rounds.
 #include <benchmark/benchmark.h>
 
 #define GLM_FORCE_CTOR_INIT
+#include <cmath>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
-
-#include <chrono>
 #include <random>
 #include <vector>
 
+#include "bench/Compare.h"
 #include "engine/core/ClassManager_K.h"
 #include "engine/core/Math3D_K.h"
 #include "engine/core/Trigo_K.h"
@@ -39,7 +39,8 @@ struct SceneTree {
       Quat q;
       q = Vec3f(u(rng), u(rng), u(rng));
       n->SetRotation(q);
-      if (!nodes.empty()) nodes[std::uniform_int_distribution<size_t>(0, nodes.size() - 1)(rng)]->AddSon(n->GetNodeHdl(), false, false);
+      if (!nodes.empty())
+        nodes[std::uniform_int_distribution<size_t>(0, nodes.size() - 1)(rng)]->AddSon(n->GetNodeHdl(), false, false);
       nodes.push_back(n);
     }
     nodes[0]->InitNode(false);
@@ -109,50 +110,60 @@ Matrices& Mats() {
   return m;
 }
 
+// 512 passes over the 1,024 products per run, so that a run is long beside the clock's cost.
+constexpr int kPasses = 512;
+
 void RunMul(Matrices& m) {
-  for (int i = 0; i < kMats; ++i) Mat4x4_Mul(m.out[i], m.a[i], m.b[i]);
-  benchmark::DoNotOptimize(m.out.data());
+  for (int p = 0; p < kPasses; ++p) {
+    for (int i = 0; i < kMats; ++i) Mat4x4_Mul(m.out[i], m.a[i], m.b[i]);
+    benchmark::DoNotOptimize(m.out.data());
+  }
 }
 void RunConcat(Matrices& m) {
-  for (int i = 0; i < kMats; ++i) m.out[i] = m.a[i] * m.b[i];
-  benchmark::DoNotOptimize(m.out.data());
-}
-void RunGlm(Matrices& m) {
-  for (int i = 0; i < kMats; ++i) m.gout[i] = m.gb[i] * m.ga[i];
-  benchmark::DoNotOptimize(m.gout.data());
-}
-
-template <void (*Run)(Matrices&)>
-void BM_Products(benchmark::State& state) {
-  Matrices& m = Mats();
-  for (auto _ : state) Run(m);
-  state.counters["products/s"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * kMats, benchmark::Counter::kIsRate);
-}
-BENCHMARK(BM_Products<RunMul>)->Name("BM_Mat4x4_Mul");
-BENCHMARK(BM_Products<RunConcat>)->Name("BM_Mat4x4_operator*");
-BENCHMARK(BM_Products<RunGlm>)->Name("BM_glm_mat4_operator*");
-
-// Both kinds timed in the same loop: the engine's time over GLM's.
-void BM_Mat4x4RatioVsGlm(benchmark::State& state) {
-  Matrices& m = Mats();
-  using Clock = std::chrono::steady_clock;
-  double mul = 0, concat = 0, glmTime = 0;
-  for (auto _ : state) {
-    auto t0 = Clock::now();
-    RunMul(m);
-    auto t1 = Clock::now();
-    RunConcat(m);
-    auto t2 = Clock::now();
-    RunGlm(m);
-    auto t3 = Clock::now();
-    mul += std::chrono::duration<double>(t1 - t0).count();
-    concat += std::chrono::duration<double>(t2 - t1).count();
-    glmTime += std::chrono::duration<double>(t3 - t2).count();
+  for (int p = 0; p < kPasses; ++p) {
+    for (int i = 0; i < kMats; ++i) m.out[i] = m.a[i] * m.b[i];
+    benchmark::DoNotOptimize(m.out.data());
   }
-  state.counters["Mul/glm"] = mul / glmTime;
-  state.counters["operator*/glm"] = concat / glmTime;
 }
-BENCHMARK(BM_Mat4x4RatioVsGlm);
+// GLM's matrices hold the engine's rows as their columns: a * b is gb * ga.
+void RunGlmMul(Matrices& m) {
+  for (int p = 0; p < kPasses; ++p) {
+    for (int i = 0; i < kMats; ++i) m.gout[i] = m.gb[i] * m.ga[i];
+    benchmark::DoNotOptimize(m.gout.data());
+  }
+}
+// The engine's operator* concatenates: a * b applies a, then b (the product
+// b a, taking the matrices as affine), which is ga * gb in GLM.
+void RunGlmConcat(Matrices& m) {
+  for (int p = 0; p < kPasses; ++p) {
+    for (int i = 0; i < kMats; ++i) m.gout[i] = m.ga[i] * m.gb[i];
+    benchmark::DoNotOptimize(m.gout.data());
+  }
+}
+
+// Whether the engine's products equal GLM's.
+bool SameProducts(const Matrices& m) {
+  for (int i = 0; i < kMats; ++i)
+    for (int r = 0; r < 4; ++r)
+      for (int c = 0; c < 4; ++c)
+        if (std::fabs(m.out[i][r][c] - m.gout[i][r][c]) > 1e-4f) return false;
+  return true;
+}
+
+template <void (*Run)(Matrices&), void (*Glm)(Matrices&)>
+void BM_ProductsVsGlm(benchmark::State& state) {
+  Matrices& m = Mats();
+  Compare(state, {.run = [&] { Glm(m); }}, {.run = [&] { Run(m); }});
+  state.counters["products_per_run"] = static_cast<double>(kMats) * kPasses;
+  if (!SameProducts(m)) state.SkipWithError("the engine's products differ from GLM's");
+}
+BENCHMARK(BM_ProductsVsGlm<RunMul, RunGlmMul>)
+    ->Name("BM_Mat4x4MulVsGlm")
+    ->Iterations(31)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ProductsVsGlm<RunConcat, RunGlmConcat>)
+    ->Name("BM_Mat4x4OperatorVsGlm")
+    ->Iterations(31)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Stream throughput: a 256 MiB file read in 1 MiB pieces through the stream
-// thread, against a plain read() loop of the same file in the same run.
+// thread, against a plain read() loop of the same file in the same pieces,
+// both into the same touched buffer, in alternating rounds.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,41 +9,37 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
+#include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/Compare.h"
+#include "bench/TempDir.h"
 #include "engine/core/Memory_K.h"
 #include "engine/core/StreamManager_K.h"
 #include "host/disc/Disc.h"
-#include "host/os/Options.h"
-#include "host/os/Os.h"
 
 namespace {
 
 constexpr std::size_t kFileSize = 256u << 20;
+constexpr std::size_t kPiece = StreamManager_K::kPiece;
 
 struct BenchDisc {
-  BenchDisc() {
-    root = (std::filesystem::temp_directory_path() / "kalvu-bench-disc").string();
-    std::filesystem::create_directories(root);
-    path = root + "/BIG.BIN";
-    if (!std::filesystem::exists(path) || std::filesystem::file_size(path) != kFileSize) {
-      std::vector<char> chunk(1u << 20);
-      for (std::size_t i = 0; i < chunk.size(); ++i) chunk[i] = static_cast<char>(i * 31);
-      std::ofstream out(path, std::ios::binary);
-      for (std::size_t i = 0; i < kFileSize / chunk.size(); ++i) out.write(chunk.data(), chunk.size());
-    }
-    host::disc::Init(root.c_str());
+  BenchDisc() : dir("kalvu-bench-stream") {
+    if (dir.Path().empty()) return;
+    path = dir.Path() + "/BIG.BIN";
+    std::vector<char> chunk(1u << 20);
+    for (std::size_t i = 0; i < chunk.size(); ++i) chunk[i] = static_cast<char>(i * 31);
+    std::ofstream out(path, std::ios::binary);
+    for (std::size_t i = 0; i < kFileSize / chunk.size(); ++i) out.write(chunk.data(), chunk.size());
+    ok = static_cast<bool>(out);
   }
-  std::string root, path;
+  TempDir dir;
+  std::string path;
+  bool ok = false;
 };
-
-BenchDisc& Disc() {
-  static BenchDisc disc;
-  return disc;
-}
 
 struct Client : BaseStream_K {
   void Opened(long, long, long) override { opened = true; }
@@ -50,93 +47,67 @@ struct Client : BaseStream_K {
   bool opened = false, done = false;
 };
 
-// Into one buffer of the whole file's size, as the stream reads.
-void PlainReadOnce(const std::string& path, char* buf) {
-  int fd = ::open(path.c_str(), O_RDONLY);
+std::size_t PlainReadOnce(const std::string& path, char* buf) {
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  if (fd < 0) return 0;
   std::size_t total = 0;
-  for (ssize_t n; total < kFileSize && (n = ::read(fd, buf + total, 1u << 20)) > 0;)
-    total += static_cast<std::size_t>(n);
+  for (ssize_t n; total < kFileSize && (n = ::read(fd, buf + total, kPiece)) > 0;) total += static_cast<std::size_t>(n);
   ::close(fd);
-  benchmark::DoNotOptimize(total);
+  return total;
 }
 
 // The main thread looks in about every 0.2 ms (a frame would be 16 ms).
-void StreamReadOnce(StreamManager_K& sm, void* buf) {
+void Pump(StreamManager_K& sm) {
+  std::this_thread::sleep_for(std::chrono::microseconds(200));
+  sm.Update(0);
+}
+
+bool StreamReadOnce(StreamManager_K& sm, void* buf) {
   Client c;
-  sm.Open("BIG.BIN", &c);
-  while (!c.opened) {
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-    sm.Update(0);
-  }
-  sm.Read(buf, 0, kFileSize, &c, 0);
-  while (!c.done) {
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-    sm.Update(0);
-  }
+  if (!sm.Open("BIG.BIN", &c)) return false;
+  while (!c.opened) Pump(sm);
+  if (!sm.Read(buf, 0, kFileSize, &c, 0)) return false;
+  while (!c.done) Pump(sm);
   sm.Close(&c, true);
-  for (int i = 0; i < 4; ++i) {
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-    sm.Update(0);
+  return true;
+}
+
+void BM_StreamThreadVsRead(benchmark::State& state) {
+  static BenchDisc disc;
+  if (!disc.ok) {
+    state.SkipWithError("the stream file could not be written");
+    return;
   }
-}
-
-void BM_PlainRead(benchmark::State& state) {
-  BenchDisc& d = Disc();
-  auto* buf = static_cast<char*>(std::aligned_alloc(32, kFileSize));
-  std::memset(buf, 0x0E, kFileSize);
-  for (auto _ : state) PlainReadOnce(d.path, buf);
-  std::free(buf);
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kFileSize);
-}
-BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_StreamThread(benchmark::State& state) {
-  Disc();
+  host::disc::Init(disc.dir.Path().c_str());
   StreamManager_K sm;
   sm.Init();
-  // The engine's buffers live in the arena, whose pages are touched at start-up.
-  void* buf = std::aligned_alloc(32, kFileSize);
-  std::memset(buf, 0x0E, kFileSize);
-  for (auto _ : state) StreamReadOnce(sm, buf);
-  std::free(buf);
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kFileSize);
+  std::unique_ptr<char, decltype(&std::free)> buf(static_cast<char*>(std::aligned_alloc(32, kFileSize)), std::free);
+  std::memset(buf.get(), 0x0E, kFileSize);
+  std::size_t plainBytes = kFileSize;
+  bool streamed = true;
+  Compare(state, {.run = [&] { plainBytes = std::min(plainBytes, PlainReadOnce(disc.path, buf.get())); }},
+          {.run = [&] { streamed = StreamReadOnce(sm, buf.get()) && streamed; },
+           // The last run's close is served before the file is opened again.
+           .prepare =
+               [&] {
+                 while (sm.HasWork()) Pump(sm);
+                 Pump(sm);
+               }},
+          CompareClock::Wall);
+  // The stream gave the file's bytes (checked apart from the timed runs).
+  while (sm.HasWork()) Pump(sm);
+  Pump(sm);
+  std::memset(buf.get(), 0, kFileSize);
+  streamed = StreamReadOnce(sm, buf.get()) && streamed;
+  for (std::size_t i = 0; streamed && i < kFileSize; i += 4099)
+    streamed = buf.get()[i] == static_cast<char>((i % (1u << 20)) * 31);
+  while (sm.HasWork()) Pump(sm);
+  Pump(sm);
+  host::disc::Shut();
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 2 * kFileSize);
+  if (plainBytes != kFileSize) state.SkipWithError("the plain read did not read the whole file");
+  if (!streamed) state.SkipWithError("the stream manager refused the file or read it wrong");
 }
-BENCHMARK(BM_StreamThread)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// The two reads one after the other, round after round, so that both see the
-// same state of the machine and of the host's file cache; reports the median
-// of the rounds' throughput ratios (stream / plain; the goal is at least 0.9).
-void BM_StreamVsPlainRatio(benchmark::State& state) {
-  BenchDisc& d = Disc();
-  StreamManager_K sm;
-  sm.Init();
-  auto* plainBuf = static_cast<char*>(std::aligned_alloc(32, kFileSize));
-  void* streamBuf = std::aligned_alloc(32, kFileSize);
-  std::memset(plainBuf, 0x0E, kFileSize);
-  std::memset(streamBuf, 0x0E, kFileSize);
-  std::vector<double> ratios;
-  using Clock = std::chrono::steady_clock;
-  for (auto _ : state) {
-    for (int round = 0; round < 2; ++round) {
-      // Alternate which goes first, so neither always reads a warmer cache.
-      double plain = 0, stream = 0;
-      for (int which = 0; which < 2; ++which) {
-        const auto t0 = Clock::now();
-        if ((which == 0) == (round == 0))
-          PlainReadOnce(d.path, plainBuf);
-        else
-          StreamReadOnce(sm, streamBuf);
-        const double secs = std::chrono::duration<double>(Clock::now() - t0).count();
-        ((which == 0) == (round == 0) ? plain : stream) = secs;
-      }
-      ratios.push_back(plain / stream);
-    }
-  }
-  std::sort(ratios.begin(), ratios.end());
-  state.counters["stream_over_plain"] = ratios[ratios.size() / 2];
-  std::free(plainBuf);
-  std::free(streamBuf);
-}
-BENCHMARK(BM_StreamVsPlainRatio)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
+BENCHMARK(BM_StreamThreadVsRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(21);
 
 }  // namespace

@@ -6,21 +6,17 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <new>
 #include <string>
+#include <vector>
 
+#include "bench/DemoProgram.h"
+#include "bench/TempDir.h"
 #include "engine/core/ClassManager_K.h"
 #include "engine/core/Memory_K.h"
 #include "engine/program/Console_K.h"
-#include "engine/program/GCConsole_K.h"
-#include "engine/program/GameManager_K.h"
 #include "engine/program/Globals.h"
 #include "engine/program/Program_K.h"
 #include "engine/scene/SubWorld_K.h"
-#include "host/disc/Disc.h"
-#include "host/os/Options.h"
-#include "host/os/Os.h"
 #include "tools/bigfile/BigFileWriter.h"
 #include "tools/bigfile/LodRecordWriter.h"
 #include "tools/bigfile/NodeRecordWriter.h"
@@ -85,38 +81,15 @@ std::vector<uint8_t> BigSubLevel() {
   return w.Build();
 }
 
-std::string MakeDisc() {
-  const std::string root = (std::filesystem::temp_directory_path() / "kalvu_sublevel_bench").string();
+// The demo disc with the big sub-level beside it, in a folder of its own.
+bool MakeDisc(const std::string& root) {
   std::string error;
-  if (!DemoLevel::WriteDisc(root, std::string(KALVU_DEMO_DISC) + "/USER.TSC", error)) return "";
+  if (root.empty() || !DemoLevel::WriteDisc(root, std::string(KALVU_DEMO_DISC) + "/USER.TSC", error)) return false;
   const std::vector<uint8_t> bytes = BigSubLevel();
   std::FILE* f = std::fopen((root + "/WORLD/BIGSUB.DRV").c_str(), "wb");
-  if (!f) return "";
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
-  return root;
-}
-
-bool StartDemo() {
-  gData.~GCGlobals();
-  new (&gData) GCGlobals();
-  gData.Cons = K_NEW("GCConsole_K") GCConsole_K();
-  gData.Cons->Init();
-  ProgramInit();
-  gData.FixedFrames = 1.0f;
-  gData.Cons->InterpCommand("BSource User.tsc");
-  for (int f = 1; f <= 300; ++f) {
-    _CoreMainLoop();
-    const Game_K* g = gData.GameMgr->GetGameCount() > 0 ? gData.GameMgr->GetGame(0) : nullptr;
-    if (g && g->IsActive()) return true;
-  }
-  return false;
-}
-
-void StopDemo() {
-  CloseProgram();
-  delete gData.Cons;
-  gData.Cons = nullptr;
+  if (!f) return false;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && written;
 }
 
 SubWorld_K* LoadedSub() {
@@ -135,33 +108,17 @@ bool Cycle() {
   return LoadedSub() == nullptr;
 }
 
-struct Quiet {
-  Quiet() : saved(stdout) { stdout = std::fopen("/dev/null", "w"); }
-  ~Quiet() {
-    std::fclose(stdout);
-    stdout = saved;
-  }
-  std::FILE* saved;
-};
-
 }  // namespace
 
 static void BM_SubLevelLoadAndRemove2000Nodes(benchmark::State& state) {
-  const std::string disc = MakeDisc();
-  if (disc.empty()) {
+  const TempDir disc("kalvu-bench-sublevel");
+  if (!MakeDisc(disc.Path())) {
     state.SkipWithError("the bench disc could not be written");
     return;
   }
-  host::Options o;
-  o.headless = true;
-  o.fixedFrame = true;
-  o.disc = disc;
-  host::SetOptions(o);
-  host::os::Init();
-  if (!MemManager.GetHeapBase()) MemManager.Init();
-  host::disc::Init(disc.c_str());
-  Quiet quiet;
-  if (!StartDemo()) state.SkipWithError("the demo game was never shown");
+  demo_program::Quiet quiet;
+  demo_program::Start(disc.Path(), true);
+  if (demo_program::FramesUntilGameShown(300) < 0) state.SkipWithError("the demo game was never shown");
   double afterFirst = 0, afterLast = 0;
   long cycles = 0;
   bool ok = true;
@@ -176,7 +133,6 @@ static void BM_SubLevelLoadAndRemove2000Nodes(benchmark::State& state) {
   state.counters["heap_after_last"] = afterLast;
   state.counters["heap_growth"] = afterLast - afterFirst;
   state.counters["cycles"] = static_cast<double>(cycles);
-  StopDemo();
-  host::disc::Shut();
+  demo_program::Stop();
 }
 BENCHMARK(BM_SubLevelLoadAndRemove2000Nodes)->Iterations(kCycles)->Unit(benchmark::kMillisecond);

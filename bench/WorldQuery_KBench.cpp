@@ -1,13 +1,21 @@
-// Whole-world collision queries: segment probes and sphere queries over a
-// world of 5,000 LOD boxes (written and loaded as a level holds them, and
-// referenced in the world's collision grid), each against the same question
-// asked of every object in turn. The counters give the queries per second;
-// the ratio of the two rates is what the grid saves.
+// Whole-world collision queries: downward segment probes and sphere queries
+// over worlds of 5,000 and 50,000 LOD boxes (written and loaded as a level
+// holds them, and referenced in the world's collision grid, whose cells keep
+// about the same size however large the world), each against brute force:
+// the same question asked of every object of the world in turn, with the
+// same checks of the node's flags that the world makes of the grid's
+// candidates. Both sides answer the same queries and must find the same hits;
+// the world, far faster, answers them over again within a run.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <map>
+#include <memory>
 #include <random>
 #include <vector>
 
+#include "bench/Compare.h"
+#include "bench/Heap.h"
 #include "bench/UsePool.h"
 #include "engine/core/ClassManager_K.h"
 #include "engine/core/Math3D_K.h"
@@ -23,13 +31,16 @@
 
 namespace {
 
-constexpr int kObjects = 5000;
-constexpr int kColumns = 50;  // 50 x 100 boxes, 4 units apart
-constexpr float kSpacing = 4.0f;
+constexpr float kSpacing = 4.0f;  // between the boxes' centres
+constexpr float kCell = 6.5f;     // about the side of a grid cell
+constexpr int kQueries = 256;
+constexpr int kWorldRepeats = 16;  // the world answers the queries this many times per run
 const uint64_t kBoxes = ColMask(COLHI_LOD_BOXES, ~0u);
 
+// Boxes on a field of columns x rows, as near square as the count allows (50
+// x 100 for 5,000, 200 x 250 for 50,000).
 struct QueryWorld {
-  QueryWorld() {
+  explicit QueryWorld(int count) : objects(count), columns(count >= 50000 ? 200 : 50) {
     MathInitTables();
     if (!gData.Cons) gData.Cons = new Console_K();
     if (!gData.ClassMgr) gData.ClassMgr = new ClassManager_K();
@@ -40,16 +51,16 @@ struct QueryWorld {
     cm.RegisterClass("World_K", "ResourceObject_K", World_K::NewObject);
     // A pool of its own for the field's nodes, so that the nodes other
     // benchmarks left in the shared pool take no room from them.
-    Mat4x4Buffer_K* shared = gData.MatrixBuffer;
-    pool = new Mat4x4Buffer_K(kObjects + 1000);
-    gData.MatrixBuffer = pool;
+    pool = new Mat4x4Buffer_K(count + 1000);
+    const UsePool use(pool);
     world = World_KHdl(cm.NewObject(Name_K("World_K"), Name_K("querybench"))).GetPtr();
-    const float sideX = kColumns * kSpacing, sideZ = (kObjects / kColumns) * kSpacing;
-    world->CollisionGrid().Init(Vec2f(-8, -8), Vec2f(sideX + 8, sideZ + 8), 32, 64);
+    const float sideX = columns * kSpacing + 16, sideZ = (count / columns) * kSpacing + 16;
+    world->CollisionGrid().Init(Vec2f(-8, -8), Vec2f(sideX - 8, sideZ - 8), static_cast<long>(std::ceil(sideX / kCell)),
+                                static_cast<long>(std::ceil(sideZ / kCell)));
 
     const float centre[3] = {0, 1, 0}, half[3] = {1, 1, 1};
     const LodResource res = WriteLodBox(Name_K("querybox").id, 0, centre, half, 1);
-    for (int i = 0; i < kObjects; ++i) {
+    for (int i = 0; i < count; ++i) {
       auto* lod = static_cast<Lod_K*>(cm.GetPtr(cm.NewObject(Name_K("Lod_K"), Name_K("querybox"))));
       void* cursor = const_cast<uint8_t*>(res.links.data());
       cm.SetLoadLimit(res.links.data() + res.links.size());
@@ -62,7 +73,7 @@ struct QueryWorld {
       Node_K* n = Node_KHdl(cm.NewObject(Name_K("Node_K"), Name_K("qn"))).GetPtr();
       n->SetObject(lod);
       n->SetObjectDatas(datas->GetHandle());
-      n->SetTranslation(Vec3f(kSpacing * (i % kColumns), 0, kSpacing * (i / kColumns)));
+      n->SetTranslation(Vec3f(kSpacing * (i % columns), 0, kSpacing * (i / columns)));
       n->Changed();
       n->Update(nullptr, nullptr);
       world->CollisionGrid().Ref(n->GetCollisionRef(), n, n->GetCollisionRect());
@@ -70,91 +81,132 @@ struct QueryWorld {
       lods.push_back(lod);
       data.push_back(datas);
     }
-    if (shared) gData.MatrixBuffer = shared;
+    // Random points over the field; about one in four lies over a box.
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> x(-2.0f, columns * kSpacing - 2.0f);
+    std::uniform_real_distribution<float> z(-2.0f, (count / columns) * kSpacing - 2.0f);
+    for (int i = 0; i < kQueries; ++i) points.emplace_back(x(rng), 0.0f, z(rng));
   }
+
+  // Whether the world would ask the node: the checks it makes of a candidate.
+  bool Asked(const Node_K* n) const {
+    return (n->GetFlag() & Node_K::NF_COLLIDABLE) && !(n->GetFlag() & world->GetQueryExcludedFlags());
+  }
+
+  int objects, columns;
   World_K* world = nullptr;
   Mat4x4Buffer_K* pool = nullptr;
   std::vector<Node_K*> nodes;
   std::vector<Lod_K*> lods;
   std::vector<LodData_K*> data;
+  std::vector<Vec3f> points;
 };
 
-QueryWorld& World() {
-  static QueryWorld w;
-  return w;
+// One world of each size for the process: the nodes stay in the class manager.
+QueryWorld& World(int count) {
+  // 50,000 boxes with their nodes and data outgrow the console-sized heap.
+  static const bool heap = (UseHeapOfAtLeast(256u << 20), true);
+  benchmark::DoNotOptimize(heap);
+  static std::map<int, std::unique_ptr<QueryWorld>> worlds;
+  std::unique_ptr<QueryWorld>& w = worlds[count];
+  if (!w) w = std::make_unique<QueryWorld>(count);
+  return *w;
 }
 
-
-// A random point over the field; about one in four lies over a box.
-struct Points {
-  std::mt19937 rng{11};
-  std::uniform_real_distribution<float> x{-2.0f, kColumns * kSpacing - 2.0f};
-  std::uniform_real_distribution<float> z{-2.0f, (kObjects / kColumns) * kSpacing - 2.0f};
-  Vec3f Next(float y) { return Vec3f(x(rng), y, z(rng)); }
+// What a side found over the queries: hits, and their summed distances.
+struct Found {
+  long hits = 0;
+  double sum = 0;
+  bool operator==(const Found& o) const { return hits == o.hits && std::fabs(sum - o.sum) <= 1e-3 * (1 + o.sum); }
 };
-
-void Finish(benchmark::State& state, long hits) {
-  state.counters["queries/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  state.counters["hit share"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
-}
 
 // A downward probe of 20 units from 10 above the ground.
-void BM_WorldSegmentQuery(benchmark::State& state) {
-  QueryWorld& w = World();
-  const UsePool use(w.pool);
-  Points p;
-  long hits = 0;
-  for (auto _ : state) {
-    const Segment_K seg(p.Next(10), Vec3f(0, -1, 0), 20);
-    ColLineResult_K result;
-    hits += w.world->GetCollisionLines(seg, result, kBoxes, 0);
-  }
-  Finish(state, hits);
-}
-BENCHMARK(BM_WorldSegmentQuery);
+Segment_K Probe(const Vec3f& p) { return Segment_K(Vec3f(p.x, 10, p.z), Vec3f(0, -1, 0), 20); }
 
-void BM_BruteSegmentQuery(benchmark::State& state) {
-  QueryWorld& w = World();
+void BM_WorldSegmentVsBrute(benchmark::State& state) {
+  QueryWorld& w = World(static_cast<int>(state.range(0)));
   const UsePool use(w.pool);
-  Points p;
-  long hits = 0;
-  for (auto _ : state) {
-    const Segment_K seg(p.Next(10), Vec3f(0, -1, 0), 20);
-    ColLineResult_K result;
-    for (int i = 0; i < kObjects; ++i) w.lods[i]->GetCollisionLines(w.nodes[i], w.data[i], seg, result, kBoxes, 0);
-    hits += result.found;
-  }
-  Finish(state, hits);
+  Found world, brute;
+  Compare(state,
+          {.run =
+               [&] {
+                 brute = {};
+                 for (const Vec3f& p : w.points) {
+                   ColLineResult_K result;
+                   const Segment_K seg = Probe(p);
+                   for (int i = 0; i < w.objects; ++i)
+                     if (w.Asked(w.nodes[i]))
+                       w.lods[i]->GetCollisionLines(w.nodes[i], w.data[i], seg, result, kBoxes, 0);
+                   if (result.found) {
+                     ++brute.hits;
+                     brute.sum += result.distance;
+                   }
+                 }
+               }},
+          {.run =
+               [&] {
+                 for (int r = 0; r < kWorldRepeats; ++r) {
+                   world = {};
+                   for (const Vec3f& p : w.points) {
+                     ColLineResult_K result;
+                     if (w.world->GetCollisionLines(Probe(p), result, kBoxes, 0)) {
+                       ++world.hits;
+                       world.sum += result.distance;
+                     }
+                   }
+                 }
+               },
+           .units = kWorldRepeats});
+  state.counters["hit_share"] = static_cast<double>(world.hits) / kQueries;
+  if (!(world == brute)) state.SkipWithError("the world's probes found other hits than brute force");
 }
-BENCHMARK(BM_BruteSegmentQuery);
+BENCHMARK(BM_WorldSegmentVsBrute)
+    ->ArgName("objects")
+    ->Arg(5000)
+    ->Arg(50000)
+    ->Iterations(15)
+    ->Unit(benchmark::kMillisecond);
 
 // A sphere of radius 0.6 a unit above the ground.
-void BM_WorldSphereQuery(benchmark::State& state) {
-  QueryWorld& w = World();
+void BM_WorldSphereVsBrute(benchmark::State& state) {
+  QueryWorld& w = World(static_cast<int>(state.range(0)));
   const UsePool use(w.pool);
-  Points p;
-  long hits = 0;
-  for (auto _ : state) {
-    ColSphereResultArray_K contacts;
-    hits += w.world->GetCollisionSphere(Sphere_K(p.Next(1.0f), 0.6f), contacts, kBoxes, 0);
-  }
-  Finish(state, hits);
+  Found world, brute;
+  Compare(state,
+          {.run =
+               [&] {
+                 brute = {};
+                 for (const Vec3f& p : w.points) {
+                   ColSphereResultArray_K contacts;
+                   const Sphere_K s(Vec3f(p.x, 1.0f, p.z), 0.6f);
+                   for (int i = 0; i < w.objects; ++i)
+                     if (w.Asked(w.nodes[i]))
+                       w.lods[i]->GetCollisionSphere(w.nodes[i], w.data[i], s, contacts, kBoxes, 0);
+                   brute.hits += contacts.GetSize();
+                   for (long k = 0; k < contacts.GetSize(); ++k) brute.sum += contacts[k].distance;
+                 }
+               }},
+          {.run =
+               [&] {
+                 for (int r = 0; r < kWorldRepeats; ++r) {
+                   world = {};
+                   for (const Vec3f& p : w.points) {
+                     ColSphereResultArray_K contacts;
+                     w.world->GetCollisionSphere(Sphere_K(Vec3f(p.x, 1.0f, p.z), 0.6f), contacts, kBoxes, 0);
+                     world.hits += contacts.GetSize();
+                     for (long k = 0; k < contacts.GetSize(); ++k) world.sum += contacts[k].distance;
+                   }
+                 }
+               },
+           .units = kWorldRepeats});
+  state.counters["contacts_per_query"] = static_cast<double>(world.hits) / kQueries;
+  if (!(world == brute)) state.SkipWithError("the world's sphere queries found other contacts than brute force");
 }
-BENCHMARK(BM_WorldSphereQuery);
-
-void BM_BruteSphereQuery(benchmark::State& state) {
-  QueryWorld& w = World();
-  const UsePool use(w.pool);
-  Points p;
-  long hits = 0;
-  for (auto _ : state) {
-    ColSphereResultArray_K contacts;
-    const Sphere_K s(p.Next(1.0f), 0.6f);
-    for (int i = 0; i < kObjects; ++i) w.lods[i]->GetCollisionSphere(w.nodes[i], w.data[i], s, contacts, kBoxes, 0);
-    hits += contacts.GetSize() > 0;
-  }
-  Finish(state, hits);
-}
-BENCHMARK(BM_BruteSphereQuery);
+BENCHMARK(BM_WorldSphereVsBrute)
+    ->ArgName("objects")
+    ->Arg(5000)
+    ->Arg(50000)
+    ->Iterations(15)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -16,8 +16,9 @@
 #include "engine/core/Timer_K.h"
 #include "engine/core/Trigo_K.h"
 #include "engine/core/VolatileMgr_K.h"
+#include "engine/geometry/ColSurfaceCache_K.h"
 #include "engine/geometry/ColTriangleCache_K.h"
-#include "engine/geometry/SurfaceColCache_K.h"
+#include "engine/geometry/CollisionFastTriangle_K.h"
 #include "engine/platform/AramManager_K.h"
 #include "engine/platform/ErrorTable_K.h"
 #include "engine/platform/GCMovie_K.h"
@@ -181,11 +182,13 @@ void ProgramInit() {
   CreateInto<VolatileMgr_K>(gData.VolatileMgr);
   CreateInto<MaterialManager_K>(gData.MaterialMgr);
   CreateInto<WorldManager_K>(gData.WorldMgr);
-  CreateInto<SurfaceColCache_K>(gData.SurfaceColCache);
+  CreateInto<ColSurfaceCache_K>(gData.ColSurfaceCache);
   if (!gData.ColTriangleCache) {
     CreateInto<ColTriangleCache_K>(gData.ColTriangleCache);
     gData.ColTriangleCache->Flush();
   }
+  // The sphere-triangle tests read the collision mode word from here on.
+  SetTriangleContactModeWord(&gData.ColMode);
   CreateInto<Mat4x4Buffer_K>(gData.MatrixBuffer);
   CreateInto<ManipulatorManager_K>(gData.ManipulatorMgr);
   CreateInto<GameManager_K>(gData.GameMgr);
@@ -205,7 +208,7 @@ void ProgramInit() {
   RegisterGlobalCommands();
 }
 
-int ProgramMain() {
+void ProgramStart() {
   ProgramInit();
   if (gData.CalibrateAtStart) CalibrateTimer();
   gData.LastTime = GetAbsoluteTime();
@@ -213,6 +216,10 @@ int ProgramMain() {
   gData.Cons->InterpCommand("BSource User.tsc", 0);
   for (const std::string& line : host::GetOptions().exec) gData.Cons->PushCommand(line.c_str(), false);
   gData.FrameCount += 1;
+}
+
+int ProgramMain() {
+  ProgramStart();
   do {
     _CoreMainLoop();
   } while (EndFrame() == 0);
@@ -234,6 +241,12 @@ int KalvuMain(int argc, const char* const* argv, const GameLayer_K& game) {
       break;
   }
   if (options.disc.empty()) options.disc = KALVU_DEMO_DISC;
+  KalvuStartUp(options, game);
+  ProgramMain();
+  return KalvuShutDown();
+}
+
+void KalvuStartUp(const host::Options& options, const GameLayer_K& game) {
   host::SetOptions(options);
   SetGameLayer(game);
   host::os::ClearHandOver();
@@ -261,9 +274,9 @@ int KalvuMain(int argc, const char* const* argv, const GameLayer_K& game) {
   if (!host::disc::Init(options.disc.c_str()))
     std::fprintf(stderr, "kalvu: the disc folder '%s' cannot be read\n", options.disc.c_str());
   gData.Cons->AddCommand("PrintMemStatus", PrintMemStatus, "No Comment");
+}
 
-  ProgramMain();
-
+int KalvuShutDown() {
   if (gData.Cons) {
     delete gData.Cons;
     gData.Cons = nullptr;

@@ -2,11 +2,21 @@
 // The program driver: entry, the ordered creation of the managers, the frame
 // loop with its fixed phases, and the shut-down.
 #include "engine/program/GameLayer_K.h"
+#include "host/os/Options.h"
 
 // The program entry: parses the options, runs the program and returns the
 // process's exit code (the hand-over's code, or non-zero on a bad option).
 int KalvuMain(int argc, const char* const* argv, const GameLayer_K& game);
+// The entry's steps around ProgramMain, apart so that a benchmark can run the
+// program as the entry does: the host, the memory manager, the game layer's
+// flags, the console and the disc; then, after CloseProgram, the console,
+// the disc and the host go, and the hand-over's exit code comes back.
+void KalvuStartUp(const host::Options& options, const GameLayer_K& game);
+int KalvuShutDown();
 
+// ProgramMain's start, up to its first frame: the managers, "User.tsc" and
+// the lines of --exec.
+void ProgramStart();
 int ProgramMain();
 void ProgramInit();
 void ProgramDefaultFlag();

@@ -50,6 +50,10 @@ class Material_K : public ResourceObject_K {
   const Vec3f& GetDiffuse() const { return diffuse_; }
   void SetEmissive(const Vec3f& c) { emissive_ = c; }
   const Vec3f& GetEmissive() const { return emissive_; }
+  // The collision flags of every mesh triangle and patch face that uses the
+  // material (word A of its record).
+  uint32_t* GetCollisionFlag() { return &collisionFlag_; }
+  const uint32_t* GetCollisionFlag() const { return &collisionFlag_; }
   void SetOpacity(float a) { opacity_ = a; }
   float GetOpacity() const { return opacity_; }
   void SetParams(float a, float b, float c, float d);
@@ -73,6 +77,7 @@ class Material_K : public ResourceObject_K {
   Vec3f emissive_{0.0f, 0.0f, 0.0f};
   float opacity_ = 1.0f;
   float params_[4] = {0, 0, 0, 0};
+  uint32_t collisionFlag_ = 7;
   Bitmap_KHdl bitmaps_[kNbBitmaps];
   bool changed_ = false;
 };

@@ -64,6 +64,8 @@ class Renderer_K : public MemObject_K {
   virtual void DrawStripAfterScene(Vertex3D*, unsigned long, bool) {}
   virtual void DrawString(const Vec3f&, const char*, const Color&, bool) {}
   virtual void SetActiveMaterial(Material_K*) {}
+  // Gives up a bitmap's texture slot; the generic renderer holds none.
+  virtual void FreeTexture(short) {}
   virtual void DrawTransparent(DrawInfo_K&) {}
   virtual void DrawState(unsigned short) {}
   virtual void SetRenderContext(unsigned long) {}

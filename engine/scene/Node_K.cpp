@@ -213,9 +213,22 @@ void Node_K::AddSon(const Node_KHdl& sonHdl, bool keepWorld, bool markChanged) {
     ExceptionFonc_K("!IsSon(son)", "Node_K", __LINE__, "Node_K::AddSon of an ancestor");
     return;
   }
-  // A son still linked elsewhere leaves its former parent first, so that the
-  // old list does not keep pointing at it.
-  if (son->parent_) son->Remove(true, false);
+  // A son still linked elsewhere leaves its former parent's list first, so
+  // that the old list does not keep pointing at it. Only the links and the
+  // grids change: its local transform stays (keep-world recomputes it below).
+  if (Node_K* former = son->parent_) {
+    if (son->prev_)
+      son->prev_->next_ = son->next_;
+    else
+      former->headSon_ = son->next_;
+    if (son->next_) son->next_->prev_ = son->prev_;
+    son->parent_ = son->next_ = son->prev_ = nullptr;
+    son->flags_ |= NF_CHANGED;
+    NodeArray_K all;
+    son->GetAllNodes(all);
+    for (long i = all.GetSize() - 1; i >= 0; --i)
+      if (Node_K* n = all[i].GetPtr()) n->LeaveWorld(false);
+  }
 
   son->SetWorldId(worldId_, true);
   son->parent_ = this;

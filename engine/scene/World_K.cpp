@@ -530,8 +530,6 @@ struct WorldQueryZone {
   SeadZone_K zone;
   explicit WorldQueryZone(World_K& world)
       : zone(entries, World_K::kQueryZoneSize, kCollidable, world.GetQueryExcludedFlags()) {
-    // Mark bit 2 unless a caller's zone holds it; then the other one, so the
-    // two zones never clear each other's marks.
     zone.SetWorld(&world);
   }
   ~WorldQueryZone() { zone.Flush(); }

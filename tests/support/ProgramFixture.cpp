@@ -7,6 +7,7 @@
 #include "engine/program/GCConsole_K.h"
 #include "engine/program/Globals.h"
 #include "engine/program/Program_K.h"
+#include "host/gfx/Gfx.h"
 #include "host/os/Os.h"
 
 uint32_t FakeClock::ticks = 0;
@@ -29,6 +30,10 @@ void HostFixture::SetUp() {
   options.fixedFrame = true;
   options.disc = KALVU_TEST_DATA;
   host::SetOptions(options);
+  // The program's renderer records what it is asked; tests that look at the
+  // picture open a GL device themselves (HostFixture::UseGlDevice).
+  const host::gfx::Kind recording = host::gfx::Kind::Recording;
+  host::gfx::SetProgramKind(&recording);
   host::os::Init();
   // Objects of the test may already live in the heap (fixture members): the
   // heap is set up once and kept, unless an earlier test ran the whole program,
@@ -43,6 +48,13 @@ void HostFixture::TearDown() {
   SetInitFailureForTests(nullptr);
   FakeClock::Uninstall();
   ResetGlobals();
+  host::gfx::SetProgramKind(nullptr);
+  host::gfx::SetReporter(nullptr);
+}
+
+void HostFixture::UseGlDevice() {
+  const host::gfx::Kind headless = host::gfx::Kind::Headless;
+  host::gfx::SetProgramKind(&headless);
 }
 
 void ProgramFixture::SetUp() { HostFixture::SetUp(); }

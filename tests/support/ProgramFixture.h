@@ -26,6 +26,9 @@ class HostFixture : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
+  // The program's renderer opens the OpenGL device off-screen (the default in
+  // tests is the recording one).
+  void UseGlDevice();
   host::Options options;
 };
 

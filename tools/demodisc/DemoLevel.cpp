@@ -12,7 +12,9 @@
 #include "tools/bigfile/SystemLibraryWriter.h"
 #include "tools/bigfile/WorldRecordWriter.h"
 #include "tools/demodisc/DemoCameraZones.h"
+#include "tools/demodisc/DemoHill.h"
 #include "tools/demodisc/DemoLights.h"
+#include "tools/demodisc/DemoTextures.h"
 #include "tools/demodisc/DemoOccluder.h"
 #include "tools/demodisc/DemoPaths.h"
 #include "tools/demodisc/DemoSubLevel.h"
@@ -64,6 +66,7 @@ void AddLevel(BigFileWriter& w) {
   world.display = MakeGridRecord(-kHalf, -kHalf, kHalf, kHalf, kCells, kCells);
   world.collision = MakeGridRecord(-kHalf, -kHalf, kHalf, kHalf, kCells, kCells);
   world.root = id("ROOT");
+  DemoTextures::AddTextures(w);
 
   NodeRecord root = At(0, 0, 0);
   root.headSon = id(kSons[0].name);
@@ -77,8 +80,10 @@ void AddLevel(BigFileWriter& w) {
     if (i > 0) r.prevBrother = id(kSons[i - 1].name);
     if (i + 1 < n) r.nextBrother = id(kSons[i + 1].name);
     // After the last son come the paths (they insert themselves before this
-    // brother), then the lights.
-    if (i + 1 == n) r.nextBrother = DemoLights::AddLights(w, world, id(DemoPaths::kTrigger));
+    // brother), the hill, then the lights.
+    if (i + 1 == n)
+      r.nextBrother = DemoHill::AddHill(w, world, id(DemoPaths::kTrigger),
+                                        DemoLights::AddLights(w, world, id(DemoHill::kHill)));
     if (d.radius >= 0) {
       // A box carries a level of detail of one collision box that fits its
       // bounding sphere (a cube of half side r / sqrt 3), centred on the node.

@@ -3,7 +3,8 @@
 // two grids and its nodes ("ROOT", "SUB_ROOT", "Start_Base", "Plot1" and a
 // few boxes), written as the big file WORLD/DEMO.DRV. The generator program
 // writes it into the build tree; tests write the same disc into a temporary
-// one. The same big file holds the player object library "PLAYERS".
+// one. The same big file holds the player object library "PLAYERS" and the
+// level's textures (DemoTextures).
 #include <cstdint>
 #include <string>
 #include <vector>

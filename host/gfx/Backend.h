@@ -1,0 +1,98 @@
+#pragma once
+// What the device hands its back ends: gathered vertices in one float form,
+// the pixel state in force, textures already decoded, and the frame's
+// operations. The device keeps the console's state; a back end only draws.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/gfx/Gfx.h"
+
+namespace host::gfx {
+
+// One vertex as the back ends take it, whatever its form in the stream.
+struct Vertex {
+  float pos[3] = {0, 0, 0};
+  float nrm[3] = {0, 0, 1};
+  uint8_t clr[2][4] = {{255, 255, 255, 255}, {255, 255, 255, 255}};
+  float tex[2][2] = {{0, 0}, {0, 0}};
+};
+
+// GL-level primitives (quads are already split into triangles).
+enum class Prim { Triangles, TriangleStrip, TriangleFan, Lines, LineStrip, Points };
+
+struct PixelState {
+  bool zEnable = true;
+  uint8_t zFunc = kLequal;
+  bool zUpdate = true;
+  bool zBeforeTex = true;
+  float zScale = 1.0f, zOffset = 0.0f;
+  uint8_t alphaComp[2] = {kAlways, kAlways};
+  uint8_t alphaRef[2] = {0, 0};
+  uint8_t alphaOp = kAopAnd;
+  uint8_t blendMode = kBlendNone, blendSrc = kBlOne, blendDst = kBlZero, logicOp = 3;
+  uint8_t cull = kCullBack;
+  bool colorUpdate = true, alphaUpdate = true;
+  bool dstAlphaEnable = false;
+  uint8_t dstAlpha = 0;
+  bool dither = true;
+  float viewport[6] = {0, 0, 640, 480, 0, 1};  // x, y, w, h, near, far (top-left origin)
+  long scissor[4] = {0, 0, 640, 480};
+  Rgba8 matColor = {255, 255, 255, 255};
+};
+
+struct DrawCall {
+  Prim prim = Prim::Triangles;
+  const Vertex* vertices = nullptr;
+  std::size_t count = 0;
+  bool hasColor = false;   // colour 0 came with the vertices
+  bool hasTex = false;     // texture coordinate 0 came with the vertices
+  TexId texture = 0;       // bound to unit 0
+  const PixelState* state = nullptr;
+  const float* projection = nullptr;  // 4×4 row-major, column vectors
+  const float* posMtx = nullptr;      // 3×4 row-major
+};
+
+// A decoded texture: RGBA8 texels or DXT1 blocks.
+struct TexUpload {
+  long width = 0, height = 0;
+  bool dxt1 = false;
+  const uint8_t* data = nullptr;
+  std::size_t bytes = 0;
+  uint8_t wrapS = kRepeat, wrapT = kRepeat, minFilter = kLinear, magFilter = kLinear;
+  uint8_t format = 0;  // the console's format it came from, for the record
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  virtual std::string Describe() const = 0;
+  virtual bool HasS3tc() const = 0;
+  // Takes a line of the call log (only asked for when Records()).
+  virtual bool Records() const { return false; }
+  virtual void Note(const std::string&) {}
+
+  virtual void Draw(const DrawCall& call) = 0;
+  virtual TexId CreateTexture(const TexUpload& t) = 0;
+  virtual void DeleteTexture(TexId id) = 0;
+  virtual void Clear(Rgba8 color, uint32_t depth24, const long* rect) = 0;
+  virtual void CopyDisp() = 0;
+  virtual void Present() = 0;
+  // The displayed frame, RGBA8, first row at the top.
+  virtual void ReadFrame(std::vector<uint8_t>& rgba) = 0;
+  // A rectangle of the frame being drawn, top-left origin, rows from the top.
+  virtual void ReadDrawn(long x, long y, long w, long h, uint8_t* rgba) = 0;
+  virtual TexId CopyToTexture(long x, long y, long w, long h, TexId reuse) = 0;
+  virtual void Flush() = 0;
+  virtual void Finish() = 0;
+  virtual void BeginQuery(uint32_t slot) = 0;
+  virtual void EndQuery() = 0;
+  virtual uint32_t QueryResult(uint32_t slot) = 0;
+};
+
+// The GL back end; null with the reason in error when no context can be made.
+std::unique_ptr<Backend> OpenGlBackend(Kind kind, long width, long height, const std::string& title,
+                                       std::string* error);
+
+}  // namespace host::gfx

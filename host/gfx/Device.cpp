@@ -1,0 +1,734 @@
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <utility>
+
+#include "host/gfx/Backend.h"
+#include "host/gfx/Gfx.h"
+#include "host/gfx/RecordingBackend.h"
+#include "host/gfx/TexCodec.h"
+#include "host/os/Options.h"
+
+namespace host::gfx {
+
+namespace {
+
+// The live devices in the order they were opened; the last is current.
+std::vector<Device*> gLive;
+void (*gReport)(const char*) = nullptr;
+bool gHasProgramKind = false;
+Kind gProgramKind = Kind::Headless;
+uint64_t gSerial = 0;
+
+void Report(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void Report(const char* fmt, ...) {
+  char buf[512];
+  va_list ap;
+  va_start(ap, fmt);
+  std::vsnprintf(buf, sizeof buf, fmt, ap);
+  va_end(ap);
+  if (gReport)
+    gReport(buf);
+  else
+    std::fprintf(stderr, "gfx: %s\n", buf);
+}
+
+struct AttrFmt {
+  uint8_t count = 1, type = kF32, frac = 0;
+};
+
+struct Array {
+  const uint8_t* base = nullptr;
+  uint32_t stride = 0;
+  std::size_t bytes = 0;
+};
+
+int Slot(uint8_t attr) { return attr >= kPos && attr < kPos + kNbAttrs ? attr - kPos : -1; }
+
+unsigned TypeSize(uint8_t type) {
+  switch (type) {
+    case kU8:
+    case kS8: return 1;
+    case kU16:
+    case kS16: return 2;
+    case kF32: return 4;
+    default: return 0;
+  }
+}
+
+unsigned ColorSize(uint8_t type) {
+  switch (type) {
+    case kRGB565:
+    case kRGBA4: return 2;
+    case kRGB8:
+    case kRGBA6: return 3;
+    case kRGBX8:
+    case kRGBA8: return 4;
+    default: return 0;
+  }
+}
+
+// The bytes of one attribute's value, 0 for a format the device cannot read.
+unsigned ValueSize(int slot, const AttrFmt& f) {
+  switch (slot) {
+    case 0: return (f.count == kPosXY ? 2 : 3) * TypeSize(f.type);
+    case 1: return 3 * TypeSize(f.type);
+    case 2:
+    case 3: return ColorSize(f.type);
+    default: return (f.count == kTexS ? 1 : 2) * TypeSize(f.type);
+  }
+}
+
+uint16_t Rd16(const uint8_t* p, bool big) {
+  if (big) return static_cast<uint16_t>((p[0] << 8) | p[1]);
+  uint16_t v;
+  std::memcpy(&v, p, 2);
+  return v;
+}
+
+uint32_t Rd32(const uint8_t* p, bool big) {
+  if (big) return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+float Component(const uint8_t* p, uint8_t type, uint8_t frac, bool big) {
+  const float scale = 1.0f / static_cast<float>(1u << (frac & 31));
+  switch (type) {
+    case kU8: return p[0] * scale;
+    case kS8: return static_cast<int8_t>(p[0]) * scale;
+    case kU16: return Rd16(p, big) * scale;
+    case kS16: return static_cast<int16_t>(Rd16(p, big)) * scale;
+    default: {
+      const uint32_t u = Rd32(p, big);
+      float f;
+      std::memcpy(&f, &u, 4);
+      return f;
+    }
+  }
+}
+
+void ReadColor(const uint8_t* p, uint8_t type, bool big, uint8_t out[4]) {
+  switch (type) {
+    case kRGB565: Rgb565ToRgba8(Rd16(p, big), out); return;
+    case kRGB8:
+    case kRGBX8: out[0] = p[0], out[1] = p[1], out[2] = p[2], out[3] = 255; return;
+    case kRGBA4: {
+      const uint16_t v = Rd16(p, big);
+      out[0] = static_cast<uint8_t>((v >> 12) * 17), out[1] = static_cast<uint8_t>(((v >> 8) & 15) * 17);
+      out[2] = static_cast<uint8_t>(((v >> 4) & 15) * 17), out[3] = static_cast<uint8_t>((v & 15) * 17);
+      return;
+    }
+    case kRGBA6: {
+      const uint32_t v = (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+      for (int i = 0; i < 4; ++i) {
+        const uint32_t c = (v >> (18 - 6 * i)) & 63;
+        out[i] = static_cast<uint8_t>((c << 2) | (c >> 4));
+      }
+      return;
+    }
+    default: std::memcpy(out, p, 4); return;
+  }
+}
+
+bool IsPrimitive(uint8_t op) {
+  switch (op & 0xF8) {
+    case kQuads:
+    case kTriangles:
+    case kTriangleStrip:
+    case kTriangleFan:
+    case kLines:
+    case kLineStrip:
+    case kPoints: return true;
+    default: return false;
+  }
+}
+
+constexpr uint8_t kCmdNop = 0x00;
+constexpr uint8_t kCmdInvalidateVtx = 0x48;
+
+}  // namespace
+
+struct Device::Impl {
+  std::unique_ptr<Backend> backend;
+  PixelState st;
+  float proj[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  float mtx[kMtxRows][4] = {};
+  float nrm[kMtxRows][3] = {};
+  uint32_t current = 0;
+  uint8_t desc[kNbAttrs] = {};
+  AttrFmt fmt[kNbVtxFormats][kNbAttrs];
+  Array arrays[kNbAttrs];
+  TexId units[8] = {};
+  Rgba8 clearColor{0, 0, 0, 255};
+  uint32_t clearDepth = 0xFFFFFF;
+
+  // Display-list recording.
+  uint8_t* dl = nullptr;
+  std::size_t dlSize = 0, dlUsed = 0;
+  bool dlOverflow = false;
+  // The immediate primitive being written.
+  bool inBegin = false;
+  std::vector<uint8_t> imm;
+
+  std::vector<Vertex> verts;
+  std::vector<uint8_t> texels;
+  std::vector<uint8_t> frame;
+  bool frameValid = false;
+  // Lists already reported, so that a bad list replayed every frame says so once.
+  std::set<std::pair<const void*, std::size_t>> reported;
+
+  bool Records() const { return backend->Records(); }
+  void Log(const char* fmt, ...) __attribute__((format(printf, 2, 3))) {
+    if (!backend->Records()) return;
+    char buf[256];
+    va_list ap;
+    va_start(ap, fmt);
+    std::vsnprintf(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    backend->Note(buf);
+  }
+
+  void Put(uint8_t b) {
+    if (dl) {
+      if (dlUsed < dlSize)
+        dl[dlUsed++] = b;
+      else
+        dlOverflow = true;
+    } else {
+      imm.push_back(b);
+    }
+  }
+
+  unsigned VertexSize(uint8_t format) const {
+    unsigned n = 0;
+    for (int a = 0; a < kNbAttrs; ++a) {
+      if (desc[a] == kNone) continue;
+      // An indexed attribute's array elements have the same form.
+      const unsigned s = ValueSize(a, fmt[format][a]);
+      if (!s) return 0;
+      n += desc[a] == kDirect ? s : desc[a] == kIndex8 ? 1 : 2;
+    }
+    return n;
+  }
+
+  // Reads count vertices of format from p; false with the reason in why.
+  bool Gather(const uint8_t* p, uint16_t count, uint8_t format, char* why, std::size_t whySize) {
+    verts.resize(count);
+    for (uint16_t v = 0; v < count; ++v) {
+      Vertex& out = verts[v];
+      for (int a = 0; a < kNbAttrs; ++a) {
+        if (desc[a] == kNone) continue;
+        const AttrFmt& f = fmt[format][a];
+        const unsigned size = ValueSize(a, f);
+        const uint8_t* src = p;
+        bool big = true;
+        if (desc[a] == kDirect) {
+          p += size;
+        } else {
+          const uint32_t index = desc[a] == kIndex8 ? p[0] : Rd16(p, true);
+          p += desc[a] == kIndex8 ? 1 : 2;
+          const Array& arr = arrays[a];
+          const std::size_t at = static_cast<std::size_t>(index) * arr.stride;
+          if (!arr.base || at + size > arr.bytes) {
+            std::snprintf(why, whySize, "index %u of attribute %d is past its array of %zu bytes", index, a + kPos,
+                          arr.bytes);
+            return false;
+          }
+          src = arr.base + at;
+          big = false;
+        }
+        const unsigned ts = TypeSize(f.type);
+        switch (a) {
+          case 0:
+            out.pos[0] = Component(src, f.type, f.frac, big);
+            out.pos[1] = Component(src + ts, f.type, f.frac, big);
+            out.pos[2] = f.count == kPosXY ? 0.0f : Component(src + 2 * ts, f.type, f.frac, big);
+            break;
+          case 1:
+            for (int i = 0; i < 3; ++i) out.nrm[i] = Component(src + i * ts, f.type, f.frac, big);
+            break;
+          case 2:
+          case 3: ReadColor(src, f.type, big, out.clr[a - 2]); break;
+          default:
+            out.tex[a - 4][0] = Component(src, f.type, f.frac, big);
+            out.tex[a - 4][1] = f.count == kTexS ? 0.0f : Component(src + ts, f.type, f.frac, big);
+        }
+      }
+    }
+    return true;
+  }
+
+  void Draw(uint8_t op, uint16_t count) {
+    Prim prim = Prim::Triangles;
+    std::size_t n = count;
+    switch (op & 0xF8) {
+      case kQuads: {
+        // Each quad v0 v1 v2 v3 becomes v0 v1 v2 and v0 v2 v3, keeping its winding.
+        const std::size_t quads = count / 4;
+        verts.resize(quads * 6 > count ? quads * 6 : count);
+        for (std::size_t q = quads; q-- > 0;) {
+          const Vertex a = verts[4 * q], b = verts[4 * q + 1], c = verts[4 * q + 2], d = verts[4 * q + 3];
+          verts[6 * q] = a, verts[6 * q + 1] = b, verts[6 * q + 2] = c;
+          verts[6 * q + 3] = a, verts[6 * q + 4] = c, verts[6 * q + 5] = d;
+        }
+        n = quads * 6;
+        break;
+      }
+      case kTriangleStrip: prim = Prim::TriangleStrip; break;
+      case kTriangleFan: prim = Prim::TriangleFan; break;
+      case kLines: prim = Prim::Lines; break;
+      case kLineStrip: prim = Prim::LineStrip; break;
+      case kPoints: prim = Prim::Points; break;
+      default: break;
+    }
+    if (!n) return;
+    static const float kIdentity[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+    DrawCall call;
+    call.prim = prim;
+    call.vertices = verts.data();
+    call.count = n;
+    call.hasColor = desc[2] != kNone;
+    call.hasTex = desc[4] != kNone;
+    call.texture = units[0];
+    call.state = &st;
+    call.projection = proj;
+    call.posMtx = current == kIdentityMtx ? kIdentity : &mtx[current][0];
+    Log("Draw %02x %zu", op & 0xF8, n);
+    backend->Draw(call);
+  }
+
+  // Runs a command stream; what is wrong in it stops it with one report.
+  void Run(const uint8_t* p, std::size_t size, const void* key, const char* what) {
+    std::size_t i = 0;
+    char why[160] = "";
+    while (i < size) {
+      const uint8_t op = p[i];
+      if (op == kCmdNop || op == kCmdInvalidateVtx) {
+        ++i;
+        continue;
+      }
+      if (!IsPrimitive(op)) {
+        std::snprintf(why, sizeof why, "unknown command 0x%02x at byte %zu", op, i);
+        break;
+      }
+      if (size - i < 3) {
+        std::snprintf(why, sizeof why, "a primitive without its count at byte %zu", i);
+        break;
+      }
+      const uint16_t count = Rd16(p + i + 1, true);
+      const unsigned vsize = VertexSize(op & 7);
+      i += 3;
+      if (!vsize) {
+        std::snprintf(why, sizeof why, "vertex format %d declares no readable attribute", op & 7);
+        break;
+      }
+      if (static_cast<std::size_t>(count) * vsize > size - i) {
+        std::snprintf(why, sizeof why, "%u vertices of %u bytes at byte %zu run past the %zu bytes", count, vsize, i,
+                      size);
+        break;
+      }
+      if (!Gather(p + i, count, op & 7, why, sizeof why)) break;
+      i += static_cast<std::size_t>(count) * vsize;
+      Draw(op, count);
+    }
+    if (!why[0]) return;
+    Log("Dropped %s", why);
+    if (key && !reported.insert({key, size}).second) return;
+    if (reported.size() > 4096) reported.clear();
+    Report("%s: %s; the rest is dropped", what, why);
+  }
+};
+
+Device::Device(Kind kind, long width, long height, std::unique_ptr<Backend> backend)
+    : impl_(new Impl), kind_(kind), width_(width), height_(height), serial_(++gSerial) {
+  impl_->backend = std::move(backend);
+  Impl& d = *impl_;
+  d.st.viewport[2] = static_cast<float>(width);
+  d.st.viewport[3] = static_cast<float>(height);
+  d.st.scissor[2] = width;
+  d.st.scissor[3] = height;
+  for (auto& f : d.fmt) {
+    f[2].type = kRGBA8;
+    f[0].count = kPosXYZ;
+    f[4].count = f[5].count = kTexST;
+  }
+  gLive.push_back(this);
+}
+
+Device::~Device() {
+  for (auto it = gLive.begin(); it != gLive.end(); ++it)
+    if (*it == this) {
+      gLive.erase(it);
+      break;
+    }
+}
+
+RecordingBackend* Device::Recording() const { return dynamic_cast<RecordingBackend*>(impl_->backend.get()); }
+std::string Device::Describe() const { return impl_->backend->Describe(); }
+bool Device::HasS3tc() const { return impl_->backend->HasS3tc(); }
+
+void Device::SetViewport(float x, float y, float w, float h, float n, float f) {
+  impl_->Log("SetViewport %g %g %g %g %g %g", x, y, w, h, n, f);
+  float* v = impl_->st.viewport;
+  v[0] = x, v[1] = y, v[2] = w, v[3] = h, v[4] = n, v[5] = f;
+}
+
+void Device::SetScissor(long x, long y, long w, long h) {
+  impl_->Log("SetScissor %ld %ld %ld %ld", x, y, w, h);
+  long* s = impl_->st.scissor;
+  s[0] = x, s[1] = y, s[2] = w, s[3] = h;
+}
+
+void Device::SetCopyClear(Rgba8 c, uint32_t depth) {
+  impl_->Log("SetCopyClear %u %u %u %u %u", c.r, c.g, c.b, c.a, depth);
+  impl_->clearColor = c;
+  impl_->clearDepth = depth & 0xFFFFFF;
+}
+
+void Device::ClearFrame() {
+  impl_->Log("ClearFrame");
+  impl_->backend->Clear(impl_->clearColor, impl_->clearDepth, nullptr);
+}
+
+void Device::CopyDisp(bool clear) {
+  impl_->Log("CopyDisp %d", clear);
+  impl_->backend->CopyDisp();
+  if (clear) impl_->backend->Clear(impl_->clearColor, impl_->clearDepth, nullptr);
+  impl_->frameValid = false;
+}
+
+void Device::Present() {
+  impl_->Log("Present");
+  impl_->backend->Present();
+}
+
+void Device::ReadFrameRow(long y, uint8_t* bgr) {
+  Impl& d = *impl_;
+  const std::size_t w = static_cast<std::size_t>(width_);
+  if (y < 0 || y >= height_) {
+    std::memset(bgr, 0, w * 3);
+    return;
+  }
+  if (!d.frameValid) {
+    d.backend->ReadFrame(d.frame);
+    d.frameValid = d.frame.size() == w * static_cast<std::size_t>(height_) * 4;
+    if (!d.frameValid) d.frame.assign(w * static_cast<std::size_t>(height_) * 4, 0);
+  }
+  const uint8_t* row = d.frame.data() + static_cast<std::size_t>(y) * w * 4;
+  for (std::size_t x = 0; x < w; ++x) {
+    bgr[3 * x] = row[4 * x + 2];
+    bgr[3 * x + 1] = row[4 * x + 1];
+    bgr[3 * x + 2] = row[4 * x];
+  }
+}
+
+bool Device::ReadPixels(long x, long y, long w, long h, uint8_t* rgba) {
+  if (w <= 0 || h <= 0 || x < 0 || y < 0 || x + w > width_ || y + h > height_) return false;
+  impl_->backend->ReadDrawn(x, y, w, h, rgba);
+  return true;
+}
+
+TexId Device::CopyFrameToTexture(long x, long y, long w, long h, TexId reuse, bool clear) {
+  Impl& d = *impl_;
+  if (w <= 0 || h <= 0 || x < 0 || y < 0 || x + w > width_ || y + h > height_) {
+    Report("frame copy %ldx%ld at %ld,%ld leaves the %ldx%ld frame", w, h, x, y, width_, height_);
+    return 0;
+  }
+  const TexId id = d.backend->CopyToTexture(x, y, w, h, reuse);
+  d.Log("CopyFrameToTexture %ld %ld %ld %ld -> %u", x, y, w, h, id);
+  if (clear) {
+    const long rect[4] = {x, y, w, h};
+    d.backend->Clear(d.clearColor, d.clearDepth, rect);
+  }
+  return id;
+}
+
+void Device::Flush() { impl_->backend->Flush(); }
+
+void Device::DrawDone() {
+  impl_->Log("DrawDone");
+  impl_->backend->Finish();
+}
+
+void Device::SetZMode(bool enable, uint8_t func, bool update) {
+  impl_->Log("SetZMode %d %u %d", enable, func, update);
+  impl_->st.zEnable = enable, impl_->st.zFunc = func & 7, impl_->st.zUpdate = update;
+}
+
+void Device::SetZCompLoc(bool before) {
+  impl_->Log("SetZCompLoc %d", before);
+  impl_->st.zBeforeTex = before;
+}
+
+void Device::SetZScaleOffset(float scale, float offset) {
+  impl_->Log("SetZScaleOffset %g %g", scale, offset);
+  impl_->st.zScale = scale, impl_->st.zOffset = offset;
+}
+
+void Device::SetAlphaCompare(uint8_t c0, uint8_t r0, uint8_t op, uint8_t c1, uint8_t r1) {
+  impl_->Log("SetAlphaCompare %u %u %u %u %u", c0, r0, op, c1, r1);
+  PixelState& s = impl_->st;
+  s.alphaComp[0] = c0 & 7, s.alphaRef[0] = r0, s.alphaOp = op & 3, s.alphaComp[1] = c1 & 7, s.alphaRef[1] = r1;
+}
+
+void Device::SetBlendMode(uint8_t mode, uint8_t src, uint8_t dst, uint8_t logicOp) {
+  impl_->Log("SetBlendMode %u %u %u %u", mode, src, dst, logicOp);
+  PixelState& s = impl_->st;
+  s.blendMode = mode & 3, s.blendSrc = src & 7, s.blendDst = dst & 7, s.logicOp = logicOp & 15;
+}
+
+void Device::SetCullMode(uint8_t cull) {
+  impl_->Log("SetCullMode %u", cull);
+  impl_->st.cull = cull & 3;
+}
+
+void Device::SetColorUpdate(bool on) {
+  impl_->Log("SetColorUpdate %d", on);
+  impl_->st.colorUpdate = on;
+}
+
+void Device::SetAlphaUpdate(bool on) {
+  impl_->Log("SetAlphaUpdate %d", on);
+  impl_->st.alphaUpdate = on;
+}
+
+void Device::SetDstAlpha(bool enable, uint8_t alpha) {
+  impl_->Log("SetDstAlpha %d %u", enable, alpha);
+  impl_->st.dstAlphaEnable = enable, impl_->st.dstAlpha = alpha;
+}
+
+void Device::SetDither(bool on) {
+  impl_->Log("SetDither %d", on);
+  impl_->st.dither = on;
+}
+
+void Device::SetClipMode(bool on) { impl_->Log("SetClipMode %d", on); }
+
+void Device::SetChanMatColor(Rgba8 c) {
+  impl_->Log("SetChanMatColor %u %u %u %u", c.r, c.g, c.b, c.a);
+  impl_->st.matColor = c;
+}
+
+void Device::LoadPosMtx(const float m[3][4], uint32_t index) {
+  impl_->Log("LoadPosMtx %u", index);
+  if (index + 3 > kIdentityMtx) return;
+  for (int r = 0; r < 3; ++r) std::memcpy(impl_->mtx[index + r], m[r], sizeof(float) * 4);
+}
+
+void Device::LoadNrmMtx(const float m[3][3], uint32_t index) {
+  impl_->Log("LoadNrmMtx %u", index);
+  if (index + 3 > kIdentityMtx) return;
+  for (int r = 0; r < 3; ++r) std::memcpy(impl_->nrm[index + r], m[r], sizeof(float) * 3);
+}
+
+void Device::LoadTexMtx(const float* m, uint32_t index, bool rows3) {
+  impl_->Log("LoadTexMtx %u %d", index, rows3);
+  const uint32_t rows = rows3 ? 3 : 2;
+  if (index + rows > kIdentityMtx) return;
+  for (uint32_t r = 0; r < rows; ++r) std::memcpy(impl_->mtx[index + r], m + 4 * r, sizeof(float) * 4);
+}
+
+void Device::SetCurrentMtx(uint32_t index) {
+  impl_->Log("SetCurrentMtx %u", index);
+  if (index == kIdentityMtx || index + 3 <= kIdentityMtx) impl_->current = index;
+}
+
+void Device::SetProjection(const float m[4][4], bool orthographic) {
+  impl_->Log("SetProjection %d", orthographic);
+  std::memcpy(impl_->proj, m, sizeof impl_->proj);
+}
+
+void Device::ClearVtxDesc() {
+  impl_->Log("ClearVtxDesc");
+  std::memset(impl_->desc, 0, sizeof impl_->desc);
+}
+
+void Device::SetVtxDesc(uint8_t attr, uint8_t kind) {
+  impl_->Log("SetVtxDesc %u %u", attr, kind);
+  const int a = Slot(attr);
+  if (a >= 0) impl_->desc[a] = kind & 3;
+}
+
+void Device::SetVtxAttrFmt(uint8_t format, uint8_t attr, uint8_t count, uint8_t type, uint8_t frac) {
+  impl_->Log("SetVtxAttrFmt %u %u %u %u %u", format, attr, count, type, frac);
+  const int a = Slot(attr);
+  if (a < 0 || format >= kNbVtxFormats) return;
+  impl_->fmt[format][a] = AttrFmt{count, type, frac};
+}
+
+void Device::SetArray(uint8_t attr, const void* base, uint32_t stride, std::size_t bytes) {
+  impl_->Log("SetArray %u %u %zu", attr, stride, bytes);
+  const int a = Slot(attr);
+  if (a >= 0) impl_->arrays[a] = Array{static_cast<const uint8_t*>(base), stride, base ? bytes : 0};
+}
+
+void Device::InvalidateVtxCache() {
+  if (impl_->dl) impl_->Put(kCmdInvalidateVtx);
+}
+
+void Device::Begin(uint8_t primitive, uint8_t format, uint16_t count) {
+  Impl& d = *impl_;
+  d.inBegin = true;
+  if (!d.dl) d.imm.clear();
+  d.Put(static_cast<uint8_t>((primitive & 0xF8) | (format & 7)));
+  d.Put(static_cast<uint8_t>(count >> 8));
+  d.Put(static_cast<uint8_t>(count));
+}
+
+void Device::WriteU8(uint8_t v) { impl_->Put(v); }
+void Device::WriteU16(uint16_t v) {
+  impl_->Put(static_cast<uint8_t>(v >> 8));
+  impl_->Put(static_cast<uint8_t>(v));
+}
+void Device::WriteU32(uint32_t v) {
+  WriteU16(static_cast<uint16_t>(v >> 16));
+  WriteU16(static_cast<uint16_t>(v));
+}
+void Device::WriteF32(float f) {
+  uint32_t u;
+  std::memcpy(&u, &f, 4);
+  WriteU32(u);
+}
+
+void Device::End() {
+  Impl& d = *impl_;
+  if (!d.inBegin) return;
+  d.inBegin = false;
+  if (d.dl) return;
+  // The stream must hold exactly its vertices: a short or long one was written
+  // against another vertex description.
+  if (d.imm.size() >= 3) {
+    const unsigned vsize = d.VertexSize(d.imm[0] & 7);
+    const std::size_t count = (static_cast<std::size_t>(d.imm[1]) << 8) | d.imm[2];
+    if (d.imm.size() != 3 + count * vsize) {
+      d.Log("Dropped immediate");
+      Report("an immediate primitive of %zu vertices of %u bytes was written with %zu bytes; not drawn", count, vsize,
+             d.imm.size() - 3);
+      return;
+    }
+  }
+  d.Run(d.imm.data(), d.imm.size(), nullptr, "immediate primitive");
+}
+
+void Device::BeginDisplayList(void* buffer, std::size_t size) {
+  impl_->Log("BeginDisplayList %zu", size);
+  impl_->dl = static_cast<uint8_t*>(buffer);
+  impl_->dlSize = buffer ? size : 0;
+  impl_->dlUsed = 0;
+  impl_->dlOverflow = false;
+}
+
+std::size_t Device::EndDisplayList() {
+  Impl& d = *impl_;
+  if (!d.dl) return 0;
+  while (d.dlUsed % 32) d.Put(kCmdNop);
+  const std::size_t used = d.dlOverflow ? 0 : d.dlUsed;
+  if (d.dlOverflow) Report("a display list ran past its buffer of %zu bytes; it is empty", d.dlSize);
+  d.dl = nullptr;
+  d.dlSize = d.dlUsed = 0;
+  d.Log("EndDisplayList %zu", used);
+  return used;
+}
+
+void Device::CallDisplayList(const void* list, std::size_t size) {
+  impl_->Log("CallDisplayList %zu", size);
+  if (!list || !size) return;
+  impl_->Run(static_cast<const uint8_t*>(list), size, list, "display list");
+}
+
+TexId Device::CreateTexture(const TexDesc& t) {
+  Impl& d = *impl_;
+  const std::size_t need = TexBufferSize(t.format, t.width, t.height);
+  if (!need || t.width > 1024 || t.height > 1024) {
+    Report("a texture of %ux%u in format %u cannot be made", t.width, t.height, t.format);
+    return 0;
+  }
+  if (!t.data || t.bytes < need) {
+    Report("a %ux%u texture of format %u needs %zu bytes and has %zu; not uploaded", t.width, t.height, t.format, need,
+           t.bytes);
+    return 0;
+  }
+  TexUpload up;
+  up.width = t.width, up.height = t.height;
+  up.wrapS = t.wrapS, up.wrapT = t.wrapT, up.minFilter = t.minFilter, up.magFilter = t.magFilter;
+  up.format = t.format;
+  if (t.format == kTexCMPR && d.backend->HasS3tc()) {
+    d.texels.resize(Dxt1Size(t.width, t.height));
+    CmprToDxt1(t.data, t.bytes, t.width, t.height, d.texels.data());
+    up.dxt1 = true;
+  } else {
+    uint8_t palette[256][4];
+    const bool ci = t.format == kTexC4 || t.format == kTexC8;
+    if (ci && !DecodeTlut(t.tlut, t.tlutBytes, t.tlutFormat, t.format == kTexC4 ? 16 : 256, palette)) {
+      Report("a %ux%u colour-index texture has no whole palette; not uploaded", t.width, t.height);
+      return 0;
+    }
+    d.texels.resize(static_cast<std::size_t>(t.width) * t.height * 4);
+    DecodeToRgba8(t.format, t.data, t.bytes, t.width, t.height, ci ? palette : nullptr, d.texels.data());
+  }
+  up.data = d.texels.data();
+  up.bytes = d.texels.size();
+  const TexId id = d.backend->CreateTexture(up);
+  d.Log("CreateTexture %u %ux%u format %u", id, t.width, t.height, t.format);
+  return id;
+}
+
+void Device::BindTexture(TexId id, uint8_t unit) {
+  impl_->Log("BindTexture %u %u", id, unit);
+  if (unit < 8) impl_->units[unit] = id;
+}
+
+void Device::DeleteTexture(TexId id) {
+  if (!id) return;
+  impl_->Log("DeleteTexture %u", id);
+  for (TexId& u : impl_->units)
+    if (u == id) u = 0;
+  impl_->backend->DeleteTexture(id);
+}
+
+void Device::LoadTlut(uint8_t slot, uint16_t entries) { impl_->Log("LoadTlut %u %u", slot, entries); }
+
+void Device::BeginVisibleCount(uint32_t slot) {
+  impl_->Log("BeginVisibleCount %u", slot);
+  impl_->backend->BeginQuery(slot);
+}
+
+void Device::EndVisibleCount() {
+  impl_->Log("EndVisibleCount");
+  impl_->backend->EndQuery();
+}
+
+uint32_t Device::ReadVisibleCount(uint32_t slot) { return impl_->backend->QueryResult(slot); }
+
+std::unique_ptr<Device> Open(const OpenParams& p, std::string* error) {
+  if (p.width <= 0 || p.height <= 0 || p.width > 4096 || p.height > 4096) {
+    if (error) *error = "a frame of that size cannot be made";
+    return nullptr;
+  }
+  std::unique_ptr<Backend> backend;
+  if (p.kind == Kind::Recording)
+    backend = std::make_unique<RecordingBackend>(p.width, p.height);
+  else
+    backend = OpenGlBackend(p.kind, p.width, p.height, p.title, error);
+  if (!backend) return nullptr;
+  return std::unique_ptr<Device>(new Device(p.kind, p.width, p.height, std::move(backend)));
+}
+
+Device* Current() { return gLive.empty() ? nullptr : gLive.back(); }
+
+void SetReporter(void (*report)(const char*)) { gReport = report; }
+
+void SetProgramKind(const Kind* kind) {
+  gHasProgramKind = kind != nullptr;
+  if (kind) gProgramKind = *kind;
+}
+
+Kind ProgramKind() {
+  if (gHasProgramKind) return gProgramKind;
+  return GetOptions().headless ? Kind::Headless : Kind::Window;
+}
+
+}  // namespace host::gfx

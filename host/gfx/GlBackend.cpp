@@ -1,0 +1,704 @@
+// The OpenGL 3.3 core back end: a context from EGL without a surface (Mesa's
+// surfaceless platform, or the first EGL device) for headless runs, or from an
+// SDL2 window. Every frame is drawn into a frame buffer object of its own
+// (RGBA8, depth 24, stencil 8) and copied into a second one, the displayed
+// frame, which the window shows and the screen shots read. One fixed program
+// draws: vertex colour (or the material colour) times texture 0, with the
+// console's alpha compare.
+#define GL_GLEXT_PROTOTYPES 1
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <GL/glcorearb.h>
+#include <SDL2/SDL.h>
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/gfx/Backend.h"
+
+#ifndef GL_COMPRESSED_RGBA_S3TC_DXT1_EXT
+#define GL_COMPRESSED_RGBA_S3TC_DXT1_EXT 0x83F1
+#endif
+
+namespace host::gfx {
+
+namespace {
+
+const char* kVertexShader = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec4 aClr;
+layout(location = 2) in vec2 aTex;
+uniform mat4 uProj;
+uniform mat4 uPos;
+uniform vec3 uZ;  // depth scale, depth offset, 1 when clip depth is [0, 1]
+out vec4 vClr;
+out vec2 vTex;
+void main() {
+  vec4 c = uProj * (uPos * vec4(aPos, 1.0));
+  // The console's projections leave depth in [-1, 0]: moved to [0, 1].
+  float d = (c.z + c.w) * uZ.x + uZ.y * c.w;
+  c.z = uZ.z > 0.5 ? d : 2.0 * d - c.w;
+  gl_Position = c;
+  vClr = aClr;
+  vTex = aTex;
+}
+)";
+
+const char* kFragmentShader = R"(#version 330 core
+in vec4 vClr;
+in vec2 vTex;
+uniform sampler2D uTex;
+uniform int uUseTex;
+uniform int uUseClr;
+uniform vec4 uMat;
+uniform ivec3 uAlpha;  // compare 0, compare 1, operation
+uniform ivec2 uRef;
+out vec4 oColor;
+bool Pass(int f, int a, int r) {
+  if (f == 0) return false;
+  if (f == 1) return a < r;
+  if (f == 2) return a == r;
+  if (f == 3) return a <= r;
+  if (f == 4) return a > r;
+  if (f == 5) return a != r;
+  if (f == 6) return a >= r;
+  return true;
+}
+void main() {
+  vec4 c = uUseClr != 0 ? vClr : uMat;
+  if (uUseTex != 0) c *= texture(uTex, vTex);
+  int a = int(c.a * 255.0 + 0.5);
+  bool p0 = Pass(uAlpha.x, a, uRef.x);
+  bool p1 = Pass(uAlpha.y, a, uRef.y);
+  bool pass = uAlpha.z == 0 ? (p0 && p1) : uAlpha.z == 1 ? (p0 || p1) : uAlpha.z == 2 ? (p0 != p1) : (p0 == p1);
+  if (!pass) discard;
+  oColor = c;
+}
+)";
+
+const GLenum kCompare[8] = {GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL, GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+const GLenum kLogic[16] = {GL_CLEAR,  GL_AND,    GL_AND_REVERSE, GL_COPY,          GL_AND_INVERTED, GL_NOOP,
+                           GL_XOR,    GL_OR,     GL_NOR,         GL_EQUIV,         GL_INVERT,       GL_OR_REVERSE,
+                           GL_COPY_INVERTED, GL_OR_INVERTED, GL_NAND, GL_SET};
+
+GLenum Factor(uint8_t f, bool source) {
+  switch (f) {
+    case kBlZero: return GL_ZERO;
+    case kBlOne: return GL_ONE;
+    case kBlOtherClr: return source ? GL_DST_COLOR : GL_SRC_COLOR;
+    case kBlInvOtherClr: return source ? GL_ONE_MINUS_DST_COLOR : GL_ONE_MINUS_SRC_COLOR;
+    case kBlSrcAlpha: return GL_SRC_ALPHA;
+    case kBlInvSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
+    case kBlDstAlpha: return GL_DST_ALPHA;
+    default: return GL_ONE_MINUS_DST_ALPHA;
+  }
+}
+
+GLenum WrapOf(uint8_t w) { return w == kClamp ? GL_CLAMP_TO_EDGE : w == kMirror ? GL_MIRRORED_REPEAT : GL_REPEAT; }
+
+GLenum ModeOf(Prim p) {
+  switch (p) {
+    case Prim::TriangleStrip: return GL_TRIANGLE_STRIP;
+    case Prim::TriangleFan: return GL_TRIANGLE_FAN;
+    case Prim::Lines: return GL_LINES;
+    case Prim::LineStrip: return GL_LINE_STRIP;
+    case Prim::Points: return GL_POINTS;
+    default: return GL_TRIANGLES;
+  }
+}
+
+bool HasWord(const char* list, const char* word) {
+  if (!list) return false;
+  const std::size_t n = std::strlen(word);
+  for (const char* p = std::strstr(list, word); p; p = std::strstr(p + 1, word))
+    if ((p == list || p[-1] == ' ') && (p[n] == ' ' || p[n] == 0)) return true;
+  return false;
+}
+
+// The EGL display is set up once and kept for the process: Mesa's drivers
+// keep process-wide state that initialising it again would only rebuild.
+EGLDisplay SurfacelessDisplay(std::string* error) {
+  static EGLDisplay display = EGL_NO_DISPLAY;
+  static std::string failure;
+  static bool tried = false;
+  if (tried) {
+    if (display == EGL_NO_DISPLAY && error) *error = failure;
+    return display;
+  }
+  tried = true;
+  const char* clientExts = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+  auto getPlatformDisplay =
+      reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+  EGLDisplay d = EGL_NO_DISPLAY;
+  if (getPlatformDisplay && HasWord(clientExts, "EGL_MESA_platform_surfaceless"))
+    d = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+  if (d == EGL_NO_DISPLAY && getPlatformDisplay && HasWord(clientExts, "EGL_EXT_platform_device")) {
+    auto queryDevices = reinterpret_cast<PFNEGLQUERYDEVICESEXTPROC>(eglGetProcAddress("eglQueryDevicesEXT"));
+    EGLDeviceEXT devices[8];
+    EGLint n = 0;
+    if (queryDevices && queryDevices(8, devices, &n) && n > 0)
+      d = getPlatformDisplay(EGL_PLATFORM_DEVICE_EXT, devices[0], nullptr);
+  }
+  EGLint major = 0, minor = 0;
+  if (d == EGL_NO_DISPLAY || !eglInitialize(d, &major, &minor)) {
+    failure = "EGL has no surfaceless or device platform to draw off-screen (install libegl-mesa0 and libgl1-mesa-dri)";
+    if (error) *error = failure;
+    return EGL_NO_DISPLAY;
+  }
+  display = d;
+  return display;
+}
+
+}  // namespace
+
+class GlBackend : public Backend {
+ public:
+  ~GlBackend() override { Close(); }
+
+  bool Open(Kind kind, long width, long height, const std::string& title, std::string* error) {
+    width_ = width;
+    height_ = height;
+    if (kind == Kind::Window ? !OpenWindow(title, error) : !OpenSurfaceless(error)) return false;
+    active_ = this;
+    return InitGl(error);
+  }
+
+  std::string Describe() const override { return version_ + ", " + renderer_; }
+  bool HasS3tc() const override { return s3tc_; }
+
+  void Draw(const DrawCall& c) override {
+    Use();
+    Bind(efb_);
+    Apply(*c.state);
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(c.count * sizeof(Vertex)), c.vertices, GL_STREAM_DRAW);
+    glUseProgram(program_);
+    glUniformMatrix4fv(uProj_, 1, GL_TRUE, c.projection);
+    const float pos[16] = {c.posMtx[0], c.posMtx[1], c.posMtx[2],  c.posMtx[3],  c.posMtx[4], c.posMtx[5],
+                           c.posMtx[6], c.posMtx[7], c.posMtx[8],  c.posMtx[9],  c.posMtx[10], c.posMtx[11],
+                           0,           0,           0,            1};
+    glUniformMatrix4fv(uPos_, 1, GL_TRUE, pos);
+    glUniform3f(uZ_, c.state->zScale, c.state->zOffset, clipControl_ ? 1.0f : 0.0f);
+    const bool tex = c.hasTex && c.texture && textures_.count(c.texture);
+    glUniform1i(uUseTex_, tex ? 1 : 0);
+    glUniform1i(uUseClr_, c.hasColor ? 1 : 0);
+    const Rgba8& m = c.state->matColor;
+    glUniform4f(uMat_, m.r / 255.0f, m.g / 255.0f, m.b / 255.0f, m.a / 255.0f);
+    glUniform3i(uAlpha_, c.state->alphaComp[0], c.state->alphaComp[1], c.state->alphaOp);
+    glUniform2i(uRef_, c.state->alphaRef[0], c.state->alphaRef[1]);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, tex ? c.texture : 0);
+    glDrawArrays(ModeOf(c.prim), 0, static_cast<GLsizei>(c.count));
+  }
+
+  TexId CreateTexture(const TexUpload& t) override {
+    Use();
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLint>(WrapOf(t.wrapS)));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, static_cast<GLint>(WrapOf(t.wrapT)));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, t.minFilter == kNear ? GL_NEAREST : GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, t.magFilter == kNear ? GL_NEAREST : GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    if (t.dxt1)
+      glCompressedTexImage2D(GL_TEXTURE_2D, 0, GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, static_cast<GLsizei>(t.width),
+                             static_cast<GLsizei>(t.height), 0, static_cast<GLsizei>(t.bytes), t.data);
+    else
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(t.width), static_cast<GLsizei>(t.height), 0, GL_RGBA,
+                   GL_UNSIGNED_BYTE, t.data);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    if (glGetError() != GL_NO_ERROR) {
+      glDeleteTextures(1, &name);
+      return 0;
+    }
+    textures_[name] = {t.width, t.height};
+    return name;
+  }
+
+  void DeleteTexture(TexId id) override {
+    Use();
+    if (!textures_.erase(id)) return;
+    const GLuint name = id;
+    glDeleteTextures(1, &name);
+  }
+
+  void Clear(Rgba8 color, uint32_t depth24, const long* rect) override {
+    Use();
+    Bind(efb_);
+    if (rect) {
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(static_cast<GLint>(rect[0]), static_cast<GLint>(height_ - rect[1] - rect[3]),
+                static_cast<GLsizei>(rect[2]), static_cast<GLsizei>(rect[3]));
+    } else {
+      glDisable(GL_SCISSOR_TEST);
+    }
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glClearColor(color.r / 255.0f, color.g / 255.0f, color.b / 255.0f, color.a / 255.0f);
+    glClearDepth(static_cast<double>(depth24) / 16777215.0);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    applied_ = false;
+  }
+
+  void CopyDisp() override {
+    Use();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, efb_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, xfb_);
+    glDisable(GL_SCISSOR_TEST);
+    const auto w = static_cast<GLint>(width_), h = static_cast<GLint>(height_);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    bound_ = ~0u;
+    applied_ = false;
+  }
+
+  void Present() override {
+    Use();
+    if (!window_) return;
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, xfb_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(0, 0, static_cast<GLint>(width_), static_cast<GLint>(height_), 0, 0, w, h, GL_COLOR_BUFFER_BIT,
+                      GL_LINEAR);
+    SDL_GL_SwapWindow(window_);
+    // Keeps the window answering; the events stay queued for the input layer.
+    SDL_PumpEvents();
+    bound_ = ~0u;
+    applied_ = false;
+  }
+
+  void ReadFrame(std::vector<uint8_t>& rgba) override {
+    Use();
+    const std::size_t row = static_cast<std::size_t>(width_) * 4;
+    std::vector<uint8_t> flipped(row * static_cast<std::size_t>(height_));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, xfb_);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, static_cast<GLsizei>(width_), static_cast<GLsizei>(height_), GL_RGBA, GL_UNSIGNED_BYTE,
+                 flipped.data());
+    rgba.resize(flipped.size());
+    // GL's rows run from the bottom.
+    for (long y = 0; y < height_; ++y)
+      std::memcpy(&rgba[static_cast<std::size_t>(y) * row],
+                  &flipped[static_cast<std::size_t>(height_ - 1 - y) * row], row);
+    bound_ = ~0u;
+  }
+
+  void ReadDrawn(long x, long y, long w, long h, uint8_t* rgba) override {
+    Use();
+    const std::size_t row = static_cast<std::size_t>(w) * 4;
+    std::vector<uint8_t> flipped(row * static_cast<std::size_t>(h));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, efb_);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(static_cast<GLint>(x), static_cast<GLint>(height_ - y - h), static_cast<GLsizei>(w),
+                 static_cast<GLsizei>(h), GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+    for (long r = 0; r < h; ++r)
+      std::memcpy(rgba + static_cast<std::size_t>(r) * row, &flipped[static_cast<std::size_t>(h - 1 - r) * row], row);
+    bound_ = ~0u;
+  }
+
+  TexId CopyToTexture(long x, long y, long w, long h, TexId reuse) override {
+    Use();
+    GLuint name = reuse;
+    auto it = textures_.find(reuse);
+    if (it == textures_.end() || it->second.w != w || it->second.h != h) {
+      glGenTextures(1, &name);
+      glActiveTexture(GL_TEXTURE0);
+      glBindTexture(GL_TEXTURE_2D, name);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(w), static_cast<GLsizei>(h), 0, GL_RGBA,
+                   GL_UNSIGNED_BYTE, nullptr);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+      glBindTexture(GL_TEXTURE_2D, 0);
+      textures_[name] = {w, h};
+    }
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, copyFbo_);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, efb_);
+    glDisable(GL_SCISSOR_TEST);
+    // The rectangle's top row becomes the texture's first row.
+    const auto sy = static_cast<GLint>(height_ - y - h);
+    glBlitFramebuffer(static_cast<GLint>(x), sy, static_cast<GLint>(x + w), sy + static_cast<GLint>(h), 0,
+                      static_cast<GLint>(h), static_cast<GLint>(w), 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    bound_ = ~0u;
+    applied_ = false;
+    return name;
+  }
+
+  void Flush() override {
+    Use();
+    glFlush();
+  }
+  void Finish() override {
+    Use();
+    glFinish();
+  }
+
+  void BeginQuery(uint32_t slot) override {
+    Use();
+    if (querying_) glEndQuery(GL_SAMPLES_PASSED);
+    GLuint& q = queries_[slot];
+    if (!q) glGenQueries(1, &q);
+    glBeginQuery(GL_SAMPLES_PASSED, q);
+    querying_ = true;
+  }
+  void EndQuery() override {
+    Use();
+    if (querying_) glEndQuery(GL_SAMPLES_PASSED);
+    querying_ = false;
+  }
+  uint32_t QueryResult(uint32_t slot) override {
+    Use();
+    auto it = queries_.find(slot);
+    if (it == queries_.end()) return 0;
+    GLuint v = 0;
+    glGetQueryObjectuiv(it->second, GL_QUERY_RESULT, &v);
+    return v;
+  }
+
+ private:
+  struct Size {
+    long w, h;
+  };
+
+  bool OpenSurfaceless(std::string* error) {
+    display_ = SurfacelessDisplay(error);
+    if (display_ == EGL_NO_DISPLAY) return false;
+    if (!HasWord(eglQueryString(display_, EGL_EXTENSIONS), "EGL_KHR_surfaceless_context")) {
+      if (error) *error = "the EGL display cannot make a context current without a surface";
+      return false;
+    }
+    if (!eglBindAPI(EGL_OPENGL_API)) {
+      if (error) *error = "EGL does not offer desktop OpenGL";
+      return false;
+    }
+    const EGLint configAttribs[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
+    EGLConfig config = nullptr;
+    EGLint n = 0;
+    if (!eglChooseConfig(display_, configAttribs, &config, 1, &n) || n < 1) config = nullptr;  // no-config context
+    const EGLint contextAttribs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
+                                     EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+    context_ = eglCreateContext(display_, config, EGL_NO_CONTEXT, contextAttribs);
+    if (context_ == EGL_NO_CONTEXT) {
+      if (error) *error = "EGL could not create an OpenGL 3.3 core context";
+      return false;
+    }
+    if (!eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context_)) {
+      if (error) *error = "the OpenGL context could not be made current";
+      return false;
+    }
+    return true;
+  }
+
+  bool OpenWindow(const std::string& title, std::string* error) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      if (error) *error = std::string("no window can be opened: ") + SDL_GetError() + " (use --headless)";
+      return false;
+    }
+    sdl_ = true;
+    // Without a display SDL falls back to drivers that show nothing.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || !std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy")) {
+      if (error) *error = "no display to open a window on (use --headless)";
+      return false;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, static_cast<int>(width_),
+                               static_cast<int>(height_), SDL_WINDOW_OPENGL);
+    if (window_) glContext_ = SDL_GL_CreateContext(window_);
+    if (!window_ || !glContext_) {
+      if (error) *error = std::string("no OpenGL 3.3 core window: ") + SDL_GetError();
+      return false;
+    }
+    // The engine paces its frames itself.
+    SDL_GL_SetSwapInterval(0);
+    return true;
+  }
+
+  GLuint Compile(GLenum type, const char* source, std::string* error) {
+    const GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &source, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+      char log[1024] = "";
+      glGetShaderInfoLog(s, sizeof log, nullptr, log);
+      if (error) *error = std::string("the device's shader does not compile: ") + log;
+      glDeleteShader(s);
+      return 0;
+    }
+    return s;
+  }
+
+  bool InitGl(std::string* error) {
+    const auto* v = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    const auto* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (!v) {
+      if (error) *error = "the OpenGL context answers nothing";
+      return false;
+    }
+    version_ = v;
+    renderer_ = r ? r : "";
+    GLint major = 0, minor = 0, count = 0;
+    glGetIntegerv(GL_MAJOR_VERSION, &major);
+    glGetIntegerv(GL_MINOR_VERSION, &minor);
+    if (major * 10 + minor < 33) {
+      if (error) *error = "OpenGL " + version_ + " is older than 3.3";
+      return false;
+    }
+    glGetIntegerv(GL_NUM_EXTENSIONS, &count);
+    bool clipExt = false;
+    for (GLint i = 0; i < count; ++i) {
+      const auto* e = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
+      if (!e) continue;
+      if (!std::strcmp(e, "GL_EXT_texture_compression_s3tc")) s3tc_ = true;
+      if (!std::strcmp(e, "GL_ARB_clip_control")) clipExt = true;
+    }
+    clipControl_ = clipExt || major * 10 + minor >= 45;
+    if (clipControl_) glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
+
+    const GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader, error);
+    const GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, kFragmentShader, error) : 0;
+    if (!fs) {
+      if (vs) glDeleteShader(vs);
+      return false;
+    }
+    program_ = glCreateProgram();
+    glAttachShader(program_, vs);
+    glAttachShader(program_, fs);
+    glLinkProgram(program_);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint linked = 0;
+    glGetProgramiv(program_, GL_LINK_STATUS, &linked);
+    if (!linked) {
+      if (error) *error = "the device's shaders do not link";
+      return false;
+    }
+    uProj_ = glGetUniformLocation(program_, "uProj");
+    uPos_ = glGetUniformLocation(program_, "uPos");
+    uZ_ = glGetUniformLocation(program_, "uZ");
+    uUseTex_ = glGetUniformLocation(program_, "uUseTex");
+    uUseClr_ = glGetUniformLocation(program_, "uUseClr");
+    uMat_ = glGetUniformLocation(program_, "uMat");
+    uAlpha_ = glGetUniformLocation(program_, "uAlpha");
+    uRef_ = glGetUniformLocation(program_, "uRef");
+    glUseProgram(program_);
+    glUniform1i(glGetUniformLocation(program_, "uTex"), 0);
+
+    glGenVertexArrays(1, &vao_);
+    glGenBuffers(1, &vbo_);
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, pos)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, clr)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, tex)));
+
+    const auto w = static_cast<GLsizei>(width_), h = static_cast<GLsizei>(height_);
+    glGenRenderbuffers(3, rb_);
+    glBindRenderbuffer(GL_RENDERBUFFER, rb_[0]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, rb_[1]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, rb_[2]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glGenFramebuffers(1, &efb_);
+    glBindFramebuffer(GL_FRAMEBUFFER, efb_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rb_[0]);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, rb_[1]);
+    const bool efbOk = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glGenFramebuffers(1, &xfb_);
+    glBindFramebuffer(GL_FRAMEBUFFER, xfb_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rb_[2]);
+    const bool xfbOk = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glGenFramebuffers(1, &copyFbo_);
+    if (!efbOk || !xfbOk) {
+      if (error) *error = "the frame buffers cannot be made";
+      return false;
+    }
+    glFrontFace(GL_CW);  // the console's front faces turn clockwise on the screen
+    // Both frames start black, with the far depth.
+    glBindFramebuffer(GL_FRAMEBUFFER, xfb_);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    Clear(Rgba8{0, 0, 0, 255}, 0xFFFFFF, nullptr);
+    if (glGetError() != GL_NO_ERROR) {
+      if (error) *error = "OpenGL reported an error while setting up";
+      return false;
+    }
+    return true;
+  }
+
+  void Close() {
+    if (display_ != EGL_NO_DISPLAY || glContext_) {
+      Use();
+      {
+        for (auto& t : textures_) {
+          const GLuint n = t.first;
+          glDeleteTextures(1, &n);
+        }
+        for (auto& q : queries_) glDeleteQueries(1, &q.second);
+        if (program_) glDeleteProgram(program_);
+        if (vbo_) glDeleteBuffers(1, &vbo_);
+        if (vao_) glDeleteVertexArrays(1, &vao_);
+        if (efb_) glDeleteFramebuffers(1, &efb_);
+        if (xfb_) glDeleteFramebuffers(1, &xfb_);
+        if (copyFbo_) glDeleteFramebuffers(1, &copyFbo_);
+        if (rb_[0]) glDeleteRenderbuffers(3, rb_);
+      }
+    }
+    textures_.clear();
+    if (active_ == this) active_ = nullptr;
+    if (display_ != EGL_NO_DISPLAY) {
+      eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+      if (context_ != EGL_NO_CONTEXT) eglDestroyContext(display_, context_);
+      eglReleaseThread();
+      context_ = EGL_NO_CONTEXT;
+      display_ = EGL_NO_DISPLAY;
+    }
+    if (glContext_) SDL_GL_DeleteContext(glContext_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (sdl_) {
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      // The last user of SDL also lets go of what SDL holds for the process
+      // (its D-Bus connection among others).
+      if (SDL_WasInit(0) == 0) SDL_Quit();
+    }
+    glContext_ = nullptr;
+    window_ = nullptr;
+    sdl_ = false;
+  }
+
+  // Makes this back end's context current when another device's was.
+  void Use() {
+    if (active_ == this) return;
+    if (glContext_)
+      SDL_GL_MakeCurrent(window_, glContext_);
+    else if (display_ != EGL_NO_DISPLAY)
+      eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context_);
+    active_ = this;
+    bound_ = ~0u;
+    applied_ = false;
+  }
+
+  void Bind(GLuint fbo) {
+    if (bound_ == fbo) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    bound_ = fbo;
+  }
+
+  void Apply(const PixelState& s) {
+    if (applied_ && !std::memcmp(&s, &state_, sizeof s)) return;
+    state_ = s;
+    applied_ = true;
+    const float* v = s.viewport;
+    glViewport(static_cast<GLint>(std::lround(v[0])), static_cast<GLint>(std::lround(height_ - v[1] - v[3])),
+               static_cast<GLsizei>(std::lround(v[2])), static_cast<GLsizei>(std::lround(v[3])));
+    glDepthRange(v[4], v[5]);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(static_cast<GLint>(s.scissor[0]), static_cast<GLint>(height_ - s.scissor[1] - s.scissor[3]),
+              static_cast<GLsizei>(s.scissor[2] > 0 ? s.scissor[2] : 0),
+              static_cast<GLsizei>(s.scissor[3] > 0 ? s.scissor[3] : 0));
+    if (s.zEnable) {
+      glEnable(GL_DEPTH_TEST);
+      glDepthFunc(kCompare[s.zFunc & 7]);
+    } else {
+      glDisable(GL_DEPTH_TEST);
+    }
+    glDepthMask(s.zUpdate ? GL_TRUE : GL_FALSE);
+    if (s.cull == kCullNone) {
+      glDisable(GL_CULL_FACE);
+    } else {
+      glEnable(GL_CULL_FACE);
+      glCullFace(s.cull == kCullFront ? GL_FRONT : s.cull == kCullBack ? GL_BACK : GL_FRONT_AND_BACK);
+    }
+    glColorMask(s.colorUpdate, s.colorUpdate, s.colorUpdate, s.alphaUpdate);
+    if (s.dither)
+      glEnable(GL_DITHER);
+    else
+      glDisable(GL_DITHER);
+    // Destination alpha replaces the written alpha by a constant, whatever
+    // the blending does with the colour.
+    glDisable(GL_COLOR_LOGIC_OP);
+    const GLenum alphaSrc = s.dstAlphaEnable ? GL_CONSTANT_ALPHA : GL_NONE;
+    if (s.dstAlphaEnable) glBlendColor(0, 0, 0, s.dstAlpha / 255.0f);
+    switch (s.blendMode) {
+      case kBlend:
+        glEnable(GL_BLEND);
+        glBlendEquation(GL_FUNC_ADD);
+        glBlendFuncSeparate(Factor(s.blendSrc, true), Factor(s.blendDst, false),
+                            alphaSrc ? alphaSrc : Factor(s.blendSrc, true), alphaSrc ? GL_ZERO : Factor(s.blendDst, false));
+        break;
+      case kBlendSubtract:
+        glEnable(GL_BLEND);
+        glBlendEquationSeparate(GL_FUNC_REVERSE_SUBTRACT, alphaSrc ? GL_FUNC_ADD : GL_FUNC_REVERSE_SUBTRACT);
+        glBlendFuncSeparate(GL_ONE, GL_ONE, alphaSrc ? alphaSrc : GL_ONE, alphaSrc ? GL_ZERO : GL_ONE);
+        break;
+      case kBlendLogic:
+        glDisable(GL_BLEND);
+        glEnable(GL_COLOR_LOGIC_OP);
+        glLogicOp(kLogic[s.logicOp & 15]);
+        break;
+      default:
+        if (alphaSrc) {
+          glEnable(GL_BLEND);
+          glBlendEquation(GL_FUNC_ADD);
+          glBlendFuncSeparate(GL_ONE, GL_ZERO, alphaSrc, GL_ZERO);
+        } else {
+          glDisable(GL_BLEND);
+        }
+    }
+  }
+
+  static GlBackend* active_;
+  long width_ = 0, height_ = 0;
+  EGLDisplay display_ = EGL_NO_DISPLAY;
+  EGLContext context_ = EGL_NO_CONTEXT;
+  bool sdl_ = false;
+  SDL_Window* window_ = nullptr;
+  SDL_GLContext glContext_ = nullptr;
+  std::string version_, renderer_;
+  bool s3tc_ = false, clipControl_ = false;
+  GLuint program_ = 0, vao_ = 0, vbo_ = 0, efb_ = 0, xfb_ = 0, copyFbo_ = 0;
+  GLuint rb_[3] = {0, 0, 0};
+  GLint uProj_ = -1, uPos_ = -1, uZ_ = -1, uUseTex_ = -1, uUseClr_ = -1, uMat_ = -1, uAlpha_ = -1, uRef_ = -1;
+  GLuint bound_ = ~0u;
+  bool applied_ = false;
+  PixelState state_;
+  std::map<TexId, Size> textures_;
+  std::map<uint32_t, GLuint> queries_;
+  bool querying_ = false;
+};
+
+GlBackend* GlBackend::active_ = nullptr;
+
+std::unique_ptr<Backend> OpenGlBackend(Kind kind, long width, long height, const std::string& title,
+                                       std::string* error) {
+  auto b = std::make_unique<GlBackend>();
+  if (!b->Open(kind, width, height, title, error)) return nullptr;
+  return b;
+}
+
+}  // namespace host::gfx

@@ -1,0 +1,268 @@
+#include "host/gfx/TexCodec.h"
+
+#include <cstring>
+
+#include "host/gfx/Gfx.h"
+
+namespace host::gfx {
+
+namespace {
+
+inline uint16_t Be16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
+
+inline uint8_t X5(unsigned v) { return static_cast<uint8_t>((v << 3) | (v >> 2)); }
+inline uint8_t X6(unsigned v) { return static_cast<uint8_t>((v << 2) | (v >> 4)); }
+inline uint8_t X4(unsigned v) { return static_cast<uint8_t>(v * 17); }
+inline uint8_t X3(unsigned v) { return static_cast<uint8_t>((v << 5) | (v << 2) | (v >> 1)); }
+
+inline void Store(uint8_t* out, uint32_t rgba) { std::memcpy(out, &rgba, 4); }
+
+// The RGBA8 texel (as a word in memory order) of every 16-bit texel value.
+struct Tables {
+  uint32_t rgb565[65536];
+  uint32_t rgb5a3[65536];
+};
+void Rgb565ToRgba8Impl(uint16_t v, uint8_t out[4]);
+void Rgb5a3ToRgba8Impl(uint16_t v, uint8_t out[4]);
+const Tables& Luts() {
+  static const Tables* t = [] {
+    auto* m = new Tables;
+    for (uint32_t v = 0; v < 65536; ++v) {
+      uint8_t c[4];
+      Rgb565ToRgba8Impl(static_cast<uint16_t>(v), c);
+      std::memcpy(&m->rgb565[v], c, 4);
+      Rgb5a3ToRgba8Impl(static_cast<uint16_t>(v), c);
+      std::memcpy(&m->rgb5a3[v], c, 4);
+    }
+    return m;
+  }();
+  return *t;
+}
+
+// One CMPR block to a DXT1 block: the colours are little-endian there, and the
+// console keeps a row's leftmost texel in the top bits where S3TC keeps it in
+// the bottom ones.
+struct Reversed {
+  uint8_t v[256];
+  Reversed() {
+    for (int i = 0; i < 256; ++i)
+      v[i] = static_cast<uint8_t>(((i >> 6) & 3) | (((i >> 4) & 3) << 2) | (((i >> 2) & 3) << 4) | ((i & 3) << 6));
+  }
+};
+const Reversed kRev;
+
+inline void BlockToDxt1(const uint8_t* s, uint8_t* d) {
+  d[0] = s[1], d[1] = s[0], d[2] = s[3], d[3] = s[2];
+  d[4] = kRev.v[s[4]], d[5] = kRev.v[s[5]], d[6] = kRev.v[s[6]], d[7] = kRev.v[s[7]];
+}
+
+void Rgb565ToRgba8Impl(uint16_t v, uint8_t out[4]) {
+  out[0] = X5(v >> 11);
+  out[1] = X6((v >> 5) & 0x3F);
+  out[2] = X5(v & 0x1F);
+  out[3] = 255;
+}
+
+void Rgb5a3ToRgba8Impl(uint16_t v, uint8_t out[4]) {
+  if (v & 0x8000) {
+    out[0] = X5((v >> 10) & 0x1F);
+    out[1] = X5((v >> 5) & 0x1F);
+    out[2] = X5(v & 0x1F);
+    out[3] = 255;
+  } else {
+    out[0] = X4((v >> 8) & 0xF);
+    out[1] = X4((v >> 4) & 0xF);
+    out[2] = X4(v & 0xF);
+    out[3] = X3((v >> 12) & 0x7);
+  }
+}
+
+}  // namespace
+
+void Rgb565ToRgba8(uint16_t v, uint8_t out[4]) { Rgb565ToRgba8Impl(v, out); }
+void Rgb5a3ToRgba8(uint16_t v, uint8_t out[4]) { Rgb5a3ToRgba8Impl(v, out); }
+
+TileShape TileOf(uint8_t format) {
+  switch (format) {
+    case kTexI8:
+    case kTexC8: return {8, 4, 32};
+    case kTexC4: return {8, 8, 32};
+    case kTexRGB565:
+    case kTexRGB5A3: return {4, 4, 32};
+    case kTexRGBA8: return {4, 4, 64};
+    case kTexCMPR: return {8, 8, 32};
+    default: return {};
+  }
+}
+
+std::size_t TexBufferSize(uint8_t format, long width, long height) {
+  const TileShape t = TileOf(format);
+  if (!t.bytes || width <= 0 || height <= 0) return 0;
+  const std::size_t tx = static_cast<std::size_t>((width + t.w - 1) / t.w);
+  const std::size_t ty = static_cast<std::size_t>((height + t.h - 1) / t.h);
+  return tx * ty * static_cast<std::size_t>(t.bytes);
+}
+
+bool DecodeTlut(const void* tlut, std::size_t bytes, uint8_t tlutFormat, uint16_t entries, uint8_t out[256][4]) {
+  std::memset(out, 0, 256 * 4);
+  if (entries > 256) entries = 256;
+  const std::size_t entryBytes = tlutFormat == kTlutRGBA8 ? 4 : 2;
+  if (!tlut || bytes < entryBytes * entries) return false;
+  const auto* p = static_cast<const uint8_t*>(tlut);
+  for (unsigned i = 0; i < entries; ++i) {
+    if (tlutFormat == kTlutRGBA8) {
+      std::memcpy(out[i], p + 4 * i, 4);
+      continue;
+    }
+    const uint16_t v = Be16(p + 2 * i);
+    if (tlutFormat == kTlutRGB565) {
+      Rgb565ToRgba8(v, out[i]);
+    } else if (tlutFormat == kTlutIA8) {
+      out[i][0] = out[i][1] = out[i][2] = static_cast<uint8_t>(v & 0xFF);
+      out[i][3] = static_cast<uint8_t>(v >> 8);
+    } else {
+      Rgb5a3ToRgba8(v, out[i]);
+    }
+  }
+  return true;
+}
+
+bool DecodeToRgba8(uint8_t format, const void* data, std::size_t bytes, long width, long height,
+                   const uint8_t (*palette)[4], uint8_t* out) {
+  const TileShape t = TileOf(format);
+  const std::size_t need = TexBufferSize(format, width, height);
+  if (!need || !data || bytes < need) return false;
+  if ((format == kTexC4 || format == kTexC8) && !palette) return false;
+  const auto* src = static_cast<const uint8_t*>(data);
+  const long tilesX = (width + t.w - 1) / t.w;
+  const long tilesY = (height + t.h - 1) / t.h;
+  const std::size_t row_ = static_cast<std::size_t>(width) * 4;
+
+  if (format == kTexCMPR) {
+    // Four 4×4 blocks a tile: top left, top right, bottom left, bottom right.
+    const long bw = (width + 3) / 4, bh = (height + 3) / 4;
+    uint8_t dxt[8], texels[64];
+    for (long ty = 0; ty < tilesY; ++ty)
+      for (long tx = 0; tx < tilesX; ++tx, src += 32)
+        for (int b = 0; b < 4; ++b) {
+          const long bx = tx * 2 + (b & 1), by = ty * 2 + (b >> 1);
+          if (bx >= bw || by >= bh) continue;
+          BlockToDxt1(src + 8 * b, dxt);
+          DecodeDxt1Block(dxt, texels);
+          for (int y = 0; y < 4; ++y) {
+            const long py = by * 4 + y;
+            if (py >= height) break;
+            const long n = width - bx * 4 < 4 ? width - bx * 4 : 4;
+            std::memcpy(out + static_cast<std::size_t>(py) * row_ + static_cast<std::size_t>(bx) * 16, texels + 16 * y,
+                        static_cast<std::size_t>(n) * 4);
+          }
+        }
+    return true;
+  }
+
+  // Each tile row is converted by the format's row function: texels in, RGBA8
+  // words out.
+  auto untile = [&](auto&& row) {
+    for (long ty = 0; ty < tilesY; ++ty)
+      for (long tx = 0; tx < tilesX; ++tx, src += t.bytes) {
+        // Tiles past the texture's right or bottom edge are clipped.
+        const long x0 = tx * t.w, y0 = ty * t.h;
+        const int cw = static_cast<int>(width - x0 < t.w ? width - x0 : t.w);
+        const int ch = static_cast<int>(height - y0 < t.h ? height - y0 : t.h);
+        for (int y = 0; y < ch; ++y)
+          row(src, y, out + static_cast<std::size_t>(y0 + y) * row_ + static_cast<std::size_t>(x0) * 4, cw);
+      }
+  };
+  switch (format) {
+    case kTexI8:
+      untile([](const uint8_t* tile, int y, uint8_t* o, int n) {
+        const uint8_t* s = tile + y * 8;
+        for (int x = 0; x < n; ++x) Store(o + 4 * x, s[x] * 0x01010101u);
+      });
+      return true;
+    case kTexC8:
+    case kTexC4: {
+      uint32_t pal[256];
+      for (int i = 0; i < 256; ++i) std::memcpy(&pal[i], palette[i], 4);
+      if (format == kTexC8) {
+        untile([&](const uint8_t* tile, int y, uint8_t* o, int n) {
+          const uint8_t* s = tile + y * 8;
+          for (int x = 0; x < n; ++x) Store(o + 4 * x, pal[s[x]]);
+        });
+      } else {
+        untile([&](const uint8_t* tile, int y, uint8_t* o, int n) {
+          const uint8_t* s = tile + y * 4;
+          for (int x = 0; x < n; ++x) Store(o + 4 * x, pal[(x & 1) ? s[x >> 1] & 0xF : s[x >> 1] >> 4]);
+        });
+      }
+      return true;
+    }
+    case kTexRGB565:
+    case kTexRGB5A3: {
+      const uint32_t* lut = format == kTexRGB565 ? Luts().rgb565 : Luts().rgb5a3;
+      untile([&](const uint8_t* tile, int y, uint8_t* o, int n) {
+        const uint8_t* s = tile + y * 8;
+        for (int x = 0; x < n; ++x) Store(o + 4 * x, lut[Be16(s + 2 * x)]);
+      });
+      return true;
+    }
+    case kTexRGBA8:
+      // A, R pairs of the 16 texels, then their G, B pairs.
+      untile([](const uint8_t* tile, int y, uint8_t* o, int n) {
+        const uint8_t* ar = tile + y * 8;
+        const uint8_t* gb = tile + 32 + y * 8;
+        for (int x = 0; x < n; ++x) {
+          const uint8_t texel[4] = {ar[2 * x + 1], gb[2 * x], gb[2 * x + 1], ar[2 * x]};
+          std::memcpy(o + 4 * x, texel, 4);
+        }
+      });
+      return true;
+    default: return false;
+  }
+}
+
+std::size_t Dxt1Size(long width, long height) {
+  if (width <= 0 || height <= 0) return 0;
+  return static_cast<std::size_t>((width + 3) / 4) * static_cast<std::size_t>((height + 3) / 4) * 8;
+}
+
+bool CmprToDxt1(const void* data, std::size_t bytes, long width, long height, uint8_t* out) {
+  const std::size_t need = TexBufferSize(kTexCMPR, width, height);
+  if (!need || !data || bytes < need) return false;
+  const auto* src = static_cast<const uint8_t*>(data);
+  const long bw = (width + 3) / 4, bh = (height + 3) / 4;
+  const long tilesX = (width + 7) / 8, tilesY = (height + 7) / 8;
+  for (long ty = 0; ty < tilesY; ++ty)
+    for (long tx = 0; tx < tilesX; ++tx, src += 32)
+      for (int b = 0; b < 4; ++b) {
+        const long bx = tx * 2 + (b & 1), by = ty * 2 + (b >> 1);
+        if (bx >= bw || by >= bh) continue;
+        BlockToDxt1(src + 8 * b, out + 8 * static_cast<std::size_t>(by * bw + bx));
+      }
+  return true;
+}
+
+void DecodeDxt1Block(const uint8_t block[8], uint8_t out[64]) {
+  const uint16_t c0 = static_cast<uint16_t>(block[0] | (block[1] << 8));
+  const uint16_t c1 = static_cast<uint16_t>(block[2] | (block[3] << 8));
+  uint8_t codes[4][4];
+  Rgb565ToRgba8(c0, codes[0]);
+  Rgb565ToRgba8(c1, codes[1]);
+  if (c0 > c1) {
+    for (int i = 0; i < 3; ++i) {
+      codes[2][i] = static_cast<uint8_t>((2 * codes[0][i] + codes[1][i]) / 3);
+      codes[3][i] = static_cast<uint8_t>((codes[0][i] + 2 * codes[1][i]) / 3);
+    }
+    codes[2][3] = codes[3][3] = 255;
+  } else {
+    for (int i = 0; i < 3; ++i) codes[2][i] = static_cast<uint8_t>((codes[0][i] + codes[1][i]) / 2);
+    codes[2][3] = 255;
+    codes[3][0] = codes[3][1] = codes[3][2] = codes[3][3] = 0;
+  }
+  for (int y = 0; y < 4; ++y) {
+    const uint8_t bits = block[4 + y];
+    for (int x = 0; x < 4; ++x) std::memcpy(out + 16 * y + 4 * x, codes[(bits >> (2 * x)) & 3], 4);
+  }
+}
+
+}  // namespace host::gfx

@@ -1,0 +1,321 @@
+// The OpenGL back end, off-screen through EGL: what reaches the frame. A
+// machine where no GL context can be made fails these tests with the reason.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "host/gfx/Gfx.h"
+#include "host/gfx/TexCodec.h"
+#include "tests/support/GfxTestUtil.h"
+#include "tools/bigfile/BitmapRecordWriter.h"
+
+namespace {
+
+using namespace host::gfx;
+using gfxtest::ColorQuad;
+using gfxtest::Read;
+
+class GlDeviceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    device = gfxtest::OpenDevice(Kind::Headless, 64, 48);
+    ASSERT_NE(device, nullptr);
+    gfxtest::ScreenProjection(*device);
+    device->SetCullMode(kCullNone);
+  }
+  // The colour of pixel (x, y) of the frame being drawn.
+  Rgba8 At(long x, long y) {
+    const std::vector<uint8_t> p = Read(*device, x, y, 1, 1);
+    return Rgba8{p[0], p[1], p[2], p[3]};
+  }
+  std::unique_ptr<Device> device;
+};
+
+bool Same(Rgba8 a, Rgba8 b, int tol = 0) {
+  return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol &&
+         std::abs(a.a - b.a) <= tol;
+}
+::testing::AssertionResult Is(Rgba8 got, Rgba8 want, int tol = 0) {
+  if (Same(got, want, tol)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "(" << int(got.r) << ", " << int(got.g) << ", " << int(got.b) << ", "
+                                       << int(got.a) << ") instead of (" << int(want.r) << ", " << int(want.g) << ", "
+                                       << int(want.b) << ", " << int(want.a) << ")";
+}
+
+const Rgba8 kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlack{0, 0, 0, 255};
+
+TEST_F(GlDeviceTest, OpensAnOpenGlCoreContextWithBlockCompression) {
+  EXPECT_NE(device->Describe().find("Core Profile"), std::string::npos) << device->Describe();
+  EXPECT_TRUE(device->HasS3tc());
+  EXPECT_TRUE(Is(At(10, 10), kBlack));
+}
+
+TEST_F(GlDeviceTest, PixelsHaveTheirOriginAtTheTopLeftAndTheDisplayedFrameIsTheCopiedOne) {
+  ColorQuad(*device, 0, 0, 8, 4, kRed);
+  EXPECT_TRUE(Is(At(0, 0), kRed));
+  EXPECT_TRUE(Is(At(7, 3), kRed));
+  EXPECT_TRUE(Is(At(8, 0), kBlack));
+  EXPECT_TRUE(Is(At(0, 4), kBlack));
+  // Before the copy the displayed frame is still black; after it, it holds
+  // the frame, which the copy cleared.
+  std::vector<uint8_t> row(64 * 3);
+  device->ReadFrameRow(1, row.data());
+  EXPECT_EQ(row[2], 0);
+  device->SetCopyClear(Rgba8{0, 0, 40, 255}, 0xFFFFFF);
+  device->CopyDisp(true);
+  device->ReadFrameRow(1, row.data());
+  EXPECT_EQ(row[2], 255);  // blue, green, red
+  EXPECT_EQ(row[8 * 3 + 2], 0);
+  device->ReadFrameRow(47, row.data());
+  EXPECT_EQ(row[2], 0);
+  EXPECT_TRUE(Is(At(0, 0), Rgba8{0, 0, 40, 255}));
+}
+
+TEST_F(GlDeviceTest, ClockwiseQuadsAreFrontFaces) {
+  struct Case {
+    uint8_t cull;
+    bool clockwise, drawn;
+  } cases[] = {{kCullBack, true, true},   {kCullBack, false, false}, {kCullFront, true, false},
+               {kCullFront, false, true}, {kCullAll, true, false},   {kCullNone, false, true}};
+  for (const Case& c : cases) {
+    device->ClearFrame();
+    device->SetCullMode(c.cull);
+    ColorQuad(*device, 10, 10, 10, 10, kGreen, -0.5f, c.clockwise);
+    EXPECT_EQ(Same(At(15, 15), kGreen), c.drawn) << int(c.cull) << " " << c.clockwise;
+  }
+}
+
+TEST_F(GlDeviceTest, DepthModesCompareAndWriteAsAsked) {
+  struct Case {
+    bool enable;
+    uint8_t func;
+    bool update;
+    Rgba8 after;  // near green first, then far red
+  } cases[] = {{true, kLequal, true, kGreen}, {true, kAlways, true, kRed}, {false, kLequal, true, kRed},
+               {true, kGreater, true, kBlack}};  // nothing is beyond the cleared far depth
+  for (const Case& c : cases) {
+    device->ClearFrame();
+    device->SetZMode(c.enable, c.func, c.update);
+    ColorQuad(*device, 0, 0, 16, 16, kGreen, -0.8f);
+    ColorQuad(*device, 0, 0, 16, 16, kRed, -0.2f);
+    EXPECT_TRUE(Is(At(5, 5), c.after)) << int(c.func) << " " << c.enable;
+  }
+  // Without depth writes a far quad drawn later still passes.
+  device->ClearFrame();
+  device->SetZMode(true, kLequal, false);
+  ColorQuad(*device, 0, 0, 16, 16, kGreen, -0.8f);
+  ColorQuad(*device, 0, 0, 16, 16, kRed, -0.2f);
+  EXPECT_TRUE(Is(At(5, 5), kRed));
+  // A depth scale of 0 and offset of 1 writes the far value whatever the quad's depth.
+  device->ClearFrame();
+  device->SetZMode(true, kLequal, true);
+  device->SetZScaleOffset(0, 1);
+  ColorQuad(*device, 0, 0, 16, 16, kGreen, -0.9f);
+  device->SetZScaleOffset(1, 0);
+  ColorQuad(*device, 0, 0, 16, 16, kRed, -0.1f);
+  EXPECT_TRUE(Is(At(5, 5), kRed));
+}
+
+TEST_F(GlDeviceTest, BlendingAlphaCompareAndWriteMasks) {
+  device->SetZMode(true, kAlways, false);
+  const Rgba8 halfRed{255, 0, 0, 128};
+  struct Case {
+    const char* what;
+    uint8_t mode, src, dst;
+    Rgba8 under, over, want;
+  } cases[] = {
+      {"alpha blend", kBlend, kBlSrcAlpha, kBlInvSrcAlpha, Rgba8{0, 0, 255, 255}, halfRed, Rgba8{128, 0, 127, 191}},
+      {"additive", kBlend, kBlSrcAlpha, kBlOne, Rgba8{0, 100, 0, 255}, halfRed, Rgba8{128, 100, 0, 255}},
+      {"subtract", kBlendSubtract, kBlOne, kBlOne, Rgba8{200, 200, 200, 255}, Rgba8{50, 100, 250, 0},
+       Rgba8{150, 100, 0, 255}},
+      {"none", kBlendNone, kBlOne, kBlZero, Rgba8{0, 0, 255, 255}, halfRed, halfRed},
+  };
+  for (const Case& c : cases) {
+    device->SetBlendMode(kBlendNone, kBlOne, kBlZero, 3);
+    ColorQuad(*device, 0, 0, 8, 8, c.under);
+    device->SetBlendMode(c.mode, c.src, c.dst, 3);
+    ColorQuad(*device, 0, 0, 8, 8, c.over);
+    EXPECT_TRUE(Is(At(2, 2), c.want, 1)) << c.what;
+  }
+  device->SetBlendMode(kBlendNone, kBlOne, kBlZero, 3);
+
+  // Alpha must exceed 128: a texel of alpha 100 is dropped, one of 200 kept.
+  device->ClearFrame();
+  device->SetAlphaCompare(kGreater, 128, kAopAnd, kAlways, 0);
+  ColorQuad(*device, 0, 0, 8, 8, Rgba8{255, 0, 0, 100});
+  ColorQuad(*device, 8, 0, 8, 8, Rgba8{255, 0, 0, 200});
+  EXPECT_TRUE(Is(At(2, 2), kBlack));
+  EXPECT_TRUE(Is(At(10, 2), Rgba8{255, 0, 0, 200}));
+  device->SetAlphaCompare(kAlways, 0, kAopOr, kAlways, 0);
+
+  // Destination alpha writes its constant; the alpha mask keeps the old one.
+  device->ClearFrame();
+  device->SetDstAlpha(true, 127);
+  ColorQuad(*device, 0, 0, 8, 8, kGreen);
+  EXPECT_TRUE(Is(At(2, 2), Rgba8{0, 255, 0, 127}));
+  device->SetDstAlpha(false, 0);
+  device->SetAlphaUpdate(false);
+  ColorQuad(*device, 0, 0, 8, 8, Rgba8{255, 0, 0, 10});
+  EXPECT_TRUE(Is(At(2, 2), Rgba8{255, 0, 0, 127}));
+  device->SetColorUpdate(false);
+  ColorQuad(*device, 0, 0, 8, 8, kGreen);
+  EXPECT_TRUE(Is(At(2, 2), Rgba8{255, 0, 0, 127}));
+}
+
+TEST_F(GlDeviceTest, ViewportAndScissorCountFromTheTopLeft) {
+  // The viewport maps the whole projection onto its rectangle.
+  device->SetViewport(32, 24, 32, 24, 0, 1);
+  ColorQuad(*device, 0, 0, 64, 48, kRed);
+  EXPECT_TRUE(Is(At(31, 23), kBlack));
+  EXPECT_TRUE(Is(At(32, 24), kRed));
+  device->ClearFrame();
+  device->SetViewport(0, 0, 64, 48, 0, 1);
+  device->SetScissor(0, 0, 10, 5);
+  ColorQuad(*device, 0, 0, 64, 48, kGreen);
+  EXPECT_TRUE(Is(At(9, 4), kGreen));
+  EXPECT_TRUE(Is(At(10, 4), kBlack));
+  EXPECT_TRUE(Is(At(9, 5), kBlack));
+}
+
+// Every texture format, through its upload and a nearest-filtered quad, reads
+// back as the device's decode of its tiles.
+TEST_F(GlDeviceTest, EveryTextureFormatReadsBackAsItsDecode) {
+  const long w = 16, h = 8;
+  std::mt19937 rng(9);
+  std::vector<uint8_t> palette16(256 * 2), palette32(256 * 4);
+  for (auto& b : palette16) b = static_cast<uint8_t>(rng());
+  for (auto& b : palette32) b = static_cast<uint8_t>(rng());
+  struct Case {
+    uint8_t format, tlut;
+  } cases[] = {{kTexI8, 0},          {kTexRGB565, 0},         {kTexRGB5A3, 0},        {kTexRGBA8, 0},
+               {kTexC4, kTlutRGB5A3}, {kTexC8, kTlutRGB565}, {kTexC8, kTlutRGBA8}, {kTexC4, kTlutIA8},
+               {kTexCMPR, 0}};
+  for (const Case& c : cases) {
+    std::vector<uint8_t> data(TexBufferSize(c.format, w, h));
+    if (c.format == kTexCMPR) {
+      std::vector<uint8_t> rgba(static_cast<std::size_t>(w * h) * 4);
+      for (std::size_t i = 0; i < rgba.size(); ++i) rgba[i] = static_cast<uint8_t>(i % 4 == 3 ? (rng() % 3 ? 255 : 0) : rng());
+      data = BitmapRecordWriter::EncodeCMPR(rgba.data(), w, h);
+    } else {
+      for (auto& b : data) b = static_cast<uint8_t>(rng());
+    }
+    TexDesc t;
+    t.data = data.data();
+    t.bytes = data.size();
+    t.width = static_cast<uint16_t>(w);
+    t.height = static_cast<uint16_t>(h);
+    t.format = c.format;
+    t.minFilter = t.magFilter = kNear;
+    const bool rgbaTlut = c.tlut == kTlutRGBA8;
+    t.tlut = rgbaTlut ? palette32.data() : palette16.data();
+    t.tlutBytes = rgbaTlut ? palette32.size() : palette16.size();
+    t.tlutFormat = c.tlut;
+    t.tlutEntries = c.format == kTexC4 ? 16 : 256;
+    uint8_t pal[256][4];
+    DecodeTlut(t.tlut, t.tlutBytes, c.tlut, t.tlutEntries, pal);
+    std::vector<uint8_t> want(static_cast<std::size_t>(w * h) * 4);
+    ASSERT_TRUE(DecodeToRgba8(c.format, data.data(), data.size(), w, h, pal, want.data()));
+
+    const TexId id = device->CreateTexture(t);
+    ASSERT_NE(id, 0u) << int(c.format);
+    device->ClearFrame();
+    device->BindTexture(id, 0);
+    gfxtest::TexturedQuad(*device, 4, 4, static_cast<float>(w), static_cast<float>(h));
+    // Mesa's S3TC decode may round the interpolated colours its own way.
+    EXPECT_EQ(gfxtest::FirstDifference(Read(*device, 4, 4, w, h), want, w, c.format == kTexCMPR ? 1 : 0), "")
+        << "format " << int(c.format) << " palette " << int(c.tlut);
+    device->DeleteTexture(id);
+  }
+}
+
+TEST_F(GlDeviceTest, WrapModesRepeatMirrorOrClamp) {
+  // A 4 × 4 RGBA8 texture whose first column is red and the rest green.
+  std::vector<uint8_t> tile(64, 0);
+  for (int i = 0; i < 16; ++i) {
+    tile[2 * i] = 255;
+    tile[2 * i + 1] = i % 4 == 0 ? 255 : 0;
+    tile[32 + 2 * i] = i % 4 == 0 ? 0 : 255;
+  }
+  struct Case {
+    uint8_t wrap;
+    Rgba8 at4;  // the texel one texture-width to the right of the first
+  } cases[] = {{kRepeat, kRed}, {kMirror, kGreen}, {kClamp, kGreen}};
+  for (const Case& c : cases) {
+    TexDesc t;
+    t.data = tile.data();
+    t.bytes = tile.size();
+    t.width = t.height = 4;
+    t.minFilter = t.magFilter = kNear;
+    t.wrapS = t.wrapT = c.wrap;
+    const TexId id = device->CreateTexture(t);
+    device->ClearFrame();
+    device->BindTexture(id, 0);
+    gfxtest::DirectFormat(*device, false, true);
+    device->Begin(kQuads, 7, 4);
+    device->Position3f(0, 0, -0.5f), device->TexCoord2f(0, 0);
+    device->Position3f(8, 0, -0.5f), device->TexCoord2f(2, 0);
+    device->Position3f(8, 4, -0.5f), device->TexCoord2f(2, 1);
+    device->Position3f(0, 4, -0.5f), device->TexCoord2f(0, 1);
+    device->End();
+    EXPECT_TRUE(Is(At(0, 1), kRed)) << int(c.wrap);
+    EXPECT_TRUE(Is(At(4, 1), c.at4)) << int(c.wrap);
+    device->DeleteTexture(id);
+  }
+}
+
+TEST_F(GlDeviceTest, AFrameRectangleCopiedToATextureKeepsItsTopRowFirst) {
+  ColorQuad(*device, 0, 0, 16, 8, kRed);
+  ColorQuad(*device, 0, 8, 16, 8, kGreen);
+  const TexId id = device->CopyFrameToTexture(0, 0, 16, 16, 0, true);
+  ASSERT_NE(id, 0u);
+  EXPECT_TRUE(Is(At(2, 2), kBlack));  // cleared by the copy
+  EXPECT_EQ(device->CopyFrameToTexture(0, 0, 16, 16, id, false), id);  // same size: reused
+  device->BindTexture(id, 0);
+  gfxtest::TexturedQuad(*device, 32, 16, 16, 16);
+  EXPECT_TRUE(Is(At(34, 18), kBlack));  // the second copy took the cleared frame
+  ColorQuad(*device, 0, 0, 16, 8, kRed);
+  ColorQuad(*device, 0, 8, 16, 8, kGreen);
+  device->CopyFrameToTexture(0, 0, 16, 16, id, false);
+  gfxtest::TexturedQuad(*device, 32, 16, 16, 16);
+  EXPECT_TRUE(Is(At(34, 18), kRed));
+  EXPECT_TRUE(Is(At(34, 29), kGreen));
+  EXPECT_EQ(device->CopyFrameToTexture(60, 0, 16, 16, 0, false), 0u);  // leaves the frame
+}
+
+TEST_F(GlDeviceTest, VisibleCountIsTheSamplesThatPassedTheDepthTest) {
+  ColorQuad(*device, 0, 0, 20, 20, kGreen, -0.8f);
+  device->BeginVisibleCount(0);
+  ColorQuad(*device, 10, 10, 10, 5, kRed, -0.9f);  // in front
+  device->EndVisibleCount();
+  device->BeginVisibleCount(1);
+  ColorQuad(*device, 10, 10, 10, 5, kRed, -0.2f);  // behind
+  device->EndVisibleCount();
+  device->DrawDone();
+  EXPECT_EQ(device->ReadVisibleCount(0), 50u);
+  EXPECT_EQ(device->ReadVisibleCount(1), 0u);
+}
+
+TEST_F(GlDeviceTest, AReplayedListDrawsItsIndexedQuad) {
+  const float pos[4][3] = {{0, 0, -0.5f}, {8, 0, -0.5f}, {8, 8, -0.5f}, {0, 8, -0.5f}};
+  const uint8_t clr[4] = {0, 0, 255, 255};
+  device->ClearVtxDesc();
+  device->SetVtxDesc(kPos, kIndex8);
+  device->SetVtxDesc(kClr0, kIndex8);
+  device->SetVtxAttrFmt(3, kPos, kPosXYZ, kF32, 0);
+  device->SetVtxAttrFmt(3, kClr0, kClrRGBA, kRGBA8, 0);
+  device->SetArray(kPos, pos, 12, sizeof pos);
+  device->SetArray(kClr0, clr, 0, sizeof clr);
+  alignas(32) uint8_t list[32];
+  device->BeginDisplayList(list, sizeof list);
+  device->Begin(kQuads, 3, 4);
+  for (uint8_t i = 0; i < 4; ++i) device->Index8(i), device->Index8(0);
+  device->End();
+  ASSERT_EQ(device->EndDisplayList(), 32u);
+  EXPECT_TRUE(Is(At(4, 4), kBlack));
+  device->CallDisplayList(list, 32);
+  EXPECT_TRUE(Is(At(4, 4), Rgba8{0, 0, 255, 255}));
+}
+
+}  // namespace
