@@ -5,8 +5,8 @@
 // every frame as time advances by 1/60 s, the engine continuing from the
 // hints it returned. The reference evaluates the same keys decoded to floats
 // and laid out the same way, with a binary search (std::upper_bound) and then
-// glm::slerp or GLM's Hermite curve. The two sides are timed in alternating
-// rounds of one benchmark; speedup = reference time / engine time.
+// glm::slerp or GLM's Hermite curve. The two sides are compared through
+// Compare() (alternating rounds; speedup = reference time / engine time).
 #include <benchmark/benchmark.h>
 
 #define GLM_FORCE_CTOR_INIT
@@ -16,10 +16,11 @@
 #include <glm/gtx/spline.hpp>
 
 #include <algorithm>
-#include <chrono>
+#include <cmath>
 #include <random>
 #include <vector>
 
+#include "bench/Compare.h"
 #include "engine/animation/KeyframerRot_K.h"
 #include "engine/animation/KeyframerVec3fComp_K.h"
 
@@ -108,20 +109,17 @@ struct Anims {
   float length = 0.0f;
 };
 
-void BM_KeyframersVsPlainSearch(benchmark::State& state) {
-  Anims all;
-  using Clock = std::chrono::steady_clock;
-  std::vector<double> speedups;
-  double engineTime = 0, refTime = 0;
-  float time = 0.0f;
-  float sink = 0.0f;
-  for (auto _ : state) {
-    // Both sides play the same frames; at the end the timeline loops and
-    // the engine's player starts its hints over.
-    const float from = time;
-    const auto t0 = Clock::now();
-    float t = from;
-    for (int f = 0; f < kFramesPerRound; ++f) {
+// Each side plays six frames of every track from where its last run
+// stopped, the last frame's values kept for the check that both sides agree.
+// At the end of the timeline it loops, and the engine's player starts its
+// hints over.
+struct EngineSide {
+  Anims& all;
+  float t = 0.0f;
+  std::vector<Quat> q = std::vector<Quat>(kAnims * kBones);
+  std::vector<Vec3f> v = std::vector<Vec3f>(kAnims * kBones);
+  void Run() {
+    for (int f = 0; f < kFramesPerRound; ++f, t += kStep) {
       if (t > all.length) {
         t = 0.0f;
         for (Anim& a : all.anims) {
@@ -129,46 +127,64 @@ void BM_KeyframersVsPlainSearch(benchmark::State& state) {
           std::fill(a.vecHint, a.vecHint + kBones, 1);
         }
       }
+      int i = 0;
       for (Anim& a : all.anims)
-        for (int b = 0; b < kBones; ++b) {
-          Quat q;
-          Vec3f v;
-          a.rotHint[b] = a.rot.GetCctValue(b * kKeys, kKeys, t, q, a.rotHint[b]);
-          a.vecHint[b] = a.vec.GetCctValue(b * kKeys, kKeys, t, v, a.vecHint[b]);
-          sink += q.x + v.y;
+        for (int b = 0; b < kBones; ++b, ++i) {
+          a.rotHint[b] = a.rot.GetCctValue(b * kKeys, kKeys, t, q[i], a.rotHint[b]);
+          a.vecHint[b] = a.vec.GetCctValue(b * kKeys, kKeys, t, v[i], a.vecHint[b]);
         }
-      t += kStep;
     }
-    benchmark::DoNotOptimize(sink);
-    const auto t1 = Clock::now();
-    t = from;
-    for (int f = 0; f < kFramesPerRound; ++f) {
-      if (t > all.length) t = 0.0f;
-      for (const Anim& a : all.anims)
-        for (int b = 0; b < kBones; ++b) {
-          const glm::quat q = Eval(a.refRot.data() + b * kKeys, t);
-          const glm::vec3 v = Eval(a.refVec.data() + b * kKeys, t);
-          sink += q.x + v.y;
-        }
-      t += kStep;
-    }
-    benchmark::DoNotOptimize(sink);
-    const auto t2 = Clock::now();
-    time = t;
-    const double e = std::chrono::duration<double>(t1 - t0).count();
-    const double r = std::chrono::duration<double>(t2 - t1).count();
-    engineTime += e;
-    refTime += r;
-    speedups.push_back(r / e);
+    benchmark::DoNotOptimize(q.data());
+    benchmark::DoNotOptimize(v.data());
   }
-  std::sort(speedups.begin(), speedups.end());
-  const double n = static_cast<double>(state.iterations()) * kFramesPerRound * kAnims * kBones * 2;
-  state.counters["speedup"] = speedups[speedups.size() / 2];
-  state.counters["speedup_min"] = speedups.front();
-  state.counters["speedup_max"] = speedups.back();
-  state.counters["engine_ns_per_track"] = engineTime * 1e9 / n;
-  state.counters["reference_ns_per_track"] = refTime * 1e9 / n;
+};
+
+struct ReferenceSide {
+  const Anims& all;
+  float t = 0.0f;
+  std::vector<glm::quat> q = std::vector<glm::quat>(kAnims * kBones);
+  std::vector<glm::vec3> v = std::vector<glm::vec3>(kAnims * kBones);
+  void Run() {
+    for (int f = 0; f < kFramesPerRound; ++f, t += kStep) {
+      if (t > all.length) t = 0.0f;
+      int i = 0;
+      for (const Anim& a : all.anims)
+        for (int b = 0; b < kBones; ++b, ++i) {
+          q[i] = Eval(a.refRot.data() + b * kKeys, t);
+          v[i] = Eval(a.refVec.data() + b * kKeys, t);
+        }
+    }
+    benchmark::DoNotOptimize(q.data());
+    benchmark::DoNotOptimize(v.data());
+  }
+};
+
+void BM_KeyframersVsPlainSearch(benchmark::State& state) {
+  Anims all;
+  EngineSide engine{all};
+  ReferenceSide reference{all};
+  const Comparison c = Compare(state, {.run = [&] { reference.Run(); }}, {.run = [&] { engine.Run(); }});
+  // Both played the same frames; their last values agree within the table
+  // trigonometry's error (a quaternion and its negative are one rotation).
+  if (engine.t != reference.t) state.SkipWithError("the two sides played different frames");
+  float rotOff = 0.0f, vecOff = 0.0f;
+  for (size_t i = 0; i < engine.q.size(); ++i) {
+    const Quat& e = engine.q[i];
+    const glm::quat& r = reference.q[i];
+    const float sign = e.x * r.x + e.y * r.y + e.z * r.z + e.w * r.w < 0.0f ? -1.0f : 1.0f;
+    rotOff = std::max({rotOff, std::fabs(e.x - sign * r.x), std::fabs(e.y - sign * r.y), std::fabs(e.z - sign * r.z),
+                       std::fabs(e.w - sign * r.w)});
+    const Vec3f& ev = engine.v[i];
+    const glm::vec3& rv = reference.v[i];
+    vecOff = std::max({vecOff, std::fabs(ev.x - rv.x), std::fabs(ev.y - rv.y), std::fabs(ev.z - rv.z)});
+  }
+  state.counters["rot_deviation"] = rotOff;
+  state.counters["vec_deviation"] = vecOff;
+  if (rotOff > 2e-3f || vecOff > 1e-4f) state.SkipWithError("the two sides disagree");
+  const double evaluations = static_cast<double>(kFramesPerRound) * kAnims * kBones * 2;
+  state.counters["engine_ns_per_track"] = c.engineSeconds * 1e9 / evaluations;
+  state.counters["reference_ns_per_track"] = c.referenceSeconds * 1e9 / evaluations;
 }
-BENCHMARK(BM_KeyframersVsPlainSearch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeyframersVsPlainSearch)->Iterations(151)->Unit(benchmark::kMillisecond);
 
 }  // namespace
