@@ -4,7 +4,20 @@
 
 void KeyRot_K::Set(const Quat& r) {
   const float c[4] = {r.x, r.y, r.z, r.w};
-  for (int i = 0; i < 4; ++i) q[i] = static_cast<int16_t>(static_cast<int32_t>(2000.0f * c[i] + 0.5f));
+  for (int i = 0; i < 4; ++i) {
+    // A unit quaternion's components lie far inside the 16 bits; anything
+    // else (not a number among them) is held there rather than converted
+    // past the integer's range.
+    const float v = 2000.0f * c[i] + 0.5f;
+    if (v != v)
+      q[i] = 0;
+    else if (v <= -32768.0f)
+      q[i] = -32768;
+    else if (v >= 32767.0f)
+      q[i] = 32767;
+    else
+      q[i] = static_cast<int16_t>(static_cast<int32_t>(v));
+  }
 }
 
 Quat KeySlerp(const Quat& q0, const Quat& q1in, float s) {

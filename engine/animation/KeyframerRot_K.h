@@ -12,7 +12,7 @@ struct KeyRot_K : Key_K {
 
   // Encodes x, y, z and w as 2000 c + 0.5 truncated toward zero (so that
   // positive components round to nearest and negative ones upward), leaving
-  // the time.
+  // the time. Components beyond the 16 bits are held at their ends.
   void Set(const Quat& r);
   Quat Get() const { return Quat(q[0] * kUnit, q[1] * kUnit, q[2] * kUnit, q[3] * kUnit); }
   void Read(BlockReader_K& in) {

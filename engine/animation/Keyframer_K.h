@@ -115,9 +115,9 @@ class Keyframer_K : public DynArray_K<K, G, C, D, 4> {
   }
 };
 
-// The kinds with a 16-bit flag word before their keys. Its bit 8 is the hold
-// bit: the value then steps from key to key. The other bits are kept as
-// loaded.
+// The kinds with a 16-bit flag word before their keys. Its bit of value 8 is
+// the hold bit: the value then steps from key to key. The other bits are
+// kept as loaded.
 template <class K>
 class FlagKeyframer_K : public Keyframer_K<K> {
  public:

@@ -730,7 +730,8 @@ TEST(KeyframerKeys, EncodersRoundAndHoldTheirRanges) {
     float c;
     int16_t stored;
   };
-  const RotCase rot[] = {{0.00025f, 1}, {-0.00025f, 0}, {1.0f, 2000}, {-1.0f, -1999}, {0.5f, 1000}, {-0.7f, -1399}};
+  const RotCase rot[] = {{0.00025f, 1}, {-0.00025f, 0}, {1.0f, 2000}, {-1.0f, -1999}, {0.5f, 1000},
+                         {-0.7f, -1399}, {20.0f, 32767},  {-20.0f, -32768}, {NAN, 0}};
   for (const RotCase& c : rot) {
     KeyRot_K k;
     k.time = 3.0f;
