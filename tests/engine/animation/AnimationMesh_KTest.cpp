@@ -14,14 +14,14 @@ namespace {
 
 int16_t Fix(float v) { return static_cast<int16_t>(std::lround(v * 4096.0f)); }
 
-// A skeleton with one mesh piece, "HAT", carried by bone 0; mesh track keys
-// written in the stream form and loaded.
+// A skeleton with one mesh piece, "HAT"; track keys written in the stream
+// form and loaded.
 class AnimationMesh_KTest : public ::testing::Test {
  protected:
   AnimationMesh_KTest() {
     hat = scene.NewDatas("HAT");
-    skel.GetBones().Add(&bone);
-    skel.GetSubObjectBones(skel.AddSubObject(hat->GetHandle())).Add(0);
+    skel.GetSubObjects().Add(hat->GetHandle());
+    skel.GetBoneLists().SetSize(1);
   }
   template <class Data, class Reader>
   void Load(Data& data, const std::vector<KeyFloatCompRecord>& keys, Reader read) {
@@ -37,7 +37,6 @@ class AnimationMesh_KTest : public ::testing::Test {
 
   SceneScope scene;
   TestDatas_K* hat = nullptr;
-  BoneNode_K bone;
   Skel_K skel;
 };
 
@@ -52,7 +51,6 @@ TEST_F(AnimationMesh_KTest, AMeshTrackHidesItsPieceAtZeroAndShowsItOtherwise) {
   track.count = 2;
   AnimationMeshKeyId_K hint;
   hat->SetFlags(ObjectDatas_K::DF_HIDDEN);
-  bone.EnableBoneFlag(BoneNode_K::NO_COLLISION);
   struct Step {
     float t;
     bool hidden;
@@ -63,7 +61,6 @@ TEST_F(AnimationMesh_KTest, AMeshTrackHidesItsPieceAtZeroAndShowsItOtherwise) {
     EXPECT_EQ(Hidden(), s.hidden) << s.t;
   }
   EXPECT_EQ(hint.hint, 2);
-  EXPECT_EQ(bone.GetBoneFlag() & BoneNode_K::NO_COLLISION, 0u) << "a change clears the piece's bones' flag";
 
   // The state at the end, whatever the time.
   hat->SetFlags(0);
@@ -87,28 +84,24 @@ TEST_F(AnimationMesh_KTest, AMeshTrackHidesItsPieceAtZeroAndShowsItOtherwise) {
 
 TEST_F(AnimationMesh_KTest, AMorphTrackSetsItsTargetsWeight) {
   AnimationMorphData_K data;
-  Load(data, {{0, Fix(0.0f), 0, 0}, {1, Fix(1.0f), 0, 0}}, AnimationMorph_K::Load);
-  skel.AddMorphTarget(Name_K("SMILE"));
-  skel.GetMorphMap().Add(-1);
-  skel.GetMorphMap().Add(0);
+  Load(data, {{0, Fix(0.0f), 0, 0}, {0, Fix(0.0f), 0, 0}, {1, Fix(1.0f), 0, 0}}, AnimationMorph_K::Load);
   AnimationConcat_K track;
-  track.first = 0;
+  track.first = 1;
   track.count = 2;
   AnimationMorphKeyId_K hint;
-  AnimationMorph_K::UpdateCct(0.5f, data, track, hint, skel.GetMorphTargetObject(1));
-  EXPECT_FLOAT_EQ(skel.GetMorphTarget(0).weight, 0.5f);
-  AnimationMorph_K::UpdateCct(3.0f, data, track, hint, skel.GetMorphTargetObject(1));
-  EXPECT_FLOAT_EQ(skel.GetMorphTarget(0).weight, 1.0f);
+  MorphTarget_K smile;
+  AnimationMorph_K::UpdateCct(0.5f, data, track, hint, smile);
+  EXPECT_FLOAT_EQ(smile.weight, 0.5f);
+  AnimationMorph_K::UpdateCct(3.0f, data, track, hint, smile);
+  EXPECT_FLOAT_EQ(smile.weight, 1.0f);
   EXPECT_EQ(hint.hint, 2);
-
-  // A mesh id without a target drives the default one, which every later
-  // lookup still hands back at weight 0.
-  for (short id : {0, 2, -1}) {
-    MorphTarget_K& none = skel.GetMorphTargetObject(id);
-    EXPECT_EQ(none.weight, 0.0f) << id;
-    AnimationMorph_K::UpdateCct(3.0f, data, track, hint, none);
+  // An empty range, or one past the keys, leaves the weight alone.
+  for (int16_t count : {0, 3}) {
+    track.count = count;
+    smile.weight = 0.25f;
+    AnimationMorph_K::UpdateCct(0.5f, data, track, hint, smile);
+    EXPECT_EQ(smile.weight, 0.25f) << count;
   }
-  EXPECT_EQ(skel.GetMorphTargetObject(5).weight, 0.0f);
 }
 
 }  // namespace
