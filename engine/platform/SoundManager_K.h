@@ -3,6 +3,7 @@
 // sound numbers to sound resources per owner.
 #include "engine/core/ClassNameResManager_K.h"
 
+class DrawInfo_K;
 class Node_KHdl;
 
 class SoundManager_K : public ClassNameResManager_K {
@@ -15,5 +16,9 @@ class SoundManager_K : public ClassNameResManager_K {
   virtual void Update(float) {}
   // Stops the sounds playing on a node; the base plays none.
   virtual void StopSoundOnNode(const Node_KHdl&, bool) {}
+  // The debug display of the overlay pass, and its line of the render
+  // statistics; the base shows nothing.
+  virtual void Draw(DrawInfo_K&) {}
+  virtual const char* GetUsedTrackString() { return ""; }
   void Shut() override { ClassNameResManager_K::Shut(); }
 };
