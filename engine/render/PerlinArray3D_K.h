@@ -48,9 +48,11 @@ class PerlinArray3D_K {
   float PerlinNoise(float x, float y, float z, float frequency) const {
     float sum = 0.0f;
     float f = frequency;
+    float amplitude = 1.0f;  // persistence^i
     for (long i = 0; i < octaves_; ++i) {
-      sum += std::pow(persistence_, static_cast<float>(i)) * InterpolatedNoise(x * f, y * f, z * f);
+      sum += amplitude * InterpolatedNoise(x * f, y * f, z * f);
       f *= 2.0f;
+      amplitude *= persistence_;
     }
     return sum;
   }
