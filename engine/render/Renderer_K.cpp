@@ -399,14 +399,13 @@ void Renderer_K::DeleteIndexBuffer(IndexBuffer_K* buffer) {
 // ------------------------------------------------------------------ vertices
 
 void Renderer_K::ApplyDirectionalOnVertex(Vertex3D* vertex, Vec3f& normal, LightData_K& light) {
-  const LightValues_K& l = light.values;
-  Vec3f color = Vec3f(l.color) * lightFactor_[0];
-  Vec3f ambient = Vec3f(l.ambient) * lightFactor_[1];
+  Vec3f color = light.GetColor() * lightFactor_[0];
+  Vec3f ambient = light.GetAmbiant() * lightFactor_[1];
   if (IsEffectFlag(kSpecialVision | kSpecialVision2)) {
     color = specialVision_[1];
     ambient = specialVision_[0];
   }
-  const float d = Clamp(normal * l.direction, 0.0f, 1.0f);
+  const float d = Clamp(normal * light.GetDir(), 0.0f, 1.0f);
   vertex->color.r = Clamp(vertex->color.r * (d * color.x + ambient.x), 0.0f, 1.0f);
   vertex->color.g = Clamp(vertex->color.g * (d * color.y + ambient.y), 0.0f, 1.0f);
   vertex->color.b = Clamp(vertex->color.b * (d * color.z + ambient.z), 0.0f, 1.0f);
@@ -493,15 +492,15 @@ void Renderer_K::DrawStatistics(float dt) {
     memTexts_[1].Sprintf("Largest Block: %d.%d Mo", Mo(largest), MoTenth(largest));
     memTexts_[2].Sprintf("Free Mem: %d.%d Mo", Mo(free), MoTenth(free));
     cacheTexts_[0].Sprintf("Mat: %d/%d", shown(matrices.used, matrices.peak), static_cast<int>(matrices.total));
-    const CacheCounter_K* counters[3] = {&lightCache1_, &lightCache2_, &patchCache_};
+    const CacheState_K* counters[3] = {&lightCache1_, &lightCache2_, &patchCache_};
     const char* names[3] = {"LightC1", "LightC2", "PatchCD"};
     for (int i = 0; i < 3; ++i)
-      cacheTexts_[i + 1].Sprintf("%s: %d/%d", names[i], shown(counters[i]->b, counters[i]->c),
-                                 static_cast<int>(counters[i]->a));
-    gblText_.Sprintf("GblDMA: %d/%dk", shown(gblTransfer_.b, gblTransfer_.c) / 1024,
-                     static_cast<int>(gblTransfer_.c / 1024));
-    gifText_.Sprintf("GifDMA: %d/%dk", shown(gifTransfer_.b, gifTransfer_.c) / 1024,
-                     static_cast<int>(gifTransfer_.c / 1024));
+      cacheTexts_[i + 1].Sprintf("%s: %d/%d", names[i], shown(counters[i]->used, counters[i]->peak),
+                                 static_cast<int>(counters[i]->total));
+    gblText_.Sprintf("GblDMA: %d/%dk", shown(gblTransfer_.used, gblTransfer_.peak) / 1024,
+                     static_cast<int>(gblTransfer_.peak / 1024));
+    gifText_.Sprintf("GifDMA: %d/%dk", shown(gifTransfer_.used, gifTransfer_.peak) / 1024,
+                     static_cast<int>(gifTransfer_.peak / 1024));
   }
 
   const float depth = GetDefaultNear();

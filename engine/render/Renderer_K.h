@@ -15,6 +15,7 @@
 #include "engine/core/String_K.h"
 #include "engine/render/PerlinArray3D_K.h"
 #include "engine/render/Viewport_K.h"
+#include "engine/scene/Mat4x4Buffer_K.h"
 
 class Bitmap_K;
 class Bitmap_KHdl;
@@ -293,10 +294,6 @@ class Renderer_K : public MemObject_K {
   static float Renderer_KCurrentNear;
 
  private:
-  struct CacheCounter_K {
-    unsigned long a = 0, b = 0, c = 0;
-  };
-
   void RegisterCommands();
   void DrawOverlay(DrawInfo_K& info, float dt);
   void DrawStatistics(float dt);
@@ -310,7 +307,8 @@ class Renderer_K : public MemObject_K {
   float lodPatchDist_ = -1.0f;  // below 0: the camera's far distance
   long lodPatchMax_ = 8;
   long lodPatchMin_ = 1;
-  CacheCounter_K lightCache1_, lightCache2_, patchCache_;
+  // Filled by the platform's renderer; shown by the statistics overlay.
+  CacheState_K lightCache1_{0, 0, 0}, lightCache2_{0, 0, 0}, patchCache_{0, 0, 0};
   uint8_t drawByte_ = 0;
   float statPhase_ = 0.0f;
   float lightFactor_[3] = {1.0f, 1.0f, 1.0f};
@@ -341,7 +339,7 @@ class Renderer_K : public MemObject_K {
   String_K<256> memTexts_[3];    // fragments, largest block, free memory
   String_K<256> cacheTexts_[4];  // matrices, two light caches, patch cache
   String_K<256> gblText_, gifText_;
-  CacheCounter_K gblTransfer_, gifTransfer_;
+  CacheState_K gblTransfer_{0, 0, 0}, gifTransfer_{0, 0, 0};
   DynArray_K<VertexBuffer_K*, 8, 0, 0, 4> vertexBuffers_;
   DynArray_K<IndexBuffer_K*, 8, 0, 0, 4> indexBuffers_;
   PerlinArray3D_K<8, 8, 8> noise_;
