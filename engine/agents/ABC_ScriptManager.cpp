@@ -1,7 +1,11 @@
 #include "engine/agents/ABC_ScriptManager.h"
 
+#include <cstring>
+
 #include "engine/animation/AnimationManager_K.h"
 #include "engine/core/ClassManager_K.h"
+#include "engine/core/File_K.h"
+#include "engine/platform/SoundManager_K.h"
 #include "engine/program/ClassTables_K.h"
 #include "engine/program/Console_K.h"
 #include "engine/program/Globals.h"
@@ -163,13 +167,81 @@ void ABC_ScriptManager::Update(float dt) {
   if (!paused) {
     if (dt != 0.0f) {
       if (gData.AnimationMgr) gData.AnimationMgr->SwapMsgArray();
-      scriptTime += dt;
-      lastDt = dt;
     }
+    // An unpaused update of 0 is a step too: the last step becomes 0.
+    scriptTime += dt;
+    lastDt = dt;
     RunGroup(1);
   }
   MinimizeReserve();
   if (gData.ClassMgr) gData.ClassMgr->ForbidCheckHandles(false);
+}
+
+// Enum headers.
+
+void ABC_ScriptManager::ReadEnumFromFiles() {
+  ReadEnumFromFile("..\\Engine\\Includes\\ABC_Message_Engine.h", messageNames_);
+  if (gData.AnimationMgr) ReadEnumFromFile("..\\Engine\\Includes\\Anim_Symbol_Engine.h", gData.AnimationMgr->GetNameTable());
+  if (gData.SoundMgr) ReadEnumFromFile("..\\Engine\\Includes\\Sound_Symbol_Engine.h", gData.SoundMgr->GetNameTable());
+}
+
+namespace {
+
+bool Has(const char* word, const char* mark) { return std::strstr(word, mark) != nullptr; }
+
+// Skips what is left of the line of the word just read, its end included (the
+// word may have ended on it already).
+void SkipRestOfLine(File_K& file) {
+  const unsigned char* d = file.GetData();
+  const long size = file.GetSize();
+  long at = file.GetCurPos();
+  if (!d || at <= 0 || at > size) return;
+  const unsigned char last = d[at - 1];
+  if (last == '\n') return;
+  if (last == '\r') {
+    if (at < size && d[at] == '\n') file.SetCurPos(static_cast<unsigned long>(at + 1));
+    return;
+  }
+  while (at < size && d[at] != '\n') ++at;
+  file.SetCurPos(static_cast<unsigned long>(at < size ? at + 1 : size));
+}
+
+}  // namespace
+
+void ABC_ScriptManager::ReadEnumFromFile(const char* path, HashTableBase_K<Name_KHash_K>& table) {
+  File_K file;
+  if (!gData.ClassMgr || !gData.ClassMgr->GetFile(path, file)) return;
+  char word[File_K::kTokenCapacity];
+  do {
+    if (!file.ReadString(word, sizeof word)) return;
+  } while (!Has(word, "{"));
+  while (file.ReadString(word, sizeof word)) {
+    const char* current = word;
+    if (Has(word, "/*")) {
+      const char* close = nullptr;
+      while (!close) {
+        if (!file.ReadString(word, sizeof word)) return;
+        close = std::strstr(word, "*/");
+      }
+      current = close + 2;
+      if (!*current) continue;
+    } else if (Has(word, "//")) {
+      SkipRestOfLine(file);
+      continue;
+    }
+    if (Has(current, "}")) return;
+    if (Has(current, "=")) continue;
+    char name[File_K::kTokenCapacity];
+    std::size_t n = std::strlen(current);
+    std::memcpy(name, current, n + 1);
+    while (n > 0 && (name[n - 1] == ' ' || name[n - 1] == '\t' || name[n - 1] == ',')) name[--n] = 0;
+    // A comma standing apart leaves nothing to enter.
+    if (n == 0) continue;
+    Name_KHash_K entry;
+    entry.key = Name_K(name);
+    entry.value = static_cast<int32_t>(table.GetNbEntries());
+    if (!table.Find(entry.key)) table.Insert(entry);
+  }
 }
 
 // Messages.

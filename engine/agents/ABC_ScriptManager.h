@@ -12,8 +12,11 @@
 #include "engine/core/HashTableBase_K.h"
 #include "engine/core/Memory_K.h"
 #include "engine/core/Name_K.h"
+#include "engine/core/StaticArray_K.h"
 
 class Node_KHdl;
+// The parameters of a note-track message.
+class Param_K;
 
 class ABC_ScriptManager : public MemObject_K {
  public:
@@ -23,7 +26,10 @@ class ABC_ScriptManager : public MemObject_K {
   virtual void Shut();
   virtual bool MarkHandles();
   virtual void Draw(DrawInfo_K&) {}
-  virtual void ReadEnumFromFiles() {}
+  // Fills the message, animation and sound name tables from the engine's
+  // three enum headers; a header that cannot be read is skipped.
+  virtual void ReadEnumFromFiles();
+  virtual void NoteTrackInterpMessage(StaticArray_K<Param_K, 16, 1, 1>&, Message_K&) {}
   virtual long NoteTrackGlobalFlag(Message_K&) { return 0; }
   virtual unsigned long MateriaInterpColFlag(const char*) { return 0; }
   virtual unsigned long MateriaInterpRdrFlag(const char*) { return 0; }
@@ -49,6 +55,12 @@ class ABC_ScriptManager : public MemObject_K {
   virtual void StreamDone(const Game_KHdl&, long) {}
   virtual void Update(float dt);
   virtual bool Minimize();
+
+  // Enters every enumerator of the enum header at path (data-base form) into
+  // table, numbered 0, 1, 2 ... in the order of first appearance; an
+  // enumerator already there keeps its number. Values after "=" are not read.
+  static void ReadEnumFromFile(const char* path, HashTableBase_K<Name_KHash_K>& table);
+  HashTableBase_K<Name_KHash_K>& GetMessageNames() { return messageNames_; }
 
   // Agents. NewAgent answers the null handle for a class that is not an
   // agent class and for a creation that fails.

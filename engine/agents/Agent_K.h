@@ -10,6 +10,8 @@
 #include "engine/agents/AgentSeams_K.h"
 #include "engine/scene/Node_K.h"
 
+class BoneNode_K;
+
 // The squared view distances copied into every new agent.
 extern float User_DefaultAgentMaxSqrDistActive;
 extern float User_DefaultAgentMinSqrDistActive;
@@ -44,13 +46,13 @@ class Agent_K : public ABC_Agent {
   virtual void AddObjectMove(uint32_t) {}
   virtual long GetDisplayValue(Name_K, Name_K) { return 65535; }
 
-  // Sounds of the agent's class on its node (or on the node given). There is
-  // no sound manager to play them yet: they play nothing and answer so.
-  long SetSound(long soundId, unsigned long flags, Node_K* node = nullptr, Node_K* bone = nullptr);
-  void SetSoundPitchRatio(long soundId, float ratio, Node_K* node = nullptr, Node_K* bone = nullptr);
-  void SetSoundVolumeFactor(long soundId, float factor, Node_K* node = nullptr, Node_K* bone = nullptr);
+  // Sounds of the agent's class on its node (or on the node given), through
+  // the sound manager; without one nothing plays (a play answers -1).
+  long SetSound(long soundId, unsigned long flags, Node_K* node = nullptr, BoneNode_K* bone = nullptr);
+  void SetSoundPitchRatio(long soundId, float ratio, Node_K* node = nullptr, BoneNode_K* bone = nullptr);
+  void SetSoundVolumeFactor(long soundId, float factor, Node_K* node = nullptr, BoneNode_K* bone = nullptr);
   void StopSound(long soundId, Node_K* node = nullptr);
-  bool GetSoundIsPlaying(long soundId, Node_K* node = nullptr, Node_K* bone = nullptr);
+  bool GetSoundIsPlaying(long soundId, Node_K* node = nullptr, BoneNode_K* bone = nullptr);
   void StopSoundOnNode(const Node_KHdl& node, bool all);
 
   // Sends the message, with this agent as sender, to the agent of the node
@@ -62,6 +64,8 @@ class Agent_K : public ABC_Agent {
   const Node_KHdl& GetNode() const { return node_; }
   const Game_KHdl& GetGame() const { return game_; }
   CategoryIds_K& GetKeptCategories() { return keptCategories_; }
+  // The sound class is looked up from the node's object when a node is taken.
+  static constexpr uint32_t kSoundClassFromNode = 0x4000;
   long GetSoundClass() const { return soundClass_; }
 
   float suspendDist;

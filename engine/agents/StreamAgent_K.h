@@ -24,10 +24,11 @@ class StreamAgent_K : public ABC_Agent {
   StreamAgent_K();
   bool MarkHandles() override;
 
-  long StreamEnd(behavior_state_type code, ABC_Behavior* rec);
-  long StreamAborted(behavior_state_type code, ABC_Behavior* rec);
-  long StreamError(behavior_state_type code, ABC_Behavior* rec);
-  long StreamResumed(behavior_state_type code, ABC_Behavior* rec);
+  // The four behaviours; a derived stream agent may replace them.
+  virtual long StreamEnd(behavior_state_type code, ABC_Behavior* rec);
+  virtual long StreamAborted(behavior_state_type code, ABC_Behavior* rec);
+  virtual long StreamError(behavior_state_type code, ABC_Behavior* rec);
+  virtual long StreamResumed(behavior_state_type code, ABC_Behavior* rec);
   virtual void Start() {}
   virtual void End() { DeactivateCategory(kCategory); }
   virtual void Resume(long code);

@@ -502,9 +502,10 @@ BlockHeap_K::Off BlockHeap_K::FromPointer(const void* p) const {
   return b;
 }
 
-// CheckBlock without touching the neighbours: the block's own header and
-// links in range. A header left inside a free block by a merge carries the
-// free flag (see s_free), so a pointer freed twice still fails here.
+// CheckBlock with one neighbour: the block's own header and links in range,
+// and its successor's link back (its predecessor's for the last block). A
+// header left inside a free block by a merge, or bytes inside a block that
+// copy a header, fail here since no neighbour links back to them.
 BlockHeap_K::Off BlockHeap_K::FromPointerNear(const void* p) const {
   const Off b = HeaderBefore(p);
   if (!b) return 0;
@@ -515,7 +516,10 @@ BlockHeap_K::Off BlockHeap_K::FromPointerNear(const void* p) const {
   if (pv ? (pv < kTableSize || pv + kHeaderSize > b || (pv & 3)) : b != kTableSize) return 0;
   if (n) {
     if (n < b + kHeaderSize || n >= Size || (n & 3)) return 0;
+    if ((Hdr(n)->word0 & kPrevMask) != Encode(b)) return 0;
   } else if (Size - b < kHeaderSize) {
+    return 0;
+  } else if (pv && (Hdr(pv)->word1 & kNextMask) != Encode(b)) {
     return 0;
   }
   if (StartOfMemory + Usable(b) != p) return 0;

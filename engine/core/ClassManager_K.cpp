@@ -571,6 +571,12 @@ bool ClassManager_K::OpenBigFile(const char* name, const Name_K& agentClass, boo
   return true;
 }
 
+bool ClassManager_K::GetFile(const char* path, File_K& file) {
+  char sys[kPathSize];
+  if (!path || !PathKDBToSys(path, sys) || !sys[0]) return false;
+  return file.Open(sys, FileHdl_K::MODE_READ);
+}
+
 bool ClassManager_K::CloseBigFile() {
   if (gData.ScriptMgr && gData.ScriptMgr->GetStreamAgent().GetPtr()) return true;
   return GetPtr(reader_) != nullptr;

@@ -7,6 +7,7 @@
 
 #include "engine/core/BaseObject_K.h"
 #include "engine/core/DynArray_K.h"
+#include "engine/core/File_K.h"
 #include "engine/core/HandleManager_K.h"
 #include "engine/core/Name_K.h"
 #include "engine/core/String_K.h"
@@ -96,6 +97,8 @@ class ClassManager_K : public HandleManager_K {
   const BaseObject_KHdl& GetObjectByName(const Name_K& name, const Name_K& className) const;
   const BaseObject_KHdl& GetHandleByName(const Name_K& name) const;
   void CheckRemainingObjects();
+  // Opens a file given in the data-base form for reading; the open's result.
+  bool GetFile(const char* path, File_K& file);
 
   // The descriptor index of a class, or -1.
   long GetClassIndex(const Name_K& className) const;
@@ -154,6 +157,9 @@ class ClassManager_K : public HandleManager_K {
   bool bigFileWrite = false;
   bool bigFileRead = false;
   bool bigFileReading = false;
+  // The file whose completion passes are running (empty otherwise), for the
+  // reports of objects that refuse what they loaded.
+  const char* passFileName = "";
 
   // Console command handler of "CloneClass".
   static bool CloneClassCommand();

@@ -45,6 +45,8 @@ class ClassNameResManager_K : public MemObject_K {
   long FirstRow() const { return rows_.FindFirst(); }
   long NextRow(long i) const { return rows_.FindNext(i); }
   long GetNbRows() const { return rows_.GetCount(); }
+  // The manager's name table (name id to number), filled from its enum header.
+  HashTableBase_K<Name_KHash_K>& GetNameTable() { return names_; }
 
  protected:
   // For the derived managers' own use.

@@ -121,8 +121,8 @@ void* Hi_MemoryManager_K::TakeCached(unsigned long size, unsigned long align) {
 }
 
 bool Hi_MemoryManager_K::KeepCached(void* p) {
-  // The heap's check of the block's own header; the block meets the full
-  // check when it goes back to the heap.
+  // The heap's check of the block's own header and one neighbour's link back;
+  // the block meets the full check when it goes back to the heap.
   const unsigned long usable = heap_.GetUsableSizeNear(p);
   if (usable < 16) return false;  // not a live block of the heap: s_free reports it
   const int c = CacheClassOfBlock(usable);

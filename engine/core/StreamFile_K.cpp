@@ -154,14 +154,18 @@ bool StreamFile_K::GetHeader() {
     b.records = GetBE32(e);
     b.size = GetBE32(e + 4);
     b.offset = GetBE32(e + 12);
-    if (b.size % kSector || b.size > kMaxBufferSize) {
+    if (b.size % kSector) {
       Fail("a block size is not a whole number of sectors");
+      return false;
+    }
+    if (b.size > kMaxBufferSize) {
+      Fail("a block size is too large");
       return false;
     }
     total += b.size;
     if (prealloc) {
       const uint32_t room = bufferSize_[i & 1];
-      if (b.offset % 32 || b.offset > room || b.size > room - b.offset) {
+      if (b.offset > room || b.size > room - b.offset) {
         Fail("a block does not fit in its preallocated buffer");
         return false;
       }
@@ -197,6 +201,9 @@ bool StreamFile_K::StartBlockRead(int32_t i) {
   Buffer& b = buffers_[i & 1];
   if (flags_ & kPreallocated) {
     b.block = b.alloc + e.offset;
+    // Disc reads land on 32-byte boundaries: a block at an odd offset is read
+    // just below it and moved up once it has arrived.
+    b.read = b.alloc + (e.offset & ~31u);
   } else {
     if (b.alloc) K_Free(b.alloc);
     b = Buffer();
@@ -206,9 +213,10 @@ bool StreamFile_K::StartBlockRead(int32_t i) {
       return false;
     }
     b.block = b.alloc;
+    b.read = b.alloc;
     b.size = e.size;
   }
-  if (!stream_.Process(b.block, sector_, static_cast<long>(e.size / kSector))) {
+  if (!stream_.Process(b.read, sector_, static_cast<long>(e.size / kSector))) {
     // The request table is full for now: try again next frame.
     stream_.ClearState();
     pendingRead_ = true;
@@ -264,7 +272,10 @@ bool StreamFile_K::Pass(float dt) {
   const auto pass = step_ == END_LOAD         ? ClassManager_K::PASS_END_LOAD
                     : step_ == AFTER_END_LOAD ? ClassManager_K::PASS_AFTER_END_LOAD
                                              : ClassManager_K::PASS_LOAD_DONE;
-  return cm->RunCompletionPass(loaded_, passIndex_, pass, dt);
+  cm->passFileName = name_.Get();
+  const bool done = cm->RunCompletionPass(loaded_, passIndex_, pass, dt);
+  cm->passFileName = "";
+  return done;
 }
 
 void StreamFile_K::Update(float dt) {
@@ -321,6 +332,10 @@ void StreamFile_K::Update(float dt) {
       step_ = BLOCK;
       break;
     case BLOCK: {
+      if (Buffer& b = buffers_[block_ & 1]; b.read != b.block) {
+        std::memmove(b.block, b.read, blocks_[block_].size);
+        b.read = b.block;
+      }
       if (!CheckBlock(block_)) {
         Fail("a resource record runs past the end of its block; the rest of the file is not loaded");
         passIndex_ = static_cast<int32_t>(loaded_.GetSize());

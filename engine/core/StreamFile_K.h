@@ -78,6 +78,7 @@ class StreamFile_K : public Manipulator_K, public StreamReader_K {
   struct Buffer {
     unsigned char* alloc = nullptr;
     unsigned char* block = nullptr;
+    unsigned char* read = nullptr;  // where the disc read lands
     unsigned long size = 0;
   };
 

@@ -238,6 +238,17 @@ SystemDatas_K::SystemDatas_K() {
 
   defaultLight_ = NewRsc<LightData_KHdl>("LightData_K", "DefaultLight");
   subDefaultLight_ = NewRsc<LightData_KHdl>("LightData_K", "SubDefaultLight");
+  // Unlit by default: black light from the front, and only the sub light
+  // carries an ambient.
+  const float ambient[2] = {0.0f, 0.3f};
+  const LightData_KHdl* lights[2] = {&defaultLight_, &subDefaultLight_};
+  for (int i = 0; i < 2; ++i) {
+    if (LightData_K* l = lights[i]->GetPtr()) {
+      l->values.direction = Vec3f(0.0f, 0.0f, 1.0f);
+      l->values.color = Color{0.0f, 0.0f, 0.0f, l->values.color.a};
+      l->values.ambient = Color{ambient[i], ambient[i], ambient[i], l->values.ambient.a};
+    }
+  }
 }
 
 SystemDatas_K::~SystemDatas_K() {

@@ -308,8 +308,12 @@ bool SphereVsEdge(const Sphere_K& sphere, const Vec4f& a4, const Vec4f& b4, Coll
   const Vec3f nv = c - (A + AB * t + Vec3f(0.0f, h, 0.0f));
   const float n2 = nv.GetNorm2();
   Vec3f n;
+  // Close to the strip's plane the estimate is not trusted, but the vector
+  // still tells the centre's side: it is normalised exactly.
   if (n2 > 0.000001f)
     n = nv * RSqrt(n2);
+  else if (n2 > 0.0f)
+    n = nv / Sqrt(n2);
   else
     n = e2 > 0.0f ? (e ^ COL_FALLBACK_NORMAL) * RSqrt(e2) : COL_FALLBACK_NORMAL;  // centre in the strip's plane
   report.Set(q, Dir4(n), Sqrt(k2));
@@ -366,36 +370,51 @@ float DistLineLine(const Segment_K& l1, const Segment_K& l2) {
   return between * w / k;
 }
 
-bool SegmentVsBox(const Segment_K& seg, const Box_K& box, CollisionReport_K& report) {
-  const Vec3f o = BoxCoords(seg.origin, box);
-  const Vec3f d{seg.direction * box.GetAxis(0), seg.direction * box.GetAxis(1), seg.direction * box.GetAxis(2)};
-  const Vec3f h = box.GetHalf();
-  float enter = -1e30f, leave = 1e30f;
-  int axis = -1;
-  float side = 1.0f;
-  bool inside = true;
+bool SegmentVsBoxNew(const Segment_K& seg, const Box_K& box, CollisionReport_K& report) {
+  const Vec3f rel = seg.origin - box.GetCenter();
+  float o[3], u[3], sign[3];
   for (int i = 0; i < 3; ++i) {
-    const float oi = Coord(o, i), di = Coord(d, i), hi = Coord(h, i);
-    if (oi < -hi || oi > hi) inside = false;
-    if (di == 0.0f) {
-      if (oi < -hi || oi > hi) return false;
-      continue;
+    o[i] = rel * box.GetAxis(i);
+    u[i] = seg.direction * box.GetAxis(i);
+    // Mirrored so that the segment runs towards +; the face it meets then
+    // faces against it.
+    sign[i] = -1.0f;
+    if (u[i] < 0.0f) {
+      o[i] = -o[i];
+      u[i] = -u[i];
+      sign[i] = 1.0f;
     }
-    float t0 = (-hi - oi) / di, t1 = (hi - oi) / di;
-    float s = -1.0f;
-    if (t0 > t1) {
-      std::swap(t0, t1);
-      s = 1.0f;
-    }
-    if (t0 > enter) {
-      enter = t0;
-      axis = i;
-      side = s;
-    }
-    if (t1 < leave) leave = t1;
-    if (enter > leave) return false;
   }
-  if (inside || axis < 0 || !Accept(enter, seg.length, report)) return false;
-  report.Set(seg.origin + seg.direction * enter, Dir4(box.GetAxis(axis) * side), enter);
+  const Vec3f h = box.GetHalf();
+  const float half[3] = {h.x, h.y, h.z};
+  for (int i = 0; i < 3; ++i)
+    if (o[i] > half[i] || (o[i] < -half[i] && u[i] == 0.0f)) return false;
+  float start = -1e10f, end = 1e10f;
+  int startAxis = -1, endAxis = -1;
+  for (int i = 0; i < 3; ++i) {
+    if (u[i] == 0.0f) continue;
+    const float t1 = (-half[i] - o[i]) / u[i];
+    if (t1 > start) {
+      start = t1;
+      startAxis = i;
+    }
+    const float t2 = (half[i] - o[i]) / u[i];
+    if (t2 < end) {
+      end = t2;
+      endAxis = i;
+    }
+  }
+  if (start > end) return false;
+  // From inside, the face it leaves by.
+  const bool entering = start >= 0.0f;
+  const float t = entering ? start : end;
+  const int axis = entering ? startAxis : endAxis;
+  if (t < 0.0f || t > seg.length || axis < 0) return false;
+  if (!(t < report.distance)) return false;
+  report.Set(seg.origin + seg.direction * t, Dir4(box.GetAxis(axis) * sign[axis]), t);
   return true;
+}
+
+bool SegmentVsBox(const Segment_K& seg, const Box_K& box, CollisionReport_K& report) {
+  return SegmentVsBoxNew(seg, box, report);
 }

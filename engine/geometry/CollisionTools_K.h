@@ -37,8 +37,10 @@ bool SphereVsBox(const Sphere_K& sphere, const Box_K& box, CollisionReport_K& re
 // Overlap only; exact touching counts.
 bool SphereVsBox(const Sphere_K& sphere, const Box_K& box);
 bool SegmentVsBox(const Segment_K& seg, const Box_K& box);
-// First entry through a face, the normal that face's outward axis; a
-// segment starting inside reports nothing.
+// The slab test: the entry face, or from inside the exit face; the normal is
+// that face's axis turned against the segment's direction. Unlike the other
+// tests it keeps the stored contact on a tie. SegmentVsBox forwards to it.
+bool SegmentVsBoxNew(const Segment_K& seg, const Box_K& box, CollisionReport_K& report);
 bool SegmentVsBox(const Segment_K& seg, const Box_K& box, CollisionReport_K& report);
 bool PointVsBox(const Vec3f& p, const Box_K& box);
 // Whether the sphere overlaps the swept sphere.

@@ -114,13 +114,6 @@ long OccludedSeadHandle_K::SetFrustrum(OccludedView_K& view, SeadZone_K& draw, S
   const float x0 = origin_.x + static_cast<float>(c0) * cw, z0 = origin_.y + static_cast<float>(r0) * ch;
   const unsigned long excl = excluded | draw.GetSeadFlag();
   const bool occlusion = view.IsOcclusionOn();
-  const long asideStart = aside.GetCount();
-  // The nodes set aside lose the first zone's mark when the sorting is done:
-  // the first zone's flush only reaches its own records.
-  auto finish = [&] {
-    for (long i = asideStart; i < aside.GetCount(); ++i) aside[i].node->DisableFlag(draw.GetSeadFlag());
-    return draw.GetCount();
-  };
 
   if (occlusion) {
     BitArray_K done(rows * cols);
@@ -160,7 +153,7 @@ long OccludedSeadHandle_K::SetFrustrum(OccludedView_K& view, SeadZone_K& draw, S
         }
       }
     }
-    if (any) return finish();
+    if (any) return draw.GetCount();
   }
 
   for (long r = 0; r < rows; ++r) {
@@ -175,5 +168,5 @@ long OccludedSeadHandle_K::SetFrustrum(OccludedView_K& view, SeadZone_K& draw, S
       SetFrustrumForSeadEntry(first, view, draw, aside, required, excl);
     }
   }
-  return finish();
+  return draw.GetCount();
 }

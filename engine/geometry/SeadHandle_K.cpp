@@ -178,9 +178,9 @@ void SeadHandle_K::Ref(long& chain, Node_K* node, Rect_K& rect) {
   Rect_K r;
   if (!GetGridRect(Vec2f(s.center.x - s.radius, s.center.z - s.radius),
                    Vec2f(s.center.x + s.radius, s.center.z + s.radius), r)) {
-    // Off the grid: the node must not stay listed where it no longer is.
+    // Off the grid: the node keeps its previous cells, so that a node at the
+    // grid's border is still drawn and collided.
     node->GetGridMark() = 0;
-    if (chain != -1 || !rect.IsNone()) UnRef(chain, rect);
     return;
   }
   if (chain != -1 && r == rect) {
@@ -448,15 +448,13 @@ void SeadHandle_K::EndLoad() {
 long SeadZone_K::SeadZonesCount = 0;
 
 namespace {
-// The mark bits held by live zones, so that a second zone takes the other one.
-unsigned long gLiveMarks = 0;
 uint32_t gFullReportFrame = ~0u;
 }  // namespace
 
 void SeadZone_K::Construct() {
   if (SeadZonesCount > 1) ExceptionFonc_K("SeadZonesCount<=1", "SeadHandle_K", __LINE__, "Trop de SeadZones");
-  mark_ = (gLiveMarks & 2) ? 4 : 2;
-  gLiveMarks |= mark_;
+  // Mark 2 always: a caller that uses a zone while another lives gives it mark 4.
+  mark_ = 2;
   ++SeadZonesCount;
 }
 
@@ -469,7 +467,6 @@ SeadZone_K::SeadZone_K(SeadZoneData_K* storage, long capacity, unsigned long req
 
 SeadZone_K::~SeadZone_K() {
   Flush();
-  gLiveMarks &= ~mark_;
   --SeadZonesCount;
 }
 
@@ -482,11 +479,7 @@ void SeadZone_K::Init(SeadZoneData_K* storage, long capacity, unsigned long requ
   set_ = false;
 }
 
-void SeadZone_K::SetSeadFlag(unsigned long mark) {
-  gLiveMarks &= ~mark_;
-  mark_ = mark;
-  gLiveMarks |= mark_;
-}
+void SeadZone_K::SetSeadFlag(unsigned long mark) { mark_ = mark; }
 
 void SeadZone_K::Flush() {
   for (long i = 0; i < count_; ++i)

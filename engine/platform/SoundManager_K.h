@@ -3,6 +3,7 @@
 // sound numbers to sound resources per owner.
 #include "engine/core/ClassNameResManager_K.h"
 
+class BoneNode_K;
 class DrawInfo_K;
 class Node_KHdl;
 
@@ -14,6 +15,14 @@ class SoundManager_K : public ClassNameResManager_K {
   virtual bool Init() { return true; }
   virtual void CloseFrame() {}
   virtual void Update(float) {}
+  // Sounds of a class (a row of the class registry) played on a node, at a
+  // bone when one is given. This form has no voices: it plays nothing, and a
+  // negative class never plays. The answer of a play is -1 when nothing plays.
+  virtual long PlaySoundInClass(const Node_KHdl&, long, long, unsigned long, BoneNode_K*) { return -1; }
+  virtual void StopSoundInClass(const Node_KHdl&, long, long) {}
+  virtual void SetPitchRatioInClass(const Node_KHdl&, long, long, float, BoneNode_K*) {}
+  virtual void SetVolumeFactorInClass(const Node_KHdl&, long, long, float, BoneNode_K*) {}
+  virtual bool GetSoundIsPlayingInClass(const Node_KHdl&, long, long, BoneNode_K*) { return false; }
   // Stops the sounds playing on a node; the base plays none.
   virtual void StopSoundOnNode(const Node_KHdl&, bool) {}
   // The debug display of the overlay pass, and its line of the render

@@ -12,6 +12,9 @@
 #include "engine/core/SystemDatas_K.h"
 #include "engine/core/StreamFile_K.h"
 #include "engine/core/Txt_K.h"
+#include "engine/geometry/Skel_K.h"
+#include "engine/geometry/SurfaceDatas_K.h"
+#include "engine/geometry/Surface_K.h"
 #include "engine/geometry/UserDefine_K.h"
 #include "engine/program/ConsoleInterp_K.h"
 #include "engine/program/Game_K.h"
@@ -69,7 +72,7 @@ const ClassRow_K kEngineRows[] = {
     {"CollisionVol_K", "Object_K", CollisionVol_K::NewObject},
     {"Camera_K", "Object_K", Camera_K::NewObject},
     {"Game_K", "Object_K", Game_K::NewObject},
-    {"GameObj_K", "ResourceObject_K", GameObj_K::NewObject},
+    {"GameObj_K", "Object_K", GameObj_K::NewObject},
     {"MaterialAnim_K", "Material_K", MaterialAnim_K::NewObject},
     {"MaterialObj_K", "ResourceObject_K", MaterialObj_K::NewObject},
     {"Fonts_K", "ResourceObject_K", Fonts_K::NewObject},
@@ -124,15 +127,15 @@ constexpr long kLowLevelAfter = 34;
 const ClassRow_K kLowLevelRows[] = {
     {"Material_K", "BaseObject_K", MaterialGC_K::NewObject},
     {"Skin_K", "Object_K", nullptr},
-    {"Skel_K", "PointsData_K", nullptr},
+    {"Skel_K", "PointsData_K", Skel_K::NewObject},
     {"Lod_K", "Object_K", Lod_K::NewObject},
     {"LodData_K", "ObjectData_K", LodData_K::NewObject},
     {"Mesh_K", "Points_K", nullptr},
     {"MeshData_K", "ObjectData_K", nullptr},
     {"RotShape_K", "Points_K", nullptr},
     {"RotShapeData_K", "ObjectData_K", nullptr},
-    {"Surface_K", "Points_K", nullptr},
-    {"SurfaceDatas_K", "PointsData_K", nullptr},
+    {"Surface_K", "Points_K", Surface_K::NewObject},
+    {"SurfaceDatas_K", "PointsData_K", SurfaceDatas_K::NewObject},
     {"Particles_K", "Object_K", nullptr},
     {"ParticlesData_K", "ObjectData_K", nullptr},
     {"Warp_K", "BaseObject_K", Warp_K::NewObject},
@@ -186,6 +189,8 @@ const AgentClassRow_K* GetEngineAgentClassRows(long& count) {
 void RegisterLowLevelClasses() {
   if (!gData.ClassMgr) return;
   for (const ClassRow_K& row : kLowLevelRows) Register(row);
+  // Each copy of a skeleton draws with materials of its own.
+  Skel_K::SetMaterialCloner(Material_K::CloneHandle);
 }
 
 void RegisterClasses() {

@@ -2,11 +2,14 @@
 
 #include "engine/core/Timer_K.h"
 #include "engine/program/NetManager_K.h"
+#include "engine/program/ProgramSurfaceServices_K.h"
 #include "engine/render/GCParticlesManager_K.h"
 
 GCGlobals gData;
 
 Globals::Globals() {
+  // Geometry reaches the record's managers through the program's answers.
+  ProgramSurfaceServices_K::Install();
   AppPath.StrCpy(".\\");
   extText.StrCpy("TGA");
 }

@@ -12,7 +12,7 @@ class ClassManager_K;
 class WorldManager_K;
 class MaterialManager_K;
 class ABC_ScriptManager;
-class SurfaceColCache_K;
+class ColSurfaceCache_K;
 class ColTriangleCache_K;
 class Mat4x4Buffer_K;
 class ManipulatorManager_K;
@@ -80,7 +80,7 @@ class Globals {
   WorldManager_K* WorldMgr = nullptr;
   MaterialManager_K* MaterialMgr = nullptr;
   ABC_ScriptManager* ScriptMgr = nullptr;
-  SurfaceColCache_K* SurfaceColCache = nullptr;
+  ColSurfaceCache_K* ColSurfaceCache = nullptr;
   void* SecondColCache = nullptr;  // nothing creates it
   ColTriangleCache_K* ColTriangleCache = nullptr;
   Mat4x4Buffer_K* MatrixBuffer = nullptr;

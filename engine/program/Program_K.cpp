@@ -16,8 +16,9 @@
 #include "engine/core/Timer_K.h"
 #include "engine/core/Trigo_K.h"
 #include "engine/core/VolatileMgr_K.h"
+#include "engine/geometry/ColSurfaceCache_K.h"
 #include "engine/geometry/ColTriangleCache_K.h"
-#include "engine/geometry/SurfaceColCache_K.h"
+#include "engine/geometry/CollisionFastTriangle_K.h"
 #include "engine/platform/AramManager_K.h"
 #include "engine/platform/ErrorTable_K.h"
 #include "engine/platform/GCMovie_K.h"
@@ -181,11 +182,13 @@ void ProgramInit() {
   CreateInto<VolatileMgr_K>(gData.VolatileMgr);
   CreateInto<MaterialManager_K>(gData.MaterialMgr);
   CreateInto<WorldManager_K>(gData.WorldMgr);
-  CreateInto<SurfaceColCache_K>(gData.SurfaceColCache);
+  CreateInto<ColSurfaceCache_K>(gData.ColSurfaceCache);
   if (!gData.ColTriangleCache) {
     CreateInto<ColTriangleCache_K>(gData.ColTriangleCache);
     gData.ColTriangleCache->Flush();
   }
+  // The sphere-triangle tests read the collision mode word from here on.
+  SetTriangleContactModeWord(&gData.ColMode);
   CreateInto<Mat4x4Buffer_K>(gData.MatrixBuffer);
   CreateInto<ManipulatorManager_K>(gData.ManipulatorMgr);
   CreateInto<GameManager_K>(gData.GameMgr);
@@ -225,6 +228,7 @@ int ProgramMain() {
 }
 
 int KalvuMain(int argc, const char* const* argv, const GameLayer_K& game) {
+  host::os::HoldButtonSignals();
   host::Options options;
   std::string message;
   switch (host::ParseOptions(argc, argv, options, message)) {

@@ -8,8 +8,8 @@
 #include "engine/core/StreamManager_K.h"
 #include "engine/core/SystemDatas_K.h"
 #include "engine/core/VolatileMgr_K.h"
+#include "engine/geometry/ColSurfaceCache_K.h"
 #include "engine/geometry/ColTriangleCache_K.h"
-#include "engine/geometry/SurfaceColCache_K.h"
 #include "engine/platform/InputPlatForm_K.h"
 #include "engine/platform/Language_K.h"
 #include "engine/platform/Movie_K.h"
@@ -92,7 +92,7 @@ void CloseProgram() {
   Delete(gData.ObjectBankMgr);
   Delete(gData.SystemDatas);
   Delete(gData.AnimationMgr);
-  Delete(gData.SurfaceColCache);
+  Delete(gData.ColSurfaceCache);
   gData.SecondColCache = nullptr;
   Delete(gData.ColTriangleCache);
   Delete(gData.WorldMgr);

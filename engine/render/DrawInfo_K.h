@@ -11,6 +11,7 @@
 #include "engine/core/BoundingVolume_K.h"
 #include "engine/core/Math3D_K.h"
 #include "engine/core/Memory_K.h"
+#include "engine/geometry/FrustrumPlane_K.h"
 #include "engine/scene/Occluder_K.h"
 
 class Node_K;
@@ -20,13 +21,6 @@ class BaseObject_K;
 class Omni_K;
 class Viewport_K;
 class Camera_K;
-
-// The bounding sphere of the node being drawn in view space (the camera at
-// the origin), as the frustum test left it.
-struct ClipSphere_K {
-  Vec3f center{0, 0, 0};
-  float radius = 0.0f;
-};
 
 // One omni light the renderer gathered for a draw: its world sphere and its
 // object flags.
@@ -47,17 +41,21 @@ class DrawInfo_K : public MemObject_K {
     DI_NO_LIGHTING = 0x10,  // no per-object lights, nor the special vision colours
     DI_VIEW_SPACE = 0x40,   // the pass lights in view space
   };
-  // Bits of clipFlags: the planes the drawn sphere or box crosses.
-  enum : unsigned long { CLIP_NEAR_FAR = 0x1, CLIP_SIDE = 0x2, CLIP_ANY = 0x7 };
+  // Bits of clipFlags: the planes the drawn sphere or box crosses (the
+  // frustum tests' bits).
+  enum : unsigned long { CLIP_NEAR = 0x1, CLIP_SIDE = 0x2, CLIP_FAR = 0x4, CLIP_ANY = 0x7 };
   static constexpr long kMaxOmnis = 64;
   static constexpr long kMaxCurrentOmnis = 3;
 
-  // The local-to-camera matrix of the node being drawn.
+  // The model-view matrix of the node being drawn: its world matrix, then
+  // the view.
   Mat4x4 modelView = IdentityMatrix();
   // The camera's world-to-camera matrix of the matrix buffer's current entry.
   Mat4x4 viewMatrix = IdentityMatrix();
   // The box the omni-light selection reads.
   Box_K box{};
+  // The node's bounding sphere in view space; its own flag word is left to
+  // the tests that write it.
   ClipSphere_K clipSphere;
   unsigned long clipFlags = 0;
 

@@ -2,6 +2,7 @@
 // What a surface refers to: a material animation that plays materials. For
 // now it plays one material without change over time; the animation comes
 // with the renderer.
+#include "engine/animation/KeyframerVec2fLinear_K.h"
 #include "engine/core/BaseObject_K.h"
 #include "engine/render/Material_K.h"
 
@@ -25,7 +26,15 @@ class MaterialAnim_K : public ResourceObject_K {
 
   void SetMaterial(const Material_KHdl& m) { material_ = m; }
   const Material_KHdl& GetMaterial() const { return material_; }
+  // The texture-map offset track, the first of its two-component tracks.
+  KeyframerVec2fLinear_K& GetOffsetTrack() { return offset_; }
+  const KeyframerVec2fLinear_K& GetOffsetTrack() const { return offset_; }
+  // The current time, in seconds from the start.
+  float GetTime() const { return time_; }
+  void SetTime(float t) { time_ = t; }
 
  private:
   Material_KHdl material_;
+  KeyframerVec2fLinear_K offset_;
+  float time_ = 0.0f;
 };

@@ -157,3 +157,11 @@ void Material_K::Clone(Material_KHdl& out) {
   }
   copy->UpdateTMatrix();
 }
+
+BaseObject_KHdl Material_K::CloneHandle(const BaseObject_KHdl& material) {
+  Material_K* m = Material_KHdl(material).GetPtr();
+  if (!m) return BaseObject_KHdl();
+  Material_KHdl copy;
+  m->Clone(copy);
+  return copy;
+}

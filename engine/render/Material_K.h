@@ -63,6 +63,8 @@ class Material_K : public ResourceObject_K {
   // A copy as a new resource named after this one's resource name with
   // "_CL"; the output stays null when none can be made.
   virtual void Clone(Material_KHdl& out);
+  // The same from a handle to a handle, as skeletons ask for their copies.
+  static BaseObject_KHdl CloneHandle(const BaseObject_KHdl& material);
   // Rebuilds the texture matrix from angle, offset, scale and the centre bit.
   virtual void UpdateTMatrix();
   // Derives the link bits, the blending and alpha-test bits and the material
@@ -109,8 +111,11 @@ class Material_K : public ResourceObject_K {
   uint8_t GetTexFlags() const { return texFlags_; }
   void SetTexFlags(uint8_t f) { texFlags_ = f; }
 
-  // The collision flags that a particle emitter's query tests.
+  // The collision flags that a particle emitter's query tests, and that
+  // every mesh triangle and patch face using the material carries.
   uint32_t GetWordA() const { return wordA_; }
+  uint32_t* GetCollisionFlag() { return &wordA_; }
+  const uint32_t* GetCollisionFlag() const { return &wordA_; }
   void SetWordA(uint32_t w) { wordA_ = w; }
   uint32_t GetWordB() const { return wordB_; }
   void SetWordB(uint32_t w) { wordB_ = w; }

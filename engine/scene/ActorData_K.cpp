@@ -18,7 +18,7 @@ constexpr uint32_t kShadowCaster = 0x8000000;
 // point-directed light, else its own direction.
 Vec3f LightDirection(const LightData_K& l, const Vec3f& actorPos) {
   if (!(l.lightFlags & LightData_K::LF_POINT_DIRECTION)) return l.values.direction;
-  const Vec3f v = actorPos - l.position;
+  const Vec3f v = l.position - actorPos;
   const float n = Sqrt(v.GetNorm2());
   return n < 1e-6f ? Vec3f(0, -1, 0) : v / n;
 }

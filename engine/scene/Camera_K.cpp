@@ -22,13 +22,6 @@ Vec3f Unit(Vec3f v) {
   return n2 > 0.0f ? Scaled(v, 1.0f / std::sqrt(n2)) : v;
 }
 
-// The camera-space direction of corner i (0 to 3) of a frustum's section.
-Vec3f CornerDir(int i, float w, float h) {
-  static const float kSx[4] = {-1, 1, 1, -1};
-  static const float kSy[4] = {1, 1, -1, -1};
-  return {kSx[i] * w, kSy[i] * h, 1.0f};
-}
-
 void Check(bool ok, const char* expr, long line, const char* message) {
   if (!ok) ExceptionFonc_K(expr, "Camera_K", line, message);
 }
@@ -45,51 +38,6 @@ bool LoadF32(float& out, void** cursor) {
 
 // ---------------------------------------------------------------------------
 // Frustum.
-
-void FrustrumPlane_K::BuildFrustrum(const Mat4x4& rotation, const Vec3f& eye, float halfWidth, float halfHeight,
-                                    float near, float far) {
-  rotation_ = rotation;
-  halfWidth_ = halfWidth;
-  halfHeight_ = halfHeight;
-  // Adjacent corner directions, taken so that the normals point inward.
-  for (int i = 0; i < 4; ++i)
-    camNormal_[i] = Unit(Cross(CornerDir(i, halfWidth, halfHeight), CornerDir((i + 3) & 3, halfWidth, halfHeight)));
-  camNormal_[NEAR_PLANE] = VEC3F_FRONT;
-  camNormal_[FAR_PLANE] = VEC3F_BACK;
-  for (int i = 0; i < NB_PLANES; ++i) normal_[i] = rotation.RotateVector(camNormal_[i]);
-  for (int i = 0; i < 4; ++i) {
-    sideX[i] = normal_[i].x;
-    sideY[i] = normal_[i].y;
-    sideZ[i] = normal_[i].z;
-  }
-  BuildPlane(eye, near, far);
-}
-
-void FrustrumPlane_K::BuildPlane(const Vec3f& eye, float near, float far) {
-  for (int i = 0; i < 4; ++i) dist_[i] = Dot(normal_[i], eye);
-  dist_[NEAR_PLANE] = Dot(normal_[NEAR_PLANE], eye) + near;
-  dist_[FAR_PLANE] = Dot(normal_[FAR_PLANE], eye) - far;
-  for (int i = 0; i < 4; ++i) packedDist[0][i] = dist_[i];
-  packedDist[1][0] = dist_[NEAR_PLANE];
-  packedDist[1][1] = dist_[FAR_PLANE];
-  packedDist[1][2] = packedDist[1][3] = 0.0f;
-  for (int i = 0; i < 4; ++i) {
-    const Vec3f d = rotation_.RotateVector(CornerDir(i, halfWidth_, halfHeight_));
-    corner_[i] = Sum(eye, Scaled(d, near));
-    corner_[i + 4] = Sum(eye, Scaled(d, far));
-  }
-  bboxMin_ = bboxMax_ = corner_[0];
-  for (const Vec3f& c : corner_) {
-    bboxMin_ = {std::fmin(bboxMin_.x, c.x), std::fmin(bboxMin_.y, c.y), std::fmin(bboxMin_.z, c.z)};
-    bboxMax_ = {std::fmax(bboxMax_.x, c.x), std::fmax(bboxMax_.y, c.y), std::fmax(bboxMax_.z, c.z)};
-  }
-}
-
-bool FrustrumPlane_K::IsInside(const Vec3f& p) const {
-  for (int i = 0; i < NB_PLANES; ++i)
-    if (Dot(normal_[i], p) < dist_[i]) return false;
-  return true;
-}
 
 bool BoxVsFrustrumAndFlags(const Frustrum_K& frustum, const Mat4x4& matrix, const Box_K& box, unsigned long& flags,
                            float scale) {
@@ -123,13 +71,8 @@ bool SphereVsFrustrum(const Frustrum_K& frustum, DrawInfo_K& info, Node_K* node)
   if (!node) return false;
   const Sphere_K& s = node->GetWorldSphere();
   if (!(s.radius >= 0.0f)) return false;
-  unsigned long flags = 0;
-  for (int p = 0; p < FrustrumPlane_K::NB_PLANES; ++p) {
-    const float d = Dot(frustum.GetNormal(p), s.center) - frustum.GetDist(p);
-    if (d < -s.radius) return false;
-    if (d < s.radius) flags |= p < FrustrumPlane_K::NEAR_PLANE ? FRUSTRUM_SIDE_CROSSED : FRUSTRUM_NEAR_FAR_CROSSED;
-  }
-  info.clipFlags = flags;
+  if (!WSphereVsFrustrum(frustum, s, info.clipFlags)) return false;
+  info.modelView = info.viewMatrix * node->GetWorldMatrix();
   info.clipSphere.center = info.viewMatrix.TransformPoint(s.center);
   info.clipSphere.radius = s.radius;
   return true;

@@ -9,60 +9,12 @@
 #include "engine/core/BoundingVolume_K.h"
 #include "engine/core/DynArray_K.h"
 #include "engine/core/Math3D_K.h"
+#include "engine/geometry/FrustrumPlane_K.h"
 #include "engine/geometry/Object_K.h"
 #include "engine/scene/Node_K.h"
 #include "engine/scene/Occluder_K.h"
 
 class DrawInfo_K;
-
-// The six planes of a view frustum. The normals point inward: plane i keeps
-// the points p with n_i . p >= d_i. Side planes 0 to 3 are left, top, right,
-// bottom; 4 is near, 5 far.
-class FrustrumPlane_K {
- public:
-  enum { LEFT, TOP, RIGHT, BOTTOM, NEAR_PLANE, FAR_PLANE, NB_PLANES };
-
-  // Normals from the corner directions (+-halfWidth, +-halfHeight, 1) in
-  // camera space, turned into world space by rotation, then BuildPlane.
-  void BuildFrustrum(const Mat4x4& rotation, const Vec3f& eye, float halfWidth, float halfHeight, float near,
-                     float far);
-  // Distances of the planes for an eye and a near and far distance; also the
-  // eight corners and their bounding box.
-  void BuildPlane(const Vec3f& eye, float near, float far);
-
-  const Vec3f& GetCameraNormal(int i) const { return camNormal_[i]; }
-  const Vec3f& GetNormal(int i) const { return normal_[i]; }
-  float GetDist(int i) const { return dist_[i]; }
-  // Corners 0 to 3 on the near plane, 4 to 7 on the far plane, each four in
-  // the order (-w, +h), (+w, +h), (+w, -h), (-w, -h) of camera space.
-  const Vec3f& GetCorner(int i) const { return corner_[i]; }
-  // The world bounding box of the corners.
-  const Vec3f& GetBBoxMin() const { return bboxMin_; }
-  const Vec3f& GetBBoxMax() const { return bboxMax_; }
-  // True when the point lies on the inner side of every plane.
-  bool IsInside(const Vec3f& p) const;
-
-  // The world side normals transposed (four x, four y, four z) and the
-  // distances four to a row, for the box test.
-  float sideX[4] = {}, sideY[4] = {}, sideZ[4] = {};
-  float packedDist[2][4] = {};
-
- private:
-  Vec3f camNormal_[NB_PLANES] = {};
-  Vec3f normal_[NB_PLANES] = {};
-  float dist_[NB_PLANES] = {};
-  Vec3f corner_[8] = {};
-  Vec3f bboxMin_{0, 0, 0};
-  Vec3f bboxMax_{0, 0, 0};
-  Mat4x4 rotation_{};
-  float halfWidth_ = 0.0f;
-  float halfHeight_ = 0.0f;
-};
-
-using Frustrum_K = FrustrumPlane_K;
-
-// Bits of the box test's flags.
-enum : unsigned long { FRUSTRUM_NEAR_FAR_CROSSED = 0x1, FRUSTRUM_SIDE_CROSSED = 0x2 };
 
 // Culls a box (in the space of matrix, scaled by scale about its own origin)
 // against a frustum: false when wholly outside, else true with the crossing
@@ -70,10 +22,11 @@ enum : unsigned long { FRUSTRUM_NEAR_FAR_CROSSED = 0x1, FRUSTRUM_SIDE_CROSSED = 
 bool BoxVsFrustrumAndFlags(const Frustrum_K& frustum, const Mat4x4& matrix, const Box_K& box, unsigned long& flags,
                            float scale);
 
-// Tests a node's world bounding sphere against a frustum: false when wholly
-// outside (or when the node has no sphere); else true, with the sphere in
-// view space as the draw's clip sphere and the crossed planes in its clip
-// flags.
+// The node's world sphere against the frustum (WSphereVsFrustrum): false
+// when wholly outside (or when the node has no sphere); else true, with the
+// crossing bits in the draw's clip flags, the draw's model-view matrix set to
+// view * the node's world matrix and its clip sphere the world sphere in view
+// space.
 bool SphereVsFrustrum(const Frustrum_K& frustum, DrawInfo_K& info, Node_K* node);
 
 // The frustum's outline on the ground plane (x, z); the first point is

@@ -213,9 +213,22 @@ void Node_K::AddSon(const Node_KHdl& sonHdl, bool keepWorld, bool markChanged) {
     ExceptionFonc_K("!IsSon(son)", "Node_K", __LINE__, "Node_K::AddSon of an ancestor");
     return;
   }
-  // A son still linked elsewhere leaves its former parent first, so that the
-  // old list does not keep pointing at it.
-  if (son->parent_) son->Remove(true, false);
+  // A son still linked elsewhere leaves its former parent's list first, so
+  // that the old list does not keep pointing at it. Only the links and the
+  // grids change: its local transform stays (keep-world recomputes it below).
+  if (Node_K* former = son->parent_) {
+    if (son->prev_)
+      son->prev_->next_ = son->next_;
+    else
+      former->headSon_ = son->next_;
+    if (son->next_) son->next_->prev_ = son->prev_;
+    son->parent_ = son->next_ = son->prev_ = nullptr;
+    son->flags_ |= NF_CHANGED;
+    NodeArray_K all;
+    son->GetAllNodes(all);
+    for (long i = all.GetSize() - 1; i >= 0; --i)
+      if (Node_K* n = all[i].GetPtr()) n->LeaveWorld(false);
+  }
 
   son->SetWorldId(worldId_, true);
   son->parent_ = this;
@@ -300,6 +313,83 @@ void Node_K::Remove(bool withSons, bool worldUnref) {
     for (long i = all.GetSize() - 1; i >= 0; --i)
       if (Node_K* n = all[i].GetPtr()) n->LeaveWorld(worldUnref);
   }
+}
+
+// ---------------------------------------------------------- tree checking
+
+namespace {
+// True when following the parent links from n never ends.
+bool ParentsLoop(const Node_K* n) {
+  const Node_K* slow = n;
+  const Node_K* fast = n;
+  while (fast && fast->GetParent()) {
+    fast = fast->GetParent()->GetParent();
+    slow = slow->GetParent();
+    if (fast && fast == slow) return true;
+  }
+  return false;
+}
+}  // namespace
+
+bool Node_K::CheckTree(Node_K* top, bool withBrothers, BitArray_K& seen, TreeFault_K& fault) {
+  if (!top || !gData.ClassMgr) return true;
+  const long records = static_cast<long>(gData.ClassMgr->GetRecCount());
+  if (seen.GetSize() < records && !seen.SetSize(records)) {
+    fault = {"cannot be checked (no memory)", top};
+    return false;
+  }
+  const auto fail = [&fault](const char* what, const Node_K* n) {
+    fault = {what, n};
+    return false;
+  };
+  // Reached once: a node met again means two lists share it or the links loop.
+  const auto take = [&seen](const Node_K* n) {
+    const long i = static_cast<long>(n->GetHandle().ID());
+    if (i >= seen.GetSize() || seen.GetBit(i)) return false;
+    seen.SetBit(i);
+    return true;
+  };
+  struct Item {
+    Node_K* node;
+    long depth;
+  };
+  DynArray_K<Item, 32, 1, 1, 4> pending;
+
+  Node_K* const topParent = top->parent_;
+  if (topParent ? ParentsLoop(top) : top->prev_ != nullptr)
+    return fail(topParent ? "has ancestors that loop" : "is a root with a previous brother", top);
+  const Node_K* before = top->prev_;
+  for (Node_K* t = top; t; t = withBrothers ? t->next_ : nullptr) {
+    if (!take(t)) return fail("is reached twice (the links loop or are shared)", t);
+    if (t->parent_ != topParent) return fail("has a parent other than its brothers'", t);
+    if (t != top && t->prev_ != before) return fail("has a previous-brother link that disagrees with its brothers", t);
+    before = t;
+    pending.Add({t, 0});
+  }
+  while (pending.GetSize()) {
+    const Item item = pending[pending.GetSize() - 1];
+    pending.Remove(pending.GetSize() - 1);
+    const Node_K* prev = nullptr;
+    for (Node_K* s = item.node->headSon_; s; s = s->next_) {
+      if (!take(s)) return fail("is reached twice (the links loop or are shared)", s);
+      if (s->parent_ != item.node) return fail("has a parent link that disagrees with the son list", s);
+      if (s->prev_ != prev) return fail("has a previous-brother link that disagrees with its brothers", s);
+      if (item.depth + 1 > kMaxTreeDepth) return fail("lies deeper than the tree depth allowed", s);
+      pending.Add({s, item.depth + 1});
+      prev = s;
+    }
+  }
+  return true;
+}
+
+void Node_K::ReportTreeFault(const char* ownerClass, const BaseObject_K* owner, const TreeFault_K& fault) {
+  const char* file = gData.ClassMgr ? gData.ClassMgr->passFileName : "";
+  // The debug names share one buffer: the owner's is copied first.
+  char name[32];
+  std::snprintf(name, sizeof name, "%s", owner ? owner->GetDebugName() : "?");
+  std::fprintf(stderr, "%s %s (%s): node %s %s; the %s is refused\n", ownerClass, name,
+               file && *file ? file : "no file", fault.node ? fault.node->GetDebugName() : "?",
+               fault.what ? fault.what : "breaks the tree", ownerClass);
 }
 
 // ---------------------------------------------------------------- searches

@@ -61,7 +61,10 @@ long ToyAgent_K::Count(behavior_state_type code, ABC_Behavior* rec) {
     if (c == BS_CAN_START) return 1;
     if (c == BS_IS_FINISHED) return 0;
     if (c == BS_STEP_WAIT) return 1;
-    if (c == BS_STEP_DO) counts.push_back(++locals.n);
+    if (c == BS_STEP_DO) {
+      counts.push_back(++locals.n);
+      if (countAction) countAction();
+    }
     return kBehaviorUnhandled;
   });
 }

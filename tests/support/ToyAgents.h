@@ -46,6 +46,8 @@ class ToyAgent_K : public Agent_K {
   std::vector<std::string> log;
   ToyScript a, b, c;
   std::vector<long> counts;
+  // Run in Count's step, after its counter has grown and before it is saved.
+  std::function<void()> countAction;
   long passes() const;
 
  private:

@@ -94,8 +94,6 @@ LodResource WriteLodBox(uint32_t name, uint32_t level, const float centre[3], co
   h.type = 5;
   for (int i = 0; i < 3; ++i) h.sphere[i] = centre[i];
   h.sphere[3] = std::sqrt(half[0] * half[0] + half[1] * half[1] + half[2] * half[2]);
-  res.links = WriteObjectHeader(h);
-
   LodRecord r;
   LodBoxRecord b;
   for (int i = 0; i < 3; ++i) {
@@ -104,6 +102,10 @@ LodResource WriteLodBox(uint32_t name, uint32_t level, const float centre[3], co
     b.box[12 + i] = half[i];
   }
   b.box[15] = h.sphere[3];
+  // The object's bounding box is its collision box, so that the draw's box
+  // test sees the object's real extent.
+  for (int i = 0; i < 16; ++i) h.box[i] = b.box[i];
+  res.links = WriteObjectHeader(h);
   b.flags = flags;
   r.boxes.push_back(b);
   if (level) r.levels.push_back(level);

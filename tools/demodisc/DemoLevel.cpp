@@ -12,11 +12,13 @@
 #include "tools/bigfile/SystemLibraryWriter.h"
 #include "tools/bigfile/WorldRecordWriter.h"
 #include "tools/demodisc/DemoCameraZones.h"
+#include "tools/demodisc/DemoHill.h"
 #include "tools/demodisc/DemoLights.h"
 #include "tools/demodisc/DemoMaterials.h"
 #include "tools/demodisc/DemoTextures.h"
 #include "tools/demodisc/DemoOccluder.h"
 #include "tools/demodisc/DemoPaths.h"
+#include "tools/demodisc/DemoSkeleton.h"
 #include "tools/demodisc/DemoSubLevel.h"
 
 namespace DemoLevel {
@@ -81,8 +83,10 @@ void AddLevel(BigFileWriter& w) {
     if (i > 0) r.prevBrother = id(kSons[i - 1].name);
     if (i + 1 < n) r.nextBrother = id(kSons[i + 1].name);
     // After the last son come the paths (they insert themselves before this
-    // brother), then the lights.
-    if (i + 1 == n) r.nextBrother = DemoLights::AddLights(w, world, id(DemoPaths::kTrigger));
+    // brother), the hill, then the lights.
+    if (i + 1 == n)
+      r.nextBrother = DemoHill::AddHill(w, world, id(DemoPaths::kTrigger),
+                                        DemoLights::AddLights(w, world, id(DemoHill::kHill)));
     if (d.radius >= 0) {
       // A box carries a level of detail of one collision box that fits its
       // bounding sphere (a cube of half side r / sqrt 3), centred on the node.
@@ -120,6 +124,7 @@ void AddPlayers(BigFileWriter& w) {
   NodeRecord player = At(0, 0, 0);
   w.AddRecord("Node_K", kPlayer, {}, NodeRecordWriter::Write(player));
   w.AddRecord("GameObj_K", kPlayerLibraryPath, {}, SystemLibraryWriter::Data(std::vector<std::string>{kPlayer}));
+  DemoSkeleton::AddPlayerSkeleton(w);
 }
 
 std::vector<uint8_t> BuildBigFile() {

@@ -168,6 +168,9 @@ TEST_F(ABC_AgentTest, LocalVariablesLiveInTheRecordAcrossPasses) {
   EXPECT_EQ(t->counts, (std::vector<long>{1, 2, 3}));
 }
 
+// A behaviour with locals that creates another behaviour's record while it
+// runs: its locals are saved into its record first, and the running pointer
+// and size are back when the creation returns, so its counter goes on.
 TEST_F(ABC_AgentTest, CreatingARecordMidBehaviourKeepsTheRunningLocals) {
   ToyAgent_K* t = agents.NewToy();
   t->DeactivateAllBehaviors();
@@ -175,11 +178,27 @@ TEST_F(ABC_AgentTest, CreatingARecordMidBehaviourKeepsTheRunningLocals) {
   t->_ActivateBehavior(ToyAgent_K::RefCount(), -1);
   t->Activate();
   Frame();
-  // Count's next step creates A's record while Count runs.
-  t->_ActivateBehavior(ToyAgent_K::RefA(), -1);
-  t->a.action = [t] { t->_ActivateBehavior(ToyAgent_K::RefC(), -1); };
+  bool created = false;
+  t->countAction = [t, &created] {
+    if (created) return;
+    created = true;
+    void* const data = ABC_Agent::behaviorLocalData;
+    const long size = ABC_Agent::behaviorLocalVariablesSize;
+    ABC_Behavior* const running = ABC_Agent::currentBehavior;
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(t->GetBehavior(ToyAgent_K::RefC()), nullptr);
+    t->_ActivateBehavior(ToyAgent_K::RefC(), -1);  // C's record is made now, C has no locals
+    EXPECT_NE(t->GetBehavior(ToyAgent_K::RefC()), nullptr);
+    EXPECT_EQ(ABC_Agent::behaviorLocalData, data);
+    EXPECT_EQ(ABC_Agent::behaviorLocalVariablesSize, size);
+    ASSERT_NE(running, nullptr);
+    long saved = 0;
+    running->LoadLocalVariables(&saved);
+    EXPECT_EQ(saved, 2) << "the running counter is saved before the new record is made";
+  };
   t->Activate();
   Frame();
+  EXPECT_TRUE(created);
   t->Activate();
   Frame();
   EXPECT_EQ(t->counts, (std::vector<long>{1, 2, 3}));

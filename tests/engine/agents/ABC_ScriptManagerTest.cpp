@@ -8,6 +8,7 @@
 #include "engine/program/Program_K.h"
 #include "tests/support/ObjectSystemScope.h"
 #include "tests/support/ProgramFixture.h"
+#include "tests/support/TempDisc.h"
 #include "tests/support/ToyAgents.h"
 
 namespace {
@@ -130,6 +131,91 @@ TEST_F(ABC_ScriptManagerTest, WhilePausedOnlyThePauseGroupRuns) {
   sm().Update(0.0f);
   EXPECT_EQ(normal->passes(), 1) << "an update of 0 runs the woken agents";
   EXPECT_EQ(sm().scriptTime, 0.0f);
+}
+
+// Script time sums the steps of unpaused updates and the last time step is
+// the step of the last unpaused one, 0 included; a paused update changes
+// neither, but counts as a frame.
+TEST_F(ABC_ScriptManagerTest, ScriptTimeAndTheLastStepFollowTheUnpausedUpdates) {
+  struct Step {
+    float dt;
+    bool paused;
+    float scriptTime, lastDt;
+  };
+  const Step steps[] = {
+      {0.02f, false, 0.02f, 0.02f}, {0.05f, true, 0.02f, 0.02f}, {0.0f, false, 0.02f, 0.0f},
+      {0.03f, false, 0.05f, 0.03f}, {0.0f, true, 0.05f, 0.03f},
+  };
+  uint32_t frames = sm().frameCount;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(testing::Message() << s.dt << (s.paused ? " paused" : ""));
+    sm().paused = s.paused;
+    sm().Update(s.dt);
+    EXPECT_FLOAT_EQ(sm().scriptTime, s.scriptTime);
+    EXPECT_FLOAT_EQ(sm().lastDt, s.lastDt);
+    EXPECT_EQ(sm().frameCount, ++frames);
+  }
+  sm().paused = false;
+}
+
+// An update of 0 runs the woken agents and delivers the timed messages that
+// are due, those of no delay left; the agents these wake run in it too.
+TEST_F(ABC_ScriptManagerTest, AnUpdateOfZeroRunsWokenAgentsAndDeliversDueMessages) {
+  ToyAgent_K* woken = agents.NewToy();
+  ToyAgent_K* waiting = agents.NewToy();
+  woken->Activate();
+  sm().SendTimed(kPing, waiting, 0.0f);
+  sm().SendTimed(kPong, waiting, 0.5f);
+  sm().Update(0.0f);
+  EXPECT_EQ(woken->passes(), 1);
+  long pending = 0;
+  for (const ABC_Message* m = sm().GetTimedMessages(); m; m = m->next) {
+    ++pending;
+    EXPECT_EQ(m->id, kPong);
+  }
+  EXPECT_EQ(pending, 1) << "the due message went, the other waits";
+  EXPECT_EQ(waiting->passes(), 1) << "woken by the message before the walk, so run in this update";
+  EXPECT_EQ(sm().scriptTime, 0.0f);
+}
+
+// The enum reader numbers the words in the order they first appear, past
+// comments of both kinds and trailing commas, up to "}". A word holding "="
+// is skipped, so "MSG_G=9," enters nothing while "MSG_D = 40," enters the
+// value's word too: values are never read as values.
+TEST_F(ABC_ScriptManagerTest, AnEnumHeaderNumbersItsNamesInOrder) {
+  TempDisc disc;
+  const String_K<256> savedDB(gData.DBPath);
+  gData.DBPath.StrCpy("DATA");
+  disc.Write("DATA/ENUMS/MSG.H",
+             "// header\n#pragma once\nenum MSG {\n"
+             "  MSG_A,\n"
+             "  MSG_B , // a comment, MSG_NOT\n"
+             "  /* MSG_NOR\n MSG_THIS */MSG_C,\n"
+             "  /* alone */ MSG_D = 40,\n"
+             "  MSG_G=9,\n"
+             "  msg_a,\n"  // the same id: names compare without regard to case
+             "  MSG_E\r\n"
+             "  //MSG_NEITHER\r\n"
+             "  MSG_F\n"
+             "};\nenum OTHER { MSG_AFTER };\n");
+  HashTableBase_K<Name_KHash_K> table;
+  table.Resize(16);
+  ABC_ScriptManager::ReadEnumFromFile("DB:>ENUMS>MSG.H", table);
+  const struct {
+    const char* name;
+    long value;  // -1: not entered
+  } rows[] = {{"MSG_A", 0},    {"MSG_B", 1},    {"MSG_C", 2},       {"MSG_D", 3},          {"40", 4},
+              {"MSG_E", 5},    {"MSG_F", 6},    {"MSG_G", -1},      {"MSG_G=9", -1},       {"MSG_NOT", -1},
+              {"MSG_NOR", -1}, {"MSG_THIS", -1}, {"MSG_NEITHER", -1}, {"MSG_AFTER", -1},   {"", -1}};
+  for (const auto& r : rows) {
+    const Name_KHash_K* e = table.Find(Name_K(r.name));
+    EXPECT_EQ(e ? e->value : -1, r.value) << r.name;
+  }
+  EXPECT_EQ(table.GetNbEntries(), 7);
+  // A header that cannot be read changes nothing.
+  ABC_ScriptManager::ReadEnumFromFile("DB:>ENUMS>NONE.H", table);
+  EXPECT_EQ(table.GetNbEntries(), 7);
+  gData.DBPath.StrCpy(savedDB.Get());
 }
 
 TEST_F(ABC_ScriptManagerTest, EmptyBanksGoAtTheEndOfTheNextUpdate) {

@@ -8,6 +8,7 @@
 
 #include "engine/program/Globals.h"
 #include "tests/support/HeapProbe.h"
+#include "tests/support/RecordingSoundManager.h"
 #include "tests/support/SmallStack.h"
 #include "tests/support/SceneScope.h"
 #include "tests/support/ToyAgents.h"
@@ -62,6 +63,92 @@ TEST_F(Agent_KTest, UseNodeAndLeavingTheGameBindAndUnbindTheNode) {
   Agent_KHdl other;
   EXPECT_EQ(t->AuthorizeInteractionWith(other, 1), 2u);
   EXPECT_EQ(t->GetDisplayValue(Name_K("a"), Name_K("b")), 65535);
+}
+
+// Every sound operation reaches the sound manager with the agent's class, its
+// own node unless another is named, and the bone; a play answers what the
+// manager answers. Leaving the game stops the node's sounds there too.
+TEST_F(Agent_KTest, SoundCallsGoThroughTheSoundManager) {
+  RecordingSoundManager sounds;
+  Node_K* own = Placed("own");
+  Node_K* other = scene.NewNode("other");
+  ToyAgent_K* t = toys["own"];
+  auto* bone = reinterpret_cast<BoneNode_K*>(other);  // only passed on, never read
+  EXPECT_EQ(t->SetSound(3, 0xF), 7);
+  sounds.playAnswer = -1;
+  EXPECT_EQ(t->SetSound(4, 0xF, other, bone), -1);
+  t->SetSoundPitchRatio(5, 1.5f, nullptr, bone);
+  t->SetSoundVolumeFactor(6, 0.25f, other);
+  t->StopSound(8);
+  EXPECT_TRUE(t->GetSoundIsPlaying(9, other, bone));
+  sounds.playingAnswer = false;
+  EXPECT_FALSE(t->GetSoundIsPlaying(9));
+  struct Want {
+    const char* op;
+    Node_K* node;
+    long id;
+    unsigned long flags;
+    float value;
+    const BoneNode_K* bone;
+  };
+  const Want want[] = {{"play", own, 3, 0xF, 0, nullptr},    {"play", other, 4, 0xF, 0, bone},
+                       {"pitch", own, 5, 0, 1.5f, bone},     {"volume", other, 6, 0, 0.25f, nullptr},
+                       {"stop", own, 8, 0, 0, nullptr},      {"playing", other, 9, 0, 0, bone},
+                       {"playing", own, 9, 0, 0, nullptr}};
+  ASSERT_EQ(sounds.calls.size(), std::size(want));
+  for (std::size_t i = 0; i < std::size(want); ++i) {
+    const auto& c = sounds.calls[i];
+    SCOPED_TRACE(i);
+    EXPECT_EQ(c.op, want[i].op);
+    EXPECT_EQ(c.node, want[i].node);
+    EXPECT_EQ(c.soundClass, -1) << "no class: passed on all the same";
+    EXPECT_EQ(c.soundId, want[i].id);
+    EXPECT_EQ(c.flags, want[i].flags);
+    EXPECT_EQ(c.value, want[i].value);
+    EXPECT_EQ(c.bone, want[i].bone);
+  }
+  t->StopSoundOnNode(other->GetNodeHdl(), true);
+  Game_KHdl game;
+  t->UnRegisterFromGame(game);
+  ASSERT_EQ(sounds.stopped.size(), 2u);
+  EXPECT_EQ(sounds.stopped[0], std::make_pair(other, true));
+  EXPECT_EQ(sounds.stopped[1], std::make_pair(own, false));
+}
+
+// Under class flag 0x4000 an agent that takes a node finds its sound class in
+// the sound manager's registry, by its node's object's name and the resource
+// name of the object's record; without the flag, or without a row, it has none.
+TEST_F(Agent_KTest, TakingANodeLooksTheSoundClassUpUnderItsFlag) {
+  RecordingSoundManager sounds;
+  Node_K* n = scene.NewNode("holder");
+  TestObject_K* object = scene.NewObject("thing");
+  n->SetObject(object);
+  sounds.AddClass(Name_K("filler"), Name_K("filler"));
+  const long row = sounds.AddClass(object->GetName(), scene.cm().GetRecName(object->GetHandle()));
+  ASSERT_GT(row, 0);
+  struct Case {
+    bool flag, objectOnNode;
+    long soundClass;
+  };
+  for (const Case c : {Case{true, true, row}, Case{false, true, -1}, Case{true, false, -1}}) {
+    SCOPED_TRACE(testing::Message() << c.flag << c.objectOnNode);
+    n->SetObject(c.objectOnNode ? object : nullptr);
+    ToyAgent_K* t = agents.NewToy();
+    if (c.flag) t->classFlags |= Agent_K::kSoundClassFromNode;
+    Node_KHdl h = n->GetNodeHdl();
+    t->UseNode(h);
+    EXPECT_EQ(t->GetSoundClass(), c.soundClass);
+    t->SetSound(1, 0xF);
+    EXPECT_EQ(sounds.calls.back().soundClass, c.soundClass);
+  }
+  // An object whose row is not registered gives no class.
+  Node_K* bare = scene.NewNode("bare");
+  bare->SetObject(scene.NewObject("unknown"));
+  ToyAgent_K* t = agents.NewToy();
+  t->classFlags |= Agent_K::kSoundClassFromNode;
+  Node_KHdl h = bare->GetNodeHdl();
+  t->UseNode(h);
+  EXPECT_EQ(t->GetSoundClass(), -1);
 }
 
 // root(agent)

@@ -7,6 +7,21 @@
 
 namespace {
 
+// A derived stream agent that replaces the end behaviour with its own,
+// which counts its actions and then does what the engine's does.
+class CountingStreamAgent_K : public StreamAgent_K {
+  ABC_AGENT_CLASS(StreamAgent_K)
+
+ public:
+  static BaseObject_K* NewObject() { return NewObjectOf<CountingStreamAgent_K>(); }
+  long StreamEnd(behavior_state_type code, ABC_Behavior* rec) override {
+    if (code == BS_STEP_DO) ++ends;
+    return StreamAgent_K::StreamEnd(code, rec);
+  }
+  long ends = 0;
+};
+ABC_CategoryList CountingStreamAgent_K::categories;
+
 class StreamAgent_KTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -110,6 +125,21 @@ TEST_F(StreamAgent_KTest, WithoutAReaderClassOpeningFailsWithAConsoleError) {
   EXPECT_FALSE(lonely->OpenBigFile(nullptr));
   const ABC_Behavior* b = lonely->GetBehavior(Behavior_K(&StreamAgent_K::StreamEnd));
   EXPECT_FALSE(b && b->IsActive());
+}
+
+TEST_F(StreamAgent_KTest, ADerivedAgentsOwnBehaviourRunsInPlaceOfTheEnginesOne) {
+  objects.cm().RegisterClass("CountingStreamAgent_K", "StreamAgent_K", CountingStreamAgent_K::NewObject);
+  auto* counting =
+      dynamic_cast<CountingStreamAgent_K*>(agents.sm().SetStreamAgent(Name_K("CountingStreamAgent_K")).GetPtr());
+  ASSERT_NE(counting, nullptr);
+  ASSERT_TRUE(counting->OpenBigFile("DB:>B.DRV"));
+  auto* reader = dynamic_cast<FakeStreamFile_K*>(counting->GetReader());
+  ASSERT_NE(reader, nullptr);
+  reader->Tell(MSG_STREAM_END);
+  Frame();
+  EXPECT_EQ(counting->ends, 1);
+  const ABC_Behavior* b = counting->GetBehavior(Behavior_K(&StreamAgent_K::StreamEnd));
+  EXPECT_TRUE(b && !b->IsActive()) << "the engine's end still runs under the replacement";
 }
 
 }  // namespace

@@ -88,6 +88,38 @@ TEST_F(BlockHeapTest, LeftoverShorterThan32BytesStaysInTheBlock) {
   }
 }
 
+// Below the best-fit limit the smallest sufficient hole is taken even when a
+// larger one lies lower; once the best fit lies above the limit, the
+// lowest-address sufficient block is taken instead.
+TEST_F(BlockHeapTest, PlacementIsBestFitBelowTheLimitAndLowestAddressAboveIt) {
+  Init(64 << 10);
+  auto* limit = static_cast<unsigned char*>(heap_.GetBestFitLimit());
+  ASSERT_TRUE(heap_.s_malloc(1000, 4));
+  void* wideLow = heap_.s_malloc(504, 4);  // a hole of 512, low
+  ASSERT_TRUE(heap_.s_malloc(1000, 4));
+  void* exactLow = heap_.s_malloc(120, 4);  // a hole of 128, higher
+  auto* filler = static_cast<unsigned char*>(heap_.s_malloc(1000, 4));
+  ASSERT_TRUE(wideLow && exactLow && filler);
+  // Fill up to past the limit.
+  ASSERT_TRUE(heap_.s_malloc(static_cast<unsigned long>(limit - filler), 4));
+  void* wideHigh = heap_.s_malloc(504, 4);
+  ASSERT_TRUE(heap_.s_malloc(200, 4));
+  void* exactHigh = heap_.s_malloc(120, 4);
+  ASSERT_TRUE(heap_.s_malloc(200, 4));
+  ASSERT_TRUE(wideHigh && exactHigh);
+  ASSERT_GE(static_cast<unsigned char*>(wideHigh), limit);
+  for (void* hole : {wideLow, exactLow, wideHigh, exactHigh}) ASSERT_TRUE(heap_.s_free(hole));
+
+  // Best fit, not first fit: the 128-byte hole, above the lower 512-byte one.
+  EXPECT_EQ(heap_.s_malloc(100, 4), exactLow);
+  // The best fit left is the 128-byte hole above the limit: the lowest
+  // sufficient block wins, the 512-byte hole below.
+  EXPECT_EQ(heap_.s_malloc(100, 4), wideLow);
+  // And again, from what that split left behind.
+  EXPECT_EQ(heap_.s_malloc(100, 4), static_cast<unsigned char*>(wideLow) + 108);
+  EXPECT_EQ(heap_.s_VerifyMem(), 1);
+}
+
 TEST_F(BlockHeapTest, FreeingNeighboursInAnyOrderLeavesOneFreeBlock) {
   const std::array<std::array<int, 3>, 6> orders = {
       {{1, 0, 2}, {1, 2, 0}, {0, 1, 2}, {0, 2, 1}, {2, 0, 1}, {2, 1, 0}}};

@@ -395,4 +395,76 @@ TEST_F(MemManagerTest, AFreeOfABlockAbsorbedByItsNeighbourIsRefused) {
   }
 }
 
+// A block freed, then absorbed when its predecessor is freed, leaves its
+// header inside the merged free block; a second free of it is refused with a
+// report at once, and the heap stays sound. Sizes of the predecessor put the
+// block behind an alignment pad and right on its header.
+TEST_F(MemManagerTest, ASecondFreeOfAMergedBlockIsRefused) {
+  for (unsigned long before : {4096ul, 4104ul}) {
+    SCOPED_TRACE(before);
+    ASSERT_TRUE(MemManager.Init());
+    void* x = K_Alloc(before, "X", __FILE__, __LINE__, 4);  // too large to be kept
+    void* a = K_Alloc(64, "A", __FILE__, __LINE__, 4);
+    void* c = K_Alloc(64, "C", __FILE__, __LINE__, 4);
+    void* guard = K_Alloc(64, "Guard", __FILE__, __LINE__, 4);
+    ASSERT_TRUE(a && c && guard);
+    ASSERT_LT(a, c);
+    K_Free(c);
+    MemManager.GetFreeMem();  // c goes back to the heap
+    K_Free(a);
+    MemManager.GetFreeMem();  // a goes back and absorbs c's free block
+    ASSERT_EQ(MemManager.Heap().GetHeader(c), nullptr);
+    ExceptionLog_K::Clear();
+    K_Free(c);
+    EXPECT_EQ(ExceptionLog_K::Count(), 1);  // at once, not when kept blocks go back
+    // The stale pointer is not kept for the next request of its size.
+    void* one = K_Alloc(64, "One", __FILE__, __LINE__, 4);
+    void* two = K_Alloc(64, "Two", __FILE__, __LINE__, 4);
+    EXPECT_NE(one, c);
+    EXPECT_NE(two, c);
+    EXPECT_NE(one, two);
+    K_Free(one);
+    K_Free(two);
+    K_Free(guard);
+    K_Free(x);
+    EXPECT_EQ(ExceptionLog_K::Count(), 1);
+    EXPECT_EQ(K_Verify(), 1);
+  }
+}
+
+// A pointer into the middle of a live block is not a block, even where the
+// block's bytes copy a real header: the free is refused with a report and the
+// block stays whole.
+TEST_F(MemManagerTest, AFreeOfAPointerIntoABlockIsRefused) {
+  void* before = K_Alloc(64, "Before", __FILE__, __LINE__, 4);
+  auto* a = static_cast<unsigned char*>(K_Alloc(256, "A", __FILE__, __LINE__, 4));
+  void* guard = K_Alloc(64, "Guard", __FILE__, __LINE__, 4);
+  ASSERT_TRUE(a && guard);
+  // The block's own header, copied inside it where a block of its alignment
+  // would keep it (whatever pad word stands before the usable area).
+  const auto* hdr = static_cast<const unsigned char*>(MemManager.Heap().GetHeader(a));
+  ASSERT_NE(hdr, nullptr);
+  const long pad = a - 8 - hdr;
+  std::memcpy(a + 64 - 8 - pad, hdr, 8);
+  if (pad) std::memcpy(a + 64 - 4, a - 4, 4);
+  for (unsigned char* inside : {a + 64, a + 100}) {
+    ExceptionLog_K::Clear();
+    K_Free(inside);
+    EXPECT_EQ(ExceptionLog_K::Count(), 1) << inside - a;  // at once
+    // Nothing handed out, of any size that could come from the rest of the
+    // block, lies inside it.
+    for (unsigned long size = 16; size <= 192; size += 8) {
+      auto* q = static_cast<unsigned char*>(K_Alloc(size, "Q", __FILE__, __LINE__, 4));
+      ASSERT_NE(q, nullptr);
+      EXPECT_TRUE(q + size <= a || q >= a + 256) << inside - a << " " << size;
+      K_Free(q);
+    }
+    EXPECT_EQ(K_Verify(), 1) << inside - a;
+  }
+  K_Free(a);
+  K_Free(guard);
+  K_Free(before);
+  EXPECT_EQ(K_Verify(), 1);
+}
+
 }  // namespace

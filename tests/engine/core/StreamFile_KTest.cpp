@@ -344,6 +344,61 @@ TEST_F(StreamFileTest, BadFilesAreReportedAndEndTheirLoading) {
   }
 }
 
+// Each rule of the block table stands alone: a size that is a whole number of
+// sectors but too large is refused as too large, and an offset is judged only
+// by whether the block fits in its buffer (odd offsets included).
+TEST_F(StreamFileTest, BlockTableEdgesAreJudgedByTheirOwnRule) {
+  BigFileWriter::Layout layout;
+  const Bytes good = ThreeTexts(&layout);
+  const uint32_t room = static_cast<uint32_t>(layout.unpackRoom);
+  const uint32_t size0 = static_cast<uint32_t>(layout.blocks[0].size);
+  struct Case {
+    const char* name;
+    uint32_t size0;    // block 0's size word
+    uint32_t offset0;  // block 0's offset word
+    uint32_t buffer0;  // first buffer's size word
+    const char* said;  // the refusal, or null when the file loads
+  };
+  const Case cases[] = {
+      {"largest whole-sector size", 0x7FFFF800, room, room + size0, "block size is too large"},
+      {"one byte past a sector", size0 + 1, room, room + size0, "whole number of sectors"},
+      {"offset not on 32 bytes", size0, room + 17, room + size0 + 2048, nullptr},
+      {"offset on 32 bytes", size0, room + 32, room + size0 + 2048, nullptr},
+      {"block ends at the buffer's end", size0, room + 2048, room + size0 + 2048, nullptr},
+      {"block ends one byte past the buffer", size0, room + 2049, room + size0 + 2048, "does not fit"},
+      {"offset past the buffer", size0, room + size0 + 4096, room + size0 + 2048, "does not fit"},
+  };
+  int i = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes file = good;
+    SetWord(file, 288 + 4, c.size0);
+    SetWord(file, 288 + 12, c.offset0);
+    SetWord(file, 264, c.buffer0);
+    if (const char* m = gData.Cons->GetMessageBuffer()) const_cast<char*>(m)[0] = 0;
+    StreamFile_K* r = Load("EDGE" + std::to_string(i++) + ".DRV", file);
+    EXPECT_EQ(r->GetStep(), StreamFile_K::IDLE);
+    if (c.said) {
+      EXPECT_TRUE(Said(c.said));
+      for (const char* other : {"block size is too large", "whole number of sectors", "does not fit"}) {
+        if (std::strcmp(other, c.said) != 0) {
+          EXPECT_FALSE(Said(other)) << other;
+        }
+      }
+      EXPECT_EQ(Text("DB:>T>ONE"), "<none>");
+    } else {
+      EXPECT_FALSE(r->Failed());
+      EXPECT_EQ(Text("DB:>T>ONE"), "first");
+      EXPECT_EQ(Text("DB:>T>TWO"), std::string(3000, 'b'));
+      EXPECT_EQ(Text("DB:>T>THREE"), "third");
+    }
+    for (const char* n : {"DB:>T>ONE", "DB:>T>TWO", "DB:>T>THREE"}) {
+      const BaseObject_KHdl h = scope->cm().GetResourceObject(n);
+      if (scope->cm().GetPtr(h)) scope->cm().DeleteHandle(h);
+    }
+  }
+}
+
 TEST_F(StreamFileTest, AMissingFileIsReportedAndEndsItsLoading) {
   StreamFile_K* r = NewReader("NONE.DRV");
   r->Start("NONE.DRV", BaseObject_KHdl());

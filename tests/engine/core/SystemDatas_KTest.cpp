@@ -98,8 +98,24 @@ TEST_F(SystemDatasTest, DefaultResourcesAreBuiltAtStartUp) {
   EXPECT_EQ(sys().GetOverdrawMaterial().GetPtr()->GetRenderFlags(), 0x1020u);
   EXPECT_NE(sys().GetFlashMaterial().GetPtr(), nullptr);
   EXPECT_NE(sys().GetRadialMBlurMaterial().GetPtr(), nullptr);
-  EXPECT_NE(sys().GetDefaultLight(), nullptr);
-  EXPECT_TRUE(sys().GetSubDefaultLight().IsValid());
+  // Both lights are black from the front; only the sub light has an ambient.
+  const struct {
+    const LightData_K* light;
+    float ambient;
+  } lights[] = {{sys().GetDefaultLight(), 0.0f}, {sys().GetSubDefaultLight().GetPtr(), 0.3f}};
+  for (const auto& l : lights) {
+    ASSERT_NE(l.light, nullptr);
+    const LightValues_K& v = l.light->values;
+    EXPECT_FLOAT_EQ(v.direction.x, 0.0f);
+    EXPECT_FLOAT_EQ(v.direction.y, 0.0f);
+    EXPECT_FLOAT_EQ(v.direction.z, 1.0f);
+    EXPECT_FLOAT_EQ(v.color.r, 0.0f);
+    EXPECT_FLOAT_EQ(v.color.g, 0.0f);
+    EXPECT_FLOAT_EQ(v.color.b, 0.0f);
+    EXPECT_FLOAT_EQ(v.ambient.r, l.ambient);
+    EXPECT_FLOAT_EQ(v.ambient.g, l.ambient);
+    EXPECT_FLOAT_EQ(v.ambient.b, l.ambient);
+  }
   // The material manager knows the default animation by name, so a name
   // search that no library answers falls back on it.
   EXPECT_EQ(sys().GetMaterialByName(Name_K("DefaultMaterialAnim")), sys().GetDefaultMaterialAnim());

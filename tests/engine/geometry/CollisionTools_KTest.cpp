@@ -209,40 +209,52 @@ TEST(SegmentVsBoxTest, SlabBoundaries) {
   for (const Case& c : cases) EXPECT_EQ(SegmentVsBox(c.seg, box), c.hit) << "line " << c.line;
 }
 
-TEST(SegmentVsBoxTest, ReportsTheEntryFaceOfATurnedBox) {
+TEST(SegmentVsBoxTest, ReportsTheEntryFaceOrFromInsideTheExitFace) {
   Quat turn;
   turn = Vec3f(0, 0.5f, 0);  // a turn about y
   const Box_K box = MakeBox(turn, {5, 0, 0}, {1, 2, 3});
+  const Vec3f a0 = box.GetAxis(0);
   struct Case {
     int line;
     Segment_K seg;
     bool hit;
-    int axis;  // the entry face's axis, with its sign
-    float side;
+    float distance;
+    Vec3f normal;  // always against the segment's direction
   };
   const Case cases[] = {
-      {__LINE__, {{5, 10, 0}, Vec3f(0, -1, 0), 20}, true, 1, 1.0f},  // through the top
-      {__LINE__, {{5, -10, 0}, Vec3f(0, 1, 0), 20}, true, 1, -1.0f},
-      {__LINE__, {{5, 10, 0}, Vec3f(0, -1, 0), 7.9f}, false, 0, 0},  // stops short
-      {__LINE__, {{5, 0, 0}, Vec3f(0, -1, 0), 20}, false, 0, 0},    // starts inside
-      {__LINE__, {{5, 10, 0}, Vec3f(0, 1, 0), 20}, false, 0, 0},    // points away
+      {__LINE__, {{5, 10, 0}, Vec3f(0, -1, 0), 20}, true, 8, {0, 1, 0}},  // through the top
+      {__LINE__, {{5, -10, 0}, Vec3f(0, 1, 0), 20}, true, 8, {0, -1, 0}},
+      {__LINE__, {{5, 10, 0}, Vec3f(0, -1, 0), 7.9f}, false, 0, {}},  // stops short
+      {__LINE__, {{5, 10, 0}, Vec3f(0, 1, 0), 20}, false, 0, {}},     // points away
+      // From inside: the face it leaves by, its normal still against the
+      // direction.
+      {__LINE__, {{5, 0, 0}, Vec3f(0, -1, 0), 20}, true, 2, {0, 1, 0}},
+      {__LINE__, {{5, 0.5f, 0}, a0, 20}, true, 1, -a0},
+      {__LINE__, {{5, 0, 0}, Vec3f(0, -1, 0), 1.5f}, false, 0, {}},  // ends inside
+      // Parallel to the x slab and outside it.
+      {__LINE__, {Vec3f(5, 10, 0) + a0 * 1.5f, Vec3f(0, -1, 0), 20}, false, 0, {}},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
     CollisionReport_K r;
-    ASSERT_EQ(SegmentVsBox(c.seg, box, r), c.hit) << "line " << c.line;
+    ASSERT_EQ(SegmentVsBox(c.seg, box, r), c.hit);
     if (!c.hit) {
       EXPECT_FALSE(r.IsIntersect());
       continue;
     }
-    EXPECT_NEAR(r.distance, 8.0f, 1e-4f) << "line " << c.line;
-    ExpectNear(r.normal.Xyz(), box.GetAxis(c.axis) * c.side, 1e-5f);
-    ExpectNear(r.point.Xyz(), c.seg.origin + c.seg.direction * 8.0f, 1e-4f);
+    EXPECT_NEAR(r.distance, c.distance, 1e-4f);
+    ExpectNear(r.normal.Xyz(), c.normal, 1e-5f);
+    ExpectNear(r.point.Xyz(), c.seg.origin + c.seg.direction * c.distance, 1e-4f);
   }
-  // A nearer contact already held wins.
-  CollisionReport_K held;
-  held.distance = 3.0f;
-  EXPECT_FALSE(SegmentVsBox(cases[0].seg, box, held));
-  EXPECT_EQ(held.distance, 3.0f);
+  // A nearer contact already held wins, and so does one held at the same
+  // distance; a farther one is replaced.
+  for (const float held : {3.0f, 8.0f}) {
+    CollisionReport_K r = ReportAt(held);
+    EXPECT_FALSE(SegmentVsBoxNew(cases[0].seg, box, r)) << held;
+    EXPECT_EQ(r.point.x, 99.0f) << held;
+  }
+  CollisionReport_K farther = ReportAt(8.01f);
+  EXPECT_TRUE(SegmentVsBoxNew(cases[0].seg, box, farther));
 }
 
 TEST(PointVsBoxTest, FacesCountAsInside) {
@@ -301,6 +313,9 @@ TEST(SphereVsEdgeTest, WorkedCaseAndTheStripPlaneNormal) {
       {__LINE__, {{1, 5, 1.5f}, 1}, P4(0, 0, 0), P4(2, 0, 0), {false}},
       // In the strip's plane: the horizontal perpendicular of the edge.
       {__LINE__, {{1, 1, 0}, 1}, P4(0, 0, 0), P4(2, 0, 0), {true, 0, {1, 1, 0}, {0, 0, 1}}},
+      // Within 1e-3 of the strip's plane the normal still points to the centre's side.
+      {__LINE__, {{1, 1, -0.0003f}, 1}, P4(0, 0, 0), P4(2, 0, 0), {true, 0.0003f, {1, 1, 0}, {0, 0, -1}}},
+      {__LINE__, {{1, 1, 0.0003f}, 1}, P4(0, 0, 0), P4(2, 0, 0), {true, 0.0003f, {1, 1, 0}, {0, 0, 1}}},
       // A vertical edge has no ground direction: measured from its foot, no NaN.
       {__LINE__, {{0.5f, 1, 0}, 1}, P4(0, 0, 0), P4(0, 2, 0), {true, 0.5f, {0, 1, 0}, {1, 0, 0}}},
   };

@@ -12,6 +12,7 @@
 #include <optional>
 #include <random>
 
+#include "engine/geometry/CollisionFastTriangle_K.h"
 #include "engine/geometry/CollisionTools_K.h"
 #include "engine/geometry/MovingSphere_K.h"
 #include "tests/support/GeometryTestUtil.h"
@@ -241,6 +242,90 @@ TEST(ExactKernelComparison, MovingSphereVsTriAgreesWithTheOffsetFace) {
   EXPECT_GT(compared, 800);
   EXPECT_GT(hits, 200);
   EXPECT_GT(behind, 200);
+}
+
+TEST(ExactKernelComparison, SegmentVsBoxNewHitsTheExactEntryOrFromInsideTheExit) {
+  MathRandom rnd;
+  int entries = 0, exits = 0, misses = 0;
+  for (int i = 0; i < 3000; ++i) {
+    const Vec3f half(rnd.Uniform(0.2f, 3), rnd.Uniform(0.2f, 3), rnd.Uniform(0.2f, 3));
+    const Box_K box = MakeBox(rnd.Rot(), rnd.Vec(5), half);
+    // In box coordinates for the kernel, in world space for the engine.
+    const Vec3f p = i % 3 ? rnd.Vec(6) : rnd.Vec(2), q = rnd.Vec(6);
+    auto world = [&box](const Vec3f& l) {
+      return box.GetCenter() + box.GetAxis(0) * l.x + box.GetAxis(1) * l.y + box.GetAxis(2) * l.z;
+    };
+    if ((q - p).GetNorm() < 0.1f) continue;
+    const Segment_K seg(world(p), world(q));
+    CollisionReport_K r;
+    const bool got = SegmentVsBoxNew(seg, box, r);
+    auto cuboid = [&half](double k) {
+      return Cuboid(Point(-half.x - k, -half.y - k, -half.z - k), Point(half.x + k, half.y + k, half.z + k));
+    };
+    // From inside, the segment counts only when it comes out.
+    auto hitWith = [&](double k) {
+      const Cuboid c = cuboid(k);
+      if (!c.has_on_unbounded_side(E(p))) return c.has_on_unbounded_side(E(q));
+      return CGAL::do_intersect(ESegment(E(p), E(q)), c);
+    };
+    // Stable when neither the box's growth nor the segment's stretch decides.
+    const bool small = hitWith(-kBand), large = hitWith(kBand);
+    if (small != large) continue;
+    ASSERT_EQ(got, small) << i;
+    if (!got) {
+      ++misses;
+      continue;
+    }
+    const auto x = CGAL::intersection(ESegment(E(p), E(q)), cuboid(0));
+    ASSERT_TRUE(x.has_value()) << i;
+    const ESegment* part = boost::get<ESegment>(&*x);
+    ASSERT_NE(part, nullptr) << i;
+    const double a = std::sqrt(CGAL::to_double(CGAL::squared_distance(E(p), part->source())));
+    const double b = std::sqrt(CGAL::to_double(CGAL::squared_distance(E(p), part->target())));
+    const bool inside = cuboid(0).has_on_bounded_side(E(p));
+    (inside ? exits : entries) += 1;
+    EXPECT_NEAR(r.distance, inside ? std::max(a, b) : std::min(a, b), 1e-4 * (1 + r.distance)) << i;
+    // The normal opposes the direction along the face's axis.
+    EXPECT_LT(r.normal.Xyz() * seg.direction, 1e-6f) << i;
+  }
+  EXPECT_GT(entries, 500);
+  EXPECT_GT(exits, 200);
+  EXPECT_GT(misses, 500);
+}
+
+TEST(ExactKernelComparison, CompSphereVsFastTriPenRegularPathMeasuresTheExactDistance) {
+  MathRandom rnd;
+  int compared = 0, hits = 0;
+  for (int i = 0; i < 3000; ++i) {
+    const Vec3f a = rnd.Vec(5), b = rnd.Vec(5), c = rnd.Vec(5);
+    if (!WellShaped(a, b, c)) continue;
+    const Vec3f n = Unit((b - a) ^ (c - a));
+    const Vec3f centre = Near(rnd, a, b, c, 2.0f) + n * rnd.Uniform(-1.5f, 1.5f);
+    const float radius = rnd.Uniform(0.2f, 2);
+    CollisionFastTriangle_K tri;
+    tri.Set(Vec4f(a), Vec4f(b), Vec4f(c));
+    PENETRATION pen;
+    // A positive plane distance takes the regular path on either side.
+    const bool got = CompSphereVsFastTriPen(Sphere_K(centre, radius), tri, pen, false, 1.0f);
+    const ETriangle exactTri(E(a), E(b), E(c));
+    const double d = std::sqrt(CGAL::to_double(CGAL::squared_distance(E(centre), exactTri)));
+    if (std::fabs(d - radius) < kBand) continue;
+    ++compared;
+    ASSERT_EQ(got, d < radius) << i;
+    if (!got) continue;
+    ++hits;
+    // The squared distance comes out of terms as large as the squared
+    // distance to the first corner, in floats.
+    const double measured = radius - pen.depth;
+    EXPECT_NEAR(measured * measured, d * d, 1e-6 * (1 + (centre - a).GetNorm2())) << i;
+    if (d < 0.01) continue;
+    // The nearest point lies on the triangle, back along the normal.
+    const Vec3f nearest = centre - pen.normal.Xyz() * float(d);
+    EXPECT_LT(std::sqrt(CGAL::to_double(CGAL::squared_distance(E(nearest), exactTri))), 2e-4 * (1 + d)) << i;
+    ExpectNear(pen.point.Xyz(), centre - pen.normal.Xyz() * radius, 1e-5f, "contact point");
+  }
+  EXPECT_GT(compared, 2000);
+  EXPECT_GT(hits, 500);
 }
 
 }  // namespace

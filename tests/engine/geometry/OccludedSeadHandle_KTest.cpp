@@ -126,6 +126,12 @@ TEST(OccludedSeadHandle_KTest, VisibilityListsSetHiddenNodesAside) {
       EXPECT_EQ(inAside, cases[i].hidden) << cases[i].index;
     }
     EXPECT_EQ(draw.GetCount() + aside.GetCount(), 8);
+    // Both zones carry mark 2: the nodes set aside keep it until the zone
+    // that holds them is flushed.
+    ASSERT_GT(aside.GetCount(), 0);
+    EXPECT_TRUE(aside[0].node->GetFlag() & 2u);
+    aside.Flush();
+    EXPECT_FALSE(aside[0].node->GetFlag() & 2u);
   }
   // One zone seen again: the list no longer hides its node.
   d.view.occludedZones = {5};

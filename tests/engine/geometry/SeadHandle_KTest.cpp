@@ -112,12 +112,16 @@ TEST(SeadHandle_KTest, NodesMoveBetweenCellsAndLeaveTheGridClean) {
   s.MoveTo(n, 75, 35);
   s.Ref(n);
   EXPECT_EQ(s.Cells(n), std::vector<long>{37});
-  // Off the grid: the node keeps no cell it no longer covers.
+  // Wholly off the grid: the node keeps its previous cells, and its
+  // visibility-list index is reset.
+  const long offHead = n->GetCollisionRef();
+  n->GetGridMark() = 7;
   s.MoveTo(n, 500, 500);
   s.Ref(n);
-  EXPECT_TRUE(s.Cells(n).empty());
-  EXPECT_EQ(n->GetCollisionRef(), -1);
-  EXPECT_TRUE(n->GetCollisionRect().IsNone());
+  EXPECT_EQ(s.Cells(n), std::vector<long>{37});
+  EXPECT_EQ(n->GetCollisionRef(), offHead);
+  EXPECT_EQ(n->GetCollisionRect(), (Rect_K{7, 3, 8, 4}));
+  EXPECT_EQ(n->GetGridMark(), 0u);
   EXPECT_TRUE(s.grid.IsConsistent());
   // Coming back lists it again.
   s.MoveTo(n, 5, 5);
@@ -202,10 +206,12 @@ TEST(SeadZone_KTest, ZonesListEachMatchingNodeOnceWithTheirMarks) {
     // Filling again adds nobody: the mark keeps duplicates out.
     EXPECT_EQ(s.grid.SetZone(zone, zone.GetRequired(), zone.GetExcluded()), 2);
 
-    // A second zone takes the other mark and lists the same nodes.
+    // A second zone starts with mark 2 like any other; its caller gives it
+    // mark 4, and then it lists the same nodes.
     SeadZoneData_K other[16];
     SeadZone_K second(other, 16, Node_K::NF_COLLIDABLE, 0x40000);
-    EXPECT_EQ(second.GetSeadFlag(), 4u);
+    EXPECT_EQ(second.GetSeadFlag(), 2u);
+    second.SetSeadFlag(4);
     second.ValidZone(s.grid, Vec2f(30, 30), Vec2f(70, 70));
     EXPECT_EQ(second.GetCount(), 2);
 

@@ -82,4 +82,48 @@ TEST_F(ClassTables_KTest, OnlyClassesWithAFactoryAreCreated) {
   EXPECT_EQ(cm().IsResourceRef(Name_K("DB:>TEXT")), static_cast<long>(txt.ID()));
 }
 
+// Every row's registry parent, engine rows then platform rows, as the tables
+// give them.
+TEST_F(ClassTables_KTest, EveryRowIsRegisteredUnderItsParent) {
+  const struct {
+    const char *cls, *parent;
+  } rows[] = {
+      {"ResourceObject_K", "BaseObject_K"}, {"World_K", "ResourceObject_K"}, {"GenWorld_K", "Object_K"},
+      {"SubWorld_K", "ResourceObject_K"}, {"Object_K", "ResourceObject_K"}, {"ObjectData_K", "ResourceObject_K"},
+      {"Points_K", "Object_K"}, {"Node_K", "Object_K"}, {"Bitmap_K", "Object_K"}, {"Spline_K", "Object_K"},
+      {"SplineZone_K", "Object_K"}, {"Occluder_K", "SplineZone_K"}, {"CameraZone_K", "SplineZone_K"},
+      {"Light_K", "Object_K"}, {"LightData_K", "ObjectData_K"}, {"HFog_K", "Object_K"},
+      {"HFogData_K", "ObjectData_K"}, {"Omni_K", "Object_K"}, {"Emiter_K", "Object_K"}, {"Tree_K", "Object_K"},
+      {"CollisionVol_K", "Object_K"}, {"Camera_K", "Object_K"}, {"Game_K", "Object_K"}, {"GameObj_K", "Object_K"},
+      {"MaterialAnim_K", "Material_K"}, {"MaterialObj_K", "ResourceObject_K"}, {"Fonts_K", "ResourceObject_K"},
+      {"AnimFrame_K", "ResourceObject_K"}, {"Rtc_K", "ResourceObject_K"}, {"Graph_K", "ResourceObject_K"},
+      {"UserDefine_K", "ResourceObject_K"}, {"PointsData_K", "ObjectData_K"}, {"Txt_K", "ResourceObject_K"},
+      {"Animation_K", "ResourceObject_K"}, {"Manipulator_K", "BaseObject_K"}, {"ManipulatorDraw_K", "Manipulator_K"},
+      {"PlayAnim_K", "Manipulator_K"}, {"DynamicAnim_K", "Manipulator_K"}, {"DynamicAnim2_K", "DynamicAnim_K"},
+      {"SequenceAnim_K", "BaseObject_K"}, {"SequenceMixAnim_K", "SequenceAnim_K"},
+      {"CameraOccluder_K", "Manipulator_K"}, {"CameraStream_K", "Manipulator_K"},
+      {"CameraEngine_K", "Manipulator_K"}, {"CameraEngineZone_K", "CameraEngine_K"},
+      {"ObjectMove_K", "Manipulator_K"}, {"ObjectThrow_K", "ObjectMove_K"}, {"LodMove_K", "ObjectThrow_K"},
+      {"VehiculeMove_K", "LodMove_K"}, {"ObjectsGame_K", "ObjectGame_K"}, {"ObjectsGameClip_K", "ObjectGame_K"},
+      {"Menu_K", "ManipulatorDraw_K"}, {"Menu3D_K", "Menu_K"}, {"Menu2D_K", "Menu_K"},
+      {"RtcPlayer_K", "Manipulator_K"}, {"Ghost_K", "Manipulator_K"}, {"SelfRunning_K", "Manipulator_K"},
+      {"InGameDatas_K", "ManipulatorDraw_K"}, {"PlayParticles_K", "Manipulator_K"},
+      {"SuperSpray_K", "PlayParticles_K"}, {"InGameObjectsManipulator_K", "Manipulator_K"},
+      {"StreamFile_K", "Manipulator_K"}, {"ConsoleInterp_K", "Manipulator_K"}, {"ObjectsMove_K", "ObjectMove_K"},
+      {"ObjectsBounce_K", "ObjectsMove_K"}, {"ObjectsBreak_K", "ObjectsBounce_K"},
+      {"Material_K", "BaseObject_K"}, {"Skin_K", "Object_K"}, {"Skel_K", "PointsData_K"}, {"Lod_K", "Object_K"},
+      {"LodData_K", "ObjectData_K"}, {"Mesh_K", "Points_K"}, {"MeshData_K", "ObjectData_K"},
+      {"RotShape_K", "Points_K"}, {"RotShapeData_K", "ObjectData_K"}, {"Surface_K", "Points_K"},
+      {"SurfaceDatas_K", "PointsData_K"}, {"Particles_K", "Object_K"}, {"ParticlesData_K", "ObjectData_K"},
+      {"Warp_K", "BaseObject_K"}, {"InGameObjects_K", "Manipulator_K"}, {"Sound_K", "ResourceObject_K"},
+      {"Flare_K", "Object_K"}, {"FlareData_K", "ObjectData_K"}, {"MovieManipulator_K", "ManipulatorDraw_K"},
+  };
+  for (const auto& r : rows) {
+    const long i = cm().GetClassIndex(Name_K(r.cls));
+    ASSERT_GE(i, 0) << r.cls;
+    EXPECT_EQ(cm().GetClassDesc(i).parent, Name_K(r.parent)) << r.cls;
+  }
+  EXPECT_TRUE(cm().IsObjectInherit(Name_K("GameObj_K"), Name_K("Object_K")));
+}
+
 }  // namespace

@@ -278,4 +278,44 @@ TEST_F(DemoLevelTest, ViewportZeroDrawsTheBoxesInFrontOfTheCameraAndNotThoseBehi
   EXPECT_NEAR(camera->GetOccludedFarClip(), 80.0f, 0.5f);
 }
 
+TEST_F(DemoLevelTest, ANodeAcrossTheFarPlaneIsDrawnWithTheWorldTestsFarBit) {
+  RunFrames(300);
+  said = testing::internal::GetCapturedStdout();
+  ASSERT_GT(activeAt, 0) << said;
+  World_K* world = gData.GameMgr->GetGame(0)->GetWorldPtr();
+  world->GetRoot().GetPtr()->Changed();
+  world->Update(0.0f);
+  Node_K* camNode = Node_KHdl(gData.MainRdr->viewports[0].GetCamera()).GetPtr();
+  ASSERT_NE(camNode, nullptr);
+  auto* camera = dynamic_cast<Camera_K*>(camNode->GetObject());
+  ASSERT_NE(camera, nullptr);
+  RecordingRenderer rec;
+  rec.InitViewport(1);
+  rec.viewports[0] = gData.MainRdr->viewports[0];
+  Renderer_K* main = gData.MainRdr;
+  gData.MainRdr = &rec;
+  // Box3 (radius 3.5) stands 60 ahead of the eye, on the far plane, which
+  // the world test marks with bit 2 (the side planes' bit); its box crosses
+  // the far plane too, so the flags stay.
+  camNode->SetFromWorldTrans({0, 5, -20});
+  camNode->Changed();
+  camNode->InitNode(false);
+  camera->SetFarClip(60.0f);
+  camera->SetTarget({0, 5, 40});
+  camera->UpdateObject(camNode, nullptr);
+  rec.viewports[0].UpdateFrustrum();
+  camera->NoOcclusion();
+  rec.Clear();
+  rec.Draw(0.0f);
+  gData.MainRdr = main;
+  const Node_K* box3 = world->GetNodeByName(Name_K("Box3")).GetPtr();
+  bool drawn = false;
+  for (const RecordingRenderer::Drawn& d : rec.drawn)
+    if (d.node == box3) {
+      drawn = true;
+      EXPECT_EQ(d.clipFlags, DrawInfo_K::CLIP_SIDE);
+    }
+  EXPECT_TRUE(drawn);
+}
+
 }  // namespace

@@ -296,6 +296,39 @@ TEST(BoxVsFrustrumAndFlagsTest, TheBoxMatrixPlacesTheBox) {
   EXPECT_EQ(flags, 0u);
 }
 
+TEST(SphereVsFrustrumNodeTest, TestsTheWorldSphereAndPreparesTheDrawForTheNode) {
+  SceneScope scene;
+  Node_K* node = scene.NewNode("thing");
+  node->SetTranslation({1, 2, 9.8f});
+  node->SetRotation(Quat(0, std::sin(0.3f), 0, std::cos(0.3f)));
+  node->SetScale(2);
+  node->Changed();
+  node->InitNode(false);
+  Mat4x4 rot;
+  const FrustrumPlane_K f = MakeFrustum({0, 0, 0}, {0, 0, 1}, rot);  // near 1, far 10
+  DrawInfo_K info;
+  info.viewMatrix.SetIdentity();
+  info.viewMatrix.SetRow(3, 0, -1, 0.5f, 1);
+  // Across the far plane only: the world test's side bit.
+  node->GetWorldSphere() = Sphere_K({0, 0, 9.8f}, 0.5f);
+  ASSERT_TRUE(SphereVsFrustrum(f, info, node));
+  EXPECT_EQ(info.clipFlags, FRUSTRUM_SIDE_CROSSED);
+  ExpectNear(info.clipSphere.center, {0, -1, 10.3f});
+  EXPECT_EQ(info.clipSphere.radius, 0.5f);
+  // The node's world matrix first, then the view.
+  Mat4x4 expected;
+  Mat4x4_Mul(expected, node->GetWorldMatrix(), info.viewMatrix);
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) EXPECT_NEAR(info.modelView.m[r][c], expected.m[r][c], 1e-6f) << r << c;
+  // Outside, or without a sphere or a node: false with the flags cleared.
+  node->GetWorldSphere() = Sphere_K({0, 0, 11}, 0.5f);
+  EXPECT_FALSE(SphereVsFrustrum(f, info, node));
+  node->GetWorldSphere() = Sphere_K({0, 0, 5}, -1);
+  EXPECT_FALSE(SphereVsFrustrum(f, info, node));
+  EXPECT_EQ(info.clipFlags, 0u);
+  EXPECT_FALSE(SphereVsFrustrum(f, info, nullptr));
+}
+
 TEST(Camera_KTest, GroundOutlineStartsAndEndsAtTheEye) {
   CameraScene s;
   struct Case {

@@ -173,6 +173,63 @@ TEST(LodData_KTest, ChangeOfLightIsBlendedOverAFifthOfASecond) {
   EXPECT_NE(actor.datas->GetFlags() & LodData_K::LDF_LIGHT_LINKED, 0u);
 }
 
+// Mid-blend, each light's direction is the one it shines on the actor with:
+// a point light's runs from the actor toward the light. Once the blend ends
+// and the actor is drawn, the direction goes on from where the blend left it.
+TEST(LodData_KTest, BlendedDirectionFollowsWhereEachLightShinesFrom) {
+  const float h = std::sqrt(0.5f);
+  struct Light {
+    bool point;
+    Vec3f v;  // direction, or position for a point light
+  };
+  struct Case {
+    const char* name;
+    Light from, to;
+    Vec3f mid, after;
+  };
+  const Case cases[] = {
+      {"two directional", {false, {1, 0, 0}}, {false, {0, 0, 1}}, {h, 0, h}, {0, 0, 1}},
+      {"two point lights above", {true, {0, 3, 0}}, {true, {0, 5, 0}}, {0, 1, 0}, {0, 1, 0}},
+      {"directional to point above", {false, {0, 0, 1}}, {true, {0, 4, 0}}, {0, h, h}, {0, 1, 0}},
+      {"point beside to directional", {true, {0, 0, 7}}, {false, {1, 0, 0}}, {h, 0, h}, {1, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LodScope scene;
+    LodOnNode actor = scene.Place("actor", Vec3f(0, 0, 0));
+    Node_K* from = scene.NewNode("from");
+    LightData_K* lights[2];
+    const Light* defs[2] = {&c.from, &c.to};
+    for (int i = 0; i < 2; ++i) {
+      lights[i] = NewLight(scene, i ? "to" : "from", defs[i]->point ? Vec3f(0, -1, 0) : defs[i]->v, 0.5f);
+      if (defs[i]->point) {
+        lights[i]->lightFlags |= LightData_K::LF_POINT_DIRECTION;
+        lights[i]->position = defs[i]->v;
+      }
+    }
+    actor.datas->SetActorData(new ActorData_K);
+    ActorData_K& rec = *actor.datas->GetActorData();
+    from->SetLight(lights[0]);
+    actor.datas->SetLightingData(actor.node, from, 0.05f);
+    from->SetLight(lights[1]);
+    actor.datas->SetLightingData(actor.node, from, 0.1f);  // half way
+    const Vec3f mid = rec.light.values.direction;
+    EXPECT_NEAR(mid.x, c.mid.x, 1e-4f);
+    EXPECT_NEAR(mid.y, c.mid.y, 1e-4f);
+    EXPECT_NEAR(mid.z, c.mid.z, 1e-4f);
+    actor.datas->SetLightingData(actor.node, from, 0.1f);  // the blend ends
+    ASSERT_EQ(rec.linked.GetPtr(), lights[1]);
+    DrawInfo_K info;
+    info.node = actor.node;
+    info.light = lights[1];
+    actor.lod->Draw(info, actor.datas);
+    const Vec3f after = info.light->values.direction;
+    EXPECT_NEAR(after.x, c.after.x, 1e-4f);
+    EXPECT_NEAR(after.y, c.after.y, 1e-4f);
+    EXPECT_NEAR(after.z, c.after.z, 1e-4f);
+  }
+}
+
 TEST(LodData_KTest, DrawLightsTheActorWithItsOwnLight) {
   LodScope scene;
   LodOnNode actor = scene.Place("lit", Vec3f(0, 0, 0));

@@ -339,6 +339,35 @@ TEST(Node_KTest, AddSonKeepsTheWorldTransform) {
   EXPECT_EQ(s->GetWorldTranslation(), Vec3f(6, 0, 0));
 }
 
+// A son taken from another parent keeps its local values unless keep-world is
+// asked, in which case its world place stays.
+TEST(Node_KTest, AddSonOfALinkedSonKeepsItsLocalOrItsWorldPlaceAsAsked) {
+  struct Case {
+    bool keepWorld;
+    float worldX;  // after the next update
+  };
+  for (const Case c : {Case{false, 1.0f}, Case{true, 11.0f}}) {
+    SCOPED_TRACE(c.keepWorld);
+    SceneScope scene;
+    Node_K* oldParent = scene.NewNode("old");
+    Node_K* newParent = scene.NewNode("new");
+    Node_K* son = scene.NewNode("son");
+    oldParent->SetTranslation(Vec3f(10, 0, 0));
+    son->SetTranslation(Vec3f(1, 0, 0));
+    oldParent->AddSon(son->GetNodeHdl(), false, true);
+    oldParent->Changed();
+    oldParent->Update(nullptr, nullptr);
+    newParent->Update(nullptr, nullptr);
+    ASSERT_EQ(son->GetWorldTranslation(), Vec3f(11, 0, 0));
+    newParent->AddSon(son->GetNodeHdl(), c.keepWorld, true);
+    EXPECT_EQ(oldParent->GetHeadSon(), nullptr);
+    EXPECT_EQ(son->GetParent(), newParent);
+    EXPECT_NEAR(son->GetTranslation().x, c.worldX, 1e-5f);
+    newParent->Update(nullptr, nullptr);
+    EXPECT_NEAR(son->GetWorldTranslation().x, c.worldX, 1e-5f);
+  }
+}
+
 TEST(Node_KTest, AddSonGivesTheSubtreeTheWorldIdAndRefusesLoops) {
   SceneScope scene;
   Tree t(scene);

@@ -194,10 +194,13 @@ TEST_F(WorldCollisionTest, AWholeWorldQueryBesideACallersZoneKeepsThatZonesMarks
   Node_K* box = NodeOf(world, "B");
   SeadZoneData_K entries[16];
   SeadZone_K zone(entries, 16, Node_K::NF_COLLIDABLE, 0);
+  // The whole-world query's zone takes mark 2, so a zone kept alive beside it
+  // is given mark 4 by its caller.
+  zone.SetSeadFlag(4);
   world->GetCollisionZone(zone, Vec2f(0, 0), Vec2f(10, 10), Node_K::NF_COLLIDABLE, 0);
   ASSERT_EQ(zone.GetCount(), 1);
   const uint32_t mark = box->GetFlag() & 6u;
-  ASSERT_NE(mark, 0u);
+  ASSERT_EQ(mark, 4u);
   ColLineResult_K hit;
   EXPECT_TRUE(world->GetCollisionLines(DownFrom(Vec3f(5, 0, 5)), hit, kBoxes, 0));
   EXPECT_EQ(hit.node, box);

@@ -1,0 +1,145 @@
+// The demo disc's hill played in-process: the program's patch collision
+// cache, and the hill's surface as the level loads it, with its shared
+// edges, its tessellation, its edges and its voxel index.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/geometry/ColSurfaceCache_K.h"
+#include "engine/geometry/SeadIndex_K.h"
+#include "engine/geometry/Surface_K.h"
+#include "engine/program/Console_K.h"
+#include "engine/program/GameManager_K.h"
+#include "engine/program/Globals.h"
+#include "engine/program/Program_K.h"
+#include "engine/scene/World_K.h"
+#include "engine/scene/WorldManager_K.h"
+#include "tests/support/GeometryTestUtil.h"
+#include "tests/support/ProgramFixture.h"
+#include "tests/support/TempDisc.h"
+#include "tools/demodisc/DemoHill.h"
+#include "tools/demodisc/DemoLevel.h"
+
+using geomtest::ExpectNear;
+
+namespace {
+
+const std::string kUserTsc = std::string(KALVU_TEST_DATA) + "/../../demo/disc/USER.TSC";
+
+class DemoHillTest : public ProgramFixture {
+ protected:
+  void SetUp() override {
+    ProgramFixture::SetUp();
+    std::string error;
+    ASSERT_TRUE(DemoLevel::WriteDisc(disc.Root(), kUserTsc, error)) << error;
+    Start();
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(gData.Cons->InterpCommand("BSource User.tsc"));
+    for (int f = 0; f < 300 && !(gData.GameMgr->GetGameCount() > 0 && gData.GameMgr->GetGame(0)->IsActive()); ++f)
+      _CoreMainLoop();
+    said = testing::internal::GetCapturedStdout();
+    ASSERT_GT(gData.GameMgr->GetGameCount(), 0) << said;
+    World_K* world = gData.GameMgr->GetGame(0)->GetWorldPtr();
+    ASSERT_NE(world, nullptr);
+    hill = world->GetNodeByName(Name_K(DemoHill::kHill)).GetPtr();
+    ASSERT_NE(hill, nullptr) << said;
+    surface = dynamic_cast<Surface_K*>(hill->GetObject());
+    ASSERT_NE(surface, nullptr) << said;
+  }
+
+  // Patch (px, pz) of the grid: px along x, pz along z.
+  static unsigned short At(int px, int pz) { return static_cast<unsigned short>(px * DemoHill::kPatches + pz); }
+
+  TempDisc disc;
+  std::string said;
+  Node_K* hill = nullptr;
+  Surface_K* surface = nullptr;
+};
+
+}  // namespace
+
+TEST_F(DemoHillTest, TheProgramMakesThePatchCollisionCacheAtLevelThree) {
+  ASSERT_NE(gData.ColSurfaceCache, nullptr);
+  EXPECT_EQ(gData.ColSurfaceCache->GetLodCollision(), 3);
+  EXPECT_EQ(gData.ColSurfaceCache->GetVectorsPerSlot(), 99);
+}
+
+TEST_F(DemoHillTest, TheHillLoadsWithItsEdgesItsIndexAndItsMaterial) {
+  EXPECT_EQ(said.find("refused"), std::string::npos) << said;
+  EXPECT_EQ(said.find("have no material"), std::string::npos) << said;
+  ASSERT_EQ(surface->GetPatches().GetSize(), 16);
+  EXPECT_EQ(surface->GetEdgeCols().GetSize(), 4);
+  EXPECT_EQ(surface->GetTree().GetSize(), 3);
+  ASSERT_EQ(surface->GetClingEdges().GetSize(), 1);
+  ASSERT_NE(surface->GetIndex(), nullptr);
+  EXPECT_EQ(surface->GetIndex()->GetNbPatches(), 16);
+  for (long p = 0; p < 16; ++p) EXPECT_EQ(surface->GetPatchCollisionFlag(surface->GetPatches()[p]), 7u) << p;
+  Vec3f corners[8];
+  ASSERT_EQ(surface->GetCorner(corners, 8), 4);
+  const float far = DemoHill::kCorner + DemoHill::kPatches * DemoHill::kCell;
+  EXPECT_FLOAT_EQ(corners[0].x, DemoHill::kCorner);
+  EXPECT_FLOAT_EQ(corners[3].z, far);
+}
+
+TEST_F(DemoHillTest, NeighbouringPatchesShareTheirBordersInNetAndTessellation) {
+  const auto& patches = surface->GetPatches();
+  for (int px = 0; px < DemoHill::kPatches; ++px)
+    for (int pz = 0; pz < DemoHill::kPatches; ++pz) {
+      QuadCtrlPoint_K net;
+      surface->GetQuadPatchCtrlPoint(patches[At(px, pz)], net);
+      const Vec4f* grid = surface->GetCollisionPtr(At(px, pz));
+      ASSERT_NE(grid, nullptr);
+      // The tessellation starts and ends on the patch's corners.
+      ExpectNear(grid[0].Xyz(), net.P[0][0].Xyz(), 1e-4f, "corner 0");
+      ExpectNear(grid[15].Xyz(), net.P[3][3].Xyz(), 1e-4f, "corner 2");
+      Vec4f own[16];
+      for (int i = 0; i < 16; ++i) own[i] = grid[i];
+      if (pz + 1 < DemoHill::kPatches) {
+        QuadCtrlPoint_K next;
+        surface->GetQuadPatchCtrlPoint(patches[At(px, pz + 1)], next);
+        const Vec4f* g = surface->GetCollisionPtr(At(px, pz + 1));
+        for (int i = 0; i < 4; ++i) {
+          ExpectNear(net.P[i][3].Xyz(), next.P[i][0].Xyz(), 0, "net along z");
+          ExpectNear(own[i * 4 + 3].Xyz(), g[i * 4].Xyz(), 1e-4f, "grid along z");
+        }
+      }
+      if (px + 1 < DemoHill::kPatches) {
+        QuadCtrlPoint_K next;
+        surface->GetQuadPatchCtrlPoint(patches[At(px + 1, pz)], next);
+        const Vec4f* g = surface->GetCollisionPtr(At(px + 1, pz));
+        for (int j = 0; j < 4; ++j) {
+          ExpectNear(net.P[3][j].Xyz(), next.P[0][j].Xyz(), 0, "net along x");
+          ExpectNear(own[12 + j].Xyz(), g[j].Xyz(), 1e-4f, "grid along x");
+        }
+      }
+    }
+}
+
+TEST_F(DemoHillTest, TheVoxelIndexFindsThePatchesNearARayOrASphereAndNotTheFarOnes) {
+  SeadIndex_K* index = surface->GetIndex();
+  ASSERT_NE(index, nullptr);
+  // The index's voxels are about one patch wide: what a query lists lies
+  // within a patch of it; the row px = 3 and the column pz = 0 lie farther.
+  const auto listed = [&] {
+    std::vector<int> l(index->GetIndexList(), index->GetIndexList() + index->GetNbIndexList());
+    std::sort(l.begin(), l.end());
+    EXPECT_EQ(std::unique(l.begin(), l.end()), l.end()) << "a patch listed twice";
+    return l;
+  };
+  const auto far = [](int p) { return p / DemoHill::kPatches == 3 || p % DemoHill::kPatches == 0; };
+  // Straight down through the middle of patch (1, 2); the hill's node frame
+  // is the world's.
+  const float x = DemoHill::kCorner + 1.5f * DemoHill::kCell, z = DemoHill::kCorner + 2.5f * DemoHill::kCell;
+  ASSERT_TRUE(index->RayCast(Segment_K(Vec3f(x, 30, z), Vec3f(0, -1, 0), 60)));
+  std::vector<int> l = listed();
+  EXPECT_TRUE(std::binary_search(l.begin(), l.end(), At(1, 2)));
+  for (int p : l) EXPECT_FALSE(far(p)) << p;
+  // A small sphere on the corner that patches (0, 2), (0, 3), (1, 2) and
+  // (1, 3) share.
+  index->SetZone(Sphere_K(surface->GetLocalCoordFromPatchIdAndUV(nullptr, At(0, 2), Vec2f(1, 1)), 0.5f));
+  l = listed();
+  for (int p : {At(0, 2), At(0, 3), At(1, 2), At(1, 3)}) EXPECT_TRUE(std::binary_search(l.begin(), l.end(), p)) << p;
+  for (int p : l) EXPECT_FALSE(far(p)) << p;
+}
