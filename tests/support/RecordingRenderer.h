@@ -34,10 +34,12 @@ class RecordingRenderer : public Renderer_K {
     Renderer_K::Draw(viewport, dt);
   }
   // The passes of a viewport's draw: "View 1", "View 0", "Transparent",
-  // "PostEffects", each with the draw's pass word when it has one.
+  // "PostEffects", each with the draw's pass word when it has one, and
+  // "Flush" for each end of the active viewport.
   void SetViewMatrix(bool on) override { passes.push_back(on ? "View 1" : "View 0"); }
   void DrawTransparent(DrawInfo_K& info) override { passes.push_back("Transparent " + std::to_string(info.flags)); }
   void DrawPostRenderEffects(DrawInfo_K&) override { passes.push_back("PostEffects"); }
+  void FlushActiveViewport() override { passes.push_back("Flush"); }
 
   struct Drawn {
     long viewport;

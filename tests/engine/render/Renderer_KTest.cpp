@@ -14,6 +14,7 @@
 #include "engine/render/DrawInfo_K.h"
 #include "engine/render/VertexBuffer_K.h"
 #include "engine/scene/LightData_K.h"
+#include "tests/support/DrawScene.h"
 #include "tests/support/ObjectSystemScope.h"
 #include "tests/support/ProgramFixture.h"
 #include "tests/support/RecordingRenderer.h"
@@ -141,6 +142,17 @@ TEST_F(Renderer_KTest, AFrameDrawsTheSplitViewportsThenTheOverlay) {
   EXPECT_EQ(renderer->GetCurrentFogColor(), Vec3f(0, 0, 0));
   renderer->GetRendererParams(hs, vs, third, hc, vc);
   EXPECT_FLOAT_EQ(vc, 241.0f + 119.5f);
+}
+
+TEST(Renderer_KEndRender, EndsTheActiveViewportAndOnlyWithATimeStepTheWorldsDraw) {
+  DrawScene s;  // its world in split viewports 0 and 1
+  s.world->AddDebugLine(Vec3f(0, 0, 0), Vec3f(1, 1, 1), PureWhiteness);
+  s.renderer->Clear();
+  s.renderer->EndRender(0.0f);
+  EXPECT_EQ(s.renderer->passes, std::vector<std::string>{"Flush"});
+  EXPECT_EQ(s.world->GetNbDebugPrimitives(), 1) << "a zero step ends no world draw";
+  s.renderer->EndRender(0.02f);
+  EXPECT_EQ(s.world->GetNbDebugPrimitives(), 0);
 }
 
 TEST_F(Renderer_KTest, TheConsoleTextShowsItsLastTwentyLinesCutToSixtyThree) {

@@ -247,7 +247,7 @@ TEST_F(Viewport_KTest, TheDrawRunsTheSceneThenTheTransparentPassThenTheManipulat
 
   s.DrawViewport(0);
   EXPECT_EQ(log, std::vector<std::string>{"hud"}) << "an inactive scene manipulator is left out";
-  EXPECT_EQ(s.renderer->passes, (std::vector<std::string>{"View 1", "View 0", "View 1", "Transparent 4",
+  EXPECT_EQ(s.renderer->passes, (std::vector<std::string>{"Flush", "View 1", "View 0", "View 1", "Transparent 4",
                                                            "PostEffects", "View 0", "Transparent 0"}));
   sd->Activate();
   log.clear();
@@ -272,7 +272,7 @@ TEST_F(Viewport_KTest, TheDrawRunsTheSceneThenTheTransparentPassThenTheManipulat
   log.clear();
   s.DrawViewport(0);
   EXPECT_EQ(log, std::vector<std::string>{"hud"});
-  EXPECT_EQ(s.renderer->passes, (std::vector<std::string>{"Transparent 4", "PostEffects", "View 0", "Transparent 0"}));
+  EXPECT_EQ(s.renderer->passes, (std::vector<std::string>{"Flush", "Transparent 4", "PostEffects", "View 0", "Transparent 0"}));
   EXPECT_EQ(m->seen.exclusionBit, -1);
   EXPECT_EQ(m->seen.worldWord2, -1);
 }
