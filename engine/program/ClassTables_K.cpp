@@ -24,6 +24,7 @@
 #include "engine/render/Fonts_K.h"
 #include "engine/render/Material_K.h"
 #include "engine/render/MaterialAnim_K.h"
+#include "engine/render/gc/MaterialGC_K.h"
 #include "engine/scene/CameraEngineZone_K.h"
 #include "engine/scene/CameraOccluder_K.h"
 #include "engine/scene/CameraStream_K.h"
@@ -124,7 +125,7 @@ constexpr long kLowLevelAfter = 34;
 
 // Engine names bound to the platform's subclasses (MeshGC_K for "Mesh_K", ...).
 const ClassRow_K kLowLevelRows[] = {
-    {"Material_K", "BaseObject_K", Material_K::NewObject},
+    {"Material_K", "BaseObject_K", MaterialGC_K::NewObject},
     {"Skin_K", "Object_K", nullptr},
     {"Skel_K", "PointsData_K", Skel_K::NewObject},
     {"Lod_K", "Object_K", Lod_K::NewObject},

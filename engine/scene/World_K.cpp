@@ -1007,6 +1007,10 @@ void World_K::Draw(DrawInfo_K& info) {
   }
 }
 
+BaseObject_K* World_K::GetDrawData() const {
+  return drawContext_.IsNull() || !gData.ClassMgr ? nullptr : gData.ClassMgr->GetPtr(drawContext_);
+}
+
 void World_K::DrawSubWorldMap(DrawInfo_K& info) {
   Renderer_K* r = gData.MainRdr;
   const long n = subWorlds_.GetSize();

@@ -196,6 +196,11 @@ class World_K : public ResourceObject_K {
   void SetRoot(const Node_KHdl& root) { root_ = root; }
   const BaseObject_KHdl& GetDrawContext() const { return drawContext_; }
   void SetDrawContext(const BaseObject_KHdl& h) { drawContext_ = h; }
+  // What the world's viewports keep of it: the draw context's object (null
+  // when there is none), and the second of the two words copied into each of
+  // its draws (the first is the exclusion bit).
+  BaseObject_K* GetDrawData() const;
+  int32_t GetDrawWord() const { return unused_; }
   DynArray_K<AnimFrame_KHdl, 32>& GetAnimations() { return anims_; }
   DynArray_K<Graph_KHdl, 8>& GetGraphs() { return graphs_; }
   NodeArray_K& GetNodeList() { return nodes_; }

@@ -14,6 +14,7 @@
 #include "tools/demodisc/DemoCameraZones.h"
 #include "tools/demodisc/DemoHill.h"
 #include "tools/demodisc/DemoLights.h"
+#include "tools/demodisc/DemoMaterials.h"
 #include "tools/demodisc/DemoTextures.h"
 #include "tools/demodisc/DemoOccluder.h"
 #include "tools/demodisc/DemoPaths.h"
@@ -68,6 +69,7 @@ void AddLevel(BigFileWriter& w) {
   world.collision = MakeGridRecord(-kHalf, -kHalf, kHalf, kHalf, kCells, kCells);
   world.root = id("ROOT");
   DemoTextures::AddTextures(w);
+  DemoMaterials::AddMaterials(w);
 
   NodeRecord root = At(0, 0, 0);
   root.headSon = id(kSons[0].name);
