@@ -16,6 +16,7 @@
 #include "tools/bigfile/NodeRecordWriter.h"
 #include "tools/bigfile/WorldRecordWriter.h"
 #include "tools/demodisc/DemoLevel.h"
+#include "tools/demodisc/DemoMovers.h"
 
 namespace {
 
@@ -136,10 +137,15 @@ TEST_F(WorldCollisionTest, ARayCastDownOnTheDemoLevelHitsEachBoxTopWithItsNode) 
     EXPECT_NEAR(hit.point.y, top, 1e-3f) << name;
     EXPECT_EQ(hit.node, box) << name;
   }
-  // Between the boxes the ray meets nothing, and a stale found byte is cleared.
+  // Between the boxes the ray meets the ground slab under the level; one
+  // that stops short of it meets nothing, and a stale found byte is cleared.
+  ColLineResult_K ground;
+  ASSERT_TRUE(world->GetCollisionLines(DownFrom(Vec3f(0, 0, 0)), ground, kBoxes, 0));
+  EXPECT_EQ(ground.node, NodeOf(world, DemoMovers::kSlab));
+  EXPECT_NEAR(ground.point.y, DemoMovers::kGroundY, 1e-3f);
   ColLineResult_K miss;
   miss.found = 1;
-  EXPECT_FALSE(world->GetCollisionLines(DownFrom(Vec3f(0, 0, 0)), miss, kBoxes, 0));
+  EXPECT_FALSE(world->GetCollisionLines(Segment_K(Vec3f(0, 10, 0), kDown, 5), miss, kBoxes, 0));
   EXPECT_EQ(miss.found, 0);
 }
 
