@@ -228,6 +228,14 @@ bool World_K::MarkHandles() {
   for (long i = 0; i < noFrustrum_.GetSize(); ++i) Mark(noFrustrum_[i]);
   for (long i = 0; i < subWorlds_.GetSize(); ++i) Mark(subWorlds_[i].subWorld);
   for (long i = 0; i < sceneDraws_.GetSize(); ++i) Mark(sceneDraws_[i]);
+  // A node the grids list lives as long as the world: the queries walk the
+  // grids, and a node cut off from the tree by a bad link is still listed.
+  for (const SeadHandle_K* grid : {static_cast<const SeadHandle_K*>(&displayGrid_),
+                                   static_cast<const SeadHandle_K*>(&collisionGrid_)})
+    for (long i = 0; i < grid->GetEntryCount(); ++i) {
+      const SeadEntry_K& e = grid->GetEntry(i);
+      if (e.cell >= 0 && e.node) Mark(e.node->GetNodeHdl());
+    }
   return true;
 }
 
