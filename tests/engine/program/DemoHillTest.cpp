@@ -96,22 +96,24 @@ TEST_F(DemoHillTest, NeighbouringPatchesShareTheirBordersInNetAndTessellation) {
       ExpectNear(grid[15].Xyz(), net.P[3][3].Xyz(), 1e-4f, "corner 2");
       Vec4f own[16];
       for (int i = 0; i < 16; ++i) own[i] = grid[i];
-      if (pz + 1 < DemoHill::kPatches) {
-        QuadCtrlPoint_K next;
-        surface->GetQuadPatchCtrlPoint(patches[At(px, pz + 1)], next);
-        const Vec4f* g = surface->GetCollisionPtr(At(px, pz + 1));
-        for (int i = 0; i < 4; ++i) {
-          ExpectNear(net.P[i][3].Xyz(), next.P[i][0].Xyz(), 0, "net along z");
-          ExpectNear(own[i * 4 + 3].Xyz(), g[i * 4].Xyz(), 1e-4f, "grid along z");
-        }
-      }
+      // The hill's patches look up: their rows run along z, their columns
+      // along x.
       if (px + 1 < DemoHill::kPatches) {
         QuadCtrlPoint_K next;
         surface->GetQuadPatchCtrlPoint(patches[At(px + 1, pz)], next);
         const Vec4f* g = surface->GetCollisionPtr(At(px + 1, pz));
+        for (int i = 0; i < 4; ++i) {
+          ExpectNear(net.P[i][3].Xyz(), next.P[i][0].Xyz(), 0, "net along x");
+          ExpectNear(own[i * 4 + 3].Xyz(), g[i * 4].Xyz(), 1e-4f, "grid along x");
+        }
+      }
+      if (pz + 1 < DemoHill::kPatches) {
+        QuadCtrlPoint_K next;
+        surface->GetQuadPatchCtrlPoint(patches[At(px, pz + 1)], next);
+        const Vec4f* g = surface->GetCollisionPtr(At(px, pz + 1));
         for (int j = 0; j < 4; ++j) {
-          ExpectNear(net.P[3][j].Xyz(), next.P[0][j].Xyz(), 0, "net along x");
-          ExpectNear(own[12 + j].Xyz(), g[j].Xyz(), 1e-4f, "grid along x");
+          ExpectNear(net.P[3][j].Xyz(), next.P[0][j].Xyz(), 0, "net along z");
+          ExpectNear(own[12 + j].Xyz(), g[j].Xyz(), 1e-4f, "grid along z");
         }
       }
     }
