@@ -168,6 +168,8 @@ TEST(Surface_KCollisionTest, LineHitsCarryTheFaceAndZeroSurfaceCoordinates) {
   HillScene h;
   ColLineResult_K r;
   r.u = r.v = 9;
+  // Through the middle of patch (1, 1), on the diagonal its middle quad is
+  // cut along: the seam of two faces, which must not let it through.
   ASSERT_EQ(h.Lines(Segment_K({-75, 30, -75}, {0, -1, 0}, 60), r, kFaces), 1);
   EXPECT_EQ(r.u, 0);
   EXPECT_EQ(r.v, 0);
