@@ -12,6 +12,7 @@
 #include "engine/core/SystemDatas_K.h"
 #include "engine/core/StreamFile_K.h"
 #include "engine/core/Txt_K.h"
+#include "engine/geometry/Skel_K.h"
 #include "engine/geometry/SurfaceDatas_K.h"
 #include "engine/geometry/Surface_K.h"
 #include "engine/geometry/UserDefine_K.h"
@@ -125,7 +126,7 @@ constexpr long kLowLevelAfter = 34;
 const ClassRow_K kLowLevelRows[] = {
     {"Material_K", "BaseObject_K", Material_K::NewObject},
     {"Skin_K", "Object_K", nullptr},
-    {"Skel_K", "PointsData_K", nullptr},
+    {"Skel_K", "PointsData_K", Skel_K::NewObject},
     {"Lod_K", "Object_K", Lod_K::NewObject},
     {"LodData_K", "ObjectData_K", LodData_K::NewObject},
     {"Mesh_K", "Points_K", nullptr},
@@ -187,6 +188,8 @@ const AgentClassRow_K* GetEngineAgentClassRows(long& count) {
 void RegisterLowLevelClasses() {
   if (!gData.ClassMgr) return;
   for (const ClassRow_K& row : kLowLevelRows) Register(row);
+  // Each copy of a skeleton draws with materials of its own.
+  Skel_K::SetMaterialCloner(Material_K::CloneHandle);
 }
 
 void RegisterClasses() {
