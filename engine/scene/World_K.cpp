@@ -664,6 +664,11 @@ bool World_K::GetClingLines(SeadZone_K& zone, const Segment_K& segment, ClingLin
   return result.found != 0;
 }
 
+bool World_K::GetClingLines(const Segment_K& segment, ClingLineResult_K& result) {
+  WorldQueryZone q(*this);
+  return GetClingLines(q.zone, segment, result);
+}
+
 long World_K::GetCollisions(SeadZone_K& zone, const Sphere_K& sphere, const Vec3f& direction, float distance,
                             ColLineResult_K* results, long max, uint64_t wanted, uint64_t excluded) {
   if (!results || max <= 0) return 0;

@@ -159,6 +159,7 @@ class World_K : public ResourceObject_K {
   bool GetCollisionMovingSphere(SeadZone_K& zone, const Capsule_K& capsule, ColLineResult_K& result,
                                 uint64_t wanted, uint64_t excluded);
   bool GetClingLines(SeadZone_K& zone, const Segment_K& segment, ClingLineResult_K& result);
+  bool GetClingLines(const Segment_K& segment, ClingLineResult_K& result);
   long GetCollisions(SeadZone_K& zone, const Sphere_K& sphere, const Vec3f& direction, float distance,
                      ColLineResult_K* results, long max, uint64_t wanted, uint64_t excluded);
   long GetCollisions(const Sphere_K& sphere, const Vec3f& direction, float distance, ColLineResult_K* results,
