@@ -80,6 +80,11 @@ bool SphereVsSphere(const Sphere_K& a, const Sphere_K& b, CollisionReport_K& rep
   return true;
 }
 
+bool SphereVsSphere(const Sphere_K& a, const Sphere_K& b) {
+  const float rs = a.radius + b.radius;
+  return (a.center - b.center).GetNorm2() < rs * rs;
+}
+
 bool SegmentVsCylindre(const Segment_K& seg, const Cylindre_K& cyl, CollisionReport_K& report) {
   const Vec3f& O = seg.origin;
   const Vec3f& d = seg.direction;

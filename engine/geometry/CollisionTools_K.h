@@ -29,6 +29,8 @@ bool SegmentVsSphere(const Segment_K& seg, const Sphere_K& sphere);
 // Query sphere a against obstacle b; the distance is from a's centre to b's
 // surface (negative inside). Exact touching is no contact.
 bool SphereVsSphere(const Sphere_K& a, const Sphere_K& b, CollisionReport_K& report);
+// Overlap only: exact touching is none.
+bool SphereVsSphere(const Sphere_K& a, const Sphere_K& b);
 // First entry through a cap or the side; a segment starting inside reports
 // nothing.
 bool SegmentVsCylindre(const Segment_K& seg, const Cylindre_K& cyl, CollisionReport_K& report);

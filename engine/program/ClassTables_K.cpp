@@ -4,6 +4,7 @@
 #include "engine/agents/CameraAgent_K.h"
 #include "engine/agents/LodAgent_K.h"
 #include "engine/agents/LodMove_K.h"
+#include "engine/agents/ObjectMove_K.h"
 #include "engine/agents/ObjectsGame_K.h"
 #include "engine/agents/RtcAgent_K.h"
 #include "engine/agents/StreamAgent_K.h"
@@ -24,6 +25,7 @@
 #include "engine/render/Fonts_K.h"
 #include "engine/render/Material_K.h"
 #include "engine/render/MaterialAnim_K.h"
+#include "engine/render/gc/MaterialGC_K.h"
 #include "engine/scene/CameraEngineZone_K.h"
 #include "engine/scene/CameraOccluder_K.h"
 #include "engine/scene/CameraStream_K.h"
@@ -96,7 +98,7 @@ const ClassRow_K kEngineRows[] = {
     {"CameraEngineZone_K", "CameraEngine_K", CameraEngineZone_K::NewObject},
     // The game manager makes one user camera a viewport by this name.
     {"CameraUser_K", "Manipulator_K", CameraUser_K::NewObject},
-    {"ObjectMove_K", "Manipulator_K", nullptr},
+    {"ObjectMove_K", "Manipulator_K", ObjectMove_K::NewObject},
     {"ObjectThrow_K", "ObjectMove_K", nullptr},
     {"LodMove_K", "ObjectThrow_K", LodMove_K::NewObject},
     {"VehiculeMove_K", "LodMove_K", nullptr},
@@ -124,7 +126,7 @@ constexpr long kLowLevelAfter = 34;
 
 // Engine names bound to the platform's subclasses (MeshGC_K for "Mesh_K", ...).
 const ClassRow_K kLowLevelRows[] = {
-    {"Material_K", "BaseObject_K", Material_K::NewObject},
+    {"Material_K", "BaseObject_K", MaterialGC_K::NewObject},
     {"Skin_K", "Object_K", nullptr},
     {"Skel_K", "PointsData_K", Skel_K::NewObject},
     {"Lod_K", "Object_K", Lod_K::NewObject},
@@ -160,7 +162,8 @@ const AgentClassRow_K kAgentRows[] = {
     {"Breakable_K", "Throwable_K", nullptr, nullptr, nullptr},
     {"RtcAgent_K", "AnimatedMsgAgent_K", RtcAgent_K::NewObject, RtcAgent_K::InitClass, &RtcAgent_K::categories},
     {"VolumeAgent_K", "Agent_K", VolumeAgent_K::NewObject, VolumeAgent_K::InitClass, &VolumeAgent_K::categories},
-    {"SubLevelVolumeAgent_K", "VolumeAgent_K", nullptr, nullptr, nullptr},
+    {"SubLevelVolumeAgent_K", "VolumeAgent_K", SubLevelVolumeAgent_K::NewObject, SubLevelVolumeAgent_K::InitClass,
+     &SubLevelVolumeAgent_K::categories},
     {"ParticlesAgent_K", "Agent_K", nullptr, nullptr, nullptr},
 };
 

@@ -14,6 +14,8 @@
 #include "tools/demodisc/DemoCameraZones.h"
 #include "tools/demodisc/DemoHill.h"
 #include "tools/demodisc/DemoLights.h"
+#include "tools/demodisc/DemoMaterials.h"
+#include "tools/demodisc/DemoMovers.h"
 #include "tools/demodisc/DemoTextures.h"
 #include "tools/demodisc/DemoOccluder.h"
 #include "tools/demodisc/DemoPaths.h"
@@ -68,6 +70,7 @@ void AddLevel(BigFileWriter& w) {
   world.collision = MakeGridRecord(-kHalf, -kHalf, kHalf, kHalf, kCells, kCells);
   world.root = id("ROOT");
   DemoTextures::AddTextures(w);
+  DemoMaterials::AddMaterials(w);
 
   NodeRecord root = At(0, 0, 0);
   root.headSon = id(kSons[0].name);
@@ -81,10 +84,12 @@ void AddLevel(BigFileWriter& w) {
     if (i > 0) r.prevBrother = id(kSons[i - 1].name);
     if (i + 1 < n) r.nextBrother = id(kSons[i + 1].name);
     // After the last son come the paths (they insert themselves before this
-    // brother), the hill, then the lights.
+    // brother), the hill, the movers' ground, then the lights.
     if (i + 1 == n)
-      r.nextBrother = DemoHill::AddHill(w, world, id(DemoPaths::kTrigger),
-                                        DemoLights::AddLights(w, world, id(DemoHill::kHill)));
+      r.nextBrother = DemoHill::AddHill(
+          w, world, id(DemoPaths::kTrigger),
+          DemoMovers::AddGround(w, world, id(DemoHill::kHill),
+                                DemoLights::AddLights(w, world, id(DemoMovers::kTrigger))));
     if (d.radius >= 0) {
       // A box carries a level of detail of one collision box that fits its
       // bounding sphere (a cube of half side r / sqrt 3), centred on the node.
@@ -120,6 +125,7 @@ void AddLevel(BigFileWriter& w) {
 void AddPlayers(BigFileWriter& w) {
   // The player's node stands outside the level's tree; the game clones it.
   NodeRecord player = At(0, 0, 0);
+  player.object = DemoMovers::AddPlayerBody(w, kPlayer);
   w.AddRecord("Node_K", kPlayer, {}, NodeRecordWriter::Write(player));
   w.AddRecord("GameObj_K", kPlayerLibraryPath, {}, SystemLibraryWriter::Data(std::vector<std::string>{kPlayer}));
   DemoSkeleton::AddPlayerSkeleton(w);

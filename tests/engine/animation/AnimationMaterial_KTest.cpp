@@ -24,7 +24,7 @@ std::string Str(const Material_K& m) {
   const Vec3f& e = m.GetEmissive();
   std::snprintf(s, sizeof s, "U %.2f V %.2f def %.2f %.2f %.2f sec %.2f %.2f %.2f rot %.2f m20 %.2f m21 %.2f",
                 m.GetTexOffset().x, m.GetTexOffset().y, d.x, d.y, d.z, e.x, e.y, e.z, m.GetTexAngle(),
-                m.GetTMatrix()[2][0], m.GetTMatrix()[2][1]);
+                m.GetTMatrix(2, 0), m.GetTMatrix(2, 1));
   return s;
 }
 
@@ -90,13 +90,13 @@ TEST_F(AnimationMaterial_KTest, ARecordWithoutKeysOnlyRebuildsTheTextureMatrix) 
   Material_K m;
   m.SetTexAngle(0.0f);
   m.SetTexOffset(Vec2f(0.5f, 0.25f));
-  m.SetTexFlags(Material_K::TEX_CENTRED);
+  m.SetTexFlags(Material_K::TF_CENTERED);
   const std::string before = Str(m);
-  EXPECT_EQ(before, "U 0.50 V 0.25 def 0.50 0.50 0.50 sec 0.00 0.00 0.00 rot 0.00 m20 0.00 m21 0.00");
+  EXPECT_EQ(before, "U 0.50 V 0.25 def 0.50 0.50 0.50 sec 0.50 0.50 0.50 rot 0.00 m20 0.00 m21 0.00");
   AnimationConcatMtl_K track;
   AnimationMaterialKeyId_K hints;
   AnimationMaterial_K::UpdateCct(0.5f, data, track, hints, &m);
-  EXPECT_EQ(Str(m), "U 0.50 V 0.25 def 0.50 0.50 0.50 sec 0.00 0.00 0.00 rot 0.00 m20 0.50 m21 0.25");
+  EXPECT_EQ(Str(m), "U 0.50 V 0.25 def 0.50 0.50 0.50 sec 0.50 0.50 0.50 rot 0.00 m20 0.50 m21 0.25");
 }
 
 TEST_F(AnimationMaterial_KTest, ACutStreamLeavesTheDataEmpty) {
