@@ -22,13 +22,18 @@ class Viewport_K;
 class Camera_K;
 
 // One omni light the renderer gathered for a draw: its world sphere and its
-// object flags.
+// object flags; and, for the object being drawn, its position in the
+// object's local space, its squared start distance and the factor
+// 1 / (end² - start²) of its attenuation.
 struct DrawOmni_K {
   Omni_K* omni = nullptr;
   Node_K* node = nullptr;
   Vec3f center{0, 0, 0};
   float radius = 0.0f;
   uint32_t flags = 0;
+  Vec3f localPos{0, 0, 0};
+  float start2 = 0.0f;
+  float attenuation = 0.0f;
 };
 
 class DrawInfo_K : public MemObject_K {
@@ -57,6 +62,8 @@ class DrawInfo_K : public MemObject_K {
   // the tests that write it.
   ClipSphere_K clipSphere;
   unsigned long clipFlags = 0;
+  // The draw alpha: 1 before each object, then what the object's distance
+  // fade made of it.
   float factor = 1.0f;
 
   uint8_t occluded = 0;

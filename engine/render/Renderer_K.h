@@ -7,6 +7,7 @@
 #include "engine/core/Memory_K.h"
 #include "engine/render/Viewport_K.h"
 
+class Bitmap_K;
 class DrawInfo_K;
 class Material_K;
 class Object_K;
@@ -53,7 +54,13 @@ class Renderer_K : public MemObject_K {
 
   // 2D drawing over the frame. The generic renderer draws nothing.
   virtual void SetBlankMaterial() {}
+  virtual void SetActiveTexture(Bitmap_K*, long) {}
+  // Position, size, texture coordinates min and max, two colours, depth.
+  virtual void Draw2DQuad(const Vec2f&, const Vec2f&, const Vec2f&, const Vec2f&, const Color&, const Color&,
+                          float) {}
   virtual void DrawQuad(const Vec2f&, const Vec2f&, const Color&, float) {}
+  // Top-left, bottom-right, first and second colour, depth.
+  virtual void DrawQuad(const Vec2f&, const Vec2f&, const Color&, const Color&, float) {}
   virtual void DrawString(const Vec2f&, const char*, const Color&, float, float) {}
 
   // What the world draws through. The generic renderer draws nothing;

@@ -14,6 +14,7 @@
 #include "tools/demodisc/DemoCameraZones.h"
 #include "tools/demodisc/DemoHill.h"
 #include "tools/demodisc/DemoLights.h"
+#include "tools/demodisc/DemoMeshes.h"
 #include "tools/demodisc/DemoTextures.h"
 #include "tools/demodisc/DemoOccluder.h"
 #include "tools/demodisc/DemoPaths.h"
@@ -80,10 +81,12 @@ void AddLevel(BigFileWriter& w) {
     if (i > 0) r.prevBrother = id(kSons[i - 1].name);
     if (i + 1 < n) r.nextBrother = id(kSons[i + 1].name);
     // After the last son come the paths (they insert themselves before this
-    // brother), the hill, then the lights.
+    // brother), the hill, the meshes, then the lights.
     if (i + 1 == n)
-      r.nextBrother = DemoHill::AddHill(w, world, id(DemoPaths::kTrigger),
-                                        DemoLights::AddLights(w, world, id(DemoHill::kHill)));
+      r.nextBrother = DemoHill::AddHill(
+          w, world, id(DemoPaths::kTrigger),
+          DemoMeshes::AddMeshes(w, world, id(DemoHill::kHill),
+                                DemoLights::AddLights(w, world, id(DemoMeshes::kLastNode))));
     if (d.radius >= 0) {
       // A box carries a level of detail of one collision box that fits its
       // bounding sphere (a cube of half side r / sqrt 3), centred on the node.
