@@ -1,5 +1,6 @@
 #include "engine/core/Manipulator_K.h"
 
+#include "engine/core/ClassManager_K.h"
 #include "engine/core/Exception_K.h"
 #include "engine/core/ManipulatorManager_K.h"
 #include "engine/program/Globals.h"
@@ -65,6 +66,11 @@ void Manipulator_K::SetGroup(ActivableGroup_K g) {
     gData.ManipulatorMgr->Order(this, g);
   else
     Group = g;
+}
+
+ManipulatorDraw_K* ManipulatorDraw_KHdl::GetPtr() const {
+  if (IsNull() || !gData.ClassMgr) return nullptr;
+  return dynamic_cast<ManipulatorDraw_K*>(gData.ClassMgr->GetPtr(*this));
 }
 
 void ManipulatorDraw_K::Init() { InitLinked(); }

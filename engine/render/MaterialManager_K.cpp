@@ -29,3 +29,20 @@ void MaterialManager_K::MarkHandles() {
   if (!gData.ClassMgr) return;
   for (long i = 0; i < anims_.GetSize(); ++i) gData.ClassMgr->MarkHandles(anims_[i]);
 }
+
+void MaterialManager_K::AddUserKind(unsigned long kind, MaterialUserFactory_K factory) {
+  for (long i = 0; i < userKinds_.GetSize(); ++i)
+    if (userKinds_[i].kind == kind) return;
+  MaterialUserDesc_K d;
+  d.kind = kind;
+  d.factory = factory;
+  userKinds_.Add(d);
+}
+
+MaterialUser_K* MaterialManager_K::GetMaterialUser(long kind) const {
+  if (kind == 0) return nullptr;
+  for (long i = 0; i < userKinds_.GetSize(); ++i)
+    if (userKinds_[i].kind == static_cast<unsigned long>(kind))
+      return userKinds_[i].factory ? userKinds_[i].factory() : nullptr;
+  return nullptr;
+}

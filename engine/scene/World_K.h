@@ -196,6 +196,11 @@ class World_K : public ResourceObject_K {
   void SetRoot(const Node_KHdl& root) { root_ = root; }
   const BaseObject_KHdl& GetDrawContext() const { return drawContext_; }
   void SetDrawContext(const BaseObject_KHdl& h) { drawContext_ = h; }
+  // What the world's viewports keep of it: the draw context's object (null
+  // when there is none), and the second of the two words copied into each of
+  // its draws (the first is the exclusion bit).
+  BaseObject_K* GetDrawData() const;
+  int32_t GetDrawWord() const { return unused_; }
   DynArray_K<AnimFrame_KHdl, 32>& GetAnimations() { return anims_; }
   DynArray_K<Graph_KHdl, 8>& GetGraphs() { return graphs_; }
   NodeArray_K& GetNodeList() { return nodes_; }
@@ -223,6 +228,11 @@ class World_K : public ResourceObject_K {
   bool LoadFixedList(RecordCursor_K& in, BaseObject_KHdl* list, long& count, const char* what);
   bool LoadSubWorld(RecordCursor_K& in, SubWorldData_K& entry);
   static bool RemoveFirst(NodeArray_K& list, const Node_KHdl& node);
+  // Forgets everything the record gave: the world is left empty.
+  void DropRecord();
+  // Whether the root's tree and the listed nodes outside it are sound trees;
+  // when not, the fault is reported with the file and the node.
+  bool CheckNodes();
 
   uint32_t flags_ = 0;
   int32_t exclusionBit_ = 0;

@@ -14,10 +14,12 @@
 #include "tools/demodisc/DemoCameraZones.h"
 #include "tools/demodisc/DemoHill.h"
 #include "tools/demodisc/DemoLights.h"
+#include "tools/demodisc/DemoMaterials.h"
 #include "tools/demodisc/DemoMeshes.h"
 #include "tools/demodisc/DemoTextures.h"
 #include "tools/demodisc/DemoOccluder.h"
 #include "tools/demodisc/DemoPaths.h"
+#include "tools/demodisc/DemoSkeleton.h"
 #include "tools/demodisc/DemoSubLevel.h"
 
 namespace DemoLevel {
@@ -68,6 +70,7 @@ void AddLevel(BigFileWriter& w) {
   world.collision = MakeGridRecord(-kHalf, -kHalf, kHalf, kHalf, kCells, kCells);
   world.root = id("ROOT");
   DemoTextures::AddTextures(w);
+  DemoMaterials::AddMaterials(w);
 
   NodeRecord root = At(0, 0, 0);
   root.headSon = id(kSons[0].name);
@@ -124,6 +127,7 @@ void AddPlayers(BigFileWriter& w) {
   NodeRecord player = At(0, 0, 0);
   w.AddRecord("Node_K", kPlayer, {}, NodeRecordWriter::Write(player));
   w.AddRecord("GameObj_K", kPlayerLibraryPath, {}, SystemLibraryWriter::Data(std::vector<std::string>{kPlayer}));
+  DemoSkeleton::AddPlayerSkeleton(w);
 }
 
 std::vector<uint8_t> BuildBigFile() {
