@@ -127,6 +127,9 @@ class ClassManager_K : public HandleManager_K {
   bool LoadResourceLink(BigFileRsc_K& rsc);
   // False when the data could not be loaded (broken packed data).
   bool LoadResourceData(BigFileRsc_K& rsc);
+  // The big file whose resource data is being read, for the loaders'
+  // reports; empty outside a read.
+  const char* GetLoadFileName() const { return loadFile_; }
   // Replaces the id held in a pointer slot by the loaded resource's object, or null.
   bool UpdateLinkPtr(BaseObject_K*& slot, uint32_t id);
   BaseObject_KHdl GetResourceObject(const char* path);
@@ -175,6 +178,7 @@ class ClassManager_K : public HandleManager_K {
   void ReportRecord(const BigFileRsc_K& rsc, const RscHeader_K& h, const char* what);
 
   BaseObject_KHdl reader_;
+  const char* loadFile_ = "";
   DynArray_K<ClassDesc_K, 16, 1, 1, 4> classes_;
   NameTable classTable_;
   String_K<256> bfExt_[3];

@@ -13,9 +13,14 @@
 #include "engine/core/SystemDatas_K.h"
 #include "engine/core/StreamFile_K.h"
 #include "engine/core/Txt_K.h"
+#include "engine/geometry/MeshData_K.h"
+#include "engine/geometry/Mesh_K.h"
+#include "engine/geometry/RotShapeData_K.h"
+#include "engine/geometry/RotShape_K.h"
 #include "engine/geometry/Skel_K.h"
 #include "engine/geometry/SurfaceDatas_K.h"
 #include "engine/geometry/Surface_K.h"
+#include "engine/geometry/Tree_K.h"
 #include "engine/geometry/UserDefine_K.h"
 #include "engine/program/ConsoleInterp_K.h"
 #include "engine/program/Game_K.h"
@@ -56,7 +61,7 @@ const ClassRow_K kEngineRows[] = {
     {"SubWorld_K", "ResourceObject_K", SubWorld_K::NewObject},
     {"Object_K", "ResourceObject_K", nullptr},
     {"ObjectData_K", "ResourceObject_K", nullptr},
-    {"Points_K", "Object_K", nullptr},
+    {"Points_K", "Object_K", Points_K::NewObject},
     {"Node_K", "Object_K", Node_K::NewObject},
     {"Bitmap_K", "Object_K", Bitmap_K::NewObject},
     {"Spline_K", "Object_K", Spline_K::NewObject},
@@ -69,7 +74,7 @@ const ClassRow_K kEngineRows[] = {
     {"HFogData_K", "ObjectData_K", NewObjectOf<HFogData_K>},
     {"Omni_K", "Object_K", Omni_K::NewObject},
     {"Emiter_K", "Object_K", Emiter_K::NewObject},
-    {"Tree_K", "Object_K", nullptr},
+    {"Tree_K", "Object_K", Tree_K::NewObject},
     {"CollisionVol_K", "Object_K", CollisionVol_K::NewObject},
     {"Camera_K", "Object_K", Camera_K::NewObject},
     {"Game_K", "Object_K", Game_K::NewObject},
@@ -81,7 +86,7 @@ const ClassRow_K kEngineRows[] = {
     {"Rtc_K", "ResourceObject_K", Rtc_K::NewObject},
     {"Graph_K", "ResourceObject_K", Graph_K::NewObject},
     {"UserDefine_K", "ResourceObject_K", UserDefine_K::NewObject},
-    {"PointsData_K", "ObjectData_K", nullptr},
+    {"PointsData_K", "ObjectData_K", PointsDatas_K::NewObject},
     {"Txt_K", "ResourceObject_K", Txt_K::NewObject},
     {"Animation_K", "ResourceObject_K", nullptr},
     // The platform's rows come here.
@@ -131,10 +136,10 @@ const ClassRow_K kLowLevelRows[] = {
     {"Skel_K", "PointsData_K", Skel_K::NewObject},
     {"Lod_K", "Object_K", Lod_K::NewObject},
     {"LodData_K", "ObjectData_K", LodData_K::NewObject},
-    {"Mesh_K", "Points_K", nullptr},
-    {"MeshData_K", "ObjectData_K", nullptr},
-    {"RotShape_K", "Points_K", nullptr},
-    {"RotShapeData_K", "ObjectData_K", nullptr},
+    {"Mesh_K", "Points_K", Mesh_K::NewObject},
+    {"MeshData_K", "ObjectData_K", MeshData_K::NewObject},
+    {"RotShape_K", "Points_K", RotShape_K::NewObject},
+    {"RotShapeData_K", "ObjectData_K", RotShapeData_K::NewObject},
     {"Surface_K", "Points_K", Surface_K::NewObject},
     {"SurfaceDatas_K", "PointsData_K", SurfaceDatas_K::NewObject},
     {"Particles_K", "Object_K", nullptr},
@@ -191,6 +196,9 @@ const AgentClassRow_K* GetEngineAgentClassRows(long& count) {
 void RegisterLowLevelClasses() {
   if (!gData.ClassMgr) return;
   for (const ClassRow_K& row : kLowLevelRows) Register(row);
+  // Meshes may keep their data in auxiliary memory; where none is given
+  // (this platform gives none) they load at once like any other resource.
+  gData.ClassMgr->RegisterClassType("Mesh_K", ClassDesc_K::XRAM_DATA, 0);
   // Each copy of a skeleton draws with materials of its own.
   Skel_K::SetMaterialCloner(Material_K::CloneHandle);
 }

@@ -2,6 +2,7 @@
 
 #include "engine/core/Timer_K.h"
 #include "engine/program/NetManager_K.h"
+#include "engine/program/ProgramMeshServices_K.h"
 #include "engine/program/ProgramSurfaceServices_K.h"
 #include "engine/render/GCParticlesManager_K.h"
 
@@ -10,6 +11,7 @@ GCGlobals gData;
 Globals::Globals() {
   // Geometry reaches the record's managers through the program's answers.
   ProgramSurfaceServices_K::Install();
+  ProgramMeshServices_K::Install();
   AppPath.StrCpy(".\\");
   extText.StrCpy("TGA");
 }

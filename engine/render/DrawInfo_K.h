@@ -23,13 +23,18 @@ class Viewport_K;
 class Camera_K;
 
 // One omni light the renderer gathered for a draw: its world sphere and its
-// object flags.
+// object flags; and, for the object being drawn, its position in the
+// object's local space, its squared start distance and the factor
+// 1 / (end² - start²) of its attenuation.
 struct DrawOmni_K {
   Omni_K* omni = nullptr;
   Node_K* node = nullptr;
   Vec3f center{0, 0, 0};
   float radius = 0.0f;
   uint32_t flags = 0;
+  Vec3f localPos{0, 0, 0};
+  float start2 = 0.0f;
+  float attenuation = 0.0f;
 };
 
 class DrawInfo_K : public MemObject_K {
@@ -81,7 +86,9 @@ class DrawInfo_K : public MemObject_K {
   Vec4f cameraPos{0, 0, 0, 1};
   Vec4f cameraDir{0, 0, 1, 1};
   uint32_t flags = 0;   // the pass word
-  float factor = 1.0f;  // the opacity factor: below 1 a translucent draw
+  // The opacity factor: 1 before each object, then what the object's
+  // distance fade made of it; below 1 a translucent draw.
+  float factor = 1.0f;
   Color fogColor{0.5f, 0.5f, 0.5f, 1.0f};
 
   // The omni lights of the view whose spheres meet the object being drawn,

@@ -17,6 +17,14 @@ MaterialAnim_KHdl MaterialManager_K::GetMaterialByName(const Name_K& name) const
   return MaterialAnim_KHdl();
 }
 
+MaterialAnim_KHdl MaterialManager_K::GetMaterialAnimFromMaterial(const Material_KHdl& material) const {
+  if (material.IsNull()) return MaterialAnim_KHdl();
+  for (long i = 0; i < anims_.GetSize(); ++i)
+    if (const MaterialAnim_K* a = anims_[i].GetPtr())
+      if (a->GetMaterial() == material) return anims_[i];
+  return MaterialAnim_KHdl();
+}
+
 void MaterialManager_K::MarkHandles() {
   if (!gData.ClassMgr) return;
   for (long i = 0; i < anims_.GetSize(); ++i) gData.ClassMgr->MarkHandles(anims_[i]);

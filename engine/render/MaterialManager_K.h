@@ -34,6 +34,9 @@ class MaterialManager_K : public MemObject_K {
   void AddMaterialAnim(const MaterialAnim_KHdl& anim);
   // The first registered animation of that name that still lives, or null.
   MaterialAnim_KHdl GetMaterialByName(const Name_K& name) const;
+  // The first registered animation that still lives and drives that
+  // material, or null.
+  MaterialAnim_KHdl GetMaterialAnimFromMaterial(const Material_KHdl& material) const;
   void MarkHandles();
   void Minimize() { anims_.Minimize(); }
 

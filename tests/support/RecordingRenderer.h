@@ -3,7 +3,8 @@
 // the display settings, a frame of a chosen colour per row for the screen
 // shots, the viewports drawn and the passes of their draws, and what the
 // worlds drew: per viewport the nodes whose objects were drawn (with their
-// clip flags and omni lights), the sort streams, lines, 3D texts and strips.
+// clip flags, omni lights and draw alpha), the sort streams, lines, 3D texts
+// and strips.
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -47,12 +48,15 @@ class RecordingRenderer : public Renderer_K {
     Object_K* object;
     unsigned long clipFlags;
     std::vector<Node_K*> omnis;
+    // The draw alpha the object's own Draw left.
+    float alpha = 1.0f;
   };
   void DrawObject(DrawInfo_K& info, Object_K* object, ObjectDatas_K* datas) override {
-    Drawn d{info.viewportIndex, info.node, object, info.clipFlags, {}};
+    Drawn d{info.viewportIndex, info.node, object, info.clipFlags, {}, 1.0f};
     for (long i = 0; i < info.nbOmnis; ++i) d.omnis.push_back(info.omnis[i].node);
-    drawn.push_back(d);
     Renderer_K::DrawObject(info, object, datas);
+    d.alpha = info.factor;
+    drawn.push_back(d);
   }
   void PushSo(unsigned char so) override { sortStreams.push_back(so); }
   void DrawLine(const Vec3f&, const Vec3f&, const Color&, bool, bool) override { ++lines3D; }

@@ -15,6 +15,7 @@
 #include "tools/demodisc/DemoHill.h"
 #include "tools/demodisc/DemoLights.h"
 #include "tools/demodisc/DemoMaterials.h"
+#include "tools/demodisc/DemoMeshes.h"
 #include "tools/demodisc/DemoMovers.h"
 #include "tools/demodisc/DemoTextures.h"
 #include "tools/demodisc/DemoOccluder.h"
@@ -84,12 +85,14 @@ void AddLevel(BigFileWriter& w) {
     if (i > 0) r.prevBrother = id(kSons[i - 1].name);
     if (i + 1 < n) r.nextBrother = id(kSons[i + 1].name);
     // After the last son come the paths (they insert themselves before this
-    // brother), the hill, the movers' ground, then the lights.
+    // brother), the hill, the movers' ground, the meshes, then the lights.
     if (i + 1 == n)
       r.nextBrother = DemoHill::AddHill(
           w, world, id(DemoPaths::kTrigger),
-          DemoMovers::AddGround(w, world, id(DemoHill::kHill),
-                                DemoLights::AddLights(w, world, id(DemoMovers::kTrigger))));
+          DemoMovers::AddGround(
+              w, world, id(DemoHill::kHill),
+              DemoMeshes::AddMeshes(w, world, id(DemoMovers::kTrigger),
+                                    DemoLights::AddLights(w, world, id(DemoMeshes::kLastNode)))));
     if (d.radius >= 0) {
       // A box carries a level of detail of one collision box that fits its
       // bounding sphere (a cube of half side r / sqrt 3), centred on the node.
