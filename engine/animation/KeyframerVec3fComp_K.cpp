@@ -21,12 +21,11 @@ long KeyframerVec3fComp_K::Eval(const KeyVec3fComp_K* keys, long n, float t, Vec
     out = KeyDecomp(a.value);
   } else {
     const KeyVec3fComp_K& b = keys[span.key + 1];
-    Vec3f r;
-    float* c = &r.x;
-    for (int i = 0; i < 3; ++i)
-      c[i] = KeyHermite(KeyDecomp(a.value[i]), KeyDecomp(a.outTan[i]), KeyDecomp(b.value[i]), KeyDecomp(b.inTan[i]),
+    auto at = [&](int i) {
+      return KeyHermite(KeyDecomp(a.value[i]), KeyDecomp(a.outTan[i]), KeyDecomp(b.value[i]), KeyDecomp(b.inTan[i]),
                         span.s);
-    out = r;
+    };
+    out = Vec3f(at(0), at(1), at(2));
   }
   return span.hint;
 }
