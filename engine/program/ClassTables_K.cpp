@@ -9,6 +9,8 @@
 #include "engine/agents/RtcAgent_K.h"
 #include "engine/agents/StreamAgent_K.h"
 #include "engine/agents/VolumeAgent_K.h"
+#include "engine/animation/Animation_K.h"
+#include "engine/animation/DynamicAnim2_K.h"
 #include "engine/animation/Rtc_K.h"
 #include "engine/core/SystemDatas_K.h"
 #include "engine/core/StreamFile_K.h"
@@ -88,13 +90,13 @@ const ClassRow_K kEngineRows[] = {
     {"UserDefine_K", "ResourceObject_K", UserDefine_K::NewObject},
     {"PointsData_K", "ObjectData_K", PointsDatas_K::NewObject},
     {"Txt_K", "ResourceObject_K", Txt_K::NewObject},
-    {"Animation_K", "ResourceObject_K", nullptr},
+    {"Animation_K", "ResourceObject_K", Animation_K::NewObject},
     // The platform's rows come here.
     {"Manipulator_K", "BaseObject_K", nullptr},
     {"ManipulatorDraw_K", "Manipulator_K", nullptr},
     {"PlayAnim_K", "Manipulator_K", nullptr},
     {"DynamicAnim_K", "Manipulator_K", nullptr},
-    {"DynamicAnim2_K", "DynamicAnim_K", nullptr},
+    {"DynamicAnim2_K", "DynamicAnim_K", DynamicAnim2_K::NewObject},
     {"SequenceAnim_K", "BaseObject_K", nullptr},
     {"SequenceMixAnim_K", "SequenceAnim_K", nullptr},
     {"CameraOccluder_K", "Manipulator_K", CameraOccluder_K::NewObject},

@@ -11,6 +11,7 @@
 #include "tools/bigfile/NodeRecordWriter.h"
 #include "tools/bigfile/SystemLibraryWriter.h"
 #include "tools/bigfile/WorldRecordWriter.h"
+#include "tools/demodisc/DemoAnimations.h"
 #include "tools/demodisc/DemoCameraZones.h"
 #include "tools/demodisc/DemoHill.h"
 #include "tools/demodisc/DemoLights.h"
@@ -128,10 +129,12 @@ void AddLevel(BigFileWriter& w) {
 void AddPlayers(BigFileWriter& w) {
   // The player's node stands outside the level's tree; the game clones it.
   NodeRecord player = At(0, 0, 0);
-  player.object = DemoMovers::AddPlayerBody(w, kPlayer);
+  player.object = BigFileWriter::Id(DemoAnimations::kLod);
   w.AddRecord("Node_K", kPlayer, {}, NodeRecordWriter::Write(player));
   w.AddRecord("GameObj_K", kPlayerLibraryPath, {}, SystemLibraryWriter::Data(std::vector<std::string>{kPlayer}));
   DemoSkeleton::AddPlayerSkeleton(w);
+  DemoAnimations::AddPlayerAnimations(w);
+  DemoAnimations::AddPlayerLod(w);
 }
 
 std::vector<uint8_t> BuildBigFile() {

@@ -86,9 +86,7 @@ uint32_t AddGround(BigFileWriter& w, WorldRecord& world, uint32_t prev, uint32_t
   return Id(kSlab);
 }
 
-uint32_t AddPlayerBody(BigFileWriter& w, const char* player) {
-  const std::string object = std::string(player) + "_LOD";
-  LodRecord body;
+void AddPlayerBody(LodRecord& body) {
   // The spheres take part in no collision query (flags 0): they only give
   // the mover its ground sphere "DURL" and its volume sphere "COLLECT".
   for (const char* name : {"DURL", "COLLECT"}) {
@@ -102,13 +100,6 @@ uint32_t AddPlayerBody(BigFileWriter& w, const char* player) {
   body.hasTree = true;
   body.treeSphere[1] = kBodyHeight;
   body.treeSphere[3] = kBodyRadius;
-  ObjectHeaderRecord h;
-  h.name = Id(object);
-  h.type = 5;
-  h.sphere[1] = kBodyHeight;
-  h.sphere[3] = kBodyRadius;
-  w.AddRawRecord(Id("Lod_K"), Id(object), WriteObjectHeader(h), WriteLodRecord(body));
-  return Id(object);
 }
 
 }  // namespace DemoMovers

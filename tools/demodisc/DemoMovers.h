@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class BigFileWriter;
+struct LodRecord;
 struct WorldRecord;
 
 namespace DemoMovers {
@@ -24,7 +25,7 @@ inline constexpr float kBodyHeight = 0.5f;
 // Adds the slab and the second trigger as brothers between prev and next
 // (name ids); returns the id of the first of them. Its last is the trigger.
 uint32_t AddGround(BigFileWriter& w, WorldRecord& world, uint32_t prev, uint32_t next);
-// Adds the player's body; returns the id of its object.
-uint32_t AddPlayerBody(BigFileWriter& w, const char* player);
+// Adds the player's body spheres to the level of detail its node carries.
+void AddPlayerBody(LodRecord& body);
 
 }  // namespace DemoMovers
