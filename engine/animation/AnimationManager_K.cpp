@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <new>
 
+#include "engine/animation/DynamicAnim2_K.h"
 #include "engine/core/ClassManager_K.h"
 #include "engine/core/Exception_K.h"
+#include "engine/geometry/Skel_K.h"
 #include "engine/program/Console_K.h"
 #include "engine/program/Globals.h"
 
@@ -26,6 +28,29 @@ const BoneServices_K kBoneServices = {
     [](const BaseObject_KHdl& h) {
       if (gData.ClassMgr) gData.ClassMgr->MarkHandles(h);
     },
+};
+
+// Skeletons reach the one manager (and, until their folder reaches them by
+// itself, the class manager and the console) through these.
+AnimationManager_K* Mgr() { return gData.AnimationMgr; }
+const SkelServices_K kSkelServices = {
+    [] { return gData.ClassMgr; },
+    [](const char* line) { Console_K::PrintErrorString(0, "%s", line); },
+    [](const Name_K& name) { return Mgr() ? Mgr()->GetNodeByName(name) : -1L; },
+    [] { return Mgr() ? Mgr()->GetNbNodes() : -1L; },
+    [](const Name_K& name) { return Mgr() ? Mgr()->GetMaterialByName(name) : -1L; },
+    [] { return Mgr() ? Mgr()->GetNbMaterials() : 0L; },
+    [](const Name_K& name) { return Mgr() ? Mgr()->GetMeshByName(name) : -1L; },
+    [] { return Mgr() ? Mgr()->GetNbMeshs() : 0L; },
+    [](const Name_K& name) { return Mgr() ? Mgr()->AddSkelId(name) : -1L; },
+    [](long index) { return Mgr() ? Mgr()->GetOriginalNode(index) : nullptr; },
+    [](long index, BoneNode_K* block) {
+      if (Mgr()) Mgr()->SetOriginalArray(index, block);
+    },
+    [](long index) {
+      if (Mgr()) Mgr()->RemoveSkelNodes(index);
+    },
+    [](BoneNode_K* bone, long nodeId) { return DynamicAnim2_K::IsNodeDynamic(bone, nodeId); },
 };
 
 template <class T>
@@ -65,6 +90,7 @@ AnimationManager_K::AnimationManager_K() {
   for (const char* name : kFixedMaterialNames) SetMaterialId(Name_K(name), id++);
   ReserveMsgArray();
   BoneNode_K::SetServices(&kBoneServices);
+  Skel_K::SetServices(&kSkelServices);
 }
 
 AnimationManager_K::~AnimationManager_K() {

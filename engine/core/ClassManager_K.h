@@ -160,6 +160,9 @@ class ClassManager_K : public HandleManager_K {
   bool bigFileWrite = false;
   bool bigFileRead = false;
   bool bigFileReading = false;
+  // The file whose completion passes are running (empty otherwise), for the
+  // reports of objects that refuse what they loaded.
+  const char* passFileName = "";
 
   // Console command handler of "CloneClass".
   static bool CloneClassCommand();

@@ -1,8 +1,12 @@
 #include "engine/core/FileHdl_K.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -26,10 +30,21 @@ bool EndsWith(const char* s, const char* tail) {
 
 void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+// Waits on the drive are cut in slices of this length to look at what may end
+// them; they never poll in between.
+constexpr uint32_t kWaitSliceMs = 100;
+
 bool SystemRequestPending() { return ResetPressed || WiiShutDownPressed || WiiReturnMenuPressed; }
 
-// The disc check's statics: one test read can stay in flight across calls.
+// The disc check's statics: one test read can stay in flight across calls,
+// and so can a disc check that the drive has not answered yet.
 std::atomic<int> DiskIsOK{-1};
+std::mutex DiskIsOKMutex;
+std::condition_variable DiskIsOKAnswered;
+host::disc::CommandBlock DiskCheckBlock;
+// How long a disc check may stay unanswered before the disc counts as not
+// good: a drive that never answers must not hold the power button.
+constexpr int kCheckAnswerMs = 250;
 host::disc::File CurrentDvdInfo;
 alignas(32) unsigned char CheckDiskBuffer[32];
 bool CheckDiskStatus = false;
@@ -72,9 +87,10 @@ bool FileHdl_K::Open(const char* name, unsigned long mode) {
   if (IsOpened()) return true;
   char real[512];
   const bool onDisc = GetRealFileName(name, real, sizeof real);
+  openFailure_ = 0;
   if ((mode & MODE_READ) && onDisc) {
-    const int32_t entry = host::disc::PathToEntry(real);
-    if (entry >= 0 && host::disc::Open(entry, disc_)) {
+    const int32_t entry = host::disc::PathToEntry(real, &openFailure_);
+    if (entry >= 0 && host::disc::Open(entry, disc_, &openFailure_)) {
       entry_ = entry;
       position_ = 0;
     } else {
@@ -84,11 +100,25 @@ bool FileHdl_K::Open(const char* name, unsigned long mode) {
   } else {
     // Host files live under the disc root too: nothing outside it is reached.
     std::string path;
-    if (host::disc::ResolveHostPath(real, path, (mode & MODE_WRITE) && !(mode & MODE_READ)))
+    openFailure_ = ENOENT;
+    if (host::disc::ResolveHostPath(real, path, (mode & MODE_WRITE) && !(mode & MODE_READ))) {
       host_ = std::fopen(path.c_str(), (mode & MODE_READ) ? "rb" : "wb");
+      openFailure_ = host_ ? 0 : errno;
+    }
   }
   error_ = IsOpened() ? FILE_OK : FILE_ERR_GENERIC;
   return IsOpened();
+}
+
+const char* FileHdl_K::OpenFailureText(int failure) {
+  switch (failure) {
+    case 0: return "no failure";
+    case ENOENT: return "no file of that name on the disc";
+    case EISDIR: return "a folder is in its place";
+    case EINVAL: return "not a regular file, or a refused name";
+    case EFBIG: return "too large for the disc";
+    default: return std::strerror(failure);
+  }
 }
 
 void FileHdl_K::SetError(unsigned long code) {
@@ -96,7 +126,8 @@ void FileHdl_K::SetError(unsigned long code) {
   error_ = code;
   if (code != FILE_ERR_GENERIC || entry_ == -1) return;
   State s;
-  while ((s = host::disc::GetBlockState(disc_.Block())) == State::Busy || s == State::Waiting) std::this_thread::yield();
+  while ((s = host::disc::WaitBlock(disc_.Block(), kWaitSliceMs)) == State::Busy || s == State::Waiting)
+    if (abandoned_) host::disc::Cancel(disc_);
   switch (s) {
     case State::Fatal:
     case State::NoDisc:
@@ -107,15 +138,24 @@ void FileHdl_K::SetError(unsigned long code) {
   }
 }
 
+// The thread sleeps until the drive ends the command; the slices only let it
+// see that the handle was abandoned meanwhile.
 bool FileHdl_K::WaitCommand() {
   for (;;) {
-    std::this_thread::yield();
-    State s = host::disc::GetBlockState(disc_.Block());
+    State s = host::disc::WaitBlock(disc_.Block(), kWaitSliceMs);
     if (s == State::Done) return true;
-    if (s == State::Busy || s == State::Waiting) continue;
+    if (s == State::Busy || s == State::Waiting) {
+      if (abandoned_) host::disc::Cancel(disc_);
+      continue;
+    }
     error_ = FileErrorOfState(s);
     return false;
   }
+}
+
+void FileHdl_K::Abandon() {
+  abandoned_ = true;
+  host::disc::Cancel(disc_);
 }
 
 long FileHdl_K::Read(void* buffer, long size) {
@@ -130,7 +170,7 @@ long FileHdl_K::Read(void* buffer, long size) {
     }
     return size;
   }
-  if (entry_ == -1) {
+  if (entry_ == -1 || abandoned_) {
     error_ = FILE_ERR_GENERIC;
     return -1;
   }
@@ -180,7 +220,7 @@ long FileHdl_K::Seek(long offset, long whence) {
     std::fseek(host_, offset, static_cast<int>(whence));
     return std::ftell(host_);
   }
-  if (entry_ == -1 || offset < 0 || static_cast<unsigned long>(offset) > disc_.Length()) {
+  if (entry_ == -1 || abandoned_ || offset < 0 || static_cast<unsigned long>(offset) > disc_.Length()) {
     error_ = FILE_ERR_GENERIC;
     return -1;
   }
@@ -237,13 +277,36 @@ bool FileHdl_K::DoFileExists(const char* name) {
 long FileHdl_K::CheckDisk(bool quick) {
   int retries = 0, fatals = 0;
   for (;;) {
-    DiskIsOK = -1;
-    host::disc::CommandBlock check;
-    if (!host::disc::CheckDiscAsync(check, [](int32_t result, host::disc::CommandBlock&) { DiskIsOK = result > 0; }))
-      DiskIsOK = 0;
-    while (DiskIsOK == -1) {
-      if (CheckDiskStatus && SystemRequestPending()) return CheckDiskError;
-      std::this_thread::yield();
+    // A check still queued from an earlier call is waited for, not doubled.
+    const State pending = host::disc::GetBlockState(DiskCheckBlock);
+    if (pending != State::Busy && pending != State::Waiting) {
+      DiskIsOK = -1;
+      if (!host::disc::CheckDiscAsync(DiskCheckBlock, [](int32_t result, host::disc::CommandBlock&) {
+            {
+              std::lock_guard<std::mutex> lock(DiskIsOKMutex);
+              DiskIsOK = result > 0;
+            }
+            DiskIsOKAnswered.notify_all();
+          }))
+        DiskIsOK = 0;
+    }
+    {
+      std::unique_lock<std::mutex> lock(DiskIsOKMutex);
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCheckAnswerMs);
+      while (DiskIsOK == -1) {
+        if (CheckDiskStatus && SystemRequestPending()) return CheckDiskError;
+        if (DiskIsOKAnswered.wait_until(lock, std::min(deadline, std::chrono::steady_clock::now() +
+                                                                     std::chrono::milliseconds(kWaitSliceMs))) ==
+                std::cv_status::timeout &&
+            std::chrono::steady_clock::now() >= deadline)
+          break;
+      }
+    }
+    if (DiskIsOK == -1) {
+      // Unanswered: the disc is not known good. The quick form says so; the
+      // full one gives up when the program is asked to stop.
+      if (quick || SystemRequestPending()) return CheckDiskError = FILE_ERR_WRONG_DISC;
+      continue;
     }
     if (DiskIsOK == 1) {
       if (CheckDiskStatus) host::disc::Close(CurrentDvdInfo);
@@ -281,10 +344,10 @@ long FileHdl_K::CheckDisk(bool quick) {
       }
     }
     State s;
-    while ((s = host::disc::GetBlockState(CurrentDvdInfo.Block())) == State::Busy || s == State::Waiting) {
-      if (CheckDiskStatus && SystemRequestPending()) return CheckDiskError;
+    while ((s = host::disc::WaitBlock(CurrentDvdInfo.Block(), kWaitSliceMs)) == State::Busy || s == State::Waiting) {
+      // A test read that never ends must not hold a shut-down either.
+      if (SystemRequestPending()) return CheckDiskError;
       if (CheckDiskError != 0) return CheckDiskError;
-      std::this_thread::yield();
     }
     CheckDiskStatus = true;
     switch (s) {

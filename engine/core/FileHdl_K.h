@@ -4,6 +4,7 @@
 // are started asynchronously and polled with yields; every disc failure
 // becomes one of the engine's error codes, which the stream manager and the
 // error overlay share.
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 
@@ -39,8 +40,19 @@ class FileHdl_K {
   bool Close();
   void SetError(unsigned long code);
   unsigned long GetError() const { return error_; }
+  // Why the last Open failed, as the host tells it (an errno value; ENOENT
+  // when no file has that name), 0 after a successful one. Opening never
+  // touches the drive, so a failed open is no disc error.
+  int GetOpenFailure() const { return openFailure_; }
+  // The reason as a text, for reports.
+  static const char* OpenFailureText(int failure);
   bool IsOpened() const { return entry_ != -1 || host_ != nullptr; }
   void Flush() {}
+
+  // Gives up the handle's waits, from any thread: the command in flight is
+  // cancelled and every later read or seek fails at once. Shut-down calls it
+  // so that a drive that never answers cannot hold the program.
+  void Abandon();
 
   // The file-system name; true when the file is on the disc, false on the host.
   static bool GetRealFileName(const char* name, char* out, std::size_t outSize = 512);
@@ -61,6 +73,8 @@ class FileHdl_K {
   int32_t entry_ = -1;
   std::FILE* host_ = nullptr;
   unsigned long error_ = FILE_OK;
+  int openFailure_ = 0;
+  std::atomic<bool> abandoned_{false};
 };
 
 // The error code of a disc state (the table shared by handles and the disc check).

@@ -162,6 +162,16 @@ void ManipulatorManager_K::Update(float dt) {
   ForbidChecks(false);
 }
 
-void ManipulatorManager_K::MarkHandles() {}
+// A manipulator that runs (or has a change pending) is alive: collecting it
+// could free the very object being updated. Inactive ones belong to their
+// owners and go with them.
+void ManipulatorManager_K::MarkHandles() {
+  ClassManager_K* cm = gData.ClassMgr;
+  if (!cm) return;
+  for (int g = 0; g < kInactive; ++g)
+    for (Manipulator_K* m = lists_[g].head; m; m = m->next_) cm->MarkHandles(m->GetHandle());
+  for (long i = 0; i < buffer_.GetSize(); ++i)
+    if (buffer_[i]) cm->MarkHandles(buffer_[i]->GetHandle());
+}
 
 void ManipulatorManager_K::Minimize() { buffer_.Minimize(); }

@@ -272,7 +272,10 @@ bool StreamFile_K::Pass(float dt) {
   const auto pass = step_ == END_LOAD         ? ClassManager_K::PASS_END_LOAD
                     : step_ == AFTER_END_LOAD ? ClassManager_K::PASS_AFTER_END_LOAD
                                              : ClassManager_K::PASS_LOAD_DONE;
-  return cm->RunCompletionPass(loaded_, passIndex_, pass, dt);
+  cm->passFileName = name_.Get();
+  const bool done = cm->RunCompletionPass(loaded_, passIndex_, pass, dt);
+  cm->passFileName = "";
+  return done;
 }
 
 void StreamFile_K::Update(float dt) {

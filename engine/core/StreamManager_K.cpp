@@ -1,5 +1,6 @@
 #include "engine/core/StreamManager_K.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -18,6 +19,9 @@ StreamManager_K::StreamManager_K() {
 
 StreamManager_K::~StreamManager_K() {
   quit_ = true;
+  // A read that the drive never answers is cancelled, so that the thread
+  // ends now rather than when (if ever) the drive comes back.
+  for (int i = 0; i < kOps; ++i) openOps_[i].file.Abandon();
   if (threadStarted_) {
     thread_.Cancel();
     thread_.Join();
@@ -163,9 +167,12 @@ bool StreamManager_K::Close(BaseStream_K* owner, bool closeFile) {
 bool StreamManager_K::Update(float dt) {
   if (synchronous_ && threadStarted_) {
     // Reproducible runs: what was asked for is served before the frame goes
-    // on, so a load takes the same frames every run. Bounded, so a stuck
-    // drive cannot hold the program.
-    for (int i = 0; i < 20000 && HasWork(); ++i) std::this_thread::sleep_for(std::chrono::microseconds(50));
+    // on, so a load takes the same frames every run. The frame sleeps until
+    // the thread's passes have served it, for a bounded time, so that a drive
+    // that never answers cannot hold the program.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSynchronousWaitMs);
+    std::unique_lock<std::mutex> lock(passMutex_);
+    passDone_.wait_until(lock, deadline, [this] { return !HasWork(); });
   }
   return Heartbeat(dt);
 }
@@ -210,7 +217,11 @@ bool StreamManager_K::Heartbeat(float) {
       }
       case OpenOp::Closed: op.status = OpenOp::Free; break;
       case OpenOp::Missing: {
-        std::fprintf(stderr, "StreamManager_K: file not found: %s\n", op.name.Get());
+        if (op.openFailure == ENOENT)
+          std::fprintf(stderr, "StreamManager_K: file not found: %s\n", op.name.Get());
+        else
+          std::fprintf(stderr, "StreamManager_K: cannot open %s: %s\n", op.name.Get(),
+                       FileHdl_K::OpenFailureText(op.openFailure));
         op.status = OpenOp::Free;
         op.name.Empty();
         BaseStream_K* owner = op.openStreamInterface;
@@ -264,6 +275,11 @@ bool StreamManager_K::HasWork() {
 void StreamManager_K::ThreadProc(host::os::Thread& self) {
   while (!quit_ && !self.IsCancelled()) {
     Thread();
+    {
+      // Taken so that a frame waiting for the pass cannot miss its end.
+      std::lock_guard<std::mutex> lock(passMutex_);
+    }
+    passDone_.notify_all();
     // With more pieces queued the thread keeps the processor: on a busy host a
     // yield can cost a whole time slice for every piece read.
     if (HasWork()) {
@@ -309,21 +325,24 @@ void StreamManager_K::Thread() {
         SharedResourceGuard_K guard(tableLock_);
         std::snprintf(sys, sizeof sys, "%s", op.sysName.Get());
       }
-      // A missing file is the caller's mistake, not a disc fault: its owner
-      // is told and the service goes on.
-      const bool exists = FileHdl_K::DoFileExists(sys);
+      // A file that cannot be opened is the caller's mistake or the host's
+      // refusal, not a disc fault (opening never touches the drive): its
+      // owner is told why and the service goes on.
       bool ok = false;
       long size = 0;
       long error = 0;
-      if (exists) {
+      int failure = 0;
+      {
         SharedResourceGuard_K files(fileLock_);
         ok = op.file.Open(sys, FileHdl_K::MODE_READ);
         error = static_cast<long>(op.file.GetError());
+        failure = op.file.GetOpenFailure();
         if (ok) size = op.file.GetSize();
       }
       SharedResourceGuard_K guard(tableLock_);
       if (op.status == OpenOp::OpenRequested) {
-        if (!exists) {
+        if (!ok && failure) {
+          op.openFailure = failure;
           op.status = OpenOp::Missing;
         } else if (ok) {
           op.fileSize = size;

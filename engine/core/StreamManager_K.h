@@ -7,6 +7,8 @@
 //
 // The thread sleeps while it has nothing to do and is woken by every request.
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <cstdint>
 
 #include "engine/core/BaseStream_K.h"
@@ -20,7 +22,9 @@ struct OpenOp {
   enum Status : int32_t {
     OpenRequested = 0, ReopenRequested = 1, OpenFailed = 2, OpenedNotTold = 3,
     Opened = 4, CloseRequested = 5, Closed = 6, Free = 7,
-    // A file missing from the disc: its owner is told, then the entry is freed.
+    // A file that cannot be opened (none of that name, a folder in its
+    // place, refused by the host): no disc error, its owner is told, then
+    // the entry is freed.
     Missing = 8,
   };
   int32_t status = Free;
@@ -29,6 +33,7 @@ struct OpenOp {
   FileHdl_K file;
   long openParam = 0;
   long fileSize = 0;
+  int openFailure = 0;  // the host's reason when Missing
   BaseStream_K* openStreamInterface = nullptr;
   BaseStream_K* closeStreamInterface = nullptr;
 };
@@ -54,6 +59,8 @@ class StreamManager_K : public MemObject_K {
  public:
   static constexpr int kOps = 32;
   static constexpr unsigned long kPiece = 1u << 20;
+  // The longest a synchronous frame waits for the thread.
+  static constexpr int kSynchronousWaitMs = 250;
 
   StreamManager_K();
   virtual ~StreamManager_K();
@@ -105,4 +112,7 @@ class StreamManager_K : public MemObject_K {
   int nbOpenOps_ = 0;
   host::os::Thread thread_;
   bool threadStarted_ = false;
+  // Told at the end of every pass of the thread.
+  std::mutex passMutex_;
+  std::condition_variable passDone_;
 };

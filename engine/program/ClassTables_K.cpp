@@ -16,6 +16,7 @@
 #include "engine/geometry/Mesh_K.h"
 #include "engine/geometry/RotShapeData_K.h"
 #include "engine/geometry/RotShape_K.h"
+#include "engine/geometry/Skel_K.h"
 #include "engine/geometry/SurfaceDatas_K.h"
 #include "engine/geometry/Surface_K.h"
 #include "engine/geometry/Tree_K.h"
@@ -130,7 +131,7 @@ constexpr long kLowLevelAfter = 34;
 const ClassRow_K kLowLevelRows[] = {
     {"Material_K", "BaseObject_K", Material_K::NewObject},
     {"Skin_K", "Object_K", nullptr},
-    {"Skel_K", "PointsData_K", nullptr},
+    {"Skel_K", "PointsData_K", Skel_K::NewObject},
     {"Lod_K", "Object_K", Lod_K::NewObject},
     {"LodData_K", "ObjectData_K", LodData_K::NewObject},
     {"Mesh_K", "Points_K", Mesh_K::NewObject},
@@ -195,6 +196,8 @@ void RegisterLowLevelClasses() {
   // Meshes may keep their data in auxiliary memory; where none is given
   // (this platform gives none) they load at once like any other resource.
   gData.ClassMgr->RegisterClassType("Mesh_K", ClassDesc_K::XRAM_DATA, 0);
+  // Each copy of a skeleton draws with materials of its own.
+  Skel_K::SetMaterialCloner(Material_K::CloneHandle);
 }
 
 void RegisterClasses() {

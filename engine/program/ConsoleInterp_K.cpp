@@ -11,6 +11,28 @@
 
 BaseObject_K* ConsoleInterp_K::NewObject() { return new ConsoleInterp_K(); }
 
+namespace {
+// Whether two script names name the same file: letter case, the kind of
+// separator and a leading "." or separator do not count.
+bool SameScript(const char* a, const char* b) {
+  const auto skip = [](const char* p) {
+    for (;;) {
+      if (*p == '/' || *p == '\\') {
+        ++p;
+      } else if (p[0] == '.' && (p[1] == '/' || p[1] == '\\')) {
+        p += 2;
+      } else {
+        return p;
+      }
+    }
+  };
+  const auto fold = [](char c) { return c == '\\' ? '/' : (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; };
+  for (a = skip(a), b = skip(b); *a && *b; ++a, ++b)
+    if (fold(*a) != fold(*b)) return false;
+  return *a == *b;
+}
+}  // namespace
+
 ConsoleInterp_K::~ConsoleInterp_K() {
   while (files_.GetSize()) PopFile();
   files_.Flush();
@@ -69,6 +91,14 @@ bool ConsoleInterp_K::Start(const char* fileName, const char* const* words, int 
     Console_K::PrintErrorString(~0ull, "Script name too long: %s", fileName);
     return false;
   }
+  // A script that starts itself again, directly or through others, would
+  // never end: its second entry is refused.
+  for (long i = 0; i < files_.GetSize(); ++i)
+    if (SameScript(files_[i]->name.Get(), fileName)) {
+      Console_K::PrintErrorString(~0ull, "Script %s sources itself (directly or through other scripts), refused",
+                                  fileName);
+      return false;
+    }
   auto* f = K_NEW("FileInterp_K") FileInterp_K();
   if (!f) return false;
   f->owner = this;
@@ -213,7 +243,11 @@ void ConsoleInterp_K::Update(float dt) {
     if (t == 0.0f || top->IsBlocking()) continue;
     break;
   }
-  if (!top->file.GotoNextString()) PopFile();
+  if (!top->file.GotoNextString()) {
+    if (top->commentDepth > 0)
+      Console_K::PrintErrorString(~0ull, "Script %s ends inside a comment: a /* is never closed", top->name.Get());
+    PopFile();
+  }
   if (Idle()) Deactivate();
 }
 

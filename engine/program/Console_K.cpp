@@ -151,6 +151,10 @@ void Console_K::Draw(DrawInfo_K*) {
 }
 PopupMenu_K* Console_K::GetPopupMenu() { return popup_; }
 
+void Console_K::MarkHandles() {
+  if (interp_ && gData.ClassMgr) gData.ClassMgr->MarkHandles(interp_->GetHandle());
+}
+
 bool Console_K::PushCommand(const char* line, bool urgent) {
   if (!queue_.Push(line, urgent, queueBase_)) return false;
   if (ConsoleInterp_K* interp = GetConsoleInterp()) interp->Activate();

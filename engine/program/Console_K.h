@@ -141,6 +141,9 @@ class Console_K : public MemObject_K {
   // The script interpreter, made by the first script start.
   ConsoleInterp_K* GetInterp() const { return interp_; }
   void SetInterp(ConsoleInterp_K* interp) { interp_ = interp; }
+  // A collection root: the interpreter, which may be running the very line
+  // that asked for the collection, stays alive.
+  void MarkHandles();
   unsigned long GetFolderMask() const { return folder_; }
 
   // Conditional blocks. A script notes the depth when it starts and closes,

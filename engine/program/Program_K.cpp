@@ -228,6 +228,7 @@ int ProgramMain() {
 }
 
 int KalvuMain(int argc, const char* const* argv, const GameLayer_K& game) {
+  host::os::HoldButtonSignals();
   host::Options options;
   std::string message;
   switch (host::ParseOptions(argc, argv, options, message)) {

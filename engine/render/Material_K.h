@@ -25,6 +25,11 @@ class Material_K : public ResourceObject_K {
   static BaseObject_K* NewObject();
 
   bool MarkHandles() override;
+  // A new material of the same class and name, equal to this one, into out
+  // (the null handle when none could be made).
+  void Clone(Material_KHdl& out) const;
+  // The same from a handle to a handle, as skeletons ask for their copies.
+  static BaseObject_KHdl CloneHandle(const BaseObject_KHdl& material);
 
   void SetCode(uint32_t code) { code_ = code; }
   uint32_t GetCode() const { return code_; }

@@ -7,6 +7,7 @@
 #include "engine/animation/AnimationManager_K.h"
 #include "engine/core/ClassManager_K.h"
 #include "engine/geometry/CollisionTools_K.h"
+#include "engine/geometry/Skel_K.h"
 #include "engine/geometry/MovingSphere_K.h"
 #include "engine/platform/SoundManager_K.h"
 #include "engine/program/Console_K.h"
@@ -509,8 +510,21 @@ void Lod_K::UpdateBSphere(const ObjectDatas_KHdl&) {
 
 bool Lod_K::GetWorldShadowSphere(Node_K* node, Sphere_K& out) {
   if (!tree_ || !node) return false;
-  // No skeleton gives bone matrices yet: a root carried by a bone is taken
-  // through the node itself rather than through a bone that may not exist.
-  out = node->GetWorldMatrix() * tree_->sphere;
+  const Mat4x4& world = node->GetWorldMatrix();
+  // A root carried by a bone follows the bone, in the skeleton of the node's
+  // data (or of its first level's); without that bone it stays on the node.
+  if (tree_->bone >= 0) {
+    ObjectDatas_K* datas = node->GetObjectDatas();
+    auto* skel = dynamic_cast<Skel_K*>(datas);
+    if (auto* lodDatas = dynamic_cast<LodData_K*>(datas); !skel && lodDatas && lodDatas->GetLevels().GetSize() > 0)
+      skel = dynamic_cast<Skel_K*>(lodDatas->GetLevels()[0].GetPtr());
+    if (const BoneNode_K* bone = skel ? skel->GetBoneNode(tree_->bone) : nullptr) {
+      Mat4x4 m;
+      ConcatMat4x4(world, *bone->GetWorldMatrixPtr(), m);
+      out = m * tree_->sphere;
+      return true;
+    }
+  }
+  out = world * tree_->sphere;
   return true;
 }

@@ -3,7 +3,9 @@
 #include <cstdio>
 
 #include "engine/core/Exception_K.h"
+#include "engine/core/ClassManager_K.h"
 #include "engine/geometry/BonePool_K.h"
+#include "engine/geometry/Skel_K.h"
 #include "engine/program/Console_K.h"
 #include "engine/program/Globals.h"
 #include "engine/scene/Node_K.h"
@@ -146,7 +148,21 @@ bool Mat4x4Buffer_K::GetMatrixUsage() {
   if (pool) pool->GetState(state);
   std::printf("Matrix Usage\n");
   std::printf("%ld Nodes - %ld/%lu Matrix\n", nodes, entries, state.used);
-  std::printf("%d Skel - %d Bones - %d/%lu Matrix\n", 0, 0, 0, state.used);
+  long skels = 0, bones = 0, boneEntries = 0;
+  if (gData.ClassMgr) {
+    DynArray_K<BaseObject_KHdl, 32, 1, 1, 4> hdls;
+    gData.ClassMgr->GetClassHdls(Name_K("Skel_K"), hdls);
+    for (long i = 0; i < hdls.GetSize(); ++i) {
+      const auto* skel = dynamic_cast<const Skel_K*>(gData.ClassMgr->GetPtr(hdls[i]));
+      if (!skel) continue;
+      ++skels;
+      if (const BoneNode_K* root = skel->GetRoot()) {
+        bones = root->GetNodeCount(bones);
+        boneEntries = root->GetMatrixEntryNb(boneEntries);
+      }
+    }
+  }
+  std::printf("%ld Skel - %ld Bones - %ld/%lu Matrix\n", skels, bones, boneEntries, state.used);
   std::fflush(stdout);
   return true;
 }

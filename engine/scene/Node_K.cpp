@@ -315,6 +315,83 @@ void Node_K::Remove(bool withSons, bool worldUnref) {
   }
 }
 
+// ---------------------------------------------------------- tree checking
+
+namespace {
+// True when following the parent links from n never ends.
+bool ParentsLoop(const Node_K* n) {
+  const Node_K* slow = n;
+  const Node_K* fast = n;
+  while (fast && fast->GetParent()) {
+    fast = fast->GetParent()->GetParent();
+    slow = slow->GetParent();
+    if (fast && fast == slow) return true;
+  }
+  return false;
+}
+}  // namespace
+
+bool Node_K::CheckTree(Node_K* top, bool withBrothers, BitArray_K& seen, TreeFault_K& fault) {
+  if (!top || !gData.ClassMgr) return true;
+  const long records = static_cast<long>(gData.ClassMgr->GetRecCount());
+  if (seen.GetSize() < records && !seen.SetSize(records)) {
+    fault = {"cannot be checked (no memory)", top};
+    return false;
+  }
+  const auto fail = [&fault](const char* what, const Node_K* n) {
+    fault = {what, n};
+    return false;
+  };
+  // Reached once: a node met again means two lists share it or the links loop.
+  const auto take = [&seen](const Node_K* n) {
+    const long i = static_cast<long>(n->GetHandle().ID());
+    if (i >= seen.GetSize() || seen.GetBit(i)) return false;
+    seen.SetBit(i);
+    return true;
+  };
+  struct Item {
+    Node_K* node;
+    long depth;
+  };
+  DynArray_K<Item, 32, 1, 1, 4> pending;
+
+  Node_K* const topParent = top->parent_;
+  if (topParent ? ParentsLoop(top) : top->prev_ != nullptr)
+    return fail(topParent ? "has ancestors that loop" : "is a root with a previous brother", top);
+  const Node_K* before = top->prev_;
+  for (Node_K* t = top; t; t = withBrothers ? t->next_ : nullptr) {
+    if (!take(t)) return fail("is reached twice (the links loop or are shared)", t);
+    if (t->parent_ != topParent) return fail("has a parent other than its brothers'", t);
+    if (t != top && t->prev_ != before) return fail("has a previous-brother link that disagrees with its brothers", t);
+    before = t;
+    pending.Add({t, 0});
+  }
+  while (pending.GetSize()) {
+    const Item item = pending[pending.GetSize() - 1];
+    pending.Remove(pending.GetSize() - 1);
+    const Node_K* prev = nullptr;
+    for (Node_K* s = item.node->headSon_; s; s = s->next_) {
+      if (!take(s)) return fail("is reached twice (the links loop or are shared)", s);
+      if (s->parent_ != item.node) return fail("has a parent link that disagrees with the son list", s);
+      if (s->prev_ != prev) return fail("has a previous-brother link that disagrees with its brothers", s);
+      if (item.depth + 1 > kMaxTreeDepth) return fail("lies deeper than the tree depth allowed", s);
+      pending.Add({s, item.depth + 1});
+      prev = s;
+    }
+  }
+  return true;
+}
+
+void Node_K::ReportTreeFault(const char* ownerClass, const BaseObject_K* owner, const TreeFault_K& fault) {
+  const char* file = gData.ClassMgr ? gData.ClassMgr->passFileName : "";
+  // The debug names share one buffer: the owner's is copied first.
+  char name[32];
+  std::snprintf(name, sizeof name, "%s", owner ? owner->GetDebugName() : "?");
+  std::fprintf(stderr, "%s %s (%s): node %s %s; the %s is refused\n", ownerClass, name,
+               file && *file ? file : "no file", fault.node ? fault.node->GetDebugName() : "?",
+               fault.what ? fault.what : "breaks the tree", ownerClass);
+}
+
 // ---------------------------------------------------------------- searches
 
 void Node_K::GetByName(const Name_K& name, Node_KHdl& result, bool withBrothers) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "engine/agents/ABC_Agent.h"
+#include "engine/core/BitArray_K.h"
 #include "engine/core/BoundingVolume_K.h"
 #include "engine/core/DynArray_K.h"
 #include "engine/core/Math3D_K.h"
@@ -186,6 +187,27 @@ class Node_K : public ResourceObject_K {
 
   // Live nodes and the matrix entries of their slots.
   static void GetMatrixUsage(long& nodes, long& entries);
+
+  // Trees from a file are checked before anything walks them: every node is
+  // reached once, its parent and previous-brother links agree with the son
+  // lists, and no tree is deeper than this. Every walk over the nodes then
+  // ends, and none goes deeper than this many calls.
+  static constexpr long kMaxTreeDepth = 1024;
+  // What breaks a tree, and at which node.
+  struct TreeFault_K {
+    const char* what = nullptr;
+    const Node_K* node = nullptr;
+  };
+  // Checks the tree of top (and of its later brothers, with the flag), taking
+  // in seen (indexed by handle) the nodes it reaches; a node already in seen
+  // counts as reached twice, so that several trees can be checked not to
+  // share nodes. A top with a parent keeps it, provided the chain of its
+  // ancestors ends. False with the fault filled in when the links do not
+  // form trees.
+  static bool CheckTree(Node_K* top, bool withBrothers, BitArray_K& seen, TreeFault_K& fault);
+  // Reports a fault with the file being loaded: "<owner> (<file>): node <id>
+  // <what>; <owner> refused".
+  static void ReportTreeFault(const char* ownerClass, const BaseObject_K* owner, const TreeFault_K& fault);
 
  private:
 

@@ -58,6 +58,18 @@ void SubWorld_K::AfterEndLoad() {
   for (long i = 0; i < leaves_.GetSize(); ++i) leaves_[i].AfterEndLoad();
 }
 
+void SubWorld_K::LoadDone() {
+  BitArray_K seen;
+  Node_K::TreeFault_K fault;
+  for (long i = 0; i < leaves_.GetSize(); ++i)
+    if (!Node_K::CheckTree(leaves_[i].root.GetPtr(), false, seen, fault)) {
+      Node_K::ReportTreeFault("SubWorld_K", this, fault);
+      leaves_.Flush();
+      anims_.Flush();
+      return;
+    }
+}
+
 bool SubWorld_K::MarkHandles() {
   if (!ResourceObject_K::MarkHandles()) return false;
   for (long i = 0; i < leaves_.GetSize(); ++i) leaves_[i].MarkHandles();

@@ -33,6 +33,8 @@ class SubWorld_K : public ResourceObject_K {
   void Load(void** cursor) override;
   void EndLoad() override;
   void AfterEndLoad() override;
+  // A sub-world whose leaves' links do not form trees is refused whole.
+  void LoadDone() override;
   bool MarkHandles() override;
 
   // Joins the game's world: animations, roots under their base-world nodes,

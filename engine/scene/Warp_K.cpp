@@ -78,6 +78,13 @@ void Warp_K::AfterEndLoad() {
 }
 
 void Warp_K::LoadDone() {
+  BitArray_K seen;
+  Node_K::TreeFault_K fault;
+  if (!Node_K::CheckTree(root_.GetPtr(), true, seen, fault)) {
+    Node_K::ReportTreeFault("Warp_K", this, fault);
+    root_.SetNull();
+    return;
+  }
   if (Node_K* root = root_.GetPtr()) root->EnableFlag(Node_K::NF_SON_CHANGED | Node_K::NF_LIGHTING_CHANGED);
   Update();
 }

@@ -138,6 +138,10 @@ void World_K::Load(void** cursor) {
   if (ok && in.ok) return;
   Console_K::PrintErrorString(0, "World_K %s: the world record does not hold together, world left empty",
                               GetDebugName());
+  DropRecord();
+}
+
+void World_K::DropRecord() {
   nodes_.Flush();
   root_.SetNull();
   anims_.Flush();
@@ -148,6 +152,26 @@ void World_K::Load(void** cursor) {
   gameObj_.SetNull();
   background_[0].SetNull();
   background_[1].SetNull();
+}
+
+bool World_K::CheckNodes() {
+  BitArray_K seen;
+  Node_K::TreeFault_K fault;
+  Node_K* root = root_.GetPtr();
+  bool ok = !root || root->GetParent() == nullptr || (fault = {"is a world root with a parent", root}, false);
+  ok = ok && Node_K::CheckTree(root, true, seen, fault);
+  // Listed nodes outside the tree are trees of their own: the roots first, so
+  // that a listed son of a listed root is found in its tree.
+  for (int parented = 0; ok && parented < 2; ++parented)
+    for (long i = 0; ok && i < nodes_.GetSize(); ++i) {
+      Node_K* n = nodes_[i].GetPtr();
+      if (!n || (n->GetParent() != nullptr) != (parented == 1)) continue;
+      if (seen.GetSize() > static_cast<long>(n->GetHandle().ID()) && seen.GetBit(n->GetHandle().ID())) continue;
+      ok = Node_K::CheckTree(n, false, seen, fault);
+    }
+  if (ok) return true;
+  Node_K::ReportTreeFault("World_K", this, fault);
+  return false;
 }
 
 void World_K::EndLoad() {
@@ -171,6 +195,16 @@ void World_K::EndLoad() {
 void World_K::AfterEndLoad() {}
 
 void World_K::LoadDone() {
+  // A half tree is worse than none: a world whose links do not form trees
+  // keeps nothing of its record, and nothing of it is walked.
+  if (!CheckNodes()) {
+    DropRecord();
+    for (SeadHandle_K* grid : {static_cast<SeadHandle_K*>(&displayGrid_), static_cast<SeadHandle_K*>(&collisionGrid_)}) {
+      Vec2f lo, hi;
+      grid->GetSize(lo, hi);
+      grid->Init(lo, hi, grid->GetWidth(), grid->GetHeight());
+    }
+  }
   if (gData.WorldMgr) gData.WorldMgr->AddWorld(World_KHdl(GetHandle()));
   NoClippingRoot(root_, true);
   if (Node_K* root = root_.GetPtr()) root->EnableFlag(Node_K::NF_LIGHTING_CHANGED);

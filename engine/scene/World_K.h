@@ -223,6 +223,11 @@ class World_K : public ResourceObject_K {
   bool LoadFixedList(RecordCursor_K& in, BaseObject_KHdl* list, long& count, const char* what);
   bool LoadSubWorld(RecordCursor_K& in, SubWorldData_K& entry);
   static bool RemoveFirst(NodeArray_K& list, const Node_KHdl& node);
+  // Forgets everything the record gave: the world is left empty.
+  void DropRecord();
+  // Whether the root's tree and the listed nodes outside it are sound trees;
+  // when not, the fault is reported with the file and the node.
+  bool CheckNodes();
 
   uint32_t flags_ = 0;
   int32_t exclusionBit_ = 0;

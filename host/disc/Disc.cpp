@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -113,14 +114,16 @@ class Drive {
   void Shut();
   const char* Root() const { return rootText_.c_str(); }
 
-  int32_t PathToEntry(const char* path);
+  int32_t PathToEntry(const char* path, int* why);
   bool ResolveHostPath(const char* path, std::string& out, bool forWriting);
-  bool Open(int32_t entry, File& file);
+  bool Open(int32_t entry, File& file, int* why);
   bool Close(File& file);
   bool Queue(CommandBlock& block, File* file, int kind, void* buffer, uint32_t length, uint32_t offset, int priority,
              Callback callback);
   State DriveState();
   void SetPaused(bool paused);
+  State Wait(const CommandBlock& block, uint32_t timeoutMs);
+  bool Cancel(File& file);
 
   void FailPath(const char* path, Fault fault);
   void FailRead(uint32_t n, Fault fault);
@@ -148,6 +151,8 @@ class Drive {
   std::mutex mutex_;
   std::condition_variable work_;
   std::condition_variable served_;
+  // Notified whenever a command's state shows its end.
+  std::condition_variable ended_;
   std::thread worker_;
   std::thread::id workerId_;
   bool running_ = false;
@@ -206,6 +211,7 @@ void Drive::Shut() {
     queue_.clear();
     worker = std::move(worker_);
   }
+  ended_.notify_all();
   work_.notify_all();
   if (worker.joinable()) worker.join();
   for (Finished& f : canceled)
@@ -273,18 +279,26 @@ bool Drive::ResolveHostPath(const char* path, std::string& out, bool forWriting)
   return true;
 }
 
-int32_t Drive::PathToEntry(const char* path) {
+int32_t Drive::PathToEntry(const char* path, int* why) {
+  int ignored = 0;
+  int& reason = why ? *why : ignored;
+  reason = EINVAL;
   std::vector<std::string> parts;
   if (!SplitName(path, parts)) {
     std::fprintf(stderr, "disc: the name '%s' is refused (it leaves the disc)\n", path ? path : "(null)");
     return -1;
   }
   std::lock_guard<std::mutex> lock(entriesMutex_);
+  reason = ENOENT;
   if (!mounted_ || parts.empty()) return -1;
   fs::path real;
   if (!Resolve(parts, real)) return -1;
   std::error_code ec;
-  if (!fs::is_regular_file(real, ec)) return -1;
+  if (!fs::is_regular_file(real, ec)) {
+    reason = fs::is_directory(real, ec) ? EISDIR : fs::exists(real, ec) ? EINVAL : ENOENT;
+    return -1;
+  }
+  reason = 0;
   auto it = byReal_.find(real.string());
   if (it != byReal_.end()) return it->second;
   const auto entry = static_cast<int32_t>(entries_.size());
@@ -293,27 +307,37 @@ int32_t Drive::PathToEntry(const char* path) {
   return entry;
 }
 
-bool Drive::Open(int32_t entry, File& file) {
+bool Drive::Open(int32_t entry, File& file, int* why) {
+  int ignored = 0;
+  int& reason = why ? *why : ignored;
+  reason = EBUSY;
   if (file.IsOpen()) return false;
   fs::path real;
   {
     std::lock_guard<std::mutex> lock(entriesMutex_);
+    reason = ENOENT;
     if (entry < 0 || static_cast<std::size_t>(entry) >= entries_.size()) return false;
     real = entries_[entry].real;
   }
   int fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    reason = errno;
+    return false;
+  }
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    reason = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     ::close(fd);
     return false;
   }
   if (static_cast<uint64_t>(st.st_size) > UINT32_MAX) {
     std::fprintf(stderr, "disc: '%s' is too large for the disc (%lld bytes)\n", real.c_str(),
                  static_cast<long long>(st.st_size));
+    reason = EFBIG;
     ::close(fd);
     return false;
   }
+  reason = 0;
   std::lock_guard<std::mutex> lock(mutex_);
   file.fd_ = fd;
   file.entry_ = entry;
@@ -348,8 +372,30 @@ bool Drive::Close(File& file) {
       served_.wait(lock, [&] { return current_ != &file.block_; });
     CloseRecord(file);
   }
+  ended_.notify_all();
   if (canceled && canceled->callback) canceled->callback(canceled->result, *canceled->block);
   return true;
+}
+
+bool Drive::Cancel(File& file) {
+  std::optional<Finished> canceled;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto queued = std::find(queue_.begin(), queue_.end(), &file.block_);
+    if (queued == queue_.end()) return false;
+    queue_.erase(queued);
+    canceled = Finished{std::move(file.block_.callback_), kResultCanceled, &file.block_};
+    file.block_.state_.store(static_cast<int32_t>(State::Canceled), std::memory_order_release);
+  }
+  ended_.notify_all();
+  if (canceled->callback) canceled->callback(canceled->result, *canceled->block);
+  return true;
+}
+
+State Drive::Wait(const CommandBlock& block, uint32_t timeoutMs) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  ended_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return !IsPending(block.GetState()); });
+  return block.GetState();
 }
 
 bool Drive::Queue(CommandBlock& block, File* file, int kind, void* buffer, uint32_t length, uint32_t offset,
@@ -494,6 +540,7 @@ void Drive::Serve(CommandBlock& block, std::optional<State> fault, int fd, uint3
     block.transferred_ = transferred;
     block.state_.store(static_cast<int32_t>(state), std::memory_order_release);
   }
+  ended_.notify_all();
   if (callback) callback(result, block);
 }
 
@@ -565,11 +612,11 @@ bool Init(const char* root) { return Drive::Get().Init(root); }
 void Shut() { Drive::Get().Shut(); }
 const char* Root() { return Drive::Get().Root(); }
 
-int32_t PathToEntry(const char* path) { return Drive::Get().PathToEntry(path); }
+int32_t PathToEntry(const char* path, int* why) { return Drive::Get().PathToEntry(path, why); }
 bool ResolveHostPath(const char* path, std::string& out, bool forWriting) {
   return Drive::Get().ResolveHostPath(path, out, forWriting);
 }
-bool Open(int32_t entry, File& file) { return Drive::Get().Open(entry, file); }
+bool Open(int32_t entry, File& file, int* why) { return Drive::Get().Open(entry, file, why); }
 bool Close(File& file) { return Drive::Get().Close(file); }
 
 bool ReadAsync(File& file, void* buffer, uint32_t length, uint32_t offset, int priority, Callback callback) {
@@ -583,6 +630,9 @@ bool SeekAsync(File& file, uint32_t offset, int priority, Callback callback) {
 bool CheckDiscAsync(CommandBlock& block, Callback callback) {
   return Drive::Get().Queue(block, nullptr, kCheck, nullptr, 0, 0, -1, std::move(callback));
 }
+
+State WaitBlock(const CommandBlock& block, uint32_t timeoutMs) { return Drive::Get().Wait(block, timeoutMs); }
+bool Cancel(File& file) { return Drive::Get().Cancel(file); }
 
 State GetDriveState() { return Drive::Get().DriveState(); }
 State GetBlockState(const CommandBlock& block) { return block.GetState(); }

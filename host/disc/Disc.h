@@ -122,15 +122,19 @@ const char* Root();
 
 // The entry number of a regular file of the disc, -1 when there is none by
 // that name or the name is refused. The same file always gives the same number.
-int32_t PathToEntry(const char* path);
+// why, when given, says why there is no entry (an errno value: ENOENT no file
+// by that name, EISDIR a folder in its place, EINVAL a refused name or a file
+// that is not a regular one), 0 when there is one.
+int32_t PathToEntry(const char* path, int* why = nullptr);
 // The host path of a name under the disc root, for files the engine opens
 // with the C library. For a file to be written, the folders must exist and
 // the last part is used as given when no file by that name exists yet.
 // False when the name is refused or cannot be found.
 bool ResolveHostPath(const char* path, std::string& out, bool forWriting);
 // Opens the file of an entry into the record. False when the entry is unknown,
-// the record is already open, or the file has gone from the folder.
-bool Open(int32_t entry, File& file);
+// the record is already open, or the host refuses the file; why, when given,
+// takes the host's reason (an errno value), 0 on success.
+bool Open(int32_t entry, File& file, int* why = nullptr);
 // Cancels the file's queued command (its callback gets kResultCanceled), waits
 // for one being served, and closes the file. True when the record was open.
 bool Close(File& file);
@@ -148,6 +152,15 @@ bool SeekAsync(File& file, uint32_t offset, int priority, Callback callback = {}
 // Queues a check that the disc is present and readable; the result is 1 when it
 // is. The check runs ahead of every other command.
 bool CheckDiscAsync(CommandBlock& block, Callback callback = {});
+
+// Waits, without using the processor, until the block's command has ended or
+// was cancelled, or until timeoutMs milliseconds have passed; returns the
+// block's state then (Busy or Waiting when the time ran out).
+State WaitBlock(const CommandBlock& block, uint32_t timeoutMs);
+// Cancels the file's queued command, from any thread: its callback gets
+// kResultCanceled and its block the state Canceled. A command being served
+// ends as it would. True when a command was cancelled.
+bool Cancel(File& file);
 
 // The drive as a whole: the fault of a whole-disc injected fault; else the
 // error of the last command when it failed and no command has started since;

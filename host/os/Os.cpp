@@ -8,6 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include "host/os/Options.h"
 
 namespace host::os {
@@ -30,8 +34,33 @@ long gFrames = 0;
 bool gFramesPressed = false;
 HandOver gHandOver = HandOver::None;
 
-void OnPowerSignal(int) { gPowerSignal = 1; }
+volatile std::sig_atomic_t gPowerSignals = 0;
+
+// The first press asks the program to shut down; a second one means the user
+// will not wait for that, as a shell's habit has it.
+void OnPowerSignal(int) {
+  if (gPowerSignals > 0) _exit(kExitInterrupted);
+  gPowerSignals = 1;
+  gPowerSignal = 1;
+}
 void OnResetSignal(int) { gResetSignal = 1; }
+
+void SetButtonSignals(int how) {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGHUP);
+  pthread_sigmask(how, &set, nullptr);
+}
+
+void Install(int signal, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(signal, &action, nullptr);
+}
 
 bool AllocArena(Arena& a, std::size_t size, const char* name) {
   if (a.base) return true;
@@ -50,9 +79,12 @@ bool Init() {
   const Options& o = GetOptions();
   const bool main = AllocArena(gMain, o.mainArenaBytes, "main");
   const bool aux = AllocArena(gAux, o.auxArenaBytes, "second");
-  std::signal(SIGTERM, OnPowerSignal);
-  std::signal(SIGINT, OnPowerSignal);
-  std::signal(SIGHUP, OnResetSignal);
+  gPowerSignals = 0;
+  Install(SIGTERM, OnPowerSignal);
+  Install(SIGINT, OnPowerSignal);
+  Install(SIGHUP, OnResetSignal);
+  // Presses held until now (or blocked by whoever started us) arrive here.
+  SetButtonSignals(SIG_UNBLOCK);
   gFrames = 0;
   gFramesPressed = false;
   return main && aux;
@@ -64,6 +96,8 @@ void Shut() {
   gMain = {};
   gAux = {};
 }
+
+void HoldButtonSignals() { SetButtonSignals(SIG_BLOCK); }
 
 void* GetArenaLo() { return gMain.base; }
 void* GetArenaHi() { return gMain.base + gMain.size; }

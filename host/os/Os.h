@@ -16,10 +16,17 @@ namespace host::os {
 constexpr uint32_t kBusClock = 243000000u;
 constexpr uint32_t kTickRate = kBusClock / 4;  // 60.75 MHz
 
-// Sets up the arenas (sizes from the options) and the signal handlers.
-// Safe to call more than once; later calls keep the arenas. False when an
-// arena could not be allocated (it is then empty).
+// Sets up the arenas (sizes from the options) and the signal handlers, then
+// lets the button signals in (those held meanwhile arrive then). Safe to call
+// more than once; later calls keep the arenas. False when an arena could not
+// be allocated (it is then empty).
 bool Init();
+// Holds the button signals (SIGTERM, SIGINT, SIGHUP) of the calling thread
+// until Init: the program calls it first, so that a press before the handlers
+// exist waits for them instead of killing the process.
+void HoldButtonSignals();
+// The exit code of a second power signal, which ends the process at once.
+constexpr int kExitInterrupted = 130;
 // Frees the arenas; the engine heap must not be used afterwards.
 void Shut();
 

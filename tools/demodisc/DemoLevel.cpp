@@ -18,6 +18,7 @@
 #include "tools/demodisc/DemoTextures.h"
 #include "tools/demodisc/DemoOccluder.h"
 #include "tools/demodisc/DemoPaths.h"
+#include "tools/demodisc/DemoSkeleton.h"
 #include "tools/demodisc/DemoSubLevel.h"
 
 namespace DemoLevel {
@@ -124,6 +125,7 @@ void AddPlayers(BigFileWriter& w) {
   NodeRecord player = At(0, 0, 0);
   w.AddRecord("Node_K", kPlayer, {}, NodeRecordWriter::Write(player));
   w.AddRecord("GameObj_K", kPlayerLibraryPath, {}, SystemLibraryWriter::Data(std::vector<std::string>{kPlayer}));
+  DemoSkeleton::AddPlayerSkeleton(w);
 }
 
 std::vector<uint8_t> BuildBigFile() {

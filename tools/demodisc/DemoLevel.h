@@ -24,7 +24,8 @@ inline constexpr const char* kPlayer = "PLAYER01";
 // Adds the level's records (nodes first, the world next) to a big file,
 // then the player object library.
 void AddLevel(BigFileWriter& writer);
-// The player object library: the node "PLAYER01" and its library.
+// The player object library: the node "PLAYER01", its library and the
+// player's skeleton.
 void AddPlayers(BigFileWriter& writer);
 // The level's big file.
 std::vector<uint8_t> BuildBigFile();

@@ -261,4 +261,25 @@ TEST_F(ManipulatorManager_KTest, HandleChecksRunOnlyDuringGroupTwoOrAfterTheGrou
   EXPECT_TRUE(goneDuringGroup2);
 }
 
+// The manager marks what runs: a collection started by a manipulator never
+// frees it (or one whose change waits) under the walk, while inactive ones,
+// which belong to their owners, go when nothing else holds them.
+TEST_F(ManipulatorManager_KTest, ACollectionKeepsRunningAndPendingManipulatorsAndFreesInactiveOnes) {
+  gData.Cons->Flag = 0;
+  ObjectSystemScope::Roots() = {};
+  Probe_K* collector = Make("collector", 2);
+  Probe_K* leaving = Make("leaving", 2);
+  Probe_K* idle = Make("idle", 4, false);
+  const BaseObject_KHdl idleHdl = idle->GetHandle();
+  collector->action = [&] {
+    leaving->Deactivate();  // waits in the buffer until the end of the update
+    gData.ClassMgr->CheckHandles();
+  };
+  EXPECT_EQ(Frame(), (Tags{"collector"}));
+  EXPECT_EQ(s.cm().GetPtr(collector->GetHandle()), collector);
+  EXPECT_EQ(s.cm().GetPtr(leaving->GetHandle()), leaving);
+  EXPECT_EQ(s.cm().GetPtr(idleHdl), nullptr);
+  EXPECT_EQ(Inactive(), (Tags{"leaving"}));
+}
+
 }  // namespace

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <thread>
 
@@ -159,20 +161,41 @@ TEST_F(StreamManagerTest, DiscErrorStopsTheServiceUntilARetryAndTheReadGoesOnWit
   EXPECT_EQ(buf.p[(2u << 20) + 9], TempDisc::PatternByte((2u << 20) + 9));
 }
 
-TEST_F(StreamManagerTest, MissingFileIsReportedToItsOwnerWithoutStoppingTheService) {
-  Client missing, fine;
-  testing::internal::CaptureStderr();
-  ASSERT_TRUE(sm->Open("NOT/THERE.BIN", &missing));
-  ASSERT_TRUE(sm->Open("SMALL.BIN", &fine));
-  sm->Thread();
-  EXPECT_EQ(sm->GetError(), 0);
-  EXPECT_TRUE(sm->Update(0.016f));
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("NOT/THERE.BIN"), std::string::npos);
-  EXPECT_EQ(missing.opened, 1);
-  EXPECT_EQ(missing.openError, 1);
-  EXPECT_EQ(missing.GetID().Ref.m_StreamId, -1);
-  EXPECT_EQ(fine.opened, 1);
-  EXPECT_EQ(fine.openError, 0);
+// A file that cannot be opened is no disc error: its owner is told, the
+// report names the file and the reason, and the service goes on.
+TEST_F(StreamManagerTest, FileThatCannotBeOpenedIsReportedToItsOwnerWithoutStoppingTheService) {
+  std::filesystem::create_directories(disc->Root() + "/DATA/FOLDER.BIN");
+  disc->Write("LOCKED.BIN", "secret");
+  std::filesystem::permissions(disc->Root() + "/LOCKED.BIN", std::filesystem::perms::none);
+  struct Case {
+    const char* name;
+    const char* said;
+  } cases[] = {
+      {"NOT/THERE.BIN", "file not found: NOT/THERE.BIN"},
+      {"DATA/FOLDER.BIN", "cannot open DATA/FOLDER.BIN: a folder is in its place"},
+      {"LOCKED.BIN", "cannot open LOCKED.BIN: Permission denied"},
+  };
+  for (const Case& c : cases) {
+    // The super-user opens a file whatever its permissions.
+    if (!std::strcmp(c.name, "LOCKED.BIN") && geteuid() == 0) continue;
+    Client failed, fine;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(sm->Open(c.name, &failed));
+    ASSERT_TRUE(sm->Open("SMALL.BIN", &fine));
+    sm->Thread();
+    EXPECT_EQ(sm->GetError(), 0) << c.name;
+    EXPECT_TRUE(sm->Update(0.016f));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(c.said), std::string::npos) << said;
+    EXPECT_EQ(failed.opened, 1) << c.name;
+    EXPECT_EQ(failed.openError, 1) << c.name;
+    EXPECT_EQ(failed.GetID().Ref.m_StreamId, -1) << c.name;
+    EXPECT_EQ(fine.opened, 1) << c.name;
+    EXPECT_EQ(fine.openError, 0) << c.name;
+    sm->Close(&fine, true);
+    sm->Thread();
+    sm->Update(0.016f);
+  }
 }
 
 TEST_F(StreamManagerTest, ReadPastTheEndOfTheFileFailsItsRequestOnly) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ClassManager_K.h"
 #include "engine/program/Console_K.h"
 #include "engine/program/ConsoleInterp_K.h"
 #include "engine/program/Globals.h"
@@ -151,6 +152,50 @@ TEST_F(ConsoleInterpTest, ScriptFromMemoryRunsBlocking) {
   Frames(1);
   EXPECT_EQ(Words(), (std::vector<std::string>{"m1", "m2"}));
   EXPECT_EQ(interp->GetCurrentInterpBuffer(), nullptr);
+}
+
+// The console is a collection root: a script line that collects keeps the
+// interpreter running it, queued or read from a file, blocking or not.
+TEST_F(ConsoleInterpTest, ACollectionFromAScriptLineKeepsTheInterpreterThatRunsIt) {
+  disc->Write("GC.TSC", "Mark a\nCheckHandles\nMark b\nCH\nMark c\n");
+  for (const char* start : {"SouRCe GC.TSC", "BSouRCe GC.TSC"}) {
+    gMarks.clear();
+    gData.Cons->InterpCommand(start);
+    gData.Cons->PushCommand("CheckHandles");
+    Frames(12);
+    EXPECT_EQ(Words(), (std::vector<std::string>{"a", "b", "c"})) << start;
+    ASSERT_NE(gData.Cons->GetInterp(), nullptr);
+    EXPECT_EQ(gData.ClassMgr->GetPtr(gData.Cons->GetInterp()->GetHandle()), gData.Cons->GetInterp());
+  }
+}
+
+// A ring of scripts would never end: the second entry of a script still
+// being read is refused with a message, whatever the spelling of its name,
+// and the scripts go on.
+TEST_F(ConsoleInterpTest, AScriptStartedAgainWhileItRunsIsRefusedAtItsSecondEntry) {
+  disc->Write("A.TSC", "Mark a\nSource B.TSC\nMark a2\n");
+  disc->Write("B.TSC", "Mark b\nSource .\\a.tsc\nSource B.tsc\nMark b2\n");
+  testing::internal::CaptureStderr();
+  gData.Cons->InterpCommand("SouRCe A.TSC");
+  Frames(20);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(Words(), (std::vector<std::string>{"a", "b", "b2", "a2"}));
+  EXPECT_NE(said.find("Script .\\a.tsc sources itself"), std::string::npos) << said;
+  EXPECT_NE(said.find("Script B.tsc sources itself"), std::string::npos) << said;
+}
+
+TEST_F(ConsoleInterpTest, ACommentLeftOpenAtTheEndOfAScriptIsReportedWithItsName) {
+  disc->Write("OPEN.TSC", "Mark a\n/* to the end\nMark b\n");
+  disc->Write("SHUT.TSC", "/* a\n */ Mark c\n");
+  testing::internal::CaptureStderr();
+  gData.Cons->InterpCommand("BSouRCe OPEN.TSC");
+  Frames(4);
+  gData.Cons->InterpCommand("BSouRCe SHUT.TSC");
+  Frames(4);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(Words(), (std::vector<std::string>{"a", "c"}));
+  EXPECT_NE(said.find("Script OPEN.TSC ends inside a comment"), std::string::npos) << said;
+  EXPECT_EQ(said.find("Script SHUT.TSC ends inside"), std::string::npos) << said;
 }
 
 }  // namespace

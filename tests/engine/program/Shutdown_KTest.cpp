@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <ctime>
 #include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -70,6 +73,37 @@ TEST_F(EndFrameTest, RequestsHandOverWithTheirCodes) {
     EXPECT_EQ(gData.MainRdr, nullptr);
     host::disc::ClearFaults();
   }
+}
+
+// A drive that never answers: the read of the start-up script waits in the
+// paused drive. Waiting costs no processor, and the power button still ends
+// the program within a second.
+TEST_F(EndFrameTest, AStalledDriveCostsNoProcessorAndCannotHoldThePowerButton) {
+  disc->Write("USER.TSC", "SetVar never\n");
+  gData.PlatformFlags |= PLF_DISC_ONLY;  // the script is read from the drive
+  host::disc::Pause();
+  gData.Cons->InterpCommand("BSource User.tsc");
+  for (int f = 0; f < 3; ++f) _CoreMainLoop();
+  ASSERT_FALSE(gData.Cons->IsVar("never")) << "the script waits for the drive";
+  const auto cpu = [] {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec + t.tv_nsec * 1e-9;
+  };
+  const double cpu0 = cpu();
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  EXPECT_LT(cpu() - cpu0, 0.1) << "seconds of processor while the stream thread waits 0.4 s";
+
+  const auto start = std::chrono::steady_clock::now();
+  WiiShutDownPressed = true;  // the power button's callback
+  do {
+    _CoreMainLoop();
+  } while (EndFrame() == 0);
+  CloseProgram();
+  started = false;
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_EQ(host::os::GetHandOver(), host::os::HandOver::Shutdown);
+  host::disc::Resume();
 }
 
 std::vector<std::string> gProbes;

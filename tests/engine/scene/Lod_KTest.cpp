@@ -9,6 +9,7 @@
 
 #include "engine/render/DrawInfo_K.h"
 #include "tests/support/LodScope.h"
+#include "tests/support/SkelScope.h"
 #include "tools/bigfile/LodRecordWriter.h"
 
 namespace {
@@ -387,6 +388,47 @@ TEST(Lod_KTest, ShadowSphereComesFromTheTreeRoot) {
   root->bone = 7;
   ASSERT_TRUE(p.lod->GetWorldShadowSphere(p.node, out));
   EXPECT_NEAR(out.center.x, 12.0f, 1e-5f);
+}
+
+TEST(Lod_KTest, AShadowSphereOnABoneFollowsThatBoneOfTheNodesSkeleton) {
+  SkelScope s;
+  s.cm().RegisterClass("Lod_K", "Object_K", Lod_K::NewObject);
+  s.cm().RegisterClass("LodData_K", "ObjectData_K", LodData_K::NewObject);
+  SkelRecord r;
+  const int sol = r.AddBone(Name_K("SOL").id, -1, 0, 0.1f, 0);
+  r.AddBone(Name_K("HIPS").id, sol, 0, 1, 0);
+  Skel_K* skel = s.Load("HERO", r);
+  ASSERT_NE(skel, nullptr);
+  auto* lod = static_cast<Lod_K*>(s.cm().GetPtr(s.cm().NewObject(Name_K("Lod_K"), Name_K("HERO_LOD"))));
+  auto* datas = static_cast<LodData_K*>(s.cm().GetPtr(s.cm().NewObject(Name_K("LodData_K"), Name_K("HERO_DATA"))));
+  ObjectSystemScope::Roots().push_back(lod->GetHandle());
+  ObjectSystemScope::Roots().push_back(datas->GetHandle());
+  datas->GetLevels().Add(skel->GetHandle());
+  auto* root = new SphereColNode_K;
+  root->sphere = Sphere_K({1, 0, 0}, 1);
+  root->bone = 25;  // HIPS
+  lod->SetSphereTree(root);
+
+  Node_K* node = s.scene().NewNode("HERO_NODE");
+  node->SetObject(lod);
+  node->SetTranslation(Vec3f(10, 0, 0));
+  node->SetScale(2.0f);
+  node->Changed();
+  node->Update(nullptr, nullptr);
+  // Through the first level's skeleton, then with the skeleton as the data.
+  for (const BaseObject_KHdl& data : {datas->GetHandle(), skel->GetHandle()}) {
+    node->SetObjectDatas(data);
+    Sphere_K out({0, 0, 0}, 0);
+    ASSERT_TRUE(lod->GetWorldShadowSphere(node, out));
+    EXPECT_NEAR(out.center.x, 12.0f, 1e-5f);
+    EXPECT_NEAR(out.center.y, 2.2f, 1e-5f);
+    EXPECT_NEAR(out.radius, 2.0f, 1e-5f);
+  }
+  // A bone id the skeleton lacks stays on the node.
+  root->bone = 1;
+  Sphere_K out({0, 0, 0}, 0);
+  ASSERT_TRUE(lod->GetWorldShadowSphere(node, out));
+  EXPECT_NEAR(out.center.y, 0.0f, 1e-5f);
 }
 
 // ------------------------------------------------------------- records

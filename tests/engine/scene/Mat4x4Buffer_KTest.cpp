@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 #include <vector>
 
 #include "engine/core/Exception_K.h"
 #include "engine/program/Console_K.h"
 #include "engine/program/Globals.h"
 #include "tests/support/SceneScope.h"
+#include "tests/support/SkelScope.h"
 
 namespace {
 
@@ -153,4 +155,21 @@ TEST(Mat4x4Buffer_KTest, RegistersItsUsageCommand) {
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_NE(out.find("Matrix Usage"), std::string::npos);
   EXPECT_NE(out.find("2 Nodes - 2/3 Matrix"), std::string::npos) << out;
+}
+
+TEST(Mat4x4Buffer_KTest, TheUsageCountsSkeletonsTheirBonesAndTheirEntries) {
+  SkelScope s;
+  SkelRecord r;
+  const int root = r.AddBone(Name_K("SOL").id, -1);
+  for (const char* b : {"HIPS", "MILDOS", "TETE", "PIEDRO"}) r.AddBone(Name_K(b).id, root);
+  Skel_K* skel = s.Load("HERO", r);
+  ASSERT_NE(skel, nullptr);
+  ObjectDatas_KHdl copy;
+  skel->Clone(copy, Object_KHdl());
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(Mat4x4Buffer_K::GetMatrixUsage());
+  const std::string out = testing::internal::GetCapturedStdout();
+  // Two skeletons of five bones, each bone with a world and an inverse slot of
+  // one entry; the bind pose is the registry's, not a skeleton's.
+  EXPECT_NE(out.find("2 Skel - 10 Bones - 20/"), std::string::npos) << out;
 }
