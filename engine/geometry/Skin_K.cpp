@@ -18,17 +18,11 @@ Skin_K::Skin_K() {
 
 Skin_K::~Skin_K() {
   const MeshServices_K& services = MeshServices_K::Get();
-  const Name_K resource = GetResourceName();
-  if (ClassNameResManager_K* anim = services.GetAnimationMgr()) anim->RemoveClassId(Name, resource);
-  if (ClassNameResManager_K* sound = services.GetSoundMgr()) sound->RemoveClassId(Name, resource);
+  if (ClassNameResManager_K* anim = services.GetAnimationMgr()) anim->RemoveClassId(Name, resource_);
+  if (ClassNameResManager_K* sound = services.GetSoundMgr()) sound->RemoveClassId(Name, resource_);
   FreeWeights();
   vertexSets_.Flush();
   reserved_.Flush();
-}
-
-Name_K Skin_K::GetResourceName() const {
-  const ClassManager_K* cm = SurfaceServices_K::Get().GetClassMgr();
-  return cm ? cm->GetRecName(Handle) : Name_K();
 }
 
 void Skin_K::FreeWeights() {
@@ -106,7 +100,7 @@ bool Skin_K::LoadSkin(BoundedCursor_K& in, const char*& why) {
 }
 
 bool Skin_K::LoadTable(ClassNameResManager_K* mgr, void** cursor) {
-  if (mgr) return mgr->Load(Name, GetResourceName(), cursor);
+  if (mgr) return mgr->Load(Name, resource_, cursor);
   BoundedCursor_K in(cursor, SurfaceServices_K::Get().GetClassMgr());
   const uint32_t n = in.Count(8, ~0u);
   return in.ok && in.Skip(8ull * n);
@@ -118,7 +112,9 @@ void Skin_K::Load(void** cursor) {
   vertexSets_.Flush();
   reserved_.Flush();
   tables_ = false;
-  BoundedCursor_K in(cursor, SurfaceServices_K::Get().GetClassMgr());
+  const ClassManager_K* cm = SurfaceServices_K::Get().GetClassMgr();
+  resource_ = cm ? cm->GetRecName(Handle) : Name_K();
+  BoundedCursor_K in(cursor, cm);
   const char* why = "";
   bool ok = LoadSkin(in, why);
   if (ok) {
@@ -128,7 +124,7 @@ void Skin_K::Load(void** cursor) {
       const MeshServices_K& services = MeshServices_K::Get();
       why = "a class table that does not hold together";
       ok = LoadTable(services.GetAnimationMgr(), cursor) && LoadTable(services.GetSoundMgr(), cursor);
-      tables_ = true;
+      tables_ = services.GetAnimationMgr() || services.GetSoundMgr();
     }
   }
   if (ok) return;
@@ -149,11 +145,10 @@ void Skin_K::EndLoad() {
       vertexSets_[i].SetNull();
   }
   const MeshServices_K& services = MeshServices_K::Get();
-  const Name_K resource = GetResourceName();
   long row = -1;
-  if (ClassNameResManager_K* anim = services.GetAnimationMgr(); anim && anim->GetClassID(Name, resource, row, false)) {
-    anim->UpdateLinks(Name, resource);
-    if (ClassNameResManager_K* sound = services.GetSoundMgr()) sound->UpdateLinks(Name, resource);
+  if (ClassNameResManager_K* anim = services.GetAnimationMgr(); anim && anim->GetClassID(Name, resource_, row, false)) {
+    anim->UpdateLinks(Name, resource_);
+    if (ClassNameResManager_K* sound = services.GetSoundMgr()) sound->UpdateLinks(Name, resource_);
   }
   const SkelServices_K* skel = Skel_K::GetServices();
   for (long b = 0; b < bones_.GetSize(); ++b) {
@@ -198,9 +193,8 @@ bool Skin_K::MarkHandles() {
     for (long i = 0; i < vertexSets_.GetSize(); ++i)
       if (!vertexSets_[i].IsNull()) cm->MarkHandles(vertexSets_[i]);
   const MeshServices_K& services = MeshServices_K::Get();
-  const Name_K resource = GetResourceName();
-  if (ClassNameResManager_K* anim = services.GetAnimationMgr()) anim->MarkHandlesFromClass(Name, resource);
-  if (ClassNameResManager_K* sound = services.GetSoundMgr()) sound->MarkHandlesFromClass(Name, resource);
+  if (ClassNameResManager_K* anim = services.GetAnimationMgr()) anim->MarkHandlesFromClass(Name, resource_);
+  if (ClassNameResManager_K* sound = services.GetSoundMgr()) sound->MarkHandlesFromClass(Name, resource_);
   return true;
 }
 

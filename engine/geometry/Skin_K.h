@@ -78,8 +78,9 @@ class Skin_K : public Object_K {
   const DynArray_K<SkinReserved_K, 8, 0, 0, 4>& GetReserved() const { return reserved_; }
   // Whether the skin registered class tables with the managers.
   bool HasClassTables() const { return tables_; }
-  // The resource name its class tables are filed under beside its own name.
-  Name_K GetResourceName() const;
+  // The resource name its class tables are filed under beside its own name:
+  // its handle record's, taken when it loads.
+  const Name_K& GetResourceName() const { return resource_; }
 
  private:
   bool LoadSkin(BoundedCursor_K& in, const char*& why);
@@ -92,4 +93,5 @@ class Skin_K : public Object_K {
   DynArray_K<BaseObject_KHdl, 8, 1, 1, 4> vertexSets_;
   DynArray_K<SkinReserved_K, 8, 0, 0, 4> reserved_;
   bool tables_ = false;
+  Name_K resource_;
 };

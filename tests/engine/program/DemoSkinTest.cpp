@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "engine/core/ClassManager_K.h"
 #include "engine/geometry/Skel_K.h"
 #include "engine/geometry/Skin_K.h"
 #include "engine/program/Console_K.h"
@@ -54,7 +55,7 @@ class DemoSkinTest : public ProgramFixture {
 
 }  // namespace
 
-TEST_F(DemoSkinTest, ThePlayerShowsItsSkinOverAskeletonOfItsOwn) {
+TEST_F(DemoSkinTest, ThePlayerShowsItsSkinOverASkeletonOfItsOwn) {
   EXPECT_EQ(said.find("dropped"), std::string::npos) << said;
   auto* lod = dynamic_cast<Lod_K*>(player->GetObject());
   ASSERT_NE(lod, nullptr);
@@ -71,8 +72,9 @@ TEST_F(DemoSkinTest, ThePlayerShowsItsSkinOverAskeletonOfItsOwn) {
   ASSERT_NE(skel, nullptr);
   EXPECT_NE(skel->GetHandle(), gData.ClassMgr->GetObjectByName(Name_K("PLAYER_SKEL"), Name_K("Skel_K")))
       << "the node shows its own copy of the skeleton";
-  // The resource's skeleton and the player's copy.
-  EXPECT_NE(said.find("2 Skel - 26 Bones"), std::string::npos) << said;
+  // The resource's skeleton and one more for each node that shows the skin:
+  // the player library's node and the game's player.
+  EXPECT_NE(said.find("3 Skel - 39 Bones"), std::string::npos) << said;
 }
 
 TEST_F(DemoSkinTest, WorldQueriesMeetTheHeadBoxTheGroundAndTheWall) {
