@@ -14,6 +14,7 @@
 #include <array>
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "bench/Compare.h"
@@ -73,9 +74,10 @@ struct Terrain {
           r.faces.push_back({{at(i, j), at(i + 1, j + 1), at(i + 1, j)}, 0});
         }
       BuildMeshTree(r, 8);
-      const ObjectHeaderRecord h = MeshHeader(r, BigFileWriter::Id("TILE"));
+      const std::string name = "TILE" + std::to_string(t);
+      const ObjectHeaderRecord h = MeshHeader(r, BigFileWriter::Id(name));
       const std::vector<uint8_t> links = WriteObjectHeader(h), data = WriteMeshRecord(r);
-      auto* mesh = dynamic_cast<Mesh_K*>(cm.GetPtr(cm.NewResource(Name_K("Mesh_K"), Name_K("TILE"))));
+      auto* mesh = dynamic_cast<Mesh_K*>(cm.GetPtr(cm.NewResource(Name_K("Mesh_K"), Name_K(name.c_str()))));
       void* cursor = const_cast<uint8_t*>(links.data());
       cm.SetLoadLimit(links.data() + links.size());
       mesh->LoadLinks(&cursor);
