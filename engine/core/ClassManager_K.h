@@ -132,6 +132,11 @@ class ClassManager_K : public HandleManager_K {
   const char* GetLoadFileName() const { return loadFile_; }
   // Replaces the id held in a pointer slot by the loaded resource's object, or null.
   bool UpdateLinkPtr(BaseObject_K*& slot, uint32_t id);
+  // Pointer-slot links are handles on this host: the slot reads a link id
+  // and holds it until UpdateLinkPtr makes it the handle of the loaded
+  // resource of that id, or null (a record without an object is reported).
+  bool LoadLinkId(BaseObject_KHdl& slot, void** cursor) { return LoadLink(slot, cursor); }
+  bool UpdateLinkPtr(BaseObject_KHdl& slot) { return UpdateLink(slot); }
   BaseObject_KHdl GetResourceObject(const char* path);
   virtual BaseObject_KHdl AssumeGetResourceObject(const char* path);
   bool OpenBigFile(const char* name, const Name_K& agentClass, bool force);

@@ -3,7 +3,9 @@
 // above geometry, through this one narrow interface: the animation manager's
 // material numbers, the renderer's materials and material animations, and
 // the draw record of the object being drawn (its node's place, the fade's
-// inputs and output, the omni lights chosen for it). The class manager and
+// inputs and output, the omni lights chosen for it), the place of the node
+// a collision query is asked on, the program's collision triangle cache and
+// the managers whose class tables skins carry. The class manager and
 // the console are reached through SurfaceServices_K. The program installs
 // its implementation when the global record exists; until then every answer
 // is empty.
@@ -14,7 +16,14 @@
 #include "engine/core/Name_K.h"
 
 class BaseObject_K;
+class ClassNameResManager_K;
+class ColTriangleCache_K;
 class DrawInfo_K;
+class Node_K;
+class Object_K;
+struct Segment_K;
+struct Capsule_K;
+struct Sphere_K;
 
 // What the distance fade of a draw reads: the distance d from the camera to
 // the node, the distance scale s (the viewport's inverse field-of-view
@@ -56,6 +65,26 @@ class MeshServices_K {
   // The world's down direction (0, -1, 0) in the drawn node's local space;
   // the world's without a node.
   virtual Vec3f GetLocalDown(DrawInfo_K& info) const;
+
+  // The node of a collision query: its world matrix, world rotation and
+  // scale, its inverse world matrix (brought up to date first when stale),
+  // its world bounding sphere and its own handle word. Without a scene the
+  // node stands at the origin, unscaled, with an empty sphere.
+  virtual const Mat4x4& GetWorldMatrix(Node_K* node) const;
+  virtual const Mat3x3& GetWorldRotation(Node_K* node) const;
+  virtual float GetWorldScale(Node_K* node) const;
+  virtual const Mat4x4& GetInverseWorldMatrix(Node_K* node) const;
+  virtual Sphere_K GetWorldSphere(Node_K* node) const;
+  virtual uint32_t GetHandleWord(Node_K* node) const;
+  virtual Object_K* GetObject(Node_K* node) const;
+  // The shape taken into the node's local space (the node's own conversion).
+  virtual void GetLocal(Node_K* node, const Sphere_K& in, Sphere_K& out) const;
+  virtual void GetLocal(Node_K* node, const Segment_K& in, Segment_K& out) const;
+  // Null until the program made it.
+  virtual ColTriangleCache_K* GetColTriangleCache() const;
+  // The animation and sound managers, null when the program has none.
+  virtual ClassNameResManager_K* GetAnimationMgr() const;
+  virtual ClassNameResManager_K* GetSoundMgr() const;
 
   static const MeshServices_K& Get();
   // Null puts the empty answers back.

@@ -2,6 +2,10 @@
 
 #include "engine/core/ClassManager_K.h"
 #include "engine/geometry/BoundedCursor_K.h"
+#include "engine/geometry/ColTriangleCache_K.h"
+#include "engine/geometry/CollisionFastTriangle_K.h"
+#include "engine/geometry/CollisionTools_K.h"
+#include "engine/geometry/MovingSphere_K.h"
 #include "engine/geometry/MeshServices_K.h"
 #include "engine/geometry/SurfaceServices_K.h"
 
@@ -188,3 +192,176 @@ void Mesh_K::DrawFade(DrawInfo_K& info, const ObjectDatas_K* datas, float N, flo
 }
 
 void Mesh_K::Draw(DrawInfo_K& info, ObjectDatas_K* datas) { DrawFade(info, datas, nearDist_, farDist_, fadeDist_); }
+
+// ----------------------------------------------------------------- collision
+
+namespace {
+
+constexpr long kContactCapacity = 256;
+constexpr uint32_t kFamilies = COLHI_MESH_CYLINDERS | COLHI_MESH_BOXES | COLHI_MESH_SPHERES;
+
+inline bool Wants(uint32_t high, uint32_t kind) { return (high & kind) != 0; }
+
+// The contact the generator just wrote (the last entry when the list was
+// full) is this mesh's primitive i.
+void Tag(ColSphereResultArray_K& results, Object_K* object, long i) {
+  ColSphereResult_K& c = results[results.GetSize() - 1];
+  c.object = object;
+  c.index = i;
+}
+
+}  // namespace
+
+bool Mesh_K::TouchesBSphere(const Sphere_K& local) const {
+  const float r = local.radius + bSphere_.radius;
+  return (local.center - bSphere_.center).GetNorm2() < r * r;
+}
+
+bool Mesh_K::SkipsQuery(const ObjectDatas_K* datas) const {
+  return (flags_ & OF_SKIN_PIECE) || (datas && (datas->GetFlags() & ObjectDatas_K::DF_HIDDEN));
+}
+
+long Mesh_K::GetCollisionLines(Node_K* node, ObjectDatas_K* datas, const Segment_K& segment, ColLineResult_K& result,
+                               uint64_t wanted, uint64_t excluded) {
+  const uint32_t high = ColMaskHigh(wanted);
+  if (!node || SkipsQuery(datas) || !Wants(high, kFamilies)) return 0;
+  const MeshServices_K& services = MeshServices_K::Get();
+  if (!SegmentVsSphere(segment, services.GetWorldSphere(node))) return 0;
+  Segment_K local;
+  services.GetLocal(node, segment, local);
+
+  CollisionReport_K rep;
+  auto note = [&](long i, uint32_t kind, uint32_t flags) {
+    rep.index = i;
+    rep.flags = ColMask(kind, flags);
+  };
+  if (Wants(high, COLHI_MESH_CYLINDERS))
+    for (long i = 0; i < cylinders_.GetSize(); ++i)
+      if (ColFlagsPass(cylinders_[i].flags, wanted, excluded) && SegmentVsCylindre(local, cylinders_[i].cyl, rep))
+        note(i, COLHI_MESH_CYLINDERS, cylinders_[i].flags);
+  if (Wants(high, COLHI_MESH_BOXES))
+    for (long i = 0; i < boxes_.GetSize(); ++i)
+      if (ColFlagsPass(boxes_[i].flags, wanted, excluded) && SegmentVsBox(local, boxes_[i].box, rep))
+        note(i, COLHI_MESH_BOXES, boxes_[i].flags);
+  if (Wants(high, COLHI_MESH_SPHERES))
+    for (long i = 0; i < spheres_.GetSize(); ++i)
+      if (ColFlagsPass(spheres_[i].flags, wanted, excluded) && SegmentVsSphere(local, spheres_[i].sphere, rep))
+        note(i, COLHI_MESH_SPHERES, spheres_[i].flags);
+  tree_.Intersect(local, colVertices_.GetArrayPtr(), colVertices_.GetSize(), rep, materials_, wanted, excluded);
+  if (rep.IsIntersect()) result.SetFromLocal(rep, node, this, datas);
+  return result.found;
+}
+
+long Mesh_K::GetCollisionMovingSphere(Node_K* node, ObjectDatas_K* datas, const Capsule_K& capsule,
+                                      ColLineResult_K& result, uint64_t wanted, uint64_t excluded) {
+  const uint32_t high = ColMaskHigh(wanted);
+  if (!node || !Wants(high, kFamilies) || SkipsQuery(datas)) return 0;
+  const MeshServices_K& services = MeshServices_K::Get();
+  Capsule_K local;
+  services.GetLocal(node, static_cast<const Segment_K&>(capsule), static_cast<Segment_K&>(local));
+  const float scale = services.GetWorldScale(node);
+  local.radius = scale != 0.0f ? capsule.radius / scale : capsule.radius;
+  if (!SphereVsCapsule(bSphere_, local)) return 0;
+
+  CollisionReport_K rep;
+  auto note = [&](uint32_t kind, uint32_t flags) { rep.flags = ColMask(kind, flags); };
+  if (Wants(high, COLHI_MESH_CYLINDERS))
+    for (long i = 0; i < cylinders_.GetSize(); ++i)
+      if (ColFlagsPass(cylinders_[i].flags, wanted, excluded) &&
+          MovingSphereVsCylindre(local, cylinders_[i].cyl, rep))
+        note(COLHI_MESH_CYLINDERS, cylinders_[i].flags);
+  if (Wants(high, COLHI_MESH_BOXES))
+    for (long i = 0; i < boxes_.GetSize(); ++i)
+      if (ColFlagsPass(boxes_[i].flags, wanted, excluded) && MovingSphereVsBox(local, boxes_[i].box, rep))
+        note(COLHI_MESH_BOXES, boxes_[i].flags);
+  if (Wants(high, COLHI_MESH_SPHERES))
+    for (long i = 0; i < spheres_.GetSize(); ++i)
+      if (ColFlagsPass(spheres_[i].flags, wanted, excluded) && MovingSphereVsSphere(local, spheres_[i].sphere, rep))
+        note(COLHI_MESH_SPHERES, spheres_[i].flags);
+  tree_.Intersect(local, colVertices_.GetArrayPtr(), colVertices_.GetSize(), rep, materials_, wanted, excluded);
+  if (!rep.IsIntersect()) return 0;
+  // The moving-sphere result keeps the index it had.
+  rep.index = result.index;
+  return result.SetFromLocal(rep, node, this, datas) ? 1 : 0;
+}
+
+long Mesh_K::GetCollisionSphere(Node_K* node, ObjectDatas_K* datas, const Sphere_K& sphere,
+                                ColSphereResultArray_K& results, uint64_t wanted, uint64_t excluded) {
+  const uint32_t high = ColMaskHigh(wanted);
+  if (!node || SkipsQuery(datas) || !Wants(high, kFamilies)) return 0;
+  Sphere_K local;
+  MeshServices_K::Get().GetLocal(node, sphere, local);
+  if (!TouchesBSphere(local)) return 0;
+
+  const long first = results.GetSize();
+  if (Wants(high, COLHI_MESH_CYLINDERS))
+    for (long i = 0; i < cylinders_.GetSize(); ++i)
+      if (ColFlagsPass(cylinders_[i].flags, wanted, excluded) &&
+          SphereVsCylindre(local, cylinders_[i].cyl, results, ColMask(COLHI_MESH_CYLINDERS, cylinders_[i].flags)))
+        Tag(results, this, i);
+  if (Wants(high, COLHI_MESH_BOXES))
+    for (long i = 0; i < boxes_.GetSize(); ++i)
+      if (ColFlagsPass(boxes_[i].flags, wanted, excluded) &&
+          SphereVsBox(local, boxes_[i].box, results, ColMask(COLHI_MESH_BOXES, boxes_[i].flags)))
+        Tag(results, this, i);
+  if (Wants(high, COLHI_MESH_SPHERES))
+    for (long i = 0; i < spheres_.GetSize(); ++i)
+      if (ColFlagsPass(spheres_[i].flags, wanted, excluded) &&
+          SphereVsSphere(local, spheres_[i].sphere, results, ColMask(COLHI_MESH_SPHERES, spheres_[i].flags)))
+        Tag(results, this, i);
+  const long before = results.GetSize();
+  tree_.Intersects(local, colVertices_.GetArrayPtr(), colVertices_.GetSize(), results, materials_, wanted, excluded);
+  for (long i = before; i < results.GetSize(); ++i) results[i].object = this;
+  // A full list: the walk's contacts went to the last entry.
+  if (before == kContactCapacity && !results[before - 1].node) results[before - 1].object = this;
+  return UpdateLocalCollisionSphereSA(results, first, node) ? 1 : 0;
+}
+
+long Mesh_K::GetCollisionBoxes(Node_K* node, ObjectDatas_K*, const Sphere_K& sphere, BoxFlagArray_K& out,
+                               uint64_t wanted, uint64_t) {
+  if (!node) return 0;
+  const MeshServices_K& services = MeshServices_K::Get();
+  Sphere_K local;
+  services.GetLocal(node, sphere, local);
+  if (!TouchesBSphere(local)) return 0;
+  const Mat4x4& M = services.GetWorldMatrix(node);
+  long added = 0;
+  for (long i = 0; i < boxes_.GetSize(); ++i) {
+    if (!(boxes_[i].flags & ColMaskLow(wanted)) || !SphereVsBox(local, boxes_[i].box)) continue;
+    BoxFlag_K listed;
+    listed.box = boxes_[i].box * M;
+    listed.flags = boxes_[i].flags;
+    if (out.Add(listed) >= 0) ++added;
+  }
+  return added;
+}
+
+long Mesh_K::GetCollisionSpheres(Node_K* node, ObjectDatas_K*, const Sphere_K& sphere, SphereFlagArray_K& out,
+                                 uint64_t wanted, uint64_t) {
+  if (!node) return 0;
+  const MeshServices_K& services = MeshServices_K::Get();
+  Sphere_K local;
+  services.GetLocal(node, sphere, local);
+  if (!TouchesBSphere(local)) return 0;
+  const Mat4x4& M = services.GetWorldMatrix(node);
+  long added = 0;
+  for (long i = 0; i < spheres_.GetSize(); ++i) {
+    const Sphere_K& s = spheres_[i].sphere;
+    const float r = s.radius + local.radius;
+    if (!(spheres_[i].flags & ColMaskLow(wanted)) || !((s.center - local.center).GetNorm2() < r * r)) continue;
+    if (out.Add(SphereFlag_K{M * s, spheres_[i].flags}) >= 0) ++added;
+  }
+  return added;
+}
+
+long Mesh_K::GetCollisionTriangles(Node_K* node, ObjectDatas_K*, const Sphere_K& sphere, TriangleFlagArray_K& out,
+                                   uint64_t wanted, uint64_t excluded) {
+  if (!node || GetTriangleContactMode() != 1) return 0;
+  Sphere_K local;
+  MeshServices_K::Get().GetLocal(node, sphere, local);
+  if (!TouchesBSphere(local)) return 0;
+  const long before = out.GetSize();
+  tree_.Intersects(node, local, sphere, colVertices_.GetArrayPtr(), colVertices_.GetSize(), out, materials_, wanted,
+                   excluded);
+  return out.GetSize() - before;
+}

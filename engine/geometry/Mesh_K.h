@@ -45,7 +45,7 @@ class Mesh_K : public Points_K {
 
   using StripArray_K = DynArray_K<Strip_K, 8, 1, 1, 4>;
   using StripExtArray_K = DynArray_K<StripExt_K, 8, 1, 1, 4>;
-  using MaterialArray_K = DynArray_K<BaseObject_KHdl, 32, 1, 1, 4>;
+  using MaterialArray_K = ColMaterialArray_K;
   using ColVertexArray_K = DynArray_K<Vec3f_S16_K, 32, 0, 0, 4>;
 
   static BaseObject_K* NewObject();
@@ -67,6 +67,25 @@ class Mesh_K : public Points_K {
   // Sets the draw's alpha from the distance fade.
   void Draw(DrawInfo_K& info, ObjectDatas_K* datas) override;
   long GetNbNormals() override;
+
+  // Collision against the mesh's cylinders, boxes, spheres and triangles
+  // (families 0x20, 0x40 and 0x80 of the wanted mask's high word; the
+  // triangles answer whenever one of them is asked). A hidden node or a
+  // skinned piece answers no line, moving-sphere or sphere query, but still
+  // lists its primitives for the physics.
+  long GetCollisionLines(Node_K* node, ObjectDatas_K* datas, const Segment_K& segment, ColLineResult_K& result,
+                         uint64_t wanted, uint64_t excluded) override;
+  long GetCollisionMovingSphere(Node_K* node, ObjectDatas_K* datas, const Capsule_K& capsule,
+                                ColLineResult_K& result, uint64_t wanted, uint64_t excluded) override;
+  long GetCollisionSphere(Node_K* node, ObjectDatas_K* datas, const Sphere_K& sphere,
+                          ColSphereResultArray_K& results, uint64_t wanted, uint64_t excluded) override;
+  long GetCollisionBoxes(Node_K* node, ObjectDatas_K* datas, const Sphere_K& sphere, BoxFlagArray_K& out,
+                         uint64_t wanted, uint64_t excluded) override;
+  long GetCollisionSpheres(Node_K* node, ObjectDatas_K* datas, const Sphere_K& sphere, SphereFlagArray_K& out,
+                           uint64_t wanted, uint64_t excluded) override;
+  // Only in triangle contact mode 1.
+  long GetCollisionTriangles(Node_K* node, ObjectDatas_K* datas, const Sphere_K& sphere, TriangleFlagArray_K& out,
+                             uint64_t wanted, uint64_t excluded) override;
 
   // The distance fade that meshes, levels of detail and rotating shapes
   // share: the draw's alpha for near distance N, far distance F, fade
@@ -104,6 +123,10 @@ class Mesh_K : public Points_K {
   uint32_t GetFaceCollisionFlag(const FaceCol_K& face) const;
 
  private:
+  // Whether the local sphere reaches the mesh's bounding sphere (touching
+  // does not).
+  bool TouchesBSphere(const Sphere_K& local) const;
+  bool SkipsQuery(const ObjectDatas_K* datas) const;
   bool LoadMesh(BoundedCursor_K& in, const char*& why);
   const char* CheckIndices() const;
   void Empty();

@@ -20,6 +20,7 @@
 #include "engine/geometry/RotShapeData_K.h"
 #include "engine/geometry/RotShape_K.h"
 #include "engine/geometry/Skel_K.h"
+#include "engine/geometry/Skin_K.h"
 #include "engine/geometry/SurfaceDatas_K.h"
 #include "engine/geometry/Surface_K.h"
 #include "engine/geometry/Tree_K.h"
@@ -134,7 +135,7 @@ constexpr long kLowLevelAfter = 34;
 // Engine names bound to the platform's subclasses (MeshGC_K for "Mesh_K", ...).
 const ClassRow_K kLowLevelRows[] = {
     {"Material_K", "BaseObject_K", MaterialGC_K::NewObject},
-    {"Skin_K", "Object_K", nullptr},
+    {"Skin_K", "Object_K", Skin_K::NewObject},
     {"Skel_K", "PointsData_K", Skel_K::NewObject},
     {"Lod_K", "Object_K", Lod_K::NewObject},
     {"LodData_K", "ObjectData_K", LodData_K::NewObject},

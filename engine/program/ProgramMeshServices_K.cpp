@@ -1,6 +1,8 @@
 #include "engine/program/ProgramMeshServices_K.h"
 
 #include "engine/animation/AnimationManager_K.h"
+#include "engine/geometry/ColTriangleCache_K.h"
+#include "engine/platform/SoundManager_K.h"
 #include "engine/program/Globals.h"
 #include "engine/render/DrawInfo_K.h"
 #include "engine/render/MaterialAnim_K.h"
@@ -55,6 +57,27 @@ Vec3f ProgramMeshServices_K::GetLocalDown(DrawInfo_K& info) const {
   const Vec3f down(0, -1, 0);
   return info.node ? info.node->GetInverseMatRotInWorld().Apply(down) : down;
 }
+
+const Mat4x4& ProgramMeshServices_K::GetWorldMatrix(Node_K* node) const { return node->GetWorldMatrix(); }
+const Mat3x3& ProgramMeshServices_K::GetWorldRotation(Node_K* node) const { return node->GetMatRotInWorld(); }
+float ProgramMeshServices_K::GetWorldScale(Node_K* node) const { return node->GetWorldScale(); }
+const Mat4x4& ProgramMeshServices_K::GetInverseWorldMatrix(Node_K* node) const {
+  return node->GetInverseWorldMatrix();
+}
+Sphere_K ProgramMeshServices_K::GetWorldSphere(Node_K* node) const { return node->GetWorldSphere(); }
+uint32_t ProgramMeshServices_K::GetHandleWord(Node_K* node) const {
+  return HandleToU32(node->GetHandle());
+}
+Object_K* ProgramMeshServices_K::GetObject(Node_K* node) const { return node->GetObject(); }
+void ProgramMeshServices_K::GetLocal(Node_K* node, const Sphere_K& in, Sphere_K& out) const {
+  node->GetLocal(in, out);
+}
+void ProgramMeshServices_K::GetLocal(Node_K* node, const Segment_K& in, Segment_K& out) const {
+  node->GetLocal(in, out);
+}
+ColTriangleCache_K* ProgramMeshServices_K::GetColTriangleCache() const { return gData.ColTriangleCache; }
+ClassNameResManager_K* ProgramMeshServices_K::GetAnimationMgr() const { return gData.AnimationMgr; }
+ClassNameResManager_K* ProgramMeshServices_K::GetSoundMgr() const { return gData.SoundMgr; }
 
 void ProgramMeshServices_K::Install() {
   static const ProgramMeshServices_K services;

@@ -7,7 +7,6 @@
 #include "tools/bigfile/BigFileWriter.h"
 #include "tools/bigfile/LodRecordWriter.h"
 #include "tools/bigfile/ObjectRecordWriter.h"
-#include "tools/demodisc/DemoMovers.h"
 #include "tools/demodisc/DemoSkeleton.h"
 
 namespace DemoAnimations {
@@ -72,23 +71,6 @@ std::vector<uint8_t> Wave() {
 void AddPlayerAnimations(BigFileWriter& w) {
   w.AddRecord("Animation_K", kIdle, {}, Idle());
   w.AddRecord("Animation_K", kWave, {}, Wave());
-}
-
-void AddPlayerLod(BigFileWriter& w) {
-  ObjectHeaderRecord h;
-  h.name = Id(kLod);
-  h.type = 5;
-  h.flags |= 0x100000;  // skinned: the animation class table follows
-  h.sphere[1] = 1.0f;
-  h.sphere[3] = 1.5f;
-  LodRecord r;
-  // The skeleton stands behind the further handle and names the table's row.
-  r.further = Id(DemoSkeleton::kSkeleton);
-  r.withAnimTable = true;
-  r.anims = {{kIdleId, Id(kIdle)}, {kWaveId, Id(kWave)}};
-  // The mover's ground and volume spheres.
-  DemoMovers::AddPlayerBody(r);
-  w.AddRawRecord(Id("Lod_K"), Id(kLod), WriteObjectHeader(h), WriteLodRecord(r));
 }
 
 }  // namespace DemoAnimations

@@ -2,8 +2,8 @@
 // The player's animations on the demo disc, beside its skeleton: "PLAYER_IDLE"
 // (2 s, looping: the hips bob, the spine sways, the tail swings, and the feet
 // raise a footstep message at 0.5 and 1.5 s) and "PLAYER_WAVE" (a 1 s overlay
-// of the right arm). The player's node carries a skinned level of detail
-// whose animation class table gives them ids 0 and 1.
+// of the right arm). The player's skinned level of detail (the demo skin's)
+// carries them in its animation class table with ids 0 and 1.
 #include <cstdint>
 
 class BigFileWriter;
@@ -21,7 +21,5 @@ inline constexpr float kHipsUp = 1.0f;
 inline constexpr float kHipsDown = 0.95f;
 
 void AddPlayerAnimations(BigFileWriter& writer);
-// The player's level of detail; the node's object.
-void AddPlayerLod(BigFileWriter& writer);
 
 }  // namespace DemoAnimations

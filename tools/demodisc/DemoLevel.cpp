@@ -22,6 +22,7 @@
 #include "tools/demodisc/DemoOccluder.h"
 #include "tools/demodisc/DemoPaths.h"
 #include "tools/demodisc/DemoSkeleton.h"
+#include "tools/demodisc/DemoSkin.h"
 #include "tools/demodisc/DemoSubLevel.h"
 
 namespace DemoLevel {
@@ -129,12 +130,13 @@ void AddLevel(BigFileWriter& w) {
 void AddPlayers(BigFileWriter& w) {
   // The player's node stands outside the level's tree; the game clones it.
   NodeRecord player = At(0, 0, 0);
-  player.object = BigFileWriter::Id(DemoAnimations::kLod);
+  player.object = BigFileWriter::Id(DemoSkin::kLod);
+  for (int i = 0; i < 4; ++i) player.sphere[i] = DemoSkin::kSphere[i];
   w.AddRecord("Node_K", kPlayer, {}, NodeRecordWriter::Write(player));
   w.AddRecord("GameObj_K", kPlayerLibraryPath, {}, SystemLibraryWriter::Data(std::vector<std::string>{kPlayer}));
   DemoSkeleton::AddPlayerSkeleton(w);
   DemoAnimations::AddPlayerAnimations(w);
-  DemoAnimations::AddPlayerLod(w);
+  DemoSkin::AddPlayerSkin(w);
 }
 
 std::vector<uint8_t> BuildBigFile() {
