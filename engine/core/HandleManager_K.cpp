@@ -26,22 +26,19 @@
 
 namespace {
 
-// The managers grow their collection and shrink steps as they are built;
-// one that has none yet is passed over.
+// Every manager answers each stage of the collection; one not built yet
+// has its least form, so a missing stage is a build error, never a skip.
 template <class M>
 void MarkRoot(M* m) {
-  if constexpr (requires { m->MarkHandles(); })
-    if (m) m->MarkHandles();
+  if (m) m->MarkHandles();
 }
 template <class M>
 void MinimizeRoot(M* m) {
-  if constexpr (requires { m->Minimize(); })
-    if (m) m->Minimize();
+  if (m) m->Minimize();
 }
 template <class M>
 void AssumeWorlds(M* m) {
-  if constexpr (requires { m->Assume(); })
-    if (m) m->Assume();
+  if (m) m->Assume();
 }
 
 HandleManager_K::RootMarker_K gTestRoot = nullptr;

@@ -4,23 +4,20 @@
 #include "engine/core/Exception_K.h"
 #include "engine/core/ManipulatorManager_K.h"
 #include "engine/program/Globals.h"
+#include "engine/render/DrawInfo_K.h"
 #include "engine/render/Renderer_K.h"
+#include "engine/render/Viewport_K.h"
 
 namespace {
 
-// The renderer's viewports take the drawing manipulators once they exist.
-template <class R>
-void ViewportRegister(R* r, long index, const BaseObject_KHdl& h, bool add) {
-  if constexpr (requires {
-                  r->GetViewport(index)->RegisterManip(h);
-                  r->GetViewport(index)->UnregisterManip(h);
-                }) {
-    if (!r || index < 0 || index >= R::kViewports) return;
-    if (add)
-      r->GetViewport(index)->RegisterManip(h);
-    else
-      r->GetViewport(index)->UnregisterManip(h);
-  }
+// The renderer's viewports keep the drawing manipulators they draw.
+void ViewportRegister(Renderer_K* r, long index, const BaseObject_KHdl& h, bool add) {
+  Viewport_K* viewport = r ? r->GetViewport(index) : nullptr;
+  if (!viewport) return;
+  if (add)
+    viewport->RegisterManip(h);
+  else
+    viewport->UnregisterManip(h);
 }
 
 }  // namespace
@@ -75,8 +72,8 @@ ManipulatorDraw_K* ManipulatorDraw_KHdl::GetPtr() const {
 
 void ManipulatorDraw_K::Init() { InitLinked(); }
 void ManipulatorDraw_K::Draw(const Viewport_K*) {}
-// Drawing through a draw record goes to the viewport form once draw records carry their viewport.
-void ManipulatorDraw_K::Draw(const DrawInfo_K&) {}
+// Drawing through a draw record is drawing on the record's viewport.
+void ManipulatorDraw_K::Draw(const DrawInfo_K& info) { Draw(info.viewport); }
 
 void ManipulatorDraw_K::VpRegister() { ViewportRegister(gData.MainRdr, viewport_, GetHandle(), true); }
 

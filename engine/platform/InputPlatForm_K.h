@@ -24,6 +24,9 @@ class InputPlatForm_K : public MemObject_K {
   virtual void AddDevice() {}
   virtual void ResetPads() {}
   virtual void Shut() {}
+  // The shrink step of the handle collection: the pads live in a fixed
+  // table, so there is nothing to give back.
+  virtual void Minimize() {}
 
   int GetNbPads() const { return nbPads_; }
   // Null for a pad number out of range.

@@ -7,4 +7,6 @@ class Movie_K : public MemObject_K {
   virtual ~Movie_K() = default;
   virtual bool Init() { return true; }
   virtual void Shut() {}
+  // A movie holds no engine objects while none plays.
+  virtual bool MarkHandles() { return true; }
 };

@@ -6,4 +6,6 @@ class ScriptInputManager_K : public MemObject_K {
  public:
   virtual ~ScriptInputManager_K() = default;
   virtual void Update(float) {}
+  // Shares the input engine's shrink step, which has nothing to give back.
+  virtual long Minimize() { return 0; }
 };

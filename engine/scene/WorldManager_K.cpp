@@ -72,6 +72,11 @@ World_KHdl WorldManager_K::GetWorldHdl(long id) const { return IsIdUsed(id) ? wo
 
 World_K* WorldManager_K::WorldOfId(short id) { return gData.WorldMgr ? gData.WorldMgr->GetWorld(id) : nullptr; }
 
+void WorldManager_K::Assume() {
+  for (long id = 0; id < mark_; ++id)
+    if (World_K* w = GetWorld(id)) w->Assume();
+}
+
 bool WorldManager_K::MarkHandles() {
   for (long id = 0; id < mark_; ++id)
     if (World_K* w = GetWorld(id)) w->MarkHandles();

@@ -25,6 +25,8 @@ class WorldManager_K : public MemObject_K {
   // A stage of the handle check: every registered world marks itself, so
   // that a check does not take a world from the game that plays it.
   bool MarkHandles();
+  // Tells every registered world that a handle sweep begins.
+  void Assume();
 
   // The registered world of an id; null for an id not in use.
   World_K* GetWorld(long id) const;

@@ -354,3 +354,31 @@ TEST_F(Viewport_KTest, FitOnObjectFramesTheNamedNodeOrTheNodeOfTheNamedObject) {
 }
 
 }  // namespace
+
+namespace {
+
+// A draw manipulator that keeps the viewport its viewport form is given.
+struct ViewportDraw_K : ManipulatorDraw_K {
+  void Update(float) override {}
+  void Draw(const Viewport_K* viewport) override { drawnOn.push_back(viewport); }
+  std::vector<const Viewport_K*> drawnOn;
+};
+
+}  // namespace
+
+TEST_F(Viewport_KTest, ADrawRecordDrawsAManipulatorOnTheRecordsViewportAndVpRegisterReachesTheRenderer) {
+  auto* m = static_cast<ViewportDraw_K*>(NewObjectOf<ViewportDraw_K>());
+  s.scene.cm().CreateNewHandle(m, Name_K("onvp"), -1, 0);
+  ObjectSystemScope::Roots().push_back(m->GetHandle());
+  m->SetGroup(static_cast<ActivableGroup_K>(5));
+
+  DrawInfo_K info;
+  info.viewport = &vp(2);
+  static_cast<ManipulatorDraw_K*>(m)->Draw(info);
+  EXPECT_EQ(m->drawnOn, (std::vector<const Viewport_K*>{&vp(2)}));
+
+  m->VpRegister(3);
+  EXPECT_EQ(vp(3).GetNbManips(), 1);
+  m->VpUnRegister();
+  EXPECT_EQ(vp(3).GetNbManips(), 0);
+}
