@@ -6,7 +6,6 @@
 #include "engine/program/Globals.h"
 #include "engine/render/DrawInfo_K.h"
 #include "engine/render/Renderer_K.h"
-#include "engine/render/Viewport_K.h"
 
 namespace {
 
