@@ -115,6 +115,7 @@ struct CullScene {
     camera->SetTarget(Vec3f(kSide / 2 + 40, 2.0f, kSide));
     camera->SetFarClip(600.0f);
     camera->UpdateObject(cameraNode, nullptr);
+    viewport.SetPosAndSize(0, 0, 640, 480);
     viewport.SetCamera(cameraNode->GetNodeHdl());
     gData.MainRdr = nullptr;
     pool = gData.MatrixBuffer;

@@ -409,7 +409,8 @@ const AgentClassRow_K kAgentRows[] = {
     {"Breakable_K", "Throwable_K", nullptr, nullptr, nullptr},
     {"RtcAgent_K", "AnimatedMsgAgent_K", RtcAgent_K::NewObject, RtcAgent_K::InitClass, &RtcAgent_K::categories},
     {"VolumeAgent_K", "Agent_K", VolumeAgent_K::NewObject, VolumeAgent_K::InitClass, &VolumeAgent_K::categories},
-    {"SubLevelVolumeAgent_K", "VolumeAgent_K", nullptr, nullptr, nullptr},
+    {"SubLevelVolumeAgent_K", "VolumeAgent_K", SubLevelVolumeAgent_K::NewObject, SubLevelVolumeAgent_K::InitClass,
+     &SubLevelVolumeAgent_K::categories},
     {"ParticlesAgent_K", "Agent_K", nullptr, nullptr, nullptr},
 };
 

@@ -60,6 +60,11 @@ void Agent_K::UnRegisterFromGame(Game_KHdl&) {
   FlushAllMessages(true);
 }
 
+const PlayAnim_KHdl& Agent_K::GetPlayAnim() const {
+  static const PlayAnim_KHdl none;
+  return none;
+}
+
 unsigned long long Agent_K::AuthorizeInteractionWith(Agent_KHdl&, unsigned long long) { return 2; }
 
 namespace {

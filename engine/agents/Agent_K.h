@@ -8,6 +8,7 @@
 
 #include "engine/agents/ABC_Agent.h"
 #include "engine/agents/AgentSeams_K.h"
+#include "engine/animation/PlayAnim_K.h"
 #include "engine/scene/Node_K.h"
 
 class BoneNode_K;
@@ -45,6 +46,9 @@ class Agent_K : public ABC_Agent {
   virtual void RemoveObjectMove(uint32_t) {}
   virtual void AddObjectMove(uint32_t) {}
   virtual long GetDisplayValue(Name_K, Name_K) { return 65535; }
+  // The animation player of an agent that plays animations (class flag
+  // 0x80); the movers push its dynamic bones. Null for the others.
+  virtual const PlayAnim_KHdl& GetPlayAnim() const;
 
   // Sounds of the agent's class on its node (or on the node given), through
   // the sound manager; without one nothing plays (a play answers -1).

@@ -32,7 +32,7 @@ class LodAgent_K : public Agent_K {
   long GetViewportId() const { return viewportId_; }
   LodMove_KHdl& GetMover() { return mover_; }
   // No animation player yet: always null.
-  const PlayAnim_KHdl& GetPlayAnim() const { return playAnim_; }
+  const PlayAnim_KHdl& GetPlayAnim() const override { return playAnim_; }
 
  private:
   LodMove_KHdl mover_;

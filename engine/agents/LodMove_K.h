@@ -1,13 +1,14 @@
 #pragma once
 // The mover of a level-of-detail object: the manipulator that carries an
-// agent's node. For now it holds its node and the camera agent that follows
-// it, puts the node where it is told, and keeps what the zone camera reads
-// and writes of it (its camera flags, offsets and the camera's feedback): the
-// ground search of its placement and the move and collision steps come with
-// the world's collision queries.
+// agent's node. For now it keeps the collision volumes of the mover base
+// running (the collision step is its own until the game's mover loop takes
+// it), holds the camera agent that follows it, puts the node where it is
+// told, and keeps what the zone camera reads and writes of it (its camera
+// flags, offsets and the camera's feedback): the ground search of its
+// placement and its own move and collision steps come with the world's
+// collision queries.
 #include "engine/agents/ABC_Agent.h"
 #include "engine/agents/ObjectMove_K.h"
-#include "engine/core/Manipulator_K.h"
 #include "engine/core/Math3D_K.h"
 #include "engine/scene/Node_K.h"
 
@@ -17,22 +18,20 @@ using LodMove_KHdl = AgentHdl_K<LodMove_K>;
 class LodMove_K : public ObjectMove_K {
  public:
   static BaseObject_K* NewObject();
-  // Tells the node's agent of the collision volumes it enters and leaves.
+  void Init() override;
+  void Reset() override;
+  // The mover's collision step, run as the mover loop runs it.
   void Update(float dt) override;
+  using ObjectMove_K::Update;
   bool MarkHandles() override;
 
-  void SetNodeObject(const Node_KHdl& node, long piece);
-  Node_KHdl GetNode(long piece) const { return piece == 0 ? node_ : Node_KHdl(); }
   void SetCameraAgent(const BaseObject_KHdl& agent) { cameraAgent_ = agent; }
   const BaseObject_KHdl& GetCameraAgent() const { return cameraAgent_; }
-  Quat GetRot(long piece) const;
 
   // Puts the node at pos with rotation rot, in world terms. The ground
   // search below the point (the step up and the depth down) needs the
   // world's queries; until they exist the node stands at pos.
   void SetAtGroundAndRot(World_K* world, const Vec3f& pos, const Quat& rot, float stepUp, float depth);
-  void ResetPosAndRot(const Vec3f& pos, const Quat& rot);
-  Vec3f GetPos(long piece) const;
 
   // What the zone camera asks of the mover. The camera id chooses the
   // world's camera zone (-1: every zone); the node whose position picks the
@@ -66,6 +65,5 @@ class LodMove_K : public ObjectMove_K {
  private:
   Vec3f cameraDir_{0, 0, 1};
   Vec3f cameraPos_{0, 0, 0};
-  Node_KHdl node_;
   BaseObject_KHdl cameraAgent_;
 };

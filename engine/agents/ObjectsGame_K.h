@@ -8,6 +8,8 @@
 #include <cstdint>
 
 #include "engine/agents/AgentSeams_K.h"
+#include "engine/agents/ObjectMove_K.h"
+#include "engine/animation/PlayAnim_K.h"
 #include "engine/core/DynArray_K.h"
 #include "engine/core/Manipulator_K.h"
 
@@ -15,8 +17,6 @@ class ObjectGame_K;
 class ObjectsGame_K;
 using ObjectGame_KHdl = AgentHdl_K<ObjectGame_K>;
 using ObjectsGame_KHdl = AgentHdl_K<ObjectsGame_K>;
-using ObjectMove_KHdl = AgentHdl_K<Manipulator_K>;
-using PlayAnim_KHdl = AgentHdl_K<Manipulator_K>;
 using PlayParticles_KHdl = AgentHdl_K<Manipulator_K>;
 
 class ObjectGame_K : public Manipulator_K {

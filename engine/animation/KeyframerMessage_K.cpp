@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "engine/core/ClassManager_K.h"
-#include "engine/core/Sys_K.h"
 #include "engine/core/ConsoleSink_K.h"
 #include "engine/core/CoreGlobals_K.h"
 
@@ -11,32 +10,6 @@ namespace {
 
 constexpr unsigned long kKeyBytes = 8;       // time, message count
 constexpr unsigned long kMessageBytes = 20;  // id, parameter, second parameter, value, name
-
-unsigned long Room(const void* cursor) { return gCore->ClassMgr ? gCore->ClassMgr->LoadRoom(cursor) : ~0ul; }
-
-uint32_t BE32(const unsigned char* p) {
-  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-}
-
-bool ReadU32(void** cursor, uint32_t& v) {
-  if (Room(*cursor) < 4) return false;
-  unsigned char b[4];
-  *cursor = Sys_K::MemCpyFrom(b, *cursor, 4);
-  v = BE32(b);
-  return true;
-}
-
-float AsFloat(uint32_t u) {
-  float f;
-  std::memcpy(&f, &u, 4);
-  return f;
-}
-
-// Whether a count of items of the given size fits in what the record holds.
-template <class A>
-bool Fits(uint32_t n, unsigned long itemBytes, const void* cursor) {
-  return n <= static_cast<uint32_t>(A::kMaxSize) && n <= Room(cursor) / itemBytes;
-}
 
 // Frame of the last report of dropped messages; one report per frame.
 bool gDropReported = false;
@@ -54,22 +27,23 @@ void ReportDropped(long dropped, long capacity) {
 }  // namespace
 
 bool KeyframerMessage_K::Load(void** cursor, const char* owner) {
+  KeyStream_K in(cursor);
   const char* what = nullptr;
   uint32_t keys = 0;
-  if (!ReadU32(cursor, keys)) {
+  if (!in.U32(keys)) {
     what = "the key count is cut off";
-  } else if (!Fits<KeyframerMessage_K>(keys, kKeyBytes, *cursor)) {
+  } else if (!in.Fits(keys, kKeyBytes, kMaxSize)) {
     what = "more keys than the record holds";
   } else if (SetSize(static_cast<long>(keys), false)) {
     for (long k = 0; k < GetSize() && !what; ++k) {
       KeyMessage_K& key = (*this)[k];
       uint32_t time = 0, count = 0;
-      if (!ReadU32(cursor, time) || !ReadU32(cursor, count)) {
+      if (!in.U32(time) || !in.U32(count)) {
         what = "a key is cut off";
         break;
       }
-      key.time = AsFloat(time);
-      if (!Fits<DynArray_K<Message_K, 4, 1, 1, 4>>(count, kMessageBytes, *cursor)) {
+      std::memcpy(&key.time, &time, 4);
+      if (!in.Fits(count, kMessageBytes, DynArray_K<Message_K, 4, 1, 1, 4>::kMaxSize)) {
         what = "more messages than the record holds";
         break;
       }
@@ -83,20 +57,21 @@ bool KeyframerMessage_K::Load(void** cursor, const char* owner) {
       }
       for (uint32_t m = 0; m < count; ++m) {
         unsigned char b[kMessageBytes];
-        *cursor = Sys_K::MemCpyFrom(b, *cursor, kMessageBytes);
+        in.Bytes(b, kMessageBytes);
+        BlockReader_K r{b};
         Message_K& msg = key.messages[m];
-        msg.id = static_cast<int32_t>(BE32(b));
-        msg.param = BE32(b + 4);
-        msg.param2 = BE32(b + 8);
-        msg.value = AsFloat(BE32(b + 12));
-        msg.name = Name_K::FromID(BE32(b + 16));
+        msg.id = static_cast<int32_t>(r.U32());
+        msg.param = r.U32();
+        msg.param2 = r.U32();
+        msg.value = r.F32();
+        msg.name = Name_K::FromID(r.U32());
       }
     }
   } else {
     what = "no room for the keys";
   }
   if (!what) return true;
-  ConsoleSink_K::PrintErrorString(0, "%s: message track refused (%s), left empty", owner ? owner : "?", what);
+  KeyStream_K::Refuse(owner, "message track", what);
   Flush();
   return false;
 }

@@ -6,6 +6,7 @@
 // messages, which it then completes and dispatches.
 #include <cstdint>
 
+#include "engine/animation/Keyframer_K.h"
 #include "engine/core/BaseObject_K.h"
 #include "engine/core/DynArray_K.h"
 #include "engine/core/Name_K.h"
@@ -43,13 +44,12 @@ class RegMessage_K {
 };
 
 // One key of a track.
-class KeyMessage_K {
+class KeyMessage_K : public Key_K {
  public:
-  float time = 0.0f;
   DynArray_K<Message_K, 4, 1, 1, 4> messages;
 };
 
-class KeyframerMessage_K : public DynArray_K<KeyMessage_K, 32, 1, 1, 4> {
+class KeyframerMessage_K : public Keyframer_K<KeyMessage_K, 32, 1, 1> {
  public:
   // Reads the stream form (a key count, then per key its time, a message
   // count and the messages) and moves the cursor on. A count that the record

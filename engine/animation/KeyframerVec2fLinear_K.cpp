@@ -1,20 +1,33 @@
 #include "engine/animation/KeyframerVec2fLinear_K.h"
 
-void KeyframerVec2fLinear_K::GetDerivate(float t, Vec2f& out) const {
-  out = Vec2f(0, 0);
-  const long n = keys_.GetSize();
-  if ((flags_ & kHold) || n < 2) return;
-  // The interval [t0, t1) holding t, searched forward from the first; a time
-  // before the first key is never found.
-  long h = 1;
-  float t0 = keys_[0].time, t1 = keys_[1].time;
-  while (!(t0 <= t && t < t1)) {
-    if (++h == n) return;
-    t0 = t1;
-    t1 = keys_[h].time;
+bool KeyframerVec2fLinear_K::Load(void** cursor, const char* owner) {
+  return LoadStream(cursor, owner, "KeyframerVec2fLinear_K");
+}
+
+long KeyframerVec2fLinear_K::GetValue(float t, Vec2f& out, long hint) const {
+  const long n = GetNbKeys();
+  if (n == 0) return hint;
+  const KeyVec2fLinear_K* keys = GetArrayPtr();
+  const KeySpan_K span = SeekHeld(keys, n, t, hint);
+  const Vec2f& a = keys[span.key].value;
+  if (!span.between) {
+    out = a;
+  } else {
+    const Vec2f& b = keys[span.key + 1].value;
+    out = Vec2f(a.x + (b.x - a.x) * span.s, a.y + (b.y - a.y) * span.s);
   }
-  const Vec2f& a = keys_[h - 1].value;
-  const Vec2f& b = keys_[h].value;
-  const float dt = t1 - t0;
-  out = Vec2f((b.x - a.x) / dt, (b.y - a.y) / dt);
+  return span.hint;
+}
+
+void KeyframerVec2fLinear_K::GetDerivate(float t, Vec2f& out) const {
+  out = Vec2f(0.0f, 0.0f);
+  const long n = GetNbKeys();
+  if (n == 0 || IsHeld()) return;
+  const KeyVec2fLinear_K* keys = GetArrayPtr();
+  const KeySpan_K span = Seek(keys, n, t, 1);
+  if (!span.between) return;
+  const KeyVec2fLinear_K& a = keys[span.key];
+  const KeyVec2fLinear_K& b = keys[span.key + 1];
+  const float dt = b.time - a.time;
+  out = Vec2f((b.value.x - a.value.x) / dt, (b.value.y - a.value.y) / dt);
 }

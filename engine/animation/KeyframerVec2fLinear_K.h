@@ -1,32 +1,29 @@
 #pragma once
-// Keys of a two-component value, each with its time in seconds, between which
-// the value runs linearly (a material animation's texture-map offset). With
-// the hold bit set the value steps from key to key instead.
-#include <cstdint>
-
-#include "engine/core/DynArray_K.h"
+// Keys of a two-component value between which the value runs linearly (a
+// material animation's texture offset and scale); its derivative gives the
+// speed at which an animated patch surface's mapping scrolls.
+#include "engine/animation/Keyframer_K.h"
 #include "engine/core/Math3D_K.h"
 
-struct KeyVec2fLinear_K {
-  float time;
-  Vec2f value;
+struct KeyVec2fLinear_K : Key_K {
+  static constexpr unsigned long kStreamBytes = 12;
+  Vec2f value{0.0f, 0.0f};
+  void Read(BlockReader_K& in) {
+    time = in.F32();
+    value.x = in.F32();
+    value.y = in.F32();
+  }
 };
 
-class KeyframerVec2fLinear_K {
+class KeyframerVec2fLinear_K : public FlagKeyframer_K<KeyVec2fLinear_K> {
  public:
-  static constexpr uint16_t kHold = 0x8;
-
-  long GetNbKeys() const { return keys_.GetSize(); }
-  // Keys must come in increasing time.
-  DynArray_K<KeyVec2fLinear_K, 16, 0, 0, 4>& GetKeys() { return keys_; }
-  uint16_t GetFlags() const { return flags_; }
-  void SetFlags(uint16_t flags) { flags_ = flags; }
-
-  // The rate of change per second at time t: zero when held, before the
-  // first key or at and past the last.
+  using FlagKeyframer_K::FlagKeyframer_K;
+  bool Load(void** cursor, const char* owner = nullptr);
+  // The value at time t from the hint; the new hint. With no keys nothing is
+  // written and the hint comes back.
+  long GetValue(float t, Vec2f& out, long hint) const;
+  // The rate of change per second at time t, searched from the first
+  // interval: zero when held, and when the time lies at or past the last key
+  // or before the first.
   void GetDerivate(float t, Vec2f& out) const;
-
- private:
-  uint16_t flags_ = 0;
-  DynArray_K<KeyVec2fLinear_K, 16, 0, 0, 4> keys_;
 };

@@ -450,6 +450,11 @@ bool ClassManager_K::LoadResourceData(BigFileRsc_K& rsc) {
       rec.classIndex >= 0 && rec.classIndex < classes_.GetSize() ? classes_[rec.classIndex].typeFlags : 0;
   const unsigned char* data = rsc.header + RscHeader_K::kSize + h.RscLinkSize;
   const unsigned long stored = h.size - h.RscLinkSize;
+  loadFile_ = rsc.fileName ? rsc.fileName : "";
+  struct FileScope {
+    const char*& slot;
+    ~FileScope() { slot = ""; }
+  } fileScope{loadFile_};
 
   if (h.packed) {
     UnPack_K unpack(data, stored, rsc.unpackArea, rsc.unpackCapacity);

@@ -143,8 +143,16 @@ class ClassManager_K : public HandleManager_K {
   bool LoadResourceLink(BigFileRsc_K& rsc);
   // False when the data could not be loaded (broken packed data).
   bool LoadResourceData(BigFileRsc_K& rsc);
+  // The big file whose resource data is being read, for the loaders'
+  // reports; empty outside a read.
+  const char* GetLoadFileName() const { return loadFile_; }
   // Replaces the id held in a pointer slot by the loaded resource's object, or null.
   bool UpdateLinkPtr(BaseObject_K*& slot, uint32_t id);
+  // Pointer-slot links are handles on this host: the slot reads a link id
+  // and holds it until UpdateLinkPtr makes it the handle of the loaded
+  // resource of that id, or null (a record without an object is reported).
+  bool LoadLinkId(BaseObject_KHdl& slot, void** cursor) { return LoadLink(slot, cursor); }
+  bool UpdateLinkPtr(BaseObject_KHdl& slot) { return UpdateLink(slot); }
   BaseObject_KHdl GetResourceObject(const char* path);
   virtual BaseObject_KHdl AssumeGetResourceObject(const char* path);
   bool OpenBigFile(const char* name, const Name_K& agentClass, bool force);
@@ -191,6 +199,7 @@ class ClassManager_K : public HandleManager_K {
   void ReportRecord(const BigFileRsc_K& rsc, const RscHeader_K& h, const char* what);
 
   BaseObject_KHdl reader_;
+  const char* loadFile_ = "";
   DynArray_K<ClassDesc_K, 16, 1, 1, 4> classes_;
   NameTable classTable_;
   String_K<256> bfExt_[3];

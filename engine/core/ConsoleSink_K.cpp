@@ -28,6 +28,8 @@ class StandIn : public ConsoleSink_K {
   void AddCommand(const char*, ConsoleHandler_K, const char*) override {}
   int GetNbParam() const override { return 0; }
   const char* GetParamStr(int) const override { return ""; }
+  bool IsParamFloat(int) const override { return false; }
+  float GetParamFloat(int) const override { return 0.0f; }
   uint32_t GetFlag() const override { return 0; }
   void SetFlag(uint32_t) override {}
   void EnableFlag(unsigned long) override {}

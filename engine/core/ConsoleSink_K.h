@@ -19,6 +19,9 @@ class ConsoleSink_K {
   // Word 0 is the command itself.
   virtual int GetNbParam() const = 0;
   virtual const char* GetParamStr(int i) const = 0;
+  // Whether word i reads whole as a number, and its value (0 when it does not).
+  virtual bool IsParamFloat(int i) const = 0;
+  virtual float GetParamFloat(int i) const = 0;
   virtual uint32_t GetFlag() const = 0;
   virtual void SetFlag(uint32_t flag) = 0;
   virtual void EnableFlag(unsigned long bits) = 0;

@@ -91,6 +91,7 @@ class HandleManager_K : public MemObject_K {
     const HandleRec_K* rec = GetRec(h);
     return rec ? rec->Name : nullName_;
   }
+  const Name_K& GetHandleName(const BaseObject_KHdl& h) const { return GetRecName(h); }
   // The record at a table index (as IsResourceRef gives it), or null.
   HandleRec_K* GetRecAt(long index) {
     return index >= 0 && index < static_cast<long>(recCount_) ? &HandleRecDA[index] : nullptr;

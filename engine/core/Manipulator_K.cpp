@@ -1,5 +1,6 @@
 #include "engine/core/Manipulator_K.h"
 
+#include "engine/core/ClassManager_K.h"
 #include "engine/core/Exception_K.h"
 #include "engine/core/ManipulatorManager_K.h"
 #include "engine/core/CoreGlobals_K.h"
@@ -46,6 +47,11 @@ void Manipulator_K::SetGroup(ActivableGroup_K g) {
     gCore->ManipulatorMgr->Order(this, g);
   else
     Group = g;
+}
+
+ManipulatorDraw_K* ManipulatorDraw_KHdl::GetPtr() const {
+  if (IsNull() || !gCore->ClassMgr) return nullptr;
+  return dynamic_cast<ManipulatorDraw_K*>(gCore->ClassMgr->GetPtr(*this));
 }
 
 void ManipulatorDraw_K::Init() { InitLinked(); }

@@ -87,6 +87,14 @@ class ManipulatorDraw_K : public Manipulator_K {
   long viewport_ = 6;
 };
 
+class ManipulatorDraw_KHdl : public BaseObject_KHdl {
+ public:
+  ManipulatorDraw_KHdl() = default;
+  ManipulatorDraw_KHdl(const BaseObject_KHdl& h) : BaseObject_KHdl(h) {}
+  ManipulatorDraw_K* GetPtr() const;
+  bool IsValid() const { return GetPtr() != nullptr; }
+};
+
 // A manipulator drawn with the 3D scene.
 class ManipulatorSceneDraw_K : public Manipulator_K {
  public:

@@ -24,6 +24,15 @@ inline float Sqrt(float x) { return x == 0.0f ? 0.0f : std::sqrt(x); }
 inline float Min(float a, float b) { return a < b ? a : b; }
 inline float Clamp(float x, float low, float high) { return x <= low ? low : (x >= high ? high : x); }
 
+// Frame-rate independent smoothing of a value toward a target: the blend for
+// a step dt at a rate defined for 1/30 s, capped at reaching the target.
+inline void FastSmooth(float current, float target, float rate, float dt, float& out) {
+  const float k = dt * (rate - 1.0f) / 0.033f;
+  float t = k * 0.5f > 1.0f ? 1.0f : k * (1.0f - k * 0.5f);
+  if (t > 1.0f) t = 1.0f;
+  out = current + (target - current) * t;
+}
+
 struct Vec2f {
   float x, y;
   Vec2f() = default;

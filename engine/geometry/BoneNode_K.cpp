@@ -468,6 +468,13 @@ void BoneNode_K::InitNode() {
 
 void BoneNode_K::SetRotInWorld(const Quat& q) { SetWorldRotation(q); }
 
+const Mat4x4& BoneNode_K::GetUpdatedInvWorldMatrix() {
+  // A bone never composed has no inverse yet either.
+  if (!inv_) trs_.word0 |= INV_STALE;
+  UpdateInverse();
+  return *inv_;
+}
+
 void BoneNode_K::UpdateInverse() {
   if (!(trs_.word0 & INV_STALE)) return;
   inv_ = PoolMatrix(GetBonePool(), invSlot_);

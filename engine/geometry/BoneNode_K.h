@@ -100,6 +100,8 @@ class BoneNode_K : public MemObject_K {
   Vec3f GetWorldTranslation() const { return world_->GetRow3(3); }
   const Quat& GetRotInWorld() const { return worldRot_; }
   const Mat3x3& GetMatRotInWorld() const { return worldRotMatrix_; }
+  // The inverse world matrix, recomputed first when it is stale.
+  const Mat4x4& GetUpdatedInvWorldMatrix();
   uint32_t GetBoneFlag() const { return trs_.word0; }
   void SetBoneFlag(uint32_t flags) { trs_.word0 = flags; }
   void EnableBoneFlag(uint32_t bits) { trs_.word0 |= bits; }

@@ -3,8 +3,7 @@
 // spheres, boxes and cylinders, each with the 32-bit flag word tested against
 // the low words of the query masks), the root sphere of an object's sphere
 // tree, the world-space records the box and sphere gathers hand back, and the
-// readers of their stored arrays. Meshes will share these; for now levels of
-// detail are their only reader.
+// readers of their stored arrays, shared by meshes and levels of detail.
 #include <cstdint>
 
 #include "engine/core/BoundingVolume_K.h"
@@ -42,17 +41,16 @@ struct SphereColNode_K : MemObject_K {
   int32_t bone = -1;
 };
 
-// A box or sphere gathered by a query, in world space, with its flags.
+// A box or sphere listed for the physics, in world space, with its flags;
+// the box in the layout the box contact generators read.
 struct BoxFlag_K {
-  Box_K box;
+  FastBox_K box;
   uint32_t flags;
-  Node_K* node;
 };
 
 struct SphereFlag_K {
   Sphere_K sphere;
   uint32_t flags;
-  Node_K* node;
 };
 
 using SphereColArray_K = DynArray_K<SphereCol_K, 8, 1, 1, 4>;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/geometry/MeshServices_K.h"
 #include "engine/geometry/SpatialNode_K.h"
 
 namespace {
@@ -40,6 +41,14 @@ bool ColLineResult_K::SetFromLocal(const CollisionReport_K& report, SpatialNode_
   found = 1;
   return true;
 }
+
+bool ColLineResult_K::SetFromLocal(const CollisionReport_K& report, Node_K* hitNode, Object_K* hitObject,
+                                   ObjectDatas_K* datas) {
+  SpatialNode_K* spatial = SpatialOfNode(hitNode);
+  return spatial && SetFromLocal(report, spatial, hitObject, datas);
+}
+
+SpatialNode_K* SpatialOfNode(Node_K* node) { return node ? MeshServices_K::Get().GetSpatial(node) : nullptr; }
 
 bool UpdateLocalCollisionSphere(ColSphereResult_K* first, long n, SpatialNode_K* node) {
   for (long i = 0; i < n; ++i) ToWorld(first[i], node);

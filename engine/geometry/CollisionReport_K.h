@@ -115,6 +115,9 @@ struct ColLineResult_K {
   // keeps the earlier hit). True when it stored.
   bool SetFromLocal(const CollisionReport_K& report, SpatialNode_K* hitNode, Object_K* hitObject,
                     ObjectDatas_K* datas);
+  // The same for a scene node, seen through the mesh services; false when
+  // they see no node in it.
+  bool SetFromLocal(const CollisionReport_K& report, Node_K* hitNode, Object_K* hitObject, ObjectDatas_K* datas);
 };
 
 // One contact of a static sphere or capsule against the world.
@@ -146,4 +149,12 @@ template <int N>
 bool UpdateLocalCollisionSphereSA(StaticArray_K<ColSphereResult_K, N, 0, 1>& contacts, long first,
                                   SpatialNode_K* node) {
   return UpdateLocalCollisionSphereSA(contacts.GetArrayPtr(), contacts.GetSize(), N, first, node);
+}
+// A scene node's contacts, the node seen through the mesh services; false
+// when they see no node in it.
+SpatialNode_K* SpatialOfNode(Node_K* node);
+template <int N>
+bool UpdateLocalCollisionSphereSA(StaticArray_K<ColSphereResult_K, N, 0, 1>& contacts, long first, Node_K* node) {
+  SpatialNode_K* spatial = SpatialOfNode(node);
+  return spatial && UpdateLocalCollisionSphereSA(contacts, first, spatial);
 }

@@ -80,6 +80,11 @@ bool SphereVsSphere(const Sphere_K& a, const Sphere_K& b, CollisionReport_K& rep
   return true;
 }
 
+bool SphereVsSphere(const Sphere_K& a, const Sphere_K& b) {
+  const float rs = a.radius + b.radius;
+  return (a.center - b.center).GetNorm2() < rs * rs;
+}
+
 bool SegmentVsCylindre(const Segment_K& seg, const Cylindre_K& cyl, CollisionReport_K& report) {
   const Vec3f& O = seg.origin;
   const Vec3f& d = seg.direction;
@@ -417,4 +422,139 @@ bool SegmentVsBoxNew(const Segment_K& seg, const Box_K& box, CollisionReport_K& 
 
 bool SegmentVsBox(const Segment_K& seg, const Box_K& box, CollisionReport_K& report) {
   return SegmentVsBoxNew(seg, box, report);
+}
+
+// ------------------------------------------------------ contact generators
+
+namespace {
+
+ColSphereResult_K& NewContact(ColSphereResultArray_K& out, const Vec3f& point, const Vec3f& normal, float distance,
+                              uint64_t flags) {
+  ColSphereResult_K& c = out.AddNew();
+  c.point = point;
+  c.distance = distance;
+  c.normal = normal;
+  c.node = nullptr;
+  c.object = nullptr;
+  c.flags = flags;
+  c.index = 0;
+  return c;
+}
+
+}  // namespace
+
+bool SphereVsSphere(const Sphere_K& s, const Sphere_K& o, ColSphereResultArray_K& out, uint64_t flags) {
+  const Vec3f d = s.center - o.center;
+  const float d2 = d.GetNorm2();
+  const float rs = s.radius + o.radius;
+  if (!(d2 < rs * rs)) return false;
+  const float L = Sqrt(d2);
+  const Vec3f n = L > 0.000001f ? d / L : Vec3f(0, 0, 1);
+  NewContact(out, o.center + n * o.radius, n, L - o.radius, flags);
+  return true;
+}
+
+bool SphereVsCylindre(const Sphere_K& s, const Cylindre_K& cyl, ColSphereResultArray_K& out, uint64_t flags) {
+  const Vec3f& A = cyl.axis;
+  const float h = A * (s.center - cyl.base);
+  if (h < 0.0f || h > cyl.height) {
+    const Vec3f B = h < 0.0f ? cyl.base : cyl.base + A * cyl.height;
+    const float off = h < 0.0f ? h : h - cyl.height;
+    Vec3f q = s.center - A * off;
+    const float m = Sqrt((q - B).GetNorm2());
+    if (m >= 0.000001f && m > cyl.radius) q = B + (q - B) * (cyl.radius / m);
+    const float L = Sqrt((s.center - q).GetNorm2());
+    if (!(L < s.radius)) return false;
+    // Off the disc's plane, so L is not zero.
+    NewContact(out, q, (s.center - q) / L, L, flags);
+    return true;
+  }
+  const Vec3f p = cyl.base + A * h;
+  const Vec3f radial = s.center - p;
+  const float L = Sqrt(radial.GetNorm2());
+  if (!(L < s.radius + cyl.radius)) return false;
+  // On the axis itself any perpendicular is as good as another.
+  const Vec3f n = L > 0.0f ? radial / L : Perpendicular(A);
+  NewContact(out, p + n * cyl.radius, n, L - cyl.radius, flags);
+  return true;
+}
+
+bool SphereVsBox(const Sphere_K& s, const Box_K& box, ColSphereResultArray_K& out, uint64_t flags) {
+  const float r2 = s.radius * s.radius;
+  const Vec3f l = BoxCoords(s.center, box);
+  const Vec3f h = box.GetHalf();
+  float e[3];
+  float q = 0.0f;
+  for (int i = 0; i < 3; ++i) {
+    e[i] = Excess(Coord(l, i), Coord(h, i));
+    q += e[i] * e[i];
+    if (q > r2) return false;
+  }
+  if (q > 0.00001f) {
+    const float L = Sqrt(q);
+    const Vec3f n = (box.GetAxis(0) * e[0] + box.GetAxis(1) * e[1] + box.GetAxis(2) * e[2]) / L;
+    NewContact(out, s.center - n * L, n, L, flags);
+    return true;
+  }
+  float best = 1e6f;
+  int axis = 0;
+  for (int i = 0; i < 3; ++i) {
+    const float li = Coord(l, i);
+    const float depth = li > 0.0f ? Coord(h, i) - li : Coord(h, i) + li;
+    if (depth < best) {
+      best = depth;
+      axis = i;
+    }
+  }
+  // A centre on the box's centre still leaves through a face: a unit normal.
+  const Vec3f n = Coord(l, axis) < 0.0f ? -box.GetAxis(axis) : box.GetAxis(axis);
+  NewContact(out, s.center - n * ((s.radius + best) * 0.5f), n, -best, flags);
+  return true;
+}
+
+bool SphereVsTri(const Sphere_K& s, const Vec4f& a4, const Vec4f& b4, const Vec4f& c4, ColSphereResultArray_K& out,
+                 uint64_t flags) {
+  const Vec3f a = a4.Xyz(), b = b4.Xyz(), c = c4.Xyz();
+  const Vec3f n = (b - a) ^ (c - a);
+  const float sigma = n * (s.center - a);
+  if (sigma <= 0.0f) return false;
+  const float k = Sqrt(n.GetNorm2());
+  if (k <= 0.000001f || sigma > s.radius * k) return false;
+  const Vec3f u = n / k;
+  const float delta = sigma / k;
+  const Vec3f P = s.center - u * delta;
+  const Vec3f corners[3] = {a, b, c};
+  bool failed = false;
+  float best2 = 0.0f;
+  Vec3f bestQ = P;
+  for (int i = 0; i < 3; ++i) {
+    const Vec3f& e0 = corners[i];
+    const Vec3f& e1 = corners[(i + 1) % 3];
+    if (!(((e0 - P) ^ (e1 - P)) * u < 0.0f)) continue;
+    // Near an obtuse corner the sphere can lie outside two edges; the
+    // nearer of their closest points is the contact.
+    const Vec3f e = e1 - e0;
+    const float t = Clamp(((s.center - e0) * e) / e.GetNorm2(), 0.0f, 1.0f);
+    const Vec3f Q = e0 + e * t;
+    const float d2 = (s.center - Q).GetNorm2();
+    if (!failed || d2 < best2) {
+      best2 = d2;
+      bestQ = Q;
+    }
+    failed = true;
+  }
+  if (failed) {
+    if (best2 > s.radius * s.radius) return false;
+    NewContact(out, bestQ, u, Sqrt(best2), flags);
+    return true;
+  }
+  NewContact(out, P, u, delta, flags);
+  return true;
+}
+
+bool SphereVsTri(const Sphere_K& s, const Vec3f_S16_K& a, const Vec3f_S16_K& b, const Vec3f_S16_K& c,
+                 ColSphereResultArray_K& out, uint64_t flags) {
+  Vec4f A, B, C;
+  Vec3f_S16_K::Get(a, b, c, A, B, C);
+  return SphereVsTri(s, A, B, C, out, flags);
 }

@@ -29,6 +29,8 @@ bool SegmentVsSphere(const Segment_K& seg, const Sphere_K& sphere);
 // Query sphere a against obstacle b; the distance is from a's centre to b's
 // surface (negative inside). Exact touching is no contact.
 bool SphereVsSphere(const Sphere_K& a, const Sphere_K& b, CollisionReport_K& report);
+// Overlap only: exact touching is none.
+bool SphereVsSphere(const Sphere_K& a, const Sphere_K& b);
 // First entry through a cap or the side; a segment starting inside reports
 // nothing.
 bool SegmentVsCylindre(const Segment_K& seg, const Cylindre_K& cyl, CollisionReport_K& report);
@@ -61,3 +63,21 @@ bool SegmentVsTri(const Segment_K& seg, const Vec3f_S16_K& a, const Vec3f_S16_K&
 bool SegmentVsInfinySeg(const Segment_K& seg, const Vec4f& a, const Vec4f& b, CollisionReport_K& report);
 // Signed distance between the two infinite lines (non-negative when parallel).
 float DistLineLine(const Segment_K& l1, const Segment_K& l2);
+
+// The sphere-contact generators of the object queries: each adds at most one
+// contact of the query sphere s to the array (a full array overwrites its
+// last entry), with the flags stored whole and the node and object left null
+// for the caller; true when it added one. Unlike the report forms above,
+// a sphere centred inside a box gets distance -depth (not depth + r), its
+// point halfway between the sphere's surface and the face pushed out to.
+bool SphereVsSphere(const Sphere_K& s, const Sphere_K& o, ColSphereResultArray_K& out, uint64_t flags);
+bool SphereVsCylindre(const Sphere_K& s, const Cylindre_K& cyl, ColSphereResultArray_K& out, uint64_t flags);
+// A centre exactly on the box's centre takes the chosen axis with sign +1.
+bool SphereVsBox(const Sphere_K& s, const Box_K& box, ColSphereResultArray_K& out, uint64_t flags);
+// One-sided: only a centre in front of (b - a) x (c - a) touches. A sphere
+// whose projection leaves the triangle is measured to the nearest of the
+// edges it lies outside of.
+bool SphereVsTri(const Sphere_K& s, const Vec4f& a, const Vec4f& b, const Vec4f& c, ColSphereResultArray_K& out,
+                 uint64_t flags);
+bool SphereVsTri(const Sphere_K& s, const Vec3f_S16_K& a, const Vec3f_S16_K& b, const Vec3f_S16_K& c,
+                 ColSphereResultArray_K& out, uint64_t flags);

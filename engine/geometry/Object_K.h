@@ -67,9 +67,9 @@ enum ObjectType_K : uint16_t {
   OBJ_TYPE_TREE = 21,
 };
 
-using BoxFlagArray_K = DynArray_K<BoxFlag_K, 32, 0, 0, 4>;
-using TriangleFlagArray_K = DynArray_K<TriangleFlag_K, 32, 0, 0, 4>;
-using SphereFlagArray_K = DynArray_K<SphereFlag_K, 32, 0, 0, 4>;
+using BoxFlagArray_K = DynArray_K<BoxFlag_K, 8, 0, 0, 4>;
+using TriangleFlagArray_K = DynArray_K<TriangleFlag_K, 8, 0, 0, 4>;
+using SphereFlagArray_K = DynArray_K<SphereFlag_K, 8, 0, 0, 4>;
 
 class Object_K : public ResourceObject_K {
  public:

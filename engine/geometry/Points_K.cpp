@@ -40,6 +40,9 @@ void Morpher_K::Flush() {
 
 // ------------------------------------------------------------------- Points_K
 
+BaseObject_K* Points_K::NewObject() { return NewObjectOf<Points_K>(); }
+BaseObject_K* PointsDatas_K::NewObject() { return NewObjectOf<PointsDatas_K>(); }
+
 Points_K::~Points_K() {
   morpher_.Flush();
   tbvtx_.Flush();

@@ -54,6 +54,8 @@ class Points_K : public Object_K {
   static constexpr uint32_t kMaxElements = 262143;
   using VertexArray_K = DynArray_K<Vec3f, 32, 0, 0, 32>;
 
+  static BaseObject_K* NewObject();
+
   ~Points_K() override;
   // A vertex set that does not fit its record is reported and left empty.
   void Load(void** cursor) override;
@@ -76,5 +78,10 @@ class Points_K : public Object_K {
   Morpher_K morpher_;
 };
 
-// The per-node data of a vertex set.
-class PointsDatas_K : public ObjectDatas_K {};
+// The per-node data of a vertex set; the kinds built on vertex sets derive
+// their data from it. It keeps no light cache, so freeing an entry does nothing.
+class PointsDatas_K : public ObjectDatas_K {
+ public:
+  static BaseObject_K* NewObject();
+  void FreeLightCacheEntry(uint16_t) override {}
+};

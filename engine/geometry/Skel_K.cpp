@@ -2,12 +2,15 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cmath>
 #include <cstring>
 
 #include "engine/core/ClassManager_K.h"
 #include "engine/core/Exception_K.h"
 #include "engine/core/Sys_K.h"
 #include "engine/geometry/BlockReader_K.h"
+#include "engine/geometry/CollisionTools_K.h"
+#include "engine/geometry/MeshServices_K.h"
 
 MorphTarget_K Skel_K::DfltMorphTarget;
 
@@ -789,3 +792,142 @@ MorphTarget_K& Skel_K::GetMorphTargetObject(short meshId) {
   const long target = meshId >= 0 && meshId < morphMap_.GetSize() ? morphMap_[meshId] : -1;
   return GetMorphTarget(target);
 }
+
+// ----------------------------------------------------------------- collision
+
+namespace {
+
+// The segment through an inverse world matrix: the origin as a point, the
+// direction by the 3x3 part, renormalised, the length scaled with it. The
+// factor is how many of the new units one old unit makes.
+Segment_K Into(const Mat4x4& inv, const Segment_K& in, float& factor) {
+  Segment_K out;
+  out.origin = inv.TransformPoint(in.origin);
+  Vec3f d = inv.RotateVector(in.direction);
+  factor = Sqrt(d.GetNorm2());
+  if (factor > 0.0f) d /= factor;
+  out.direction = d;
+  out.length = in.length * factor;
+  return out;
+}
+
+bool TakesPart(const BoneNode_K* bone, uint32_t flags, uint64_t wanted, uint64_t excluded) {
+  return bone && !(bone->GetBoneFlag() & BoneNode_K::NO_COLLISION) && ColFlagsPass(flags, wanted, excluded);
+}
+
+// Renormalised only when rotation left it off unit length.
+Vec3f Renormalised(Vec3f n) {
+  const float n2 = n.GetNorm2();
+  if (std::fabs(n2 - 1.0f) > 0.0001f && n2 > 0.0f) n /= Sqrt(n2);
+  return n;
+}
+
+}  // namespace
+
+long Skel_K::GetCollisionLines(Node_K* node, ObjectDatas_K*, const Segment_K& segment, ColLineResult_K& result,
+                               uint64_t wanted, uint64_t excluded) {
+  const uint32_t high = ColMaskHigh(wanted);
+  const uint32_t lists = COLHI_SKEL_BOXES | COLHI_SKEL_NAMED_SPHERES | COLHI_SKEL_CONTACT_SPHERES;
+  if (!node || !(high & lists)) return 0;
+  const MeshServices_K& services = MeshServices_K::Get();
+  float nodeFactor = 1.0f;
+  const Segment_K inNode = Into(services.GetInverseWorldMatrix(node), segment, nodeFactor);
+
+  // The best hit so far in node-space units, and its bone-space contact.
+  CollisionReport_K best;
+  BoneNode_K* bestBone = nullptr;
+  auto test = [&](BoneNode_K* bone, long index, uint32_t kind, uint32_t flags, auto run) {
+    if (!TakesPart(bone, flags, wanted, excluded)) return;
+    float factor = 1.0f;
+    const Segment_K inBone = Into(bone->GetUpdatedInvWorldMatrix(), inNode, factor);
+    if (!(factor > 0.0f)) return;
+    CollisionReport_K rep;
+    rep.distance = best.IsIntersect() ? best.distance * factor : CollisionReport_K::kNoContact;
+    if (!run(inBone, rep)) return;
+    best = rep;
+    best.distance = rep.distance / factor;
+    best.index = index;
+    best.flags = ColMask(kind, flags);
+    bestBone = bone;
+  };
+  if (high & COLHI_SKEL_BOXES)
+    for (long i = 0; i < boxes_.GetSize(); ++i) {
+      const Box_K& box = boxes_[i].box;
+      test(boxes_[i].bone, i, COLHI_SKEL_BOXES, boxes_[i].flags,
+           [&](const Segment_K& s, CollisionReport_K& r) { return SegmentVsBox(s, box, r); });
+    }
+  if (high & COLHI_SKEL_NAMED_SPHERES)
+    for (long i = 0; i < namedSpheres_.GetSize(); ++i) {
+      const Sphere_K& sphere = namedSpheres_[i].sphere;
+      test(namedSpheres_[i].bone, i, COLHI_SKEL_NAMED_SPHERES, namedSpheres_[i].flags,
+           [&](const Segment_K& s, CollisionReport_K& r) { return SegmentVsSphere(s, sphere, r); });
+    }
+  if (high & COLHI_SKEL_CONTACT_SPHERES)
+    for (long i = 0; i < contactSpheres_.GetSize(); ++i) {
+      const Sphere_K& sphere = contactSpheres_[i].sphere;
+      test(contactSpheres_[i].bone, i, COLHI_SKEL_CONTACT_SPHERES, contactSpheres_[i].flags,
+           [&](const Segment_K& s, CollisionReport_K& r) { return SegmentVsSphere(s, sphere, r); });
+    }
+  if (!bestBone) return 0;
+
+  const Mat4x4& nodeWorld = services.GetWorldMatrix(node);
+  const Vec3f point = nodeWorld.TransformPoint(bestBone->GetWorldMatrixPtr()->TransformPoint(best.point.Xyz()));
+  const float distance = Sqrt((point - segment.origin).GetNorm2());
+  if (result.found && result.distance <= distance) return 0;
+  const Vec3f n =
+      Renormalised(services.GetWorldRotation(node).Apply(bestBone->GetMatRotInWorld().Apply(best.normal.Xyz())));
+  result.found = 1;
+  result.node = node;
+  result.object = services.GetObject(node);
+  result.objectDatas = this;
+  result.bone = bestBone;
+  result.distance = distance;
+  result.point = Vec4f(point.x, point.y, point.z, 1.0f);
+  result.normal = Vec4f(n.x, n.y, n.z, 1.0f);
+  result.flags = best.flags;
+  result.index = best.index;
+  return 1;
+}
+
+long Skel_K::GetCollisionSphere(Node_K* node, ObjectDatas_K*, const Sphere_K& sphere,
+                                ColSphereResultArray_K& results, uint64_t wanted, uint64_t excluded) {
+  const uint32_t high = ColMaskHigh(wanted);
+  if (!node) return 0;
+  const MeshServices_K& services = MeshServices_K::Get();
+  const Sphere_K inNode = services.GetInverseWorldMatrix(node) * sphere;
+  const long first = results.GetSize();
+  Object_K* object = services.GetObject(node);
+  auto test = [&](BoneNode_K* bone, long index, uint32_t kind, uint32_t flags, auto run) {
+    if (!TakesPart(bone, flags, wanted, excluded)) return;
+    const Sphere_K inBone = bone->GetUpdatedInvWorldMatrix() * inNode;
+    if (!run(inBone, ColMask(kind, flags))) return;
+    const Mat4x4& W = *bone->GetWorldMatrixPtr();
+    ColSphereResult_K& c = results[results.GetSize() - 1];
+    c.index = index;
+    c.object = object;
+    c.point = W.TransformPoint(c.point);
+    c.normal = bone->GetMatRotInWorld().Apply(c.normal);
+    c.distance *= Sqrt(W[0][0] * W[0][0] + W[1][0] * W[1][0] + W[2][0] * W[2][0]);
+  };
+  if (high & COLHI_SKEL_BOXES)
+    for (long i = 0; i < boxes_.GetSize(); ++i) {
+      const Box_K& box = boxes_[i].box;
+      test(boxes_[i].bone, i, COLHI_SKEL_BOXES, boxes_[i].flags,
+           [&](const Sphere_K& s, uint64_t f) { return SphereVsBox(s, box, results, f); });
+    }
+  if (high & COLHI_SKEL_NAMED_SPHERES)
+    for (long i = 0; i < namedSpheres_.GetSize(); ++i) {
+      const Sphere_K& o = namedSpheres_[i].sphere;
+      test(namedSpheres_[i].bone, i, COLHI_SKEL_NAMED_SPHERES, namedSpheres_[i].flags,
+           [&](const Sphere_K& s, uint64_t f) { return SphereVsSphere(s, o, results, f); });
+    }
+  if (high & COLHI_SKEL_CONTACT_SPHERES)
+    for (long i = 0; i < contactSpheres_.GetSize(); ++i) {
+      const Sphere_K& o = contactSpheres_[i].sphere;
+      test(contactSpheres_[i].bone, i, COLHI_SKEL_CONTACT_SPHERES, contactSpheres_[i].flags,
+           [&](const Sphere_K& s, uint64_t f) { return SphereVsSphere(s, o, results, f); });
+    }
+  return UpdateLocalCollisionSphereSA(results, first, node) ? 1 : 0;
+}
+
+bool Skel_K::IsBSphere(Node_K*, FrustrumPlane_K&, DrawInfo_K&) { return false; }

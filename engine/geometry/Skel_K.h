@@ -18,6 +18,8 @@
 #include "engine/geometry/Object_K.h"
 
 class ClassManager_K;
+class DrawInfo_K;
+class FrustrumPlane_K;
 
 // A collision volume carried by a bone, in that bone's space; the bone is null
 // when the bone it names does not exist.
@@ -128,6 +130,20 @@ class Skel_K : public ObjectDatas_K {
   uint32_t GetBlockStamp() const { return blockStamp_; }
   void Reset();
   void ResetBoneNodes();
+
+  // Collision against the bones' volumes: boxes (high-word family 0x800),
+  // named spheres (0x1000) and contact spheres (0x2000), in that order. A
+  // volume takes part when its bone lacks flag 0x20 and its flags pass the
+  // masks' low words; each is tested in its bone's space. The data argument
+  // is not read: the skeleton is the node's data. Distances of the line
+  // query are compared in the node's space, so that bones of different
+  // scales rank their hits alike.
+  long GetCollisionLines(Node_K* node, ObjectDatas_K* datas, const Segment_K& segment, ColLineResult_K& result,
+                         uint64_t wanted, uint64_t excluded);
+  long GetCollisionSphere(Node_K* node, ObjectDatas_K* datas, const Sphere_K& sphere,
+                          ColSphereResultArray_K& results, uint64_t wanted, uint64_t excluded);
+  // A skeleton is never culled by its own sphere.
+  bool IsBSphere(Node_K* node, FrustrumPlane_K& frustrum, DrawInfo_K& info);
 
   // Volumes.
   // The next named sphere called `name` from the cursor on (which then stands

@@ -15,6 +15,8 @@ void SurfaceServices_K::PrintError(const char* text) const {
 }
 long SurfaceServices_K::GetMeshId(const Name_K&) const { return -1; }
 ColSurfaceCache_K* SurfaceServices_K::GetColSurfaceCache() const { return nullptr; }
+ColTriangleCache_K* SurfaceServices_K::GetColTriangleCache() const { return nullptr; }
+bool SurfaceServices_K::GetNodeFrame(Node_K*, SurfaceNodeFrame_K&) const { return false; }
 Material_K* SurfaceServices_K::GetTargetMaterial(const BaseObject_KHdl&) const { return nullptr; }
 uint32_t SurfaceServices_K::GetCollisionFlag(const Material_K*) const { return 0; }
 bool SurfaceServices_K::GetMapScroll(const BaseObject_KHdl&, Vec2f&) const { return false; }

@@ -4,7 +4,12 @@
 
 #include "engine/core/ClassManager_K.h"
 #include "engine/geometry/BoundedCursor_K.h"
+#include "engine/geometry/ClingLineResult_K.h"
 #include "engine/geometry/ColSurfaceCache_K.h"
+#include "engine/geometry/ColTriangleCache_K.h"
+#include "engine/geometry/CollisionTools_K.h"
+#include "engine/geometry/MovingSphere_K.h"
+#include "engine/geometry/PatchContact_K.h"
 #include "engine/geometry/SeadIndex_K.h"
 #include "engine/geometry/SurfaceServices_K.h"
 
@@ -500,4 +505,507 @@ Vec3f Surface_K::GetLocalCoordFromPatchIdAndUV(ObjectDatas_K*, unsigned long pat
   if (fu + fv < 1.0f) return G(j, i) + (G(j, i + 1) - G(j, i)) * fu + (G(j + 1, i) - G(j, i)) * fv;
   return G(j + 1, i + 1) + (G(j + 1, i) - G(j + 1, i + 1)) * (1.0f - fu) +
          (G(j, i + 1) - G(j + 1, i + 1)) * (1.0f - fv);
+}
+
+// --------------------------------------------------------- collision queries
+
+namespace {
+
+// One entry of the edge-tree walk: a node and how far its visit has gone
+// (0 new, 1 first child done, 2 both done).
+struct TreeStackEle {
+  uint16_t node;
+  uint16_t state;
+};
+
+// The walk's stack: room in place for the depths content has, growing on the
+// heap beyond (a tree without cycles is never deeper than it has nodes).
+class TreeStack {
+ public:
+  bool Empty() const { return size_ == 0; }
+  TreeStackEle& Top() { return At(size_ - 1); }
+  void Pop() { --size_; }
+  bool Push(uint16_t node) {
+    if (size_ >= kInPlace && !more_.SetSize(size_ + 1 - kInPlace)) return false;
+    ++size_;
+    Top() = TreeStackEle{node, 0};
+    return true;
+  }
+
+ private:
+  static constexpr long kInPlace = 32;
+  TreeStackEle& At(long i) { return i < kInPlace ? fixed_[i] : more_[i - kInPlace]; }
+  TreeStackEle fixed_[kInPlace];
+  DynArray_K<TreeStackEle, 32, 0, 0, 4> more_;
+  long size_ = 0;
+};
+
+// Every two high-word bits a surface reads in the masks.
+constexpr uint32_t kFacesAndEdges = COLHI_SURFACE_FACES | COLHI_SURFACE_EDGES;
+const uint64_t kEdgeFlags = ColMask(COLHI_SURFACE_EDGES, 0);
+
+bool Frame(Node_K* node, SurfaceNodeFrame_K& frame) { return SurfaceServices_K::Get().GetNodeFrame(node, frame); }
+
+Sphere_K LocalSphere(const SurfaceNodeFrame_K& f, const Sphere_K& s) {
+  return Sphere_K(f.inverse->TransformPoint(s.center), s.radius * f.inverseScale);
+}
+
+Segment_K LocalSegment(const SurfaceNodeFrame_K& f, const Segment_K& s) {
+  return Segment_K(f.inverse->TransformPoint(s.origin), f.inverseRotation->Apply(s.direction),
+                   s.length * f.inverseScale);
+}
+
+Capsule_K LocalCapsule(const SurfaceNodeFrame_K& f, const Capsule_K& c) {
+  const Segment_K s = LocalSegment(f, c);
+  return Capsule_K(s.origin, s.direction, s.length, c.radius * f.inverseScale);
+}
+
+// Rotation keeps a unit normal unit up to rounding; only one that drifted is
+// divided again.
+Vec4f WorldNormal(const SurfaceNodeFrame_K& f, const Vec3f& local) {
+  Vec3f n = f.rotation->Apply(local);
+  const float n2 = n.GetNorm2();
+  if (std::fabs(n2 - 1.0f) > 0.0001f && n2 > 0.0f) n /= Sqrt(n2);
+  return Vec4f(n.x, n.y, n.z, 1.0f);
+}
+
+// Strict overlap, and the same in the ground plane (x and z only).
+bool Overlaps(const Sphere_K& a, const Sphere_K& b) { return SphereVsSphere(a, b); }
+bool OverlapsInPlane(const Sphere_K& circle, const Sphere_K& s) {
+  const float dx = circle.center.x - s.center.x, dz = circle.center.z - s.center.z;
+  const float reach = circle.radius + s.radius;
+  return dx * dx + dz * dz < reach * reach;
+}
+
+// The patches worth testing: the voxel index's answer to the last query
+// asked of it, or every patch.
+struct Candidates {
+  const int16_t* list = nullptr;
+  long count = 0;
+  long Patch(long i) const { return list ? list[i] : i; }
+};
+
+Candidates AllPatches(long n) { return Candidates{nullptr, n}; }
+Candidates Listed(const SeadIndex_K& index) { return Candidates{index.GetIndexList(), index.GetNbIndexList()}; }
+
+// The line through a point straight along up, as a segment of length 1.
+Segment_K Vertical(const Vec3f& through, const Vec3f& up) { return Segment_K(through, up, 1.0f); }
+
+// The horizontal cling normal of a piece with unit direction d: up x d for
+// an edge hung from its other side (flag 0x1), d x up otherwise.
+Vec3f ClingNormal(const Vec3f& d, uint32_t flags) {
+  return (flags & 0x1) ? Vec3f(d.z, 0.0f, -d.x) : Vec3f(-d.z, 0.0f, d.x);
+}
+
+// 0.02282 squared: how near the query must pass a cling piece to cross it.
+constexpr float kClingReach2 = 0.00052075239f;
+
+}  // namespace
+
+long Surface_K::EdgePieces(const Edge& e, const Mat4x4* m, Vec3f* out) const {
+  long pieces = CacheLod() + 1;
+  if (pieces < 1) pieces = 1;
+  if (pieces > kMaxBezierPieces) pieces = kMaxBezierPieces;
+  const auto at = [&](uint16_t i) { return m ? m->TransformPoint(vertices_[i]) : vertices_[i]; };
+  SampleBezierEdge(at(e.start), at(e.ctrlStart), at(e.ctrlEnd), at(e.end), pieces, out);
+  return pieces;
+}
+
+template <class Meets, class Visit>
+void Surface_K::WalkEdgeTree(Meets meets, Visit visit) const {
+  // Collision edges may come without a tree over them: then none is walked.
+  if (tree_.GetSize() == 0) return;
+  TreeStack stack;
+  stack.Push(0);
+  while (!stack.Empty()) {
+    TreeStackEle& top = stack.Top();
+    const SurfaceTreeEle& node = tree_[top.node];
+    if (top.state >= 2 || (top.state == 0 && !meets(node.circle))) {
+      stack.Pop();
+      continue;
+    }
+    const int k = top.state++;
+    if (node.flags & (SurfaceTreeEle::FIRST_IS_EDGE << k)) {
+      const long edge = node.child[k];
+      if (meets(edgeCols_[edge].sphere) && !visit(edge)) return;
+    } else if (!(node.flags & (SurfaceTreeEle::NO_FIRST << k))) {
+      if (!stack.Push(static_cast<uint16_t>(node.child[k]))) return;
+    }
+  }
+}
+
+long Surface_K::GetCollisionSphere(Node_K* node, ObjectDatas_K*, const Sphere_K& sphere,
+                                   ColSphereResultArray_K& results, uint64_t wanted, uint64_t excluded) {
+  const uint32_t want = ColMaskHigh(wanted), without = ColMaskHigh(excluded);
+  if ((without & kFacesAndEdges) == kFacesAndEdges) return 0;
+  SurfaceNodeFrame_K frame;
+  if (!Frame(node, frame)) return 0;
+  const Sphere_K local = LocalSphere(frame, sphere);
+  const long first = results.GetSize();
+  const bool stopAtFirst = (want & COLHI_STOP_AT_FIRST) != 0;
+
+  if ((want & COLHI_SURFACE_EDGES) && edgeCols_.GetSize() > 0) {
+    WalkEdgeTree([&](const Sphere_K& circle) { return OverlapsInPlane(circle, local); },
+                 [&](long k) {
+                   Vec3f points[kMaxBezierPieces + 1];
+                   const long pieces = EdgePieces(edges_[edgeCols_[k].edge], nullptr, points);
+                   for (long i = 1; i <= pieces; ++i) {
+                     CollisionReport_K report;
+                     if (!SphereVsEdge(local, Vec4f(points[i - 1]), Vec4f(points[i]), report)) continue;
+                     ColSphereResult_K& contact = results.AddNew();
+                     contact.point = report.point.Xyz();
+                     contact.distance = report.distance;
+                     contact.normal = report.normal.Xyz();
+                     contact.flags = kEdgeFlags;
+                     if (stopAtFirst) return false;
+                   }
+                   return true;
+                 });
+  }
+
+  if (!(without & COLHI_SURFACE_FACES) && Overlaps(local, bSphere_)) {
+    Candidates candidates = AllPatches(patches_.GetSize());
+    if (index_) {
+      index_->SetZone(local);
+      candidates = Listed(*index_);
+    }
+    const long L = CacheLod();
+    for (long i = 0; i < candidates.count; ++i) {
+      const long p = candidates.Patch(i);
+      const Patch& patch = patches_[p];
+      if (!SphereVsBox(local, patch.box)) continue;
+      const uint32_t flags = GetPatchCollisionFlag(patch);
+      if (!ColFlagsPass(flags, wanted, excluded)) continue;
+      Vec4f* slot = GetCollisionPtr(static_cast<unsigned short>(p));
+      if (!slot) continue;
+      SphereVsPatch(local, slot, results, L, ColMask(0, flags));
+      if (stopAtFirst && results.GetSize() != first) break;
+    }
+  }
+  return UpdateLocalCollisionSphereSA(results, first, node) ? 1 : 0;
+}
+
+long Surface_K::GetCollisionLines(Node_K* node, ObjectDatas_K* datas, const Segment_K& segment,
+                                  ColLineResult_K& result, uint64_t wanted, uint64_t excluded) {
+  const uint32_t want = ColMaskHigh(wanted), without = ColMaskHigh(excluded);
+  if ((without & kFacesAndEdges) == kFacesAndEdges) return 0;
+  SurfaceNodeFrame_K frame;
+  if (!Frame(node, frame)) return 0;
+  const bool stopAtFirst = (want & COLHI_STOP_AT_FIRST) != 0;
+  const Segment_K local = LocalSegment(frame, segment);
+  const long L = CacheLod();
+  CollisionReport_K report;
+  long index = 0;
+  uint64_t flags = 0;
+
+  if (!(without & COLHI_SURFACE_FACES) && SegmentVsSphere(segment, frame.worldSphere)) {
+    Candidates candidates = AllPatches(patches_.GetSize());
+    if (index_) candidates = index_->RayCast(local) ? Listed(*index_) : Candidates{};
+    for (long i = 0; i < candidates.count; ++i) {
+      const long p = candidates.Patch(i);
+      const Patch& patch = patches_[p];
+      if (!SegmentVsSphere(local, patch.sphere) || !SegmentVsBox(local, patch.box)) continue;
+      const uint32_t material = GetPatchCollisionFlag(patch);
+      if (!ColFlagsPass(material, wanted, excluded)) continue;
+      Vec4f* slot = GetCollisionPtr(static_cast<unsigned short>(p));
+      if (!slot || !LineVsPatch(local, slot, report, L)) continue;
+      flags = ColMask(0, material);
+      index = p;
+      if (stopAtFirst) break;
+    }
+  }
+
+  // A vertical segment runs along the walls, never into them.
+  if ((want & COLHI_SURFACE_EDGES) && edgeCols_.GetSize() > 0 &&
+      (segment.direction.x != 0.0f || segment.direction.z != 0.0f)) {
+    const float step = 1.0f / static_cast<float>(L + 1);
+    WalkEdgeTree([&](const Sphere_K& circle) { return CylinderSphereVsSegment(circle, local); },
+                 [&](long k) {
+                   const Edge& e = edges_[edgeCols_[k].edge];
+                   if (!LineVsSplineCollide(local, vertices_[e.start], vertices_[e.ctrlStart], vertices_[e.ctrlEnd],
+                                            vertices_[e.end], report, step))
+                     return true;
+                   flags = kEdgeFlags;
+                   index = k;
+                   return !stopAtFirst;
+                 });
+  }
+
+  if (!report.IsIntersect()) return 0;
+  const Vec3f point = frame.world->TransformPoint(report.point.Xyz());
+  const float distance = (point - segment.origin) * segment.direction;
+  if (result.found && !(distance < result.distance)) return 0;
+  result.distance = distance;
+  result.point = Vec4f(point);
+  result.normal = WorldNormal(frame, report.normal.Xyz());
+  result.u = result.v = 0.0f;
+  result.index = index;
+  result.flags = flags;
+  result.node = node;
+  result.object = this;
+  result.objectDatas = datas;
+  result.bone = nullptr;
+  result.found = 1;
+  return 1;
+}
+
+long Surface_K::GetCollisionMovingSphere(Node_K* node, ObjectDatas_K* datas, const Capsule_K& capsule,
+                                         ColLineResult_K& result, uint64_t wanted, uint64_t excluded) {
+  const uint32_t want = ColMaskHigh(wanted), without = ColMaskHigh(excluded);
+  if ((without & kFacesAndEdges) == kFacesAndEdges) return 0;
+  SurfaceNodeFrame_K frame;
+  if (!Frame(node, frame)) return 0;
+  const Capsule_K local = LocalCapsule(frame, capsule);
+  const float half = 0.5f * local.length;
+  const Sphere_K reach(local.origin + local.direction * half, half + local.radius);
+  CollisionReport_K report;
+  long index = 0;
+  uint64_t flags = 0;
+  const auto edgeHit = [&](bool hit, long k) {
+    if (!hit) return;
+    flags = kEdgeFlags;
+    index = k;
+    report.u = report.v = 0.0f;
+  };
+
+  if ((want & COLHI_SURFACE_EDGES) && edgeCols_.GetSize() > 0) {
+    const Vec3f up = frame.inverseRotation->Apply(Vec3f(0.0f, 1.0f, 0.0f));
+    const Vec4f up4(up.x, up.y, up.z, 0.0f);
+    const Segment_K axis(local.origin, local.direction, local.length);
+    // The walls stand within the bounding sphere: a path that never comes
+    // near its vertical line meets none of them.
+    if (std::fabs(DistLineLine(axis, Vertical(bSphere_.center, up))) < local.radius + bSphere_.radius) {
+      for (long k = 0; k < edgeCols_.GetSize(); ++k) {
+        const Sphere_K& s = edgeCols_[k].sphere;
+        if (!(std::fabs(DistLineLine(axis, Vertical(s.center, up))) < s.radius + local.radius)) continue;
+        Vec3f points[kMaxBezierPieces + 1];
+        const long pieces = EdgePieces(edges_[edgeCols_[k].edge], nullptr, points);
+        for (long i = 1; i <= pieces; ++i) {
+          edgeHit(MovingSphereVsEdgeInfinyUp(local, Vertical(points[i - 1], up), report), k);
+          Vec4f a(points[i - 1]), b(points[i]);
+          edgeHit(MovingSphereVsFaceInfinyUp(local, a, b, up4, report), k);
+        }
+        edgeHit(MovingSphereVsEdgeInfinyUp(local, Vertical(points[pieces], up), report), k);
+      }
+    }
+  }
+
+  if (!(without & COLHI_SURFACE_FACES) && patches_.GetSize() > 0 && SphereVsCapsule(bSphere_, local)) {
+    Candidates candidates = AllPatches(patches_.GetSize());
+    if (index_) {
+      index_->SetZone(reach);
+      candidates = Listed(*index_);
+    }
+    const long L = CacheLod();
+    for (long i = 0; i < candidates.count; ++i) {
+      const long p = candidates.Patch(i);
+      const Patch& patch = patches_[p];
+      const uint32_t material = GetPatchCollisionFlag(patch);
+      if (!ColFlagsPass(material, wanted, excluded) || !SphereVsBox(reach, patch.box)) continue;
+      Vec4f* slot = GetCollisionPtr(static_cast<unsigned short>(p));
+      if (!slot || !MovingSphereVsPatch(local, slot, report, L)) continue;
+      flags = ColMask(0, material);
+      index = p;
+    }
+  }
+
+  if (!report.IsIntersect()) return 0;
+  // The travel in world units, compared as every object's moving-sphere hit is.
+  const float travel = report.distance * frame.scale;
+  if (result.found && !(travel < result.distance)) return 0;
+  result.distance = travel;
+  result.point = Vec4f(frame.world->TransformPoint(report.point.Xyz()));
+  result.normal = WorldNormal(frame, report.normal.Xyz());
+  result.u = report.u;
+  result.v = report.v;
+  result.index = index;
+  result.flags = flags;
+  result.node = node;
+  result.object = this;
+  result.objectDatas = datas;
+  result.bone = nullptr;
+  result.found = 1;
+  return 1;
+}
+
+long Surface_K::GetCollisionCapsule(Node_K*, ObjectDatas_K*, const Capsule_K&, ColCapsuleResultArray_K&, uint64_t,
+                                    uint64_t) {
+  return 0;
+}
+
+long Surface_K::GetCollisionTriangles(Node_K* node, ObjectDatas_K* datas, const Sphere_K& sphere,
+                                      TriangleFlagArray_K& out, uint64_t wanted, uint64_t excluded) {
+  if (ColMaskHigh(excluded) & COLHI_SURFACE_FACES) return 0;
+  SurfaceNodeFrame_K frame;
+  if (!Frame(node, frame)) return 0;
+  const Sphere_K local = LocalSphere(frame, sphere);
+  if (!Overlaps(local, bSphere_)) return 0;
+  Candidates candidates = AllPatches(patches_.GetSize());
+  if (index_) {
+    index_->SetZone(local);
+    candidates = Listed(*index_);
+  }
+  long total = 0;
+  for (long i = 0; i < candidates.count; ++i) {
+    const long p = candidates.Patch(i);
+    const Patch& patch = patches_[p];
+    if (!Overlaps(local, patch.sphere) || !SphereVsBox(local, patch.box)) continue;
+    if (GetPatchCollisionFlag(patch) & ColMaskLow(excluded)) continue;
+    total += GetCollisionTrianglesFromPatch(node, datas, sphere, out, wanted, excluded, &patch, static_cast<short>(p));
+  }
+  return total;
+}
+
+long Surface_K::GetCollisionTrianglesFromPatch(Node_K* node, ObjectDatas_K*, const Sphere_K& sphere,
+                                               TriangleFlagArray_K& out, uint64_t, uint64_t excluded,
+                                               const Patch* patch, short number) {
+  if (!patch || number < 0 || number >= patches_.GetSize()) return 0;
+  const uint32_t material = GetPatchCollisionFlag(*patch);
+  if (material & ColMaskLow(excluded)) return 0;
+  ColTriangleCache_K* cache = SurfaceServices_K::Get().GetColTriangleCache();
+  SurfaceNodeFrame_K frame;
+  if (!cache || !Frame(node, frame)) return 0;
+  // The patch number spread as the addresses of 176-byte patches the hash
+  // was made for.
+  const uint32_t key1 = frame.handleWord, key2 = static_cast<uint32_t>(number) * 176u;
+  ColTriangleCache_K::Entry* entry = cache->Get(key1, key2);
+  if (!entry) {
+    // Two bits each: up to 4 x 4 quads, 5 x 5 points.
+    const long nu = ((patch->flags >> 7) & 3) + 1, nv = ((patch->flags >> 9) & 3) + 1;
+    entry = cache->GetNew(key1, key2, static_cast<uint32_t>(2 * nu * nv));
+    if (!entry || entry->first < 0) return 0;
+    Vec4f grid[25];
+    GetQuickCollisionEdges(static_cast<unsigned short>(number), grid, nu, nv);
+    const auto G = [&](long r, long c) { return Vec4f(frame.world->TransformPoint(grid[r * (nu + 1) + c].Xyz())); };
+    int32_t record = entry->first;
+    const auto fill = [&](const Vec4f& a, const Vec4f& b, const Vec4f& c) {
+      ColTriangleCache_K::Record* t = cache->GetTri(record);
+      if (!t) return;
+      t->Set(a, b, c);
+      record = t->next;
+    };
+    for (long r = 0; r < nv; ++r)
+      for (long c = 0; c < nu; ++c) {
+        const Vec4f A = G(r + 1, c), B = G(r + 1, c + 1), C = G(r, c), D = G(r, c + 1);
+        fill(A, B, D);
+        fill(A, D, C);
+      }
+  }
+  PENETRATION penetration;
+  long added = 0;
+  int32_t record = entry->first;
+  for (long guard = 0; record >= 0 && guard < ColTriangleCache_K::kNbTriangles; ++guard) {
+    const ColTriangleCache_K::Record* t = cache->GetTri(record);
+    if (!t) break;
+    if (SphereVsFastTriPen(sphere, *t, penetration, true)) {
+      TriangleFlag_K listed;
+      static_cast<CollisionFastTriangle_K&>(listed) = *t;
+      listed.flags = material;
+      out.Add(listed);
+      ++added;
+    }
+    record = t->next;
+  }
+  return added;
+}
+
+// ------------------------------------------------------------------ clinging
+
+const EdgeCol* Surface_K::GetClingEdge(long k) const {
+  return k >= 0 && k < clingEdges_.GetSize() ? &clingEdges_[k] : nullptr;
+}
+
+long Surface_K::GetClingLines(Node_K* node, ObjectDatas_K*, const Segment_K& segment, ClingLineResult_K& result) {
+  SurfaceNodeFrame_K frame;
+  if (clingEdges_.GetSize() == 0 || !Frame(node, frame)) return 0;
+  const Sphere_K around(segment.origin, segment.length);
+  const Sphere_K bound = *frame.world * bSphere_;
+  if (!SphereVsSphere(around, bound) || !SegmentVsSphere(segment, bound)) return 0;
+  const Vec3f& O = segment.origin;
+  const Vec3f& u = segment.direction;
+  bool stored = false;
+  for (long k = 0; k < clingEdges_.GetSize(); ++k) {
+    const EdgeCol& edge = clingEdges_[k];
+    Sphere_K near = *frame.world * edge.sphere;
+    near.center.y = O.y;
+    if (!SegmentVsSphere(segment, near)) continue;
+    Vec3f points[kMaxBezierPieces + 1];
+    const long pieces = EdgePieces(edges_[edge.edge], frame.world, points);
+    const float h = 1.0f / static_cast<float>(pieces);
+    for (long i = 1; i <= pieces; ++i) {
+      const Segment_K piece(points[i - 1], points[i]);
+      // A piece without length has no direction to cross.
+      if (!(piece.length > 1e-6f)) continue;
+      const Vec3f& P = piece.origin;
+      const Vec3f& e = piece.direction;
+      const Vec3f w = O - P;
+      const float a = w * e, b = e * u, g = w * u;
+      const float parallel = 1.0f - b * b;
+      if (!(parallel > 0.0f)) continue;
+      const float s = (a - b * g) / parallel;
+      if (s < 0.0f || s > piece.length) continue;
+      const float q = Clamp((b * a - g) / parallel, 0.0f, segment.length);
+      const Vec3f X = P + e * s, Y = O + u * q;
+      if ((Y - X).GetNorm2() >= kClingReach2) continue;
+      const float d2 = (X - O).GetNorm2();
+      if (result.found && d2 >= result.distance * result.distance) continue;
+      result.distance = Sqrt(d2);
+      result.point = X;
+      result.normal = ClingNormal(e, edge.flags);
+      result.found = 1;
+      result.node = node;
+      result.object = this;
+      result.clingEdge = static_cast<uint32_t>(k);
+      result.parameter = static_cast<float>(i - 1) * h + h * Sqrt((X - P).GetNorm2()) / piece.length;
+      stored = true;
+    }
+  }
+  return stored ? 1 : 0;
+}
+
+float Surface_K::GetEdgePosAndTFromLen(const Mat4x4& m, long k, float length, Vec3f& pos) const {
+  const EdgeCol* edge = GetClingEdge(k);
+  if (!edge) return 0.0f;
+  const Edge& e = edges_[edge->edge];
+  Vec3f points[kMaxBezierPieces + 1];
+  const long pieces = EdgePieces(e, &m, points);
+  const float h = 1.0f / static_cast<float>(pieces);
+  float rest = length;
+  for (long i = 1; i <= pieces; ++i) {
+    const float chord = Sqrt((points[i] - points[i - 1]).GetNorm2());
+    if (chord > rest) {
+      // A piece without length is passed at its start.
+      const float t = static_cast<float>(i - 1) * h + (chord > 0.0f ? rest * h / chord : 0.0f);
+      pos = BezierEdgeAt(points[0], m.TransformPoint(vertices_[e.ctrlStart]), m.TransformPoint(vertices_[e.ctrlEnd]),
+                         points[pieces], t);
+      return t;
+    }
+    rest -= chord;
+  }
+  pos = points[pieces];
+  return 1.0f;
+}
+
+float Surface_K::GetEdgeLengthAndPosFromT(const Mat4x4& m, long k, float t, Vec3f* pos) const {
+  const EdgeCol* edge = GetClingEdge(k);
+  if (!edge) return 0.0f;
+  const Edge& e = edges_[edge->edge];
+  Vec3f points[kMaxBezierPieces + 1];
+  const long pieces = EdgePieces(e, &m, points);
+  const float h = 1.0f / static_cast<float>(pieces);
+  float length = 0.0f, rest = t;
+  for (long i = 1; i <= pieces; ++i) {
+    const float chord = Sqrt((points[i] - points[i - 1]).GetNorm2());
+    if (rest < h) {
+      length += chord * rest / h;
+      if (pos)
+        *pos = BezierEdgeAt(points[0], m.TransformPoint(vertices_[e.ctrlStart]),
+                            m.TransformPoint(vertices_[e.ctrlEnd]), points[pieces], t);
+      return length;
+    }
+    length += chord;
+    rest -= h;
+  }
+  if (pos) *pos = points[pieces];
+  return length;
 }

@@ -10,7 +10,11 @@
 // that movers hang from; and optionally a voxel index of its patches.
 //
 // Collision tessellates patches on demand into the program's patch collision
-// cache; the renderer's platform class draws them.
+// cache and tests the query shape against each patch near it; the collision
+// edges stand as walls, unbounded upwards, on their curves cut into straight
+// pieces. The physics lists world triangles cut from the patches, kept in the
+// program's triangle cache. Movers find cling edges and walk along them. The
+// renderer's platform class draws the patches.
 #include <cstdint>
 
 #include "engine/core/BoundingVolume_K.h"
@@ -21,6 +25,7 @@
 class SeadIndex_K;
 class Material_K;
 struct BoundedCursor_K;
+struct SurfaceNodeFrame_K;
 
 // One Bezier border curve: start, end, the control next to the start and the
 // control next to the end, as indices into the vertex set.
@@ -137,6 +142,45 @@ class Surface_K : public Points_K {
   // The local point of the patch at surface coordinates, from its cache slot.
   Vec3f GetLocalCoordFromPatchIdAndUV(ObjectDatas_K* datas, unsigned long patch, Vec2f uv);
 
+  // Collision queries, shapes and results in world space. The excluded
+  // mask's high word leaves the faces out with 0x1 and answers nothing with
+  // 0x1 and 0x2 together; collision edges answer only with 0x2 in the wanted
+  // high word. Face contacts carry kind 0 and the patch material's flags,
+  // edge contacts kind 0x2 and no flags of their own.
+  long GetCollisionLines(Node_K* node, ObjectDatas_K* datas, const Segment_K& segment, ColLineResult_K& result,
+                         uint64_t wanted, uint64_t excluded) override;
+  long GetCollisionSphere(Node_K* node, ObjectDatas_K* datas, const Sphere_K& sphere,
+                          ColSphereResultArray_K& results, uint64_t wanted, uint64_t excluded) override;
+  // The travel is stored and compared in world units.
+  long GetCollisionMovingSphere(Node_K* node, ObjectDatas_K* datas, const Capsule_K& capsule,
+                                ColLineResult_K& result, uint64_t wanted, uint64_t excluded) override;
+  // A surface stops no capsule.
+  long GetCollisionCapsule(Node_K* node, ObjectDatas_K* datas, const Capsule_K& capsule,
+                           ColCapsuleResultArray_K& results, uint64_t wanted, uint64_t excluded) override;
+  // The world triangles of the patches near the sphere that it reaches; the
+  // wanted mask does not filter them, the excluded one does.
+  long GetCollisionTriangles(Node_K* node, ObjectDatas_K* datas, const Sphere_K& sphere, TriangleFlagArray_K& out,
+                             uint64_t wanted, uint64_t excluded) override;
+  // One patch's: cut at its own resolution (its flags' column and row
+  // counts) into the triangle cache under the node's handle word and the
+  // patch number x 176, unless the cache still holds them.
+  long GetCollisionTrianglesFromPatch(Node_K* node, ObjectDatas_K* datas, const Sphere_K& sphere,
+                                      TriangleFlagArray_K& out, uint64_t wanted, uint64_t excluded,
+                                      const Patch* patch, short number);
+
+  // The crossing of the segment with a cling edge nearest to its origin,
+  // when nearer than what the result holds: 1 when this surface stored it.
+  long GetClingLines(Node_K* node, ObjectDatas_K* datas, const Segment_K& segment, ClingLineResult_K& result) override;
+  // Walks along cling edge k, in the frame m takes the surface to, measuring
+  // by the chords of its pieces: the parameter at a length from the edge's
+  // start (1 and the end beyond its length), with the point there; and the
+  // length from the start to a parameter, with the point there when asked.
+  // 0 for an edge that does not exist.
+  float GetEdgePosAndTFromLen(const Mat4x4& m, long k, float length, Vec3f& pos) const;
+  float GetEdgeLengthAndPosFromT(const Mat4x4& m, long k, float t, Vec3f* pos) const;
+  // Cling edge k; null when there is none.
+  const EdgeCol* GetClingEdge(long k) const;
+
   const DynArray_K<EdgeCol, 32, 0, 0, 4>& GetEdgeCols() const { return edgeCols_; }
   const DynArray_K<EdgeCol, 32, 0, 0, 4>& GetClingEdges() const { return clingEdges_; }
   PatchArray_K& GetPatches() { return patches_; }
@@ -158,6 +202,12 @@ class Surface_K : public Points_K {
   void Empty();
   // Corner k of the patch: the walked start of its edge k.
   const Vec3f& Corner(const Patch& patch, int k) const;
+  // The points that cut the curve into the queries' pieces, through m when given.
+  long EdgePieces(const Edge& edge, const Mat4x4* m, Vec3f* out) const;
+  // Calls visit(k) for each collision edge k whose circle, and its tree
+  // nodes' circles, meets (by meets) the query shape, until visit says stop.
+  template <class Meets, class Visit>
+  void WalkEdgeTree(Meets meets, Visit visit) const;
 
   DynArray_K<EdgeCol, 32, 0, 0, 4> edgeCols_;
   DynArray_K<EdgeCol, 32, 0, 0, 4> clingEdges_;

@@ -31,8 +31,8 @@ class InputPlatForm_K : public MemObject_K {
   virtual void AddDevice() {}
   virtual void ResetPads() {}
   virtual void Shut() {}
-  // A step of the handle table's shrinking: the pads are a fixed array, so
-  // there is nothing to give back.
+  // The shrink step of the handle collection: the pads live in a fixed
+  // table, so there is nothing to give back.
   virtual void Minimize() {}
 
   int GetNbPads() const { return nbPads_; }

@@ -14,7 +14,6 @@ class Movie_K : public MemObject_K {
   virtual ~Movie_K() = default;
   virtual bool Init() { return true; }
   virtual void Shut() {}
-  // A stage of the handle check: the handles the player holds (none while
-  // it plays no movie).
-  virtual void MarkHandles() {}
+  // A movie holds no engine objects while none plays.
+  virtual bool MarkHandles() { return true; }
 };

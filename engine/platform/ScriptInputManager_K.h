@@ -13,6 +13,6 @@ class ScriptInputManager_K : public MemObject_K {
   }
   virtual ~ScriptInputManager_K() = default;
   virtual void Update(float) {}
-  // A step of the handle table's shrinking; it keeps no tables yet.
-  virtual void Minimize() {}
+  // Shares the input engine's shrink step, which has nothing to give back.
+  virtual long Minimize() { return 0; }
 };

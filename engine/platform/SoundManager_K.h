@@ -6,6 +6,7 @@
 #include "engine/core/HandleManager_K.h"
 
 class BoneNode_K;
+class DrawInfo_K;
 class Node_KHdl;
 
 class SoundManager_K : public ClassNameResManager_K {
@@ -34,5 +35,9 @@ class SoundManager_K : public ClassNameResManager_K {
   virtual bool GetSoundIsPlayingInClass(const Node_KHdl&, long, long, BoneNode_K*) { return false; }
   // Stops the sounds playing on a node; the base plays none.
   virtual void StopSoundOnNode(const Node_KHdl&, bool) {}
+  // The debug display of the overlay pass, and its line of the render
+  // statistics; the base shows nothing.
+  virtual void Draw(DrawInfo_K&) {}
+  virtual const char* GetUsedTrackString() { return ""; }
   void Shut() override { ClassNameResManager_K::Shut(); }
 };

@@ -4,17 +4,26 @@
 #include "engine/agents/CameraAgent_K.h"
 #include "engine/agents/LodAgent_K.h"
 #include "engine/agents/LodMove_K.h"
+#include "engine/agents/ObjectMove_K.h"
 #include "engine/agents/ObjectsGame_K.h"
 #include "engine/agents/RtcAgent_K.h"
 #include "engine/agents/StreamAgent_K.h"
 #include "engine/agents/VolumeAgent_K.h"
+#include "engine/animation/Animation_K.h"
+#include "engine/animation/DynamicAnim2_K.h"
 #include "engine/animation/Rtc_K.h"
 #include "engine/render/SystemDatas_K.h"
 #include "engine/core/StreamFile_K.h"
 #include "engine/core/Txt_K.h"
+#include "engine/geometry/MeshData_K.h"
+#include "engine/geometry/Mesh_K.h"
+#include "engine/geometry/RotShapeData_K.h"
+#include "engine/geometry/RotShape_K.h"
 #include "engine/geometry/Skel_K.h"
+#include "engine/geometry/Skin_K.h"
 #include "engine/geometry/SurfaceDatas_K.h"
 #include "engine/geometry/Surface_K.h"
+#include "engine/geometry/Tree_K.h"
 #include "engine/geometry/UserDefine_K.h"
 #include "engine/program/ConsoleInterp_K.h"
 #include "engine/program/Game_K.h"
@@ -24,6 +33,7 @@
 #include "engine/render/Fonts_K.h"
 #include "engine/render/Material_K.h"
 #include "engine/render/MaterialAnim_K.h"
+#include "engine/render/gc/MaterialGC_K.h"
 #include "engine/scene/CameraEngineZone_K.h"
 #include "engine/scene/CameraOccluder_K.h"
 #include "engine/scene/CameraStream_K.h"
@@ -54,7 +64,7 @@ const ClassRow_K kEngineRows[] = {
     {"SubWorld_K", "ResourceObject_K", SubWorld_K::NewObject},
     {"Object_K", "ResourceObject_K", nullptr},
     {"ObjectData_K", "ResourceObject_K", nullptr},
-    {"Points_K", "Object_K", nullptr},
+    {"Points_K", "Object_K", Points_K::NewObject},
     {"Node_K", "Object_K", Node_K::NewObject},
     {"Bitmap_K", "Object_K", Bitmap_K::NewObject},
     {"Spline_K", "Object_K", Spline_K::NewObject},
@@ -67,7 +77,7 @@ const ClassRow_K kEngineRows[] = {
     {"HFogData_K", "ObjectData_K", NewObjectOf<HFogData_K>},
     {"Omni_K", "Object_K", Omni_K::NewObject},
     {"Emiter_K", "Object_K", Emiter_K::NewObject},
-    {"Tree_K", "Object_K", nullptr},
+    {"Tree_K", "Object_K", Tree_K::NewObject},
     {"CollisionVol_K", "Object_K", CollisionVol_K::NewObject},
     {"Camera_K", "Object_K", Camera_K::NewObject},
     {"Game_K", "Object_K", Game_K::NewObject},
@@ -79,15 +89,15 @@ const ClassRow_K kEngineRows[] = {
     {"Rtc_K", "ResourceObject_K", Rtc_K::NewObject},
     {"Graph_K", "ResourceObject_K", Graph_K::NewObject},
     {"UserDefine_K", "ResourceObject_K", UserDefine_K::NewObject},
-    {"PointsData_K", "ObjectData_K", nullptr},
+    {"PointsData_K", "ObjectData_K", PointsDatas_K::NewObject},
     {"Txt_K", "ResourceObject_K", Txt_K::NewObject},
-    {"Animation_K", "ResourceObject_K", nullptr},
+    {"Animation_K", "ResourceObject_K", Animation_K::NewObject},
     // The platform's rows come here.
     {"Manipulator_K", "BaseObject_K", nullptr},
     {"ManipulatorDraw_K", "Manipulator_K", nullptr},
     {"PlayAnim_K", "Manipulator_K", nullptr},
     {"DynamicAnim_K", "Manipulator_K", nullptr},
-    {"DynamicAnim2_K", "DynamicAnim_K", nullptr},
+    {"DynamicAnim2_K", "DynamicAnim_K", DynamicAnim2_K::NewObject},
     {"SequenceAnim_K", "BaseObject_K", nullptr},
     {"SequenceMixAnim_K", "SequenceAnim_K", nullptr},
     {"CameraOccluder_K", "Manipulator_K", CameraOccluder_K::NewObject},
@@ -96,7 +106,7 @@ const ClassRow_K kEngineRows[] = {
     {"CameraEngineZone_K", "CameraEngine_K", CameraEngineZone_K::NewObject},
     // The game manager makes one user camera a viewport by this name.
     {"CameraUser_K", "Manipulator_K", CameraUser_K::NewObject},
-    {"ObjectMove_K", "Manipulator_K", nullptr},
+    {"ObjectMove_K", "Manipulator_K", ObjectMove_K::NewObject},
     {"ObjectThrow_K", "ObjectMove_K", nullptr},
     {"LodMove_K", "ObjectThrow_K", LodMove_K::NewObject},
     {"VehiculeMove_K", "LodMove_K", nullptr},
@@ -124,15 +134,15 @@ constexpr long kLowLevelAfter = 34;
 
 // Engine names bound to the platform's subclasses (MeshGC_K for "Mesh_K", ...).
 const ClassRow_K kLowLevelRows[] = {
-    {"Material_K", "BaseObject_K", Material_K::NewObject},
-    {"Skin_K", "Object_K", nullptr},
+    {"Material_K", "BaseObject_K", MaterialGC_K::NewObject},
+    {"Skin_K", "Object_K", Skin_K::NewObject},
     {"Skel_K", "PointsData_K", Skel_K::NewObject},
     {"Lod_K", "Object_K", Lod_K::NewObject},
     {"LodData_K", "ObjectData_K", LodData_K::NewObject},
-    {"Mesh_K", "Points_K", nullptr},
-    {"MeshData_K", "ObjectData_K", nullptr},
-    {"RotShape_K", "Points_K", nullptr},
-    {"RotShapeData_K", "ObjectData_K", nullptr},
+    {"Mesh_K", "Points_K", Mesh_K::NewObject},
+    {"MeshData_K", "ObjectData_K", MeshData_K::NewObject},
+    {"RotShape_K", "Points_K", RotShape_K::NewObject},
+    {"RotShapeData_K", "ObjectData_K", RotShapeData_K::NewObject},
     {"Surface_K", "Points_K", Surface_K::NewObject},
     {"SurfaceDatas_K", "PointsData_K", SurfaceDatas_K::NewObject},
     {"Particles_K", "Object_K", nullptr},
@@ -164,6 +174,9 @@ const ClassRow_K* GetLowLevelClassRows(long& count) {
 void RegisterLowLevelClasses() {
   if (!gData.ClassMgr) return;
   for (const ClassRow_K& row : kLowLevelRows) Register(row);
+  // Meshes may keep their data in auxiliary memory; where none is given
+  // (this platform gives none) they load at once like any other resource.
+  gData.ClassMgr->RegisterClassType("Mesh_K", ClassDesc_K::XRAM_DATA, 0);
   // Each copy of a skeleton draws with materials of its own.
   Skel_K::SetMaterialCloner(Material_K::CloneHandle);
 }

@@ -58,6 +58,8 @@ class ConsoleForward_K final : public ConsoleSink_K {
   }
   int GetNbParam() const override { return gData.Cons ? gData.Cons->GetNbParam() : 0; }
   const char* GetParamStr(int i) const override { return gData.Cons ? gData.Cons->GetParamStr(i) : ""; }
+  bool IsParamFloat(int i) const override { return gData.Cons && gData.Cons->IsParamFloat(i); }
+  float GetParamFloat(int i) const override { return gData.Cons ? gData.Cons->GetParamFloat(i) : 0.0f; }
   uint32_t GetFlag() const override { return gData.Cons ? gData.Cons->Flag : 0; }
   void SetFlag(uint32_t flag) override {
     if (gData.Cons) gData.Cons->Flag = flag;

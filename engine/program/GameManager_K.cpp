@@ -159,7 +159,7 @@ void GameManager_K::Place(Game_K* game, long firstVp, long nbVp) {
   if (Renderer_K* rdr = gData.MainRdr) {
     for (long v = firstVp; v < firstVp + nbVp; ++v)
       if (Viewport_K* vp = rdr->GetViewport(v)) vp->SetWorld(game->GetWorld());
-    rdr->frameFlags |= 0x2;
+    rdr->EnableEffectFlag(Renderer_K::kImageMode);
   }
   game->Activate(firstVp, nbVp);
 }

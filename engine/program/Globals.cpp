@@ -3,6 +3,8 @@
 #include "engine/core/HandleManager_K.h"
 #include "engine/core/Timer_K.h"
 #include "engine/program/NetManager_K.h"
+#include "engine/program/ProgramMeshServices_K.h"
+#include "engine/program/ProgramRendererServices_K.h"
 #include "engine/program/ProgramSurfaceServices_K.h"
 #include "engine/render/GCParticlesManager_K.h"
 
@@ -13,6 +15,9 @@ Globals::Globals() {
   HandleManager_K::SetStage(HandleManager_K::kShrinkRecord, [] { gData.Minimize(); });
   // Geometry reaches the record's managers through the program's answers.
   ProgramSurfaceServices_K::Install();
+  ProgramMeshServices_K::Install();
+  // So does the renderer's overlay.
+  ProgramRendererServices_K::Install();
   AppPath.StrCpy(".\\");
   extText.StrCpy("TGA");
 }

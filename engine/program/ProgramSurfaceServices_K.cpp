@@ -4,6 +4,7 @@
 #include "engine/program/Console_K.h"
 #include "engine/program/Globals.h"
 #include "engine/render/MaterialAnim_K.h"
+#include "engine/scene/Node_K.h"
 
 ClassManager_K* ProgramSurfaceServices_K::GetClassMgr() const { return gData.ClassMgr; }
 
@@ -14,6 +15,21 @@ long ProgramSurfaceServices_K::GetMeshId(const Name_K& name) const {
 }
 
 ColSurfaceCache_K* ProgramSurfaceServices_K::GetColSurfaceCache() const { return gData.ColSurfaceCache; }
+
+ColTriangleCache_K* ProgramSurfaceServices_K::GetColTriangleCache() const { return gData.ColTriangleCache; }
+
+bool ProgramSurfaceServices_K::GetNodeFrame(Node_K* node, SurfaceNodeFrame_K& frame) const {
+  if (!node || !node->HasMatrix()) return false;
+  frame.world = &node->GetWorldMatrix();
+  frame.inverse = &node->GetInverseWorldMatrix();
+  frame.rotation = &node->GetMatRotInWorld();
+  frame.inverseRotation = &node->GetInverseMatRotInWorld();
+  frame.scale = node->GetWorldScale();
+  frame.inverseScale = node->GetInvWorldScale();
+  frame.worldSphere = node->GetWorldSphere();
+  frame.handleWord = node->GetHandle().GetWord();
+  return true;
+}
 
 Material_K* ProgramSurfaceServices_K::GetTargetMaterial(const BaseObject_KHdl& materialAnim) const {
   const MaterialAnim_K* anim = MaterialAnim_KHdl(materialAnim).GetPtr();

@@ -1,7 +1,8 @@
 #pragma once
 // What a surface refers to: a material animation that plays materials. For
-// now it plays one material without change over time; the animation comes
-// with the renderer.
+// now it holds its target, its offset track and its play state (playing,
+// finished, play once, restart rules, its clock); the evaluation of its
+// tracks into the target comes with the renderer.
 #include "engine/animation/KeyframerVec2fLinear_K.h"
 #include "engine/core/BaseObject_K.h"
 #include "engine/render/Material_K.h"
@@ -20,9 +21,29 @@ class MaterialAnim_K : public ResourceObject_K {
  public:
   static BaseObject_K* NewObject();
 
+  // Bits of the play state.
+  enum : uint8_t {
+    MA_PLAYING = 0x1,
+    MA_FINISHED = 0x2,
+    MA_PLAY_ONCE = 0x4,  // stops at the end
+    MA_NO_RESTART = 0x8,  // a finished play-once animation stays finished
+    MA_AUTO_START = 0x10,  // plays again on Reset
+    MA_OWNER_DRIVEN = 0x20,  // the manager does not advance it
+  };
+
   bool MarkHandles() override;
-  // Starts playing; the player of material animations fills it in.
-  virtual void DoStart() {}
+  // Restarts from 0 unless it is playing, or unless it is a finished
+  // play-once animation that may not restart.
+  virtual void DoStart();
+  void Stop() { flags_ &= static_cast<uint8_t>(~MA_PLAYING); }
+  // Rewinds to 0 and keeps only the play rules; an animation that starts by
+  // itself (and lasts) plays on.
+  void Reset();
+  bool IsPlaying() const { return (flags_ & MA_PLAYING) != 0; }
+  uint8_t GetFlags() const { return flags_; }
+  void SetFlags(uint8_t f) { flags_ = f; }
+  float GetDuration() const { return duration_; }
+  void SetDuration(float d) { duration_ = d; }
 
   void SetMaterial(const Material_KHdl& m) { material_ = m; }
   const Material_KHdl& GetMaterial() const { return material_; }
@@ -37,4 +58,6 @@ class MaterialAnim_K : public ResourceObject_K {
   Material_KHdl material_;
   KeyframerVec2fLinear_K offset_;
   float time_ = 0.0f;
+  float duration_ = 0.0f;
+  uint8_t flags_ = 0;
 };

@@ -210,12 +210,12 @@ SystemDatas_K::SystemDatas_K() {
   initBmp(bloomTexture_, 32, 255);
 
   if (MaterialAnim_K* a = defaultMaterialAnim_.GetPtr()) a->SetMaterial(defaultMaterial_);
-  if (Material_K* m = defaultMaterial_.GetPtr()) m->SetBitmap(0, whiteTexture_);
+  if (Material_K* m = defaultMaterial_.GetPtr()) m->SetBitmap(whiteTexture_, 0);
   if (gCore->MaterialMgr) gCore->MaterialMgr->AddMaterialAnim(defaultMaterialAnim_);
-  if (Material_K* m = blackMaterial_.GetPtr()) m->SetBitmap(0, blackTexture_);
+  if (Material_K* m = blackMaterial_.GetPtr()) m->SetBitmap(blackTexture_, 0);
   if (Material_K* m = stencilMaterial_.GetPtr()) {
     m->SetCode(0x10);
-    m->EnableRenderFlags(0x1000);
+    m->EnableRenderFlag(0x1000);
   }
   if (Material_K* m = bloomMaterial_.GetPtr()) {
     m->SetCode(0x0C);
@@ -224,18 +224,18 @@ SystemDatas_K::SystemDatas_K() {
   }
   if (Material_K* m = sonarMaterial_.GetPtr()) {
     m->SetCode(0x0F);
-    m->SetBitmap(0, bloomTexture_);
+    m->SetBitmap(bloomTexture_, 0);
     m->SetDiffuse({0.5f, 0.5f, 0.5f});
     m->SetEmissive({0.75f, 0.75f, 1.0f});
-    m->SetParams(96, 80, 50, 30);
+    m->GetParams() = Vec4f(96, 80, 50, 30);
   }
   if (Material_K* m = radialMBlurMaterial_.GetPtr()) {
     m->SetDiffuse({0.5f, 0.5f, 0.5f});
     m->SetEmissive({1.0f, 0.75f, 0.75f});
-    m->SetParams(64, 64, 64, 64);
+    m->GetParams() = Vec4f(64, 64, 64, 64);
   }
   if (Material_K* m = overdrawMaterial_.GetPtr()) {
-    m->SetBitmap(0, whiteTexture_);
+    m->SetBitmap(whiteTexture_, 0);
     m->SetDiffuse({0.0f, 0.0f, 0.0f});
     m->SetEmissive({0.05f, 0.0f, 0.05f});
     m->SetRenderFlags(0x1020);

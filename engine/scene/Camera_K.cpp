@@ -103,6 +103,7 @@ Camera_K::~Camera_K() { visibleCells_.Flush(); }
 void Camera_K::Load(void** cursor) {
   Object_K::Load(cursor);
   LoadF32(fov_, cursor) && LoadF32(roll_, cursor) && gCore->ClassMgr->LoadLink(targetNode_, cursor);
+  fovEdition_ = fov_;
 }
 
 void Camera_K::EndLoad() {

@@ -45,6 +45,26 @@ class Camera_KHdl : public BaseObject_KHdl {
   bool IsValid() const { return GetPtr() != nullptr; }
 };
 
+// What a viewport's frustum update leaves in its camera besides the planes:
+// the node's world matrix it was built from, the up vector, the eight corners
+// (near 0 to 3, far 4 to 7, each four at (-h, v), (-h, -v), (h, -v), (h, v) of
+// camera space), the far plane's two half widths, the far value and the box
+// around the corners (with its centre, the largest squared distance from it
+// to a corner, and its ground rectangle in x and z).
+struct CameraFrame_K {
+  Mat4x4 world{};
+  Vec3f up{0, 1, 0};
+  Vec3f corners[8] = {};
+  float farHalfWidth[2] = {0, 0};
+  float far = 0.0f;
+  Vec3f boxMin{0, 0, 0};
+  Vec3f boxMax{0, 0, 0};
+  Vec3f boxCenter{0, 0, 0};
+  float radius2 = 0.0f;
+  Vec2f rectMin{0, 0};
+  Vec2f rectMax{0, 0};
+};
+
 class Camera_K : public Object_K {
  public:
   static constexpr float kDefaultFov = 0.872665f;  // 50 degrees
@@ -75,6 +95,10 @@ class Camera_K : public Object_K {
 
   float GetNearClip() const { return near_; }
   float GetFov() const { return fov_; }
+  // The field of view the camera was made with (the loaded one), which
+  // SetFov does not change.
+  float GetFovEdition() const { return fovEdition_; }
+  void SetFovEdition(float v) { fovEdition_ = v; }
   float GetFarClip() const { return far_; }
   float GetOccludedFarClip() const { return occludedFar_; }
   float GetFrustumFar() const { return frustumFar_; }
@@ -84,6 +108,7 @@ class Camera_K : public Object_K {
   const Vec3f& GetTarget() const { return target_; }
   const Node_KHdl& GetTargetNode() const { return targetNode_; }
   const Vec3f& GetEye() const { return eye_; }
+  void SetEye(const Vec3f& e) { eye_ = e; }
   const Vec3f& GetDir() const { return dir_; }
   const Mat4x4& GetViewMatrix() const { return view_; }
   const Mat4x4& GetInverseViewMatrix(long entry) const { return invView_[entry & 1]; }
@@ -94,6 +119,8 @@ class Camera_K : public Object_K {
   FrustrumPlane_K& GetOccludedFrustrumPlanes() { return occludedPlanes_; }
   const FrustrumPlane_K& GetOccludedFrustrumPlanes() const { return occludedPlanes_; }
   void GetFrustrum2D(Frustrum2D_K& out) const;
+  CameraFrame_K& GetFrame() { return frame_; }
+  const CameraFrame_K& GetFrame() const { return frame_; }
 
   // Occlusion for the current frame.
   void DoOcclusion(const Occluder_KHdl& occluder);
@@ -119,6 +146,8 @@ class Camera_K : public Object_K {
   Mat4x4 view_{};
   Mat4x4 invView_[2]{};
   float fov_ = kDefaultFov;
+  float fovEdition_ = kDefaultFov;
+  CameraFrame_K frame_;
   float roll_ = 0.0f;
   Vec3f target_{0.0f, 0.0f, 3.0f};
   Vec3f eye_{0.0f, 0.0f, 0.0f};

@@ -31,6 +31,15 @@ class LightData_K : public ObjectDatas_K {
   void Load(void** cursor) override;
   void Clone(ObjectDatas_KHdl& target, const Object_KHdl& object) override;
 
+  // The light values as the renderer reads and sets them (the colours'
+  // alphas are kept).
+  const Vec3f& GetDir() const { return values.direction; }
+  Vec3f GetColor() const { return Vec3f(values.color); }
+  Vec3f GetAmbiant() const { return Vec3f(values.ambient); }
+  void SetDir(const Vec3f& d) { values.direction = d; }
+  void SetColor(const Vec3f& c) { values.color = Color(c.x, c.y, c.z, values.color.a); }
+  void SetAmbiant(const Vec3f& c) { values.ambient = Color(c.x, c.y, c.z, values.ambient.a); }
+
   uint32_t lightFlags = LF_DIRECTIONAL;
   LightValues_K values;
   Vec3f position{0, 0, 0};

@@ -436,9 +436,10 @@ long Lod_K::GetCollisionBoxes(Node_K* node, ObjectDatas_K*, const Sphere_K& sphe
   long added = 0;
   for (long i = 0; i < boxes_.GetSize(); ++i) {
     if (!ColFlagsPass(boxes_[i].flags, wanted, excluded) || !SphereVsBox(local, boxes_[i].box)) continue;
-    if (out.Add(BoxFlag_K{BoxToWorld(boxes_[i].box, node->GetWorldMatrix(), node->GetWorldScale()),
-                          boxes_[i].flags, node}) >= 0)
-      ++added;
+    BoxFlag_K listed;
+    listed.box = BoxToWorld(boxes_[i].box, node->GetWorldMatrix(), node->GetWorldScale());
+    listed.flags = boxes_[i].flags;
+    if (out.Add(listed) >= 0) ++added;
   }
   return added;
 }
@@ -455,7 +456,7 @@ long Lod_K::GetCollisionSpheres(Node_K* node, ObjectDatas_K*, const Sphere_K& sp
     const float r = s.radius + local.radius;
     if (!ColFlagsPass(spheres_[i].flags, wanted, excluded) || (s.center - local.center).GetNorm2() > r * r)
       continue;
-    if (out.Add(SphereFlag_K{node->GetWorldMatrix() * s, spheres_[i].flags, node}) >= 0) ++added;
+    if (out.Add(SphereFlag_K{node->GetWorldMatrix() * s, spheres_[i].flags}) >= 0) ++added;
   }
   return added;
 }

@@ -136,7 +136,32 @@ Node_K::Node_K() {
   }
 }
 
+namespace {
+
+// A node listed by a world's stored grids without having entered that world
+// leaves every grid that lists it.
+void LeaveStoredGrids(Node_K* node) {
+  WorldManager_K* mgr = gCore->WorldMgr;
+  if (!mgr || (node->GetCollisionRef() < 0 && node->GetDisplayRef() < 0)) return;
+  auto leave = [node](SeadHandle_K& grid, long& chain, Rect_K& rect) {
+    if (chain >= 0 && chain < grid.GetEntryCount() && grid.GetEntry(chain).node == node) grid.UnRef(chain, rect);
+  };
+  for (long id = 0; id < mgr->GetNbWorlds(); ++id)
+    if (World_K* w = mgr->GetWorld(id)) {
+      leave(w->CollisionGrid(), node->GetCollisionRef(), node->GetCollisionRect());
+      leave(w->DisplayGrid(), node->GetDisplayRef(), node->GetDisplayRect());
+    }
+}
+
+}  // namespace
+
 Node_K::~Node_K() {
+  // A node collected while a world's grids still list it would leave them
+  // pointing at freed memory.
+  if (worldId_ != -1)
+    UnRef();
+  else
+    LeaveStoredGrids(this);
   if (slot_ && gCore->MatrixBuffer) gCore->MatrixBuffer->RemoveMatrix(slot_);
 }
 

@@ -163,7 +163,7 @@ void Omni_K::Load(void** cursor) {
   color = in.V3();
   intensity = in.F32();
   effective = in.V3();
-  kept0 = in.F32();
+  start = in.F32();
   angle = in.F32();
   kept = in.V3();
   end = in.F32();

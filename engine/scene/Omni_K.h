@@ -80,7 +80,7 @@ class Omni_K : public Object_K {
   Vec3f color{1, 1, 1};
   float intensity = 1.0f;
   Vec3f effective{1, 1, 1};
-  float kept0 = 0.0f;
+  float start = 0.0f;  // where the falloff begins
   float angle = 0.0f;
   Vec3f kept{0, 0, 0};
   float end = 1.0f;

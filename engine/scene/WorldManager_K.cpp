@@ -84,6 +84,7 @@ void WorldManager_K::Assume() {
     if (World_K* w = GetWorld(id)) w->Assume();
 }
 
+
 bool WorldManager_K::MarkHandles() {
   for (long id = 0; id < mark_; ++id)
     if (World_K* w = GetWorld(id)) w->MarkHandles();

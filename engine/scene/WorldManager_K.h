@@ -25,7 +25,7 @@ class WorldManager_K : public MemObject_K {
   // A stage of the handle check: every registered world marks itself, so
   // that a check does not take a world from the game that plays it.
   bool MarkHandles();
-  // Before the sliced check sweeps: every registered world assumes.
+  // Tells every registered world that a handle sweep begins.
   void Assume();
 
   // The registered world of an id; null for an id not in use.

@@ -228,6 +228,14 @@ bool World_K::MarkHandles() {
   for (long i = 0; i < noFrustrum_.GetSize(); ++i) Mark(noFrustrum_[i]);
   for (long i = 0; i < subWorlds_.GetSize(); ++i) Mark(subWorlds_[i].subWorld);
   for (long i = 0; i < sceneDraws_.GetSize(); ++i) Mark(sceneDraws_[i]);
+  // A node the grids list lives as long as the world: the queries walk the
+  // grids, and a node cut off from the tree by a bad link is still listed.
+  for (const SeadHandle_K* grid : {static_cast<const SeadHandle_K*>(&displayGrid_),
+                                   static_cast<const SeadHandle_K*>(&collisionGrid_)})
+    for (long i = 0; i < grid->GetEntryCount(); ++i) {
+      const SeadEntry_K& e = grid->GetEntry(i);
+      if (e.cell >= 0 && e.node) Mark(e.node->AsNode()->GetNodeHdl());
+    }
   return true;
 }
 
@@ -656,6 +664,11 @@ bool World_K::GetClingLines(SeadZone_K& zone, const Segment_K& segment, ClingLin
   return result.found != 0;
 }
 
+bool World_K::GetClingLines(const Segment_K& segment, ClingLineResult_K& result) {
+  WorldQueryZone q(*this);
+  return GetClingLines(q.zone, segment, result);
+}
+
 long World_K::GetCollisions(SeadZone_K& zone, const Sphere_K& sphere, const Vec3f& direction, float distance,
                             ColLineResult_K* results, long max, uint64_t wanted, uint64_t excluded) {
   if (!results || max <= 0) return 0;
@@ -1005,6 +1018,10 @@ void World_K::Draw(DrawInfo_K& info) {
       r->DrawString(l.pos, l.text, l.color, 0.1f, 1.0f);
     }
   }
+}
+
+BaseObject_K* World_K::GetDrawData() const {
+  return drawContext_.IsNull() || !gCore->ClassMgr ? nullptr : gCore->ClassMgr->GetPtr(drawContext_);
 }
 
 void World_K::DrawSubWorldMap(DrawInfo_K& info) {

@@ -159,6 +159,7 @@ class World_K : public ResourceObject_K, public SeadWorld_K {
   bool GetCollisionMovingSphere(SeadZone_K& zone, const Capsule_K& capsule, ColLineResult_K& result,
                                 uint64_t wanted, uint64_t excluded);
   bool GetClingLines(SeadZone_K& zone, const Segment_K& segment, ClingLineResult_K& result);
+  bool GetClingLines(const Segment_K& segment, ClingLineResult_K& result);
   long GetCollisions(SeadZone_K& zone, const Sphere_K& sphere, const Vec3f& direction, float distance,
                      ColLineResult_K* results, long max, uint64_t wanted, uint64_t excluded);
   long GetCollisions(const Sphere_K& sphere, const Vec3f& direction, float distance, ColLineResult_K* results,
@@ -196,6 +197,11 @@ class World_K : public ResourceObject_K, public SeadWorld_K {
   void SetRoot(const Node_KHdl& root) { root_ = root; }
   const BaseObject_KHdl& GetDrawContext() const { return drawContext_; }
   void SetDrawContext(const BaseObject_KHdl& h) { drawContext_ = h; }
+  // What the world's viewports keep of it: the draw context's object (null
+  // when there is none), and the second of the two words copied into each of
+  // its draws (the first is the exclusion bit).
+  BaseObject_K* GetDrawData() const;
+  int32_t GetDrawWord() const { return unused_; }
   DynArray_K<AnimFrame_KHdl, 32>& GetAnimations() { return anims_; }
   DynArray_K<Graph_KHdl, 8>& GetGraphs() { return graphs_; }
   NodeArray_K& GetNodeList() { return nodes_; }

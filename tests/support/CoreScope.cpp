@@ -1,6 +1,7 @@
 #include "tests/support/CoreScope.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "engine/core/CoreGlobals_K.h"
 #include "engine/core/Name_K.h"
@@ -37,6 +38,15 @@ void TestConsole_K::AddCommand(const char* name, ConsoleHandler_K handler, const
 const char* TestConsole_K::GetParamStr(int i) const {
   return i >= 0 && i < static_cast<int>(words_.size()) ? words_[static_cast<std::size_t>(i)].c_str() : "";
 }
+
+bool TestConsole_K::IsParamFloat(int i) const {
+  const char* word = GetParamStr(i);
+  char* end = nullptr;
+  std::strtof(word, &end);
+  return *word && end && !*end;
+}
+
+float TestConsole_K::GetParamFloat(int i) const { return IsParamFloat(i) ? std::strtof(GetParamStr(i), nullptr) : 0.0f; }
 
 bool TestConsole_K::Run(const char* line) {
   std::vector<std::string> words;

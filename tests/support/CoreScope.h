@@ -20,6 +20,8 @@ class TestConsole_K : public ConsoleSink_K {
   void AddCommand(const char* name, ConsoleHandler_K handler, const char* help) override;
   int GetNbParam() const override { return static_cast<int>(words_.size()); }
   const char* GetParamStr(int i) const override;
+  bool IsParamFloat(int i) const override;
+  float GetParamFloat(int i) const override;
   uint32_t GetFlag() const override { return flag; }
   void SetFlag(uint32_t f) override { flag = f; }
   void EnableFlag(unsigned long bits) override { flag |= static_cast<uint32_t>(bits); }

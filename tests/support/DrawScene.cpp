@@ -16,8 +16,10 @@ DrawScene::DrawScene() : renderer(std::make_unique<RecordingRenderer>()) {
   oldRenderer_ = gData.MainRdr;
   oldFlags_ = gData.ProgramFlags;
   gData.MainRdr = renderer.get();
+  renderer->SetSize(640, 480);
   renderer->InitViewport(2);
   for (long v = 0; v < 2; ++v) {
+    renderer->viewports[v].SetPosAndSize(0, 0, 640, 480);
     renderer->viewports[v].SetWorld(world->GetHandle());
     renderer->viewports[v].SetCamera(cameraNode->GetNodeHdl());
   }
@@ -47,11 +49,11 @@ void DrawScene::Look(const Vec3f& eye, const Vec3f& target, float far) {
   camera->SetTarget(target);
   camera->SetFarClip(far);
   camera->UpdateObject(cameraNode, nullptr);
-  renderer->viewports[0].UpdateFrustrum(4.0f / 3.0f);
+  renderer->viewports[0].UpdateFrustrum();
 }
 
 void DrawScene::DrawViewport(long vp) {
   renderer->Clear();
-  renderer->DrawViewport(vp);
+  renderer->Draw(vp, 0.0f);
   world->EndDraw();
 }

@@ -1,8 +1,8 @@
 #pragma once
 // A world drawn through a recording renderer: its display grid of 2 x 2
 // unit cells over (-100, -100) .. (100, 100), boxes placed in it, a camera
-// node shown by viewports 0 and 1, and the renderer in gData while the
-// scene lives.
+// node shown by viewports 0 and 1 (each over the whole 640 x 480 frame), and
+// the renderer in gData while the scene lives.
 #include <memory>
 
 #include "engine/scene/Camera_K.h"

@@ -1,9 +1,10 @@
 #pragma once
 // A renderer that keeps what the engine asked of it: the 2D quads and texts,
 // the display settings, a frame of a chosen colour per row for the screen
-// shots, and what the worlds drew: per viewport the nodes whose objects were
-// drawn (with their clip flags and omni lights), the sort streams, lines,
-// 3D texts and strips.
+// shots, the viewports drawn and the passes of their draws, and what the
+// worlds drew: per viewport the nodes whose objects were drawn (with their
+// clip flags, omni lights and draw alpha), the sort streams, lines, 3D texts
+// and strips.
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -27,18 +28,35 @@ class RecordingRenderer : public Renderer_K {
     float a, b;
   };
 
+  using Renderer_K::Draw;
+  // The viewports drawn, in order.
+  void Draw(long viewport, float dt) override {
+    viewportsDrawn.push_back(viewport);
+    Renderer_K::Draw(viewport, dt);
+  }
+  // The passes of a viewport's draw: "View 1", "View 0", "Transparent",
+  // "PostEffects", each with the draw's pass word when it has one, and
+  // "Flush" for each end of the active viewport.
+  void SetViewMatrix(bool on) override { passes.push_back(on ? "View 1" : "View 0"); }
+  void DrawTransparent(DrawInfo_K& info) override { passes.push_back("Transparent " + std::to_string(info.flags)); }
+  void DrawPostRenderEffects(DrawInfo_K&) override { passes.push_back("PostEffects"); }
+  void FlushActiveViewport() override { passes.push_back("Flush"); }
+
   struct Drawn {
     long viewport;
     Node_K* node;
     Object_K* object;
     unsigned long clipFlags;
     std::vector<Node_K*> omnis;
+    // The draw alpha the object's own Draw left.
+    float alpha = 1.0f;
   };
   void DrawObject(DrawInfo_K& info, Object_K* object, ObjectDatas_K* datas) override {
-    Drawn d{info.viewportIndex, info.node, object, info.clipFlags, {}};
+    Drawn d{info.viewportIndex, info.node, object, info.clipFlags, {}, 1.0f};
     for (long i = 0; i < info.nbOmnis; ++i) d.omnis.push_back(info.omnis[i].node);
-    drawn.push_back(d);
     Renderer_K::DrawObject(info, object, datas);
+    d.alpha = info.factor;
+    drawn.push_back(d);
   }
   void PushSo(unsigned char so) override { sortStreams.push_back(so); }
   void DrawLine(const Vec3f&, const Vec3f&, const Color&, bool, bool) override { ++lines3D; }
@@ -100,6 +118,8 @@ class RecordingRenderer : public Renderer_K {
     strips.clear();
     texts3D.clear();
     lines3D = lines2D = 0;
+    viewportsDrawn.clear();
+    passes.clear();
   }
   // The first text drawn with that content, or null.
   const Text* FindText(const std::string& t) const {
@@ -117,5 +137,7 @@ class RecordingRenderer : public Renderer_K {
   std::vector<unsigned long> strips;
   std::vector<std::string> texts3D;
   int lines3D = 0, lines2D = 0;
+  std::vector<long> viewportsDrawn;
+  std::vector<std::string> passes;
   uint32_t (*rowColor)(long y) = nullptr;
 };

@@ -44,7 +44,7 @@ std::vector<uint8_t> LightRecordWriter::Omni(const OmniRecord& r) {
   Floats(b, r.color, 3);
   b.F32(r.intensity);
   Floats(b, r.effective, 3);
-  b.F32(r.kept0);
+  b.F32(r.start);
   b.F32(r.angle);
   Floats(b, r.kept, 3);
   b.F32(r.end);

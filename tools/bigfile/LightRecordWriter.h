@@ -32,7 +32,7 @@ struct OmniRecord {
   float color[3] = {1, 1, 1};
   float intensity = 1;
   float effective[3] = {1, 1, 1};
-  float kept0 = 0;
+  float start = 0;  // where the falloff begins
   float angle = 0;
   float kept[3] = {0, 0, 0};
   float end = 1;

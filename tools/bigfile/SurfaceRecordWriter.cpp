@@ -245,11 +245,19 @@ SurfaceRecord MakePatchGrid(const PatchGridSpec& s) {
     for (int pz = 0; pz < s.nz; ++pz) {
       SurfacePatchRecord p;
       p.flags = 0x8 | 0x10;  // edges 2 and 3 are walked backwards
-      p.edges[0] = static_cast<uint16_t>(GridEdgeAlongZ(s, px, pz));
-      p.edges[1] = static_cast<uint16_t>(GridEdgeAlongX(s, pz + 1, px));
-      p.edges[2] = static_cast<uint16_t>(GridEdgeAlongZ(s, px + 1, pz));
-      p.edges[3] = static_cast<uint16_t>(GridEdgeAlongX(s, pz, px));
-      const uint16_t corners[4] = {corner(px, pz), corner(px, pz + 1), corner(px + 1, pz + 1), corner(px + 1, pz)};
+      if (s.facesUp) {
+        p.edges[0] = static_cast<uint16_t>(GridEdgeAlongX(s, pz, px));
+        p.edges[1] = static_cast<uint16_t>(GridEdgeAlongZ(s, px + 1, pz));
+        p.edges[2] = static_cast<uint16_t>(GridEdgeAlongX(s, pz + 1, px));
+        p.edges[3] = static_cast<uint16_t>(GridEdgeAlongZ(s, px, pz));
+      } else {
+        p.edges[0] = static_cast<uint16_t>(GridEdgeAlongZ(s, px, pz));
+        p.edges[1] = static_cast<uint16_t>(GridEdgeAlongX(s, pz + 1, px));
+        p.edges[2] = static_cast<uint16_t>(GridEdgeAlongZ(s, px + 1, pz));
+        p.edges[3] = static_cast<uint16_t>(GridEdgeAlongX(s, pz, px));
+      }
+      const uint16_t corners[4] = {corner(px, pz), s.facesUp ? corner(px + 1, pz) : corner(px, pz + 1),
+                                   corner(px + 1, pz + 1), s.facesUp ? corner(px, pz + 1) : corner(px + 1, pz)};
       for (int k = 0; k < 4; ++k) p.colors[k] = p.normals[k] = p.uv1[k] = p.uv2[k] = corners[k];
       p.materialAnim = s.material ? s.material(px, pz) : 0;
       r.patches.push_back(p);

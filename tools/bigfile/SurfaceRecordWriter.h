@@ -83,12 +83,17 @@ ObjectHeaderRecord SurfaceHeader(const SurfaceRecord& record, uint32_t name);
 // A grid of nx x nz square patches of side `cell` from (x0, z0), the patch
 // (px, pz) covering x in [x0 + px cell, x0 + (px + 1) cell] and likewise in z.
 // Each patch's rows run along x and its columns along z: its corners 0 to 3
-// lie at (x, z), (x, z + cell), (x + cell, z + cell), (x + cell, z). The
-// Bezier control lattice has three steps per cell and takes its heights
-// from `height` (flat without one); neighbours share their edges.
+// lie at (x, z), (x, z + cell), (x + cell, z + cell), (x + cell, z), and its
+// collision faces look down (-y). With facesUp the patches are walked the
+// other way round, rows along z and columns along x, corners (x, z),
+// (x + cell, z), (x + cell, z + cell), (x, z + cell), and their faces look up,
+// as ground's must. The Bezier control lattice has three steps per cell and
+// takes its heights from `height` (flat without one); neighbours share their
+// edges.
 struct PatchGridSpec {
   int nx = 1, nz = 1;
   float x0 = 0, z0 = 0, cell = 3;
+  bool facesUp = false;
   std::function<float(float x, float z)> height;
   // The name id of each patch's material animation (0 without one).
   std::function<uint32_t(int px, int pz)> material;

@@ -16,6 +16,8 @@ PatchGridSpec Grid() {
   spec.nx = spec.nz = kPatches;
   spec.x0 = spec.z0 = kCorner;
   spec.cell = kCell;
+  // Ground: its faces look up, so that what falls on it stops.
+  spec.facesUp = true;
   const float centre = kCorner + kPatches * kCell / 2;
   spec.height = [centre](float x, float z) {
     const float dx = (x - centre) / 14.0f, dz = (z - centre) / 14.0f;
@@ -27,7 +29,7 @@ PatchGridSpec Grid() {
   return spec;
 }
 
-uint32_t AddHill(BigFileWriter& w, WorldRecord& world, uint32_t prev, uint32_t next) {
+SurfaceRecord Surface() {
   const PatchGridSpec spec = Grid();
   SurfaceRecord surface = MakePatchGrid(spec);
   for (int px = 0; px < kPatches; ++px)
@@ -36,6 +38,11 @@ uint32_t AddHill(BigFileWriter& w, WorldRecord& world, uint32_t prev, uint32_t n
   // The step's edge, hung from its south side.
   surface.clingEdges.push_back(MakeEdgeCol(surface, GridEdgeAlongX(spec, kPatches / 2, 1), 1));
   BuildSeadIndex(surface, 4, 2, 4);
+  return surface;
+}
+
+uint32_t AddHill(BigFileWriter& w, WorldRecord& world, uint32_t prev, uint32_t next) {
+  const SurfaceRecord surface = Surface();
 
   const uint32_t id = BigFileWriter::Id(kHill);
   const ObjectHeaderRecord header = SurfaceHeader(surface, BigFileWriter::Id(kSurface));

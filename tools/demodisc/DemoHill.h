@@ -8,6 +8,7 @@
 
 class BigFileWriter;
 struct PatchGridSpec;
+struct SurfaceRecord;
 struct WorldRecord;
 
 namespace DemoHill {
@@ -23,6 +24,8 @@ inline constexpr float kStep = 2.0f;
 
 // The grid the hill is made of.
 PatchGridSpec Grid();
+// The hill's surface: the grid with its edges, tree and index.
+SurfaceRecord Surface();
 // Adds the hill's surface and node between the brothers prev and next (name
 // ids) under ROOT, listed in the world's collision grid; returns the node's id.
 uint32_t AddHill(BigFileWriter& writer, WorldRecord& world, uint32_t prev, uint32_t next);

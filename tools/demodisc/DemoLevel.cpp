@@ -11,13 +11,18 @@
 #include "tools/bigfile/NodeRecordWriter.h"
 #include "tools/bigfile/SystemLibraryWriter.h"
 #include "tools/bigfile/WorldRecordWriter.h"
+#include "tools/demodisc/DemoAnimations.h"
 #include "tools/demodisc/DemoCameraZones.h"
 #include "tools/demodisc/DemoHill.h"
 #include "tools/demodisc/DemoLights.h"
+#include "tools/demodisc/DemoMaterials.h"
+#include "tools/demodisc/DemoMeshes.h"
+#include "tools/demodisc/DemoMovers.h"
 #include "tools/demodisc/DemoTextures.h"
 #include "tools/demodisc/DemoOccluder.h"
 #include "tools/demodisc/DemoPaths.h"
 #include "tools/demodisc/DemoSkeleton.h"
+#include "tools/demodisc/DemoSkin.h"
 #include "tools/demodisc/DemoSubLevel.h"
 
 namespace DemoLevel {
@@ -68,6 +73,7 @@ void AddLevel(BigFileWriter& w) {
   world.collision = MakeGridRecord(-kHalf, -kHalf, kHalf, kHalf, kCells, kCells);
   world.root = id("ROOT");
   DemoTextures::AddTextures(w);
+  DemoMaterials::AddMaterials(w);
 
   NodeRecord root = At(0, 0, 0);
   root.headSon = id(kSons[0].name);
@@ -81,10 +87,14 @@ void AddLevel(BigFileWriter& w) {
     if (i > 0) r.prevBrother = id(kSons[i - 1].name);
     if (i + 1 < n) r.nextBrother = id(kSons[i + 1].name);
     // After the last son come the paths (they insert themselves before this
-    // brother), the hill, then the lights.
+    // brother), the hill, the movers' ground, the meshes, then the lights.
     if (i + 1 == n)
-      r.nextBrother = DemoHill::AddHill(w, world, id(DemoPaths::kTrigger),
-                                        DemoLights::AddLights(w, world, id(DemoHill::kHill)));
+      r.nextBrother = DemoHill::AddHill(
+          w, world, id(DemoPaths::kTrigger),
+          DemoMovers::AddGround(
+              w, world, id(DemoHill::kHill),
+              DemoMeshes::AddMeshes(w, world, id(DemoMovers::kTrigger),
+                                    DemoLights::AddLights(w, world, id(DemoMeshes::kLastNode)))));
     if (d.radius >= 0) {
       // A box carries a level of detail of one collision box that fits its
       // bounding sphere (a cube of half side r / sqrt 3), centred on the node.
@@ -120,9 +130,13 @@ void AddLevel(BigFileWriter& w) {
 void AddPlayers(BigFileWriter& w) {
   // The player's node stands outside the level's tree; the game clones it.
   NodeRecord player = At(0, 0, 0);
+  player.object = BigFileWriter::Id(DemoSkin::kLod);
+  for (int i = 0; i < 4; ++i) player.sphere[i] = DemoSkin::kSphere[i];
   w.AddRecord("Node_K", kPlayer, {}, NodeRecordWriter::Write(player));
   w.AddRecord("GameObj_K", kPlayerLibraryPath, {}, SystemLibraryWriter::Data(std::vector<std::string>{kPlayer}));
   DemoSkeleton::AddPlayerSkeleton(w);
+  DemoAnimations::AddPlayerAnimations(w);
+  DemoSkin::AddPlayerSkin(w);
 }
 
 std::vector<uint8_t> BuildBigFile() {

@@ -24,8 +24,9 @@ inline constexpr const char* kPlayer = "PLAYER01";
 // Adds the level's records (nodes first, the world next) to a big file,
 // then the player object library.
 void AddLevel(BigFileWriter& writer);
-// The player object library: the node "PLAYER01", its library and the
-// player's skeleton.
+// The player object library: the node "PLAYER01", its library, the
+// player's skeleton, its animations and the skinned level of detail that
+// the node carries.
 void AddPlayers(BigFileWriter& writer);
 // The level's big file.
 std::vector<uint8_t> BuildBigFile();

@@ -500,3 +500,20 @@ TEST(Mat4x4Test, LookAtBuilders) {
   BuildLookAtRotation(VEC3F_RIGHT, VEC3F_UP, Q);
   ExpectSameRotation(Q, glm::angleAxis(1.5707963f, glm::vec3(0, 1, 0)), kTrig);
 }
+
+TEST(FastSmoothTest, StepsTowardTheTargetByTheRateAndReachesItOnALongStep) {
+  struct Case {
+    float dt, rate, expect;
+  } cases[] = {
+      {0.033f, 1.1f, 10.0f + 10.0f * 0.1f * 0.95f},  // one reference step: k = 0.1
+      {0.066f, 1.1f, 10.0f + 10.0f * 0.2f * 0.9f},   // twice as long: k = 0.2
+      {0.0f, 1.1f, 10.0f},                           // no step, no move
+      {1.0f, 1.1f, 20.0f},                           // k / 2 above 1: the target
+      {0.033f, 1.0f, 10.0f},                         // a rate of 1 holds the value
+  };
+  for (const Case& c : cases) {
+    float out = -1.0f;
+    FastSmooth(10.0f, 20.0f, c.rate, c.dt, out);
+    EXPECT_NEAR(out, c.expect, 1e-4f) << c.dt << " " << c.rate;
+  }
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "tests/support/GeometryTestUtil.h"
 
@@ -397,3 +398,46 @@ TEST(DistLineLineTest, SignedForCrossingLinesAndPositiveForParallelOnes) {
 }
 
 }  // namespace
+
+// The contact generators of the object queries, each adding at most one
+// contact to a list; inside a box they report -depth, unlike the report form.
+TEST(SphereContactGeneratorTest, ContactsOfEachObstacleKind) {
+  const Box_K box = AxisBox(Vec3f(0, 0, 0), Vec3f(1, 2, 3));
+  const Cylindre_K cyl{Vec3f(0, 0, 0), 2, Y, 0, 1};
+  const Vec4f a(0, 0, 0, 1), b(0, 0, 4, 1), c(4, 0, 0, 1);  // facing +y
+  struct Row {
+    const char* what;
+    std::function<bool(ColSphereResultArray_K&)> add;
+    Expect e;
+  };
+  const Row rows[] = {
+      {"spheres on one centre", [](auto& out) { return SphereVsSphere({{0, 0, 0}, 1}, {{0, 0, 0}, 1}, out, 7); },
+       {true, -1, {0, 0, 1}, {0, 0, 1}}},
+      {"spheres just touching", [](auto& out) { return SphereVsSphere({{2, 0, 0}, 1}, {{0, 0, 0}, 1}, out, 7); }, {}},
+      {"box, centre on its centre",
+       [&](auto& out) { return SphereVsBox({{0, 0, 0}, 1}, box, out, 7); }, {true, -1, {-1, 0, 0}, X}},
+      {"box, above a face", [&](auto& out) { return SphereVsBox({{0, 2.5f, 0}, 1}, box, out, 7); },
+       {true, 0.5f, {0, 2, 0}, Y}},
+      {"cylinder, under its base", [&](auto& out) { return SphereVsCylindre({{0, -0.5f, 0}, 1}, cyl, out, 7); },
+       {true, 0.5f, {0, 0, 0}, -Y}},
+      {"cylinder, beside it", [&](auto& out) { return SphereVsCylindre({{1.5f, 1, 0}, 1}, cyl, out, 7); },
+       {true, 0.5f, {1, 1, 0}, X}},
+      {"triangle, from the front", [&](auto& out) { return SphereVsTri({{1, 0.5f, 1}, 1}, a, b, c, out, 7); },
+       {true, 0.5f, {1, 0, 1}, Y}},
+      {"triangle, from behind", [&](auto& out) { return SphereVsTri({{1, -0.5f, 1}, 1}, a, b, c, out, 7); }, {}},
+      {"triangle, beyond its corner", [&](auto& out) { return SphereVsTri({{-0.5f, 0.5f, -0.5f}, 1}, a, b, c, out, 7); },
+       {true, std::sqrt(0.75f), {0, 0, 0}, Y}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    ColSphereResultArray_K out;
+    ASSERT_EQ(r.add(out), r.e.hit);
+    ASSERT_EQ(out.GetSize(), r.e.hit ? 1 : 0);
+    if (!r.e.hit) continue;
+    EXPECT_NEAR(out[0].distance, r.e.distance, 1e-5f);
+    ExpectNear(out[0].point, r.e.point, 1e-5f, "point");
+    ExpectNear(out[0].normal, r.e.normal, 1e-5f, "normal");
+    EXPECT_EQ(out[0].flags, 7u);
+    EXPECT_EQ(out[0].node, nullptr);
+  }
+}

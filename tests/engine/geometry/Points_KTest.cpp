@@ -68,6 +68,7 @@ TEST(Points_KTest, AVertexSetReadsItsVerticesRecordsAndMorphTargetsAndAReloadRes
   s.Load(*p, smaller);
   EXPECT_EQ(p->GetVertices().GetSize(), 1);
   EXPECT_EQ(p->GetTBVtx().GetSize(), 0);
+  EXPECT_EQ(p->GetTBVtx().GetArrayPtr(), nullptr);  // a count of 0 frees the buffer
   EXPECT_EQ(p->GetMorpher().GetTargets().GetSize(), 0);
 
   // A count beyond the record: reported, left empty, read to its end.

@@ -47,6 +47,7 @@ TEST_F(ClassTables_KTest, RowsAreRegisteredInOrderWithThePlatformRowsAfterAnimat
   EXPECT_EQ(NameAt(engine + platform - 1), Name_K("ObjectsBreak_K"));
   EXPECT_EQ(cm().GetClassDesc(cm().GetClassIndex(Name_K("Animation_K"))).typeFlags, 1);
   EXPECT_EQ(cm().GetClassDesc(cm().GetClassIndex(Name_K("Mesh_K"))).parent, Name_K("Points_K"));
+  EXPECT_EQ(cm().GetClassDesc(cm().GetClassIndex(Name_K("Mesh_K"))).typeFlags, 1);
 }
 
 TEST_F(ClassTables_KTest, InheritanceFollowsTheRegistryParents) {
@@ -72,7 +73,7 @@ TEST_F(ClassTables_KTest, InheritanceFollowsTheRegistryParents) {
 }
 
 TEST_F(ClassTables_KTest, OnlyClassesWithAFactoryAreCreated) {
-  const char* none[] = {"Object_K", "Manipulator_K", "PlayParticles_K", "ResourceObject_K", "Mesh_K", "GenWorld_K"};
+  const char* none[] = {"Object_K", "Manipulator_K", "PlayParticles_K", "ResourceObject_K", "Particles_K", "GenWorld_K"};
   for (const char* name : none) EXPECT_TRUE(cm().NewObject(name).IsNull()) << name;
   EXPECT_TRUE(s.ConsoleSaid("cannot be created"));
 

@@ -1,13 +1,16 @@
 // The demo disc's hill played in-process: the program's patch collision
 // cache, and the hill's surface as the level loads it, with its shared
-// edges, its tessellation, its edges and its voxel index.
+// edges, its tessellation, its edges and its voxel index; and the hill
+// colliding in the level's world: its faces, its rim's wall and its ledge.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "engine/geometry/ClingLineResult_K.h"
 #include "engine/geometry/ColSurfaceCache_K.h"
+#include "engine/geometry/CollisionReport_K.h"
 #include "engine/geometry/SeadIndex_K.h"
 #include "engine/geometry/Surface_K.h"
 #include "engine/program/Console_K.h"
@@ -96,22 +99,24 @@ TEST_F(DemoHillTest, NeighbouringPatchesShareTheirBordersInNetAndTessellation) {
       ExpectNear(grid[15].Xyz(), net.P[3][3].Xyz(), 1e-4f, "corner 2");
       Vec4f own[16];
       for (int i = 0; i < 16; ++i) own[i] = grid[i];
-      if (pz + 1 < DemoHill::kPatches) {
-        QuadCtrlPoint_K next;
-        surface->GetQuadPatchCtrlPoint(patches[At(px, pz + 1)], next);
-        const Vec4f* g = surface->GetCollisionPtr(At(px, pz + 1));
-        for (int i = 0; i < 4; ++i) {
-          ExpectNear(net.P[i][3].Xyz(), next.P[i][0].Xyz(), 0, "net along z");
-          ExpectNear(own[i * 4 + 3].Xyz(), g[i * 4].Xyz(), 1e-4f, "grid along z");
-        }
-      }
+      // The hill's patches look up: their rows run along z, their columns
+      // along x.
       if (px + 1 < DemoHill::kPatches) {
         QuadCtrlPoint_K next;
         surface->GetQuadPatchCtrlPoint(patches[At(px + 1, pz)], next);
         const Vec4f* g = surface->GetCollisionPtr(At(px + 1, pz));
+        for (int i = 0; i < 4; ++i) {
+          ExpectNear(net.P[i][3].Xyz(), next.P[i][0].Xyz(), 0, "net along x");
+          ExpectNear(own[i * 4 + 3].Xyz(), g[i * 4].Xyz(), 1e-4f, "grid along x");
+        }
+      }
+      if (pz + 1 < DemoHill::kPatches) {
+        QuadCtrlPoint_K next;
+        surface->GetQuadPatchCtrlPoint(patches[At(px, pz + 1)], next);
+        const Vec4f* g = surface->GetCollisionPtr(At(px, pz + 1));
         for (int j = 0; j < 4; ++j) {
-          ExpectNear(net.P[3][j].Xyz(), next.P[0][j].Xyz(), 0, "net along x");
-          ExpectNear(own[12 + j].Xyz(), g[j].Xyz(), 1e-4f, "grid along x");
+          ExpectNear(net.P[3][j].Xyz(), next.P[0][j].Xyz(), 0, "net along z");
+          ExpectNear(own[12 + j].Xyz(), g[j].Xyz(), 1e-4f, "grid along z");
         }
       }
     }
@@ -142,4 +147,70 @@ TEST_F(DemoHillTest, TheVoxelIndexFindsThePatchesNearARayOrASphereAndNotTheFarOn
   l = listed();
   for (int p : {At(0, 2), At(0, 3), At(1, 2), At(1, 3)}) EXPECT_TRUE(std::binary_search(l.begin(), l.end(), p)) << p;
   for (int p : l) EXPECT_FALSE(far(p)) << p;
+}
+
+TEST_F(DemoHillTest, TheHillStopsARayOnItsFacesAndASegmentAtItsRimsWall) {
+  World_K* world = gData.GameMgr->GetGame(0)->GetWorldPtr();
+  // Down onto the mound's top: a face, kind 0 with the material's flags.
+  const float x = DemoHill::kCorner + 1.5f * DemoHill::kCell, z = DemoHill::kCorner + 1.5f * DemoHill::kCell;
+  ColLineResult_K down;
+  ASSERT_TRUE(world->GetCollisionLines(Segment_K(Vec3f(x, 40, z), Vec3f(0, -1, 0), 60), down, ColMask(0, ~0u), 0));
+  EXPECT_EQ(down.node, hill);
+  EXPECT_EQ(down.flags, ColMask(0, 7));
+  EXPECT_GT(down.normal.y, 0.5f);
+  EXPECT_NEAR(down.point.x, x, 1e-3f);
+  EXPECT_GT(down.point.y, 0);
+  EXPECT_LT(down.point.y, 10);
+  // Across the north rim, above the ground: the wall standing on the edge.
+  const float rim = DemoHill::kCorner + DemoHill::kPatches * DemoHill::kCell;
+  const Segment_K across(Vec3f(x, 8, rim - 5), Vec3f(0, 0, 1), 10);
+  ColLineResult_K wall;
+  ASSERT_TRUE(world->GetCollisionLines(across, wall, ColMask(COLHI_SURFACE_EDGES, ~0u), 0));
+  EXPECT_EQ(wall.node, hill);
+  EXPECT_EQ(wall.flags, ColMask(COLHI_SURFACE_EDGES, 0));
+  EXPECT_NEAR(wall.point.z, rim, 0.05f);
+  EXPECT_NEAR(wall.distance, 5, 0.05f);
+  EXPECT_LT(wall.normal.z, -0.9f);
+  // Without the edges asked for, the same segment passes over the rim.
+  ColLineResult_K over;
+  EXPECT_FALSE(world->GetCollisionLines(across, over, ColMask(0, ~0u), 0));
+}
+
+TEST_F(DemoHillTest, AClingQueryFindsTheStepsEdgeAndTheWalksMoveAlongIt) {
+  World_K* world = gData.GameMgr->GetGame(0)->GetWorldPtr();
+  const Mat4x4& m = hill->GetWorldMatrix();
+  // Across the middle of the edge's second piece, from south to north.
+  Vec3f a, b;
+  surface->GetEdgeLengthAndPosFromT(m, 0, 0.25f, &a);
+  surface->GetEdgeLengthAndPosFromT(m, 0, 0.5f, &b);
+  const Vec3f mid = (a + b) * 0.5f;
+  ClingLineResult_K found;
+  ASSERT_TRUE(world->GetClingLines(Segment_K(mid - Vec3f(0, 0, 1.5f), Vec3f(0, 0, 1), 3), found));
+  EXPECT_EQ(found.node, hill);
+  EXPECT_EQ(found.object, surface);
+  EXPECT_EQ(found.clingEdge, 0u);
+  EXPECT_NEAR(found.parameter, 0.375f, 1e-4f);
+  EXPECT_NEAR(found.distance, 1.5f, 1e-3f);
+  ExpectNear(found.point, mid, 1e-3f);
+  // Hung from its south side: the normal points south.
+  EXPECT_LT(found.normal.z, 0);
+
+  // Two units on along the edge, then back: the walks agree with each other.
+  Vec3f at;
+  const float here = surface->GetEdgeLengthAndPosFromT(m, 0, found.parameter, &at);
+  Vec3f ahead;
+  const float t = surface->GetEdgePosAndTFromLen(m, 0, here + 2, ahead);
+  EXPECT_GT(t, found.parameter);
+  EXPECT_NEAR(surface->GetEdgeLengthAndPosFromT(m, 0, t, nullptr), here + 2, 1e-3f);
+  EXPECT_NEAR((ahead - at).GetNorm(), 2, 0.05f);
+  EXPECT_GT(ahead.x, at.x);
+  Vec3f back;
+  EXPECT_NEAR(surface->GetEdgePosAndTFromLen(m, 0, here, back), found.parameter, 1e-4f);
+  ExpectNear(back, at, 1e-3f);
+  // Past the edge's end the walk stops on it.
+  Vec3f end;
+  const float total = surface->GetEdgeLengthAndPosFromT(m, 0, 1, &end);
+  Vec3f beyond;
+  EXPECT_EQ(surface->GetEdgePosAndTFromLen(m, 0, total + 5, beyond), 1.0f);
+  ExpectNear(beyond, end, 0);
 }

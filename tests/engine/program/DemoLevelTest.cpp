@@ -248,6 +248,8 @@ TEST_F(DemoLevelTest, ViewportZeroDrawsTheBoxesInFrontOfTheCameraAndNotThoseBehi
     camNode->Changed();
     camNode->InitNode(false);
     camera->SetFarClip(200.0f);
+    // Wide enough (64 degrees across) for the boxes at the sides.
+    camera->SetFov(1.12f);
     camera->SetTarget(target);
     camera->UpdateObject(camNode, nullptr);
     rec.viewports[0].UpdateFrustrum();

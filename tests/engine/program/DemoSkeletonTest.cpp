@@ -46,7 +46,9 @@ class DemoSkeletonTest : public ProgramFixture {
 }  // namespace
 
 TEST_F(DemoSkeletonTest, ThePlayersSkeletonLoadsAndShowsInTheMatrixUsage) {
-  EXPECT_NE(said.find("1 Skel - 13 Bones"), std::string::npos) << said;
+  // The resource and a copy for each node that shows the player's skin (the
+  // library's player node and the game's).
+  EXPECT_NE(said.find("3 Skel - 39 Bones"), std::string::npos) << said;
   Skel_K* k = Skeleton();
   ASSERT_NE(k, nullptr);
   ASSERT_NE(k->GetRoot(), nullptr);

@@ -61,11 +61,14 @@ class DemoSubLevelTest : public ProgramFixture {
     for (int f = 0; f < 300 && (!SubWorld().GetPtr() || gData.ClassMgr->IsBigFileOpened()); ++f) _CoreMainLoop();
     return SubWorld().GetPtr() != nullptr && !gData.ClassMgr->IsBigFileOpened();
   }
-  // Whether a ray cast down onto the box meets it, through the world.
-  bool HitsFromAbove(const Vec3f& at) const {
+  // Whether a ray cast down onto the box meets it, through the world (below
+  // it lies the level's ground, which the ray meets when the box is gone).
+  bool HitsFromAbove(const Node_K* box) const {
+    const Vec3f at = box->GetWorldTranslation();
     ColLineResult_K hit;
     return world->GetCollisionLines(Segment_K(Vec3f(at.x, at.y + 10, at.z), Vec3f(0, -1, 0), 20), hit,
-                                    ColMask(0x200, ~0u), 0);
+                                    ColMask(0x200, ~0u), 0) &&
+           hit.node == box;
   }
 
   TempDisc disc;
@@ -100,7 +103,7 @@ TEST_F(DemoSubLevelTest, TheWorldListsTheSubLevelAndItsFileLoadsOutOfTheGame) {
     EXPECT_EQ(box->GetParent(), root) << name;
     EXPECT_NE(box->GetFlag() & SubWorld_K::kNoAgent, 0u) << name;
     EXPECT_TRUE(box->GetAgent().IsNull()) << name;
-    EXPECT_FALSE(HitsFromAbove(box->GetWorldTranslation())) << name;
+    EXPECT_FALSE(HitsFromAbove(box)) << name;
   }
 }
 
@@ -118,7 +121,7 @@ TEST_F(DemoSubLevelTest, LoadSubLevelHangsTheBoxesInAndRemoveSubLevelTakesThemOu
       ASSERT_NE(box, nullptr) << name;
       EXPECT_EQ(box->GetWorldId(), 0) << name;
       EXPECT_EQ(box->GetFlag() & (SubWorld_K::kNoAgent | Node_K::NF_HIDDEN), 0u) << name;
-      EXPECT_TRUE(HitsFromAbove(box->GetWorldTranslation())) << name;
+      EXPECT_TRUE(HitsFromAbove(box)) << name;
       // Each box has an agent of the game, told that record 0 is present.
       auto* agent = dynamic_cast<LodAgent_K*>(box->GetAgent().GetPtr());
       ASSERT_NE(agent, nullptr) << name;
@@ -142,7 +145,7 @@ TEST_F(DemoSubLevelTest, LoadSubLevelHangsTheBoxesInAndRemoveSubLevelTakesThemOu
       ASSERT_NE(box, nullptr) << name;
       EXPECT_NE(box->GetFlag() & SubWorld_K::kNoAgent, 0u) << name;
       EXPECT_TRUE(box->GetAgent().IsNull()) << name;
-      EXPECT_FALSE(HitsFromAbove(box->GetWorldTranslation())) << name;
+      EXPECT_FALSE(HitsFromAbove(box)) << name;
     }
     // Out of the game and forgotten, the piece goes with the next check.
     gData.ClassMgr->CheckHandles();

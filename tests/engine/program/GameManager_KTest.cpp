@@ -277,10 +277,10 @@ TEST_F(GameManager_KTest, ASecondGameTakesTheViewportsAfterTheFirstAndMovesDownW
   ASSERT_TRUE(Line("SetGame ONE 1"));
   ASSERT_TRUE(Line("SetGame TWO 2"));
   ASSERT_TRUE(Line("ActivateGame ONE"));
-  rdr().frameFlags = 0;
+  rdr().DisableEffectFlag(Renderer_K::kImageMode);
   ASSERT_TRUE(Line("ActivateGame TWO"));
   EXPECT_EQ(rdr().nbViewports, 3);
-  EXPECT_TRUE(rdr().frameFlags & 0x2);
+  EXPECT_TRUE(rdr().IsEffectFlag(Renderer_K::kImageMode));
   ExpectShows("ONE", 0, 1);
   ExpectShows("TWO", 1, 2);
   EXPECT_EQ(GameOf("TWO")->GetCamera(1).GetPtr()->GetViewport(), 2);

@@ -25,12 +25,18 @@ StepCounts counts;
 
 class CountingMovie : public Movie_K {
  public:
-  void MarkHandles() override { ++counts.movieMarks; }
+  bool MarkHandles() override {
+    ++counts.movieMarks;
+    return true;
+  }
 };
 class CountingRenderer : public Renderer_K {
  public:
   void MarkHandles() override { ++counts.rendererMarks; }
-  void Minimize() override { ++counts.rendererShrinks; }
+  long Minimize() override {
+    ++counts.rendererShrinks;
+    return 0;
+  }
   void CleanAllDatas() override { ++counts.rendererCleans; }
 };
 class CountingInput : public InputPlatForm_K {
@@ -39,7 +45,10 @@ class CountingInput : public InputPlatForm_K {
 };
 class CountingScriptInput : public ScriptInputManager_K {
  public:
-  void Minimize() override { ++counts.scriptInputShrinks; }
+  long Minimize() override {
+    ++counts.scriptInputShrinks;
+    return 0;
+  }
 };
 
 class ProgramCollectionTest : public ProgramFixture {

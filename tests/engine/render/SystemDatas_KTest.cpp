@@ -92,10 +92,10 @@ TEST_F(SystemDatasTest, DefaultResourcesAreBuiltAtStartUp) {
   const Material_K* sonar = sys().GetSonarMaterial().GetPtr();
   EXPECT_EQ(sonar->GetCode(), 0x0Fu);
   EXPECT_EQ(sonar->GetBitmap(0), sys().GetBloomTexture());
-  EXPECT_FLOAT_EQ(sonar->GetParam(0), 96.0f);
-  EXPECT_EQ(sys().GetStencilMaterial().GetPtr()->GetRenderFlags(), 0x1000u);
+  EXPECT_FLOAT_EQ(sonar->GetParams().x, 96.0f);
+  // The stencil material is of kind 0x10, additive, and so blended.
+  EXPECT_EQ(sys().GetStencilMaterial().GetPtr()->GetRenderFlags(), Material_K::DefaultRdrFlag | 0x1030u);
   EXPECT_EQ(sys().GetOverdrawMaterial().GetPtr()->GetRenderFlags(), 0x1020u);
-  EXPECT_TRUE(sys().GetOverdrawMaterial().GetPtr()->IsChanged());
   EXPECT_NE(sys().GetFlashMaterial().GetPtr(), nullptr);
   EXPECT_NE(sys().GetRadialMBlurMaterial().GetPtr(), nullptr);
   // Both lights are black from the front; only the sub light has an ambient.

@@ -97,7 +97,8 @@ class CameraEngineScene {
     cm().RegisterClass("CameraStream_K", "Manipulator_K", CameraStream_K::NewObject);
     oldRdr = gData.MainRdr;
     gData.MainRdr = &rdr;
-    rdr.nbViewports = 1;
+    rdr.Init(640, 480);
+    rdr.InitViewport(1);
 
     zone = New<CameraZone_K>("CameraZone_K");
     const std::vector<uint8_t> bytes = CameraZoneRecordWriter::Write(zones);

@@ -291,8 +291,8 @@ TEST(Lod_KTest, BoxAndSphereGathersHandBackWorldPrimitives) {
   const Sphere_K around(Vec3f(100, 0, 0), 30);
   EXPECT_EQ(t.placed.lod->GetCollisionBoxes(t.placed.node, t.placed.datas, around, boxes, ColMask(0, ~0u), 0), 1);
   ASSERT_EQ(boxes.GetSize(), 1);
-  EXPECT_NEAR(boxes[0].box.GetCenter().x, 100.0f, 1e-4f);
-  EXPECT_NEAR(boxes[0].box.GetHalf().x, 2.0f, 1e-4f);
+  EXPECT_NEAR(boxes[0].box.center.x, 100.0f, 1e-4f);
+  EXPECT_NEAR(boxes[0].box.half.x, 2.0f, 1e-4f);
   EXPECT_EQ(boxes[0].flags, 2u);
   EXPECT_EQ(t.placed.lod->GetCollisionSpheres(t.placed.node, t.placed.datas, around, spheres, ColMask(0, ~0u), 0), 1);
   ASSERT_EQ(spheres.GetSize(), 1);

@@ -16,6 +16,7 @@
 #include "tools/bigfile/NodeRecordWriter.h"
 #include "tools/bigfile/WorldRecordWriter.h"
 #include "tools/demodisc/DemoLevel.h"
+#include "tools/demodisc/DemoMovers.h"
 
 namespace {
 
@@ -34,6 +35,9 @@ struct BoxSpec {
   uint32_t flags = 1;
   float centreY = 0;
   bool shadowTree = false;
+  // False: listed in the grid but left out of the tree, as a bad link leaves
+  // a loaded node.
+  bool inTree = true;
 };
 
 class WorldCollisionTest : public WorldLoadingFixture {
@@ -59,7 +63,11 @@ class WorldCollisionTest : public WorldLoadingFixture {
     world.collision = MakeGridRecord(-kHalf, -kHalf, kHalf, kHalf, kCells, kCells);
     world.root = Id("ROOT");
     NodeRecord root;
-    if (!boxes.empty()) root.headSon = Id(boxes[0].name);
+    for (const BoxSpec& b : boxes)
+    if (b.inTree) {
+      root.headSon = Id(b.name);
+      break;
+    }
     w.AddRecord("Node_K", "ROOT", {}, NodeRecordWriter::Write(root));
     for (std::size_t i = 0; i < boxes.size(); ++i) {
       const BoxSpec& b = boxes[i];
@@ -90,9 +98,19 @@ class WorldCollisionTest : public WorldLoadingFixture {
       r.invWorld[13] = -b.y;
       r.invWorld[14] = -b.z;
       r.object = Id(lod);
-      r.parent = Id("ROOT");
-      if (i > 0) r.prevBrother = Id(boxes[i - 1].name);
-      if (i + 1 < boxes.size()) r.nextBrother = Id(boxes[i + 1].name);
+      if (b.inTree) {
+        r.parent = Id("ROOT");
+        for (std::size_t k = i; k-- > 0;)
+          if (boxes[k].inTree) {
+            r.prevBrother = Id(boxes[k].name);
+            break;
+          }
+        for (std::size_t k = i + 1; k < boxes.size(); ++k)
+          if (boxes[k].inTree) {
+            r.nextBrother = Id(boxes[k].name);
+            break;
+          }
+      }
       const float radius = std::fabs(b.centreY) + b.half * std::sqrt(3.0f);
       r.sphere[0] = b.x;
       r.sphere[1] = b.y;
@@ -136,10 +154,15 @@ TEST_F(WorldCollisionTest, ARayCastDownOnTheDemoLevelHitsEachBoxTopWithItsNode) 
     EXPECT_NEAR(hit.point.y, top, 1e-3f) << name;
     EXPECT_EQ(hit.node, box) << name;
   }
-  // Between the boxes the ray meets nothing, and a stale found byte is cleared.
+  // Between the boxes the ray meets the ground slab under the level; one
+  // that stops short of it meets nothing, and a stale found byte is cleared.
+  ColLineResult_K ground;
+  ASSERT_TRUE(world->GetCollisionLines(DownFrom(Vec3f(0, 0, 0)), ground, kBoxes, 0));
+  EXPECT_EQ(ground.node, NodeOf(world, DemoMovers::kSlab));
+  EXPECT_NEAR(ground.point.y, DemoMovers::kGroundY, 1e-3f);
   ColLineResult_K miss;
   miss.found = 1;
-  EXPECT_FALSE(world->GetCollisionLines(DownFrom(Vec3f(0, 0, 0)), miss, kBoxes, 0));
+  EXPECT_FALSE(world->GetCollisionLines(Segment_K(Vec3f(0, 10, 0), kDown, 5), miss, kBoxes, 0));
   EXPECT_EQ(miss.found, 0);
 }
 
@@ -172,6 +195,25 @@ TEST_F(WorldCollisionTest, NodesLeftOutByTheirFlagsAreNeverAsked) {
     // The whole-world zone leaves no mark bit behind.
     EXPECT_EQ(box->GetFlag() & 6u, 0u) << c.what;
   }
+}
+
+TEST_F(WorldCollisionTest, ANodeOutOfTheTreeButListedInTheGridOutlivesAHandleCheck) {
+  BoxSpec cut{"B", 5, 0, 5, 1};
+  cut.inTree = false;
+  World_K* world = LoadBoxes({{"A", -5, 0, -5, 1}, cut});
+  ASSERT_NE(world, nullptr);
+  const Node_KHdl hdl(scope->cm().GetObjectByName(Name_K("B"), Name_K("Node_K")));
+  Node_K* box = hdl.GetPtr();
+  ASSERT_NE(box, nullptr);
+  ASSERT_EQ(box->GetParent(), nullptr);
+  // Only the world is kept: what it does not hold goes.
+  ObjectSystemScope::Roots().clear();
+  ObjectSystemScope::Roots().push_back(world->GetHandle());
+  scope->cm().CheckHandles();
+  ASSERT_EQ(hdl.GetPtr(), box);
+  ColLineResult_K hit;
+  EXPECT_TRUE(world->GetCollisionLines(DownFrom(Vec3f(5, 0, 5)), hit, kBoxes, 0));
+  EXPECT_EQ(hit.node, box);
 }
 
 TEST_F(WorldCollisionTest, ANodeSwitchedOffAfterItsZoneWasFilledIsNotAsked) {

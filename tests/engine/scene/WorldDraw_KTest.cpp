@@ -226,7 +226,7 @@ TEST_F(WorldDraw_KTest, AWorldNotDrawnStillShowsItsDebugTexts) {
   s.world->AddDebugLabel({0, 0, 5}, "here", Color(0.5f, 0.5f, 0.5f, 1));
   s.world->AddDebugLabel2D({10, 10}, "flat", Color(0.5f, 0.5f, 0.5f, 1));
   s.renderer->Clear();
-  s.renderer->DrawViewport(0);
+  s.renderer->Draw(0, 0.0f);
   EXPECT_FALSE(s.Drawn(0, n));
   EXPECT_TRUE(s.renderer->sortStreams.empty());
   ASSERT_NE(s.renderer->FindText("No Occlusion"), nullptr);
@@ -240,18 +240,22 @@ TEST_F(WorldDraw_KTest, AWorldNotDrawnStillShowsItsDebugTexts) {
   // The texts switch off as a whole.
   gData.ProgramFlags |= PF_HIDE_DEBUG_TEXTS;
   s.renderer->Clear();
-  s.renderer->DrawViewport(0);
+  s.renderer->Draw(0, 0.0f);
   EXPECT_EQ(s.renderer->FindText("No Occlusion"), nullptr);
 }
 
-TEST_F(WorldDraw_KTest, TheRendererDrawsEachViewportAndEndsEachWorldOnce) {
+TEST_F(WorldDraw_KTest, TheRendererDrawsEachViewportAndTheFramesEndEndsTheirWorlds) {
   Node_K* n = s.AddBox("n", {0, 0, 30});
   s.world->AddDebugLine({0, 0, 0}, {1, 1, 1}, Color(0.5f, 0, 0, 1));
   s.renderer->Clear();
-  s.renderer->Draw(0.0f);
+  s.renderer->Draw(0.02f);
   EXPECT_TRUE(s.renderer->WasDrawn(0, n));
   EXPECT_TRUE(s.renderer->WasDrawn(1, n));
-  EXPECT_EQ(s.renderer->lines3D, 2);  // in both viewports, then emptied
+  EXPECT_EQ(s.renderer->lines3D, 2);  // in both viewports
+  // A frame without a time step ends no world's draw.
+  s.renderer->EndRender(0.0f);
+  EXPECT_EQ(s.world->GetNbDebugPrimitives(), 1);
+  s.renderer->EndRender(0.02f);
   EXPECT_EQ(s.world->GetNbDebugPrimitives(), 0);
 }
 
@@ -285,31 +289,36 @@ TEST_F(WorldDraw_KTest, TheSubWorldMapLabelsEachSubLevelByItsState) {
   table[2].kind = 2;
   SubWorld_K::SubWorldDisplayID = 7;  // clamped to the last entry
   s.renderer->Clear();
-  s.renderer->DrawViewport(0);
+  s.renderer->Draw(0, 0.0f);
   EXPECT_EQ(SubWorld_K::SubWorldDisplayID, 2);
   EXPECT_NE(s.renderer->FindText("Loaded    "), nullptr);
   EXPECT_NE(s.renderer->FindText("Loading   "), nullptr);
   SubWorld_K::SubWorldDisplayID = 0;
   s.world->EndDraw();
   s.renderer->Clear();
-  s.renderer->DrawViewport(0);
+  s.renderer->Draw(0, 0.0f);
   EXPECT_NE(s.renderer->FindText("Loaded  * "), nullptr);
   EXPECT_NE(s.renderer->FindText("Loading  >"), nullptr);
   s.world->EndDraw();
   table.SetSize(0);
 }
 
-TEST_F(WorldDraw_KTest, AViewportWithoutACameraDrawsItsWorldUnculledAndOneWithoutAWorldNothing) {
-  Node_K* behind = s.AddBox("behind", {0, 0, -30});
+TEST_F(WorldDraw_KTest, AViewportWithoutACameraOrAWorldDrawsNoScene) {
+  Node_K* ahead = s.AddBox("ahead", {0, 0, 30});
   s.renderer->viewports[1].SetCamera(BaseObject_KHdl());
   s.DrawViewport(1);
-  EXPECT_TRUE(s.Drawn(1, behind));
+  EXPECT_TRUE(s.renderer->drawn.empty());
+  s.renderer->viewports[1].SetCamera(s.cameraNode->GetNodeHdl());
   s.renderer->viewports[1].SetWorld(BaseObject_KHdl());
   s.DrawViewport(1);
   EXPECT_TRUE(s.renderer->drawn.empty());
-  s.renderer->DrawViewport(7);
-  s.renderer->DrawViewport(-1);
+  s.DrawViewport(0);
+  EXPECT_TRUE(s.Drawn(0, ahead));
+  s.renderer->Clear();
+  s.renderer->Draw(7, 0.0f);
+  s.renderer->Draw(-1, 0.0f);
   EXPECT_TRUE(s.renderer->drawn.empty());
+  EXPECT_TRUE(s.renderer->passes.empty());
 }
 
 }  // namespace

@@ -1,0 +1,33 @@
+#pragma once
+// The level's materials: one on each of the level's textures, written into
+// the level's big file as records of class "Material_K", with a spread of
+// render flags, opacities and texture transforms.
+#include <cstdint>
+
+class BigFileWriter;
+
+namespace DemoMaterials {
+
+struct Material {
+  const char* name;
+  const char* texture;
+  float alpha;
+  uint32_t flags;   // besides the default render flag
+  float angle;      // of the texture transform
+  uint8_t texFlags;
+};
+inline constexpr Material kMaterials[] = {
+    {"MAT_C4", "TEX_C4", 1.0f, 0, 0.0f, 0},
+    {"MAT_C8", "TEX_C8", 1.0f, 0x300, 0.0f, 0},           // clamped in s and t
+    {"MAT_A1R5G5B5", "TEX_A1R5G5B5", 1.0f, 0, 0.0f, 0},   // blended by its texture
+    {"MAT_R5G6B5", "TEX_R5G6B5", 0.5f, 0x20000, 0.0f, 0}, // translucent, both faces
+    {"MAT_A4R4G4B4", "TEX_A4R4G4B4", 1.0f, 0x1000, 0.0f, 0},  // additive
+    {"MAT_BGRA", "TEX_BGRA", 1.0f, 0, 0.785398f, 0x10},   // turned about its centre
+    {"MAT_BGR", "TEX_BGR", 1.0f, 0x1, 0.0f, 0},           // a cut-out
+    {"MAT_CMPR", "TEX_CMPR", 1.0f, 0x100000, 0.0f, 0},
+    {"MAT_I8", "TEX_I8", 1.0f, 0x2000, 0.0f, 0},          // subtractive
+};
+
+void AddMaterials(BigFileWriter& writer);
+
+}  // namespace DemoMaterials

@@ -1,0 +1,43 @@
+#pragma once
+// The demo level's static geometry, hung after the hill as brothers under
+// ROOT: the mesh "GROUND", one 60 x 60 tile of quads in two materials under
+// a face tree, shown by four nodes side by side around the origin; the mesh
+// "WALL", a slab with one collision box whose nodes cast a shadow from its
+// box volume and fade out with distance; the rotating shape "GLOW" of two
+// cards; and the tree "TREE". The meshes take the system's materials until
+// material records load.
+#include <cstdint>
+
+class BigFileWriter;
+struct WorldRecord;
+
+namespace DemoMeshes {
+
+inline constexpr const char* kGround = "GROUND";
+inline constexpr const char* kWall = "WALL";
+inline constexpr const char* kGlow = "GLOW";
+inline constexpr const char* kTree = "TREE";
+// The nodes, in brother order.
+inline constexpr const char* kGroundNodes[4] = {"Ground1", "Ground2", "Ground3", "Ground4"};
+inline constexpr const char* kWallNode = "Wall1";
+inline constexpr const char* kGlowNode = "Glow1";
+inline constexpr const char* kTreeNode = "Tree1";
+inline constexpr const char* kLastNode = "Tree1";
+inline constexpr const char* kMaterials[2] = {"DefaultMaterial", "BlackMaterial"};
+
+// The ground tile: kCells x kCells quads of kCell units around its node.
+inline constexpr int kCells = 6;
+inline constexpr float kCell = 10.0f;
+// The wall's node and its slab's half sizes.
+inline constexpr float kWallAt[3] = {20.0f, 2.0f, 0.0f};
+inline constexpr float kWallHalf[3] = {4.0f, 2.0f, 0.5f};
+// The wall fades out from this fade distance; the ground is cut beyond its far distance.
+inline constexpr float kWallFade = 20.0f;
+inline constexpr float kGroundFar = 150.0f;
+
+// Writes the records and lists the meshes' nodes in the world's grids,
+// between the brothers prev and next (name ids) under ROOT; returns the id
+// of the first node.
+uint32_t AddMeshes(BigFileWriter& writer, WorldRecord& world, uint32_t prev, uint32_t next);
+
+}  // namespace DemoMeshes

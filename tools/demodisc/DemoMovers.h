@@ -1,0 +1,31 @@
+#pragma once
+// What the demo level's movers stand on and walk through: a ground slab (a
+// level of detail of one box under the whole level, the ground that shadows
+// fall on), a second trigger volume "Trigger2" that sets no messages of its
+// own (its agent sends the defaults), and the body of the player's node (a
+// level of detail with its ground, volume and shadow spheres).
+#include <cstdint>
+
+class BigFileWriter;
+struct LodRecord;
+struct WorldRecord;
+
+namespace DemoMovers {
+
+inline constexpr const char* kSlab = "Ground_Slab";
+inline constexpr const char* kTrigger = "Trigger2";
+// The slab's top, and the second trigger's box: centre and full sizes.
+inline constexpr float kGroundY = 0.0f;
+inline constexpr float kTriggerAt[3] = {20.0f, 1.0f, -10.0f};
+inline constexpr float kTriggerSize[3] = {6.0f, 4.0f, 6.0f};
+// The player body's spheres, above its node.
+inline constexpr float kBodyRadius = 0.5f;
+inline constexpr float kBodyHeight = 0.5f;
+
+// Adds the slab and the second trigger as brothers between prev and next
+// (name ids); returns the id of the first of them. Its last is the trigger.
+uint32_t AddGround(BigFileWriter& w, WorldRecord& world, uint32_t prev, uint32_t next);
+// Adds the player's body spheres to the level of detail its node carries.
+void AddPlayerBody(LodRecord& body);
+
+}  // namespace DemoMovers

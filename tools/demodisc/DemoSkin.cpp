@@ -1,0 +1,84 @@
+#include "tools/demodisc/DemoSkin.h"
+
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "tools/bigfile/BigFileWriter.h"
+#include "tools/bigfile/LodRecordWriter.h"
+#include "tools/bigfile/MeshRecordWriter.h"
+#include "tools/bigfile/SkinRecordWriter.h"
+#include "tools/demodisc/DemoAnimations.h"
+#include "tools/demodisc/DemoMovers.h"
+#include "tools/demodisc/DemoSkeleton.h"
+
+namespace DemoSkin {
+
+namespace {
+
+uint32_t Id(const char* s) { return BigFileWriter::Id(s); }
+
+// A skinned piece: a quad of four vertices around `y` with a normal each,
+// its instance data named `datas`.
+void AddPiece(BigFileWriter& w, const char* name, const char* datas, float y, float half) {
+  MeshRecord m;
+  m.skinPiece = true;
+  for (int i = 0; i < 4; ++i) {
+    m.points.vertices.push_back({i & 1 ? half : -half, y + (i & 2 ? half : -half), 0});
+    m.normals.push_back({0, 0, 1});
+  }
+  const ObjectHeaderRecord h = MeshHeader(m, Id(name), Id(datas));
+  w.AddRawRecord(Id("Mesh_K"), Id(name), WriteObjectHeader(h), WriteMeshRecord(m));
+  w.AddRecord("MeshData_K", datas, {}, WriteMeshDataRecord(MeshDataRecord{}));
+}
+
+SkinBoneRecord Moves(const char* bone, int16_t set) {
+  SkinBoneRecord b;
+  b.name = Id(bone);
+  SkinBlendRecord blend;
+  blend.vertexSet = set;
+  for (int32_t i = 0; i < 4; ++i) {
+    blend.vertices.push_back({i, 1.0f});
+    blend.normals.push_back({i, 1.0f});
+  }
+  b.blends.push_back(blend);
+  return b;
+}
+
+}  // namespace
+
+void AddPlayerSkin(BigFileWriter& w) {
+  AddPiece(w, kBodyMesh, DemoSkeleton::kBody, 1.0f, 0.4f);
+  AddPiece(w, kHeadMesh, DemoSkeleton::kHead, 1.85f, 0.2f);
+
+  SkinRecord skin;
+  skin.vertexSets = {Id(kBodyMesh), Id(kHeadMesh)};
+  skin.bones = {Moves("HIPS", 0), Moves("TETE", 1)};
+  const ObjectHeaderRecord skinHeader = SkinHeader(Id(kSkin), Id(DemoSkeleton::kSkeleton), kSphere);
+  w.AddRawRecord(Id("Skin_K"), Id(kSkin), WriteObjectHeader(skinHeader), WriteSkinRecord(skin));
+
+  // The level of detail: skinned (its collision and shadow go through the
+  // skeleton), no primitives of its own, the skin as its only level.
+  ObjectHeaderRecord lodHeader;
+  lodHeader.name = Id(kLod);
+  lodHeader.templateData = Id(kLodData);
+  lodHeader.type = 5;
+  lodHeader.flags |= 0x100000;
+  for (int i = 0; i < 4; ++i) lodHeader.sphere[i] = kSphere[i];
+  LodRecord lod;
+  lod.levels = {Id(kSkin)};
+  // The skeleton stands behind the further handle and names the animation
+  // table's row: the player's idle and wave.
+  lod.further = Id(DemoSkeleton::kSkeleton);
+  lod.withAnimTable = true;
+  lod.anims = {{DemoAnimations::kIdleId, Id(DemoAnimations::kIdle)},
+               {DemoAnimations::kWaveId, Id(DemoAnimations::kWave)}};
+  // The mover's ground and volume spheres.
+  DemoMovers::AddPlayerBody(lod);
+  w.AddRawRecord(Id("Lod_K"), Id(kLod), WriteObjectHeader(lodHeader), WriteLodRecord(lod));
+  LodDataRecord data;
+  data.levels = {Id(DemoSkeleton::kSkeleton)};
+  w.AddRecord("LodData_K", kLodData, {}, WriteLodDataRecord(data));
+}
+
+}  // namespace DemoSkin
