@@ -103,7 +103,7 @@ std::string BoneName(int i) {
 }
 
 struct Scene {
-  Scene() : pool(kCharacters * kBones * 2 + 256), use(&pool) {
+  Scene() : pool(kCharacters * kBones * 4 + 512), use(&pool) {
     gData.Cons = new Console_K();
     gData.Cons->Init();
     gData.ClassMgr = new ClassManager_K();
