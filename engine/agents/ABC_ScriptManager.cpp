@@ -4,6 +4,8 @@
 
 #include "engine/animation/AnimationManager_K.h"
 #include "engine/agents/Agent_K.h"
+#include "engine/agents/AnimatedAgent_K.h"
+#include "engine/agents/AnimatedMsgAgent_K.h"
 #include "engine/agents/CameraAgent_K.h"
 #include "engine/agents/LodAgent_K.h"
 #include "engine/agents/RtcAgent_K.h"
@@ -399,8 +401,10 @@ const AgentClassRow_K kAgentRows[] = {
     {"CameraAgent_K", "Agent_K", CameraAgent_K::NewObject, CameraAgent_K::InitClass, &CameraAgent_K::categories},
     {"Agent_K", "ABC_Agent", Agent_K::NewObject, Agent_K::InitClass, &Agent_K::categories},
     {"StreamAgent_K", "ABC_Agent", StreamAgent_K::NewObject, StreamAgent_K::InitClass, &StreamAgent_K::categories},
-    {"AnimatedMsgAgent_K", "Agent_K", nullptr, nullptr, nullptr},
-    {"AnimatedAgent_K", "AnimatedMsgAgent_K", nullptr, nullptr, nullptr},
+    {"AnimatedMsgAgent_K", "Agent_K", AnimatedMsgAgent_K::NewObject, AnimatedMsgAgent_K::InitClass,
+     &AnimatedMsgAgent_K::categories},
+    {"AnimatedAgent_K", "AnimatedMsgAgent_K", AnimatedAgent_K::NewObject, AnimatedAgent_K::InitClass,
+     &AnimatedAgent_K::categories},
     {"LodDynAgent_K", "AnimatedAgent_K", nullptr, nullptr, nullptr},
     {"SkinAgent_K", "AnimatedAgent_K", nullptr, nullptr, nullptr},
     {"MovingAgent_K", "AnimatedAgent_K", nullptr, nullptr, nullptr},

@@ -49,6 +49,11 @@ void Manipulator_K::SetGroup(ActivableGroup_K g) {
     Group = g;
 }
 
+Manipulator_K* Manipulator_KHdl::GetPtr() const {
+  if (IsNull() || !gCore->ClassMgr) return nullptr;
+  return dynamic_cast<Manipulator_K*>(gCore->ClassMgr->GetPtr(*this));
+}
+
 ManipulatorDraw_K* ManipulatorDraw_KHdl::GetPtr() const {
   if (IsNull() || !gCore->ClassMgr) return nullptr;
   return dynamic_cast<ManipulatorDraw_K*>(gCore->ClassMgr->GetPtr(*this));

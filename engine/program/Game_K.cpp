@@ -93,6 +93,22 @@ class ProgramSceneGames_K final : public SceneGames_K {
   void Stream(const BaseObject_KHdl& game, const Vec3f& point) override {
     if (Game_K* g = Game_KHdl(game).GetPtr()) g->Stream(point, Agent_KHdl(), 0);
   }
+  void DeclareNodeManipulator(const BaseObject_KHdl& game, const BaseObject_KHdl& node, bool declare) override {
+    Game_K* g = Game_KHdl(game).GetPtr();
+    if (!g) return;
+    if (declare)
+      g->DeclareNodeManipulator(Node_KHdl(node));
+    else
+      g->UnDeclareNodeManipulator(Node_KHdl(node));
+  }
+  void DeclareSkelManipulator(const BaseObject_KHdl& game, const BaseObject_KHdl& player, bool declare) override {
+    Game_K* g = Game_KHdl(game).GetPtr();
+    if (!g) return;
+    if (declare)
+      g->DeclareSkelManipulator(PlayAnim_KHdl(player));
+    else
+      g->UnDeclareSkelManipulator(PlayAnim_KHdl(player));
+  }
 };
 
 ProgramSceneGames_K sceneGames;
@@ -560,8 +576,10 @@ long Game_K::AddGamePlayer(long playerId, const Name_K& name, long teamId) {
       clone->Remove(false, false);
       return 0;
     }
-    lod->classFlags &= ~kFallbackPlayerCleared;
+    // The flags go after the node is taken, so that the stand-in keeps the
+    // animation player it declares below.
     lod->UseNode(cloneHdl);
+    lod->classFlags &= ~kFallbackPlayerCleared;
     lod->SetPlayerId(slot);
     lod->SetTeamId(teamId - 1);
     lod->SetInputId(slot);

@@ -22,6 +22,10 @@ class SceneGames_K {
   virtual BaseObject_KHdl GetGameOfViewport(long viewport) = 0;
   // The game streams around the point.
   virtual void Stream(const BaseObject_KHdl& game, const Vec3f& point) = 0;
+  // The game's lists of manipulators: a node's, and an animation player's
+  // (declare true adds, false takes out).
+  virtual void DeclareNodeManipulator(const BaseObject_KHdl& game, const BaseObject_KHdl& node, bool declare) = 0;
+  virtual void DeclareSkelManipulator(const BaseObject_KHdl& game, const BaseObject_KHdl& player, bool declare) = 0;
 
   static SceneGames_K* Get();
   static void Install(SceneGames_K* games);
