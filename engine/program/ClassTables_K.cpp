@@ -9,8 +9,10 @@
 #include "engine/agents/RtcAgent_K.h"
 #include "engine/agents/StreamAgent_K.h"
 #include "engine/agents/VolumeAgent_K.h"
+#include "engine/animation/AnimFrame_K.h"
 #include "engine/animation/Animation_K.h"
 #include "engine/animation/DynamicAnim2_K.h"
+#include "engine/animation/SelfRunning_K.h"
 #include "engine/animation/Rtc_K.h"
 #include "engine/core/SystemDatas_K.h"
 #include "engine/core/StreamFile_K.h"
@@ -85,7 +87,7 @@ const ClassRow_K kEngineRows[] = {
     {"MaterialAnim_K", "Material_K", MaterialAnim_K::NewObject},
     {"MaterialObj_K", "ResourceObject_K", MaterialObj_K::NewObject},
     {"Fonts_K", "ResourceObject_K", Fonts_K::NewObject},
-    {"AnimFrame_K", "ResourceObject_K", nullptr},
+    {"AnimFrame_K", "ResourceObject_K", AnimFrame_K::NewObject},
     {"Rtc_K", "ResourceObject_K", Rtc_K::NewObject},
     {"Graph_K", "ResourceObject_K", Graph_K::NewObject},
     {"UserDefine_K", "ResourceObject_K", UserDefine_K::NewObject},
@@ -117,7 +119,7 @@ const ClassRow_K kEngineRows[] = {
     {"Menu2D_K", "Menu_K", nullptr},
     {"RtcPlayer_K", "Manipulator_K", nullptr},
     {"Ghost_K", "Manipulator_K", nullptr},
-    {"SelfRunning_K", "Manipulator_K", nullptr},
+    {"SelfRunning_K", "Manipulator_K", SelfRunning_K::NewObject},
     {"InGameDatas_K", "ManipulatorDraw_K", nullptr},
     {"PlayParticles_K", "Manipulator_K", nullptr},
     {"SuperSpray_K", "PlayParticles_K", nullptr},

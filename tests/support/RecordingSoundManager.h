@@ -42,6 +42,19 @@ class RecordingSoundManager : public SoundManager_K {
     calls.push_back({"playing", n.GetPtr(), cls, id, 0, 0.0f, bone});
     return playingAnswer;
   }
+  // One sound resource played on a node, with the volume factor set after.
+  struct Played {
+    Node_K* node;
+    unsigned long flags;
+    float value;
+  };
+  void PlaySound(Sound_KHdl&, unsigned long flags, const Node_KHdl& n, BoneNode_K*) override {
+    played.push_back({n.GetPtr(), flags, 0.0f});
+  }
+  void SetVolumeFactor(float v, const Sound_KHdl&, const Node_KHdl&, BoneNode_K*, long) override {
+    if (!played.empty()) played.back().value = v;
+  }
+  void StopSound(Sound_KHdl&, const Node_KHdl&, float fade) override { stoppedSounds.push_back(fade); }
   // Enters a row of the class registry, as a loaded object's data would.
   long AddClass(const Name_K& className, const Name_K& resourceName) {
     long row = -1;
@@ -51,6 +64,8 @@ class RecordingSoundManager : public SoundManager_K {
 
   std::vector<std::pair<Node_K*, bool>> stopped;
   std::vector<Call> calls;
+  std::vector<Played> played;
+  std::vector<float> stoppedSounds;  // the fade of each stop
   long playAnswer = 7;
   bool playingAnswer = true;
 
