@@ -30,7 +30,15 @@ struct StartStopKeyRecord {
 
 struct AnimFrameRecord {
   // Bits of the stored flag word.
-  enum : uint16_t { PLAY_ONCE = 0x8, NO_RESTART = 0x10, START_AT_RESET = 0x40, NEVER_POSED = 0x200 };
+  enum : uint16_t {
+    PLAYING = 0x1,
+    ENABLED = 0x2,
+    START_STOP = 0x4,
+    PLAY_ONCE = 0x8,
+    NO_RESTART = 0x10,
+    START_AT_RESET = 0x40,
+    NEVER_POSED = 0x200,
+  };
 
   uint32_t node = 0;
   float length = 0.0f;
