@@ -345,8 +345,14 @@ bool AnimFrame_K::MarkHandles() {
   auto mark = [cm](const BaseObject_KHdl& h) {
     if (!h.IsNull() && cm->GetPtr(h)) cm->MarkHandles(h);
   };
-  mark(node_);
-  for (long i = 0; i < follow_.GetSize(); ++i) mark(follow_[i].spline);
+  // A node is posed against its parent, so the tree it hangs in stays with
+  // it (a world that refused its tree no longer holds it).
+  auto markTree = [&mark](const Node_KHdl& h) {
+    mark(h);
+    if (Node_K* n = h.GetPtr()) mark(n->GetRoot());
+  };
+  markTree(node_);
+  for (long i = 0; i < follow_.GetSize(); ++i) markTree(follow_[i].spline);
   for (long i = 0; i < startStop_.GetSize(); ++i)
     for (long e = 0; e < startStop_[i].entries.GetSize(); ++e) mark(startStop_[i].entries[e].target);
   notes_.MarkHandles();
