@@ -5,6 +5,9 @@
 
 #include "engine/agents/ABC_ScriptManager.h"
 #include "engine/agents/Agent_K.h"
+#include "engine/agents/ParticlesAgent_K.h"
+#include "engine/animation/Animation_K.h"
+#include "engine/animation/PlayAnim_K.h"
 #include "engine/animation/AnimationManager_K.h"
 #include "engine/animation/KeyStream_K.h"
 #include "engine/core/ClassManager_K.h"
@@ -36,6 +39,8 @@ enum : int32_t {
   MSG_HIDE = 19,
   MSG_SHOW = 20,
   MSG_PARTICLES_RESET = 21,
+  MSG_PARTICLES_REPLAY = 22,
+  MSG_PARTICLES_PAUSE = 23,
   MSG_PARTICLES_RESUME = 24,
   MSG_PLAY_SOUND = 33,
   MSG_STOP_SOUND = 34,
@@ -674,7 +679,7 @@ void AnimFrame_K::UpdateNoteTrack(Node_K* node) {
         Sound_KHdl sound(param);
         if (Sound_K* s = sound.GetPtr())
           if (SoundManager_K* sm = gData.SoundMgr)
-            sm->StopSound(sound, nodeHdl, (s->GetFlags() & Sound_K::SF_FADE_ON_STOP) ? 1.0f : -1.0f);
+            sm->StopSound(sound, nodeHdl, (s->GetSoundFlag() & Sound_K::SF_FADE_ON_STOP) ? 1.0f : -1.0f);
         break;
       }
       case MSG_HIDE_NODE:
@@ -688,8 +693,10 @@ void AnimFrame_K::UpdateNoteTrack(Node_K* node) {
         }
         break;
       case MSG_PLAY_ANIM:
-        // Plays through the agent's animation player, which takes requests
-        // once the player is built; until then the agent gets the message.
+        if (Agent_K* a = node->GetAgent().GetPtr())
+          if (a->GetClassFlags() & kAgentHasPlayer)
+            if (PlayAnim_K* player = a->GetPlayAnim().GetPtr())
+              player->SetAnim(Animation_KHdl(param), 0, true, 0.0f);
         break;
       case MSG_MATERIAL_START:
         if (MaterialAnim_K* m = MaterialAnim_KHdl(param).GetPtr()) m->DoStart();
@@ -704,6 +711,24 @@ void AnimFrame_K::UpdateNoteTrack(Node_K* node) {
     if (type == OBJ_TYPE_PARTICLES && agent) {
       auto* particles = dynamic_cast<Particles_K*>(node->GetObject());
       if ((replay & kReplayEmittersOnly) && !(particles && particles->HasEmittersFlag(1))) continue;
+      if (auto* effect = dynamic_cast<ParticlesAgent_K*>(agent)) {
+        switch (msg.id) {
+          case MSG_PARTICLES_RESET:
+            effect->Reset();
+            break;
+          case MSG_PARTICLES_REPLAY:
+            effect->Replay();
+            break;
+          case MSG_PARTICLES_PAUSE:
+            effect->Pause();
+            break;
+          case MSG_PARTICLES_RESUME:
+            effect->Resume();
+            break;
+          default:
+            break;
+        }
+      }
     }
     if (agent) Send(msg.id, agent, static_cast<float>(i));
     if (gData.ScriptMgr) gData.ScriptMgr->InterpKeyframeMsg(rec);

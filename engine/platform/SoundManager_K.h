@@ -24,9 +24,10 @@ class SoundManager_K : public ClassNameResManager_K {
   virtual void SetPitchRatioInClass(const Node_KHdl&, long, long, float, BoneNode_K*) {}
   virtual void SetVolumeFactorInClass(const Node_KHdl&, long, long, float, BoneNode_K*) {}
   virtual bool GetSoundIsPlayingInClass(const Node_KHdl&, long, long, BoneNode_K*) { return false; }
-  // One sound resource on a node (or bone; a null node plays it
-  // unpositioned), its volume factor there, and its stop, fading out over
-  // fade seconds when fade >= 0. This form has no voices: nothing plays.
+  // One sound resource on a node (unpositioned for a null node), at a bone
+  // when one is given, with the play flags; its volume factor there; its
+  // stop, fading out over `fade` seconds when fade >= 0, at once otherwise.
+  // The base has no voices and does nothing.
   virtual void PlaySound(Sound_KHdl&, unsigned long, const Node_KHdl&, BoneNode_K*) {}
   virtual void SetVolumeFactor(float, const Sound_KHdl&, const Node_KHdl&, BoneNode_K*, long) {}
   virtual void StopSound(Sound_KHdl&, const Node_KHdl&, float) {}

@@ -1,22 +1,22 @@
 #pragma once
-// A sound resource as the animation messages see it: something the sound
-// manager plays, fades and stops on a node, with a flag byte. Its samples
-// and playing come with the sound system.
+// A sound resource. The engine reads only its flag byte: bit 0x2 marks a
+// sound that an animation stops with a fade rather than at once. Its voices,
+// samples and play settings belong to the sound manager of the platform.
 #include <cstdint>
 
 #include "engine/core/BaseObject_K.h"
 
 class Sound_K : public ResourceObject_K {
  public:
-  // Bits of the flag byte.
-  enum : uint8_t {
-    SF_FADE_ON_STOP = 0x2,  // stopped by an animation message with a 1 s fade
-  };
-  uint8_t GetFlags() const { return flags_; }
-  void SetFlags(uint8_t f) { flags_ = f; }
+  enum : uint8_t { SF_FADE_ON_STOP = 0x2 };
+
+  static BaseObject_K* NewObject();
+
+  uint8_t GetSoundFlag() const { return flag_; }
+  void SetSoundFlag(uint8_t flag) { flag_ = flag; }
 
  private:
-  uint8_t flags_ = 0;
+  uint8_t flag_ = 0;
 };
 
 class Sound_KHdl : public BaseObject_KHdl {

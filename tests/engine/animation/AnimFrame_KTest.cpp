@@ -53,7 +53,7 @@ class AnimFrameTest : public ::testing::Test {
     s.cm().RegisterClass("Omni_K", "Object_K", Omni_K::NewObject);
     s.cm().RegisterClass("Light_K", "Object_K", Light_K::NewObject);
     s.cm().RegisterClass("MaterialAnim_K", "ResourceObject_K", MaterialAnim_K::NewObject);
-    s.cm().RegisterClass("Sound_K", "ResourceObject_K", NewObjectOf<Sound_K>);
+    s.cm().RegisterClass("Sound_K", "ResourceObject_K", Sound_K::NewObject);
     node = NewNode("N");
   }
 
@@ -301,7 +301,7 @@ TEST_F(AnimFrameTest, SetAnimOnTimeRaisesEveryNonSoundNoteAndTheEndOnceMore) {
   EXPECT_NEAR(node->GetTranslation().x, 10.0f, 1e-3);
   std::vector<std::pair<int, float>> expected = {{70, 0.0f}, {33, 1.0f}, {71, 1.5f}, {72, 2.0f}};
   EXPECT_EQ(Raised(), expected) << "raised, but the sound not played";
-  EXPECT_TRUE(sounds.played.empty());
+  EXPECT_TRUE(sounds.sounds.empty());
   EXPECT_EQ(s.anim().replayMode, 0u);
   *s.anim().GetRegMessageNb() = 0;
   f->UpdateMessage(0.1f);
@@ -388,7 +388,7 @@ TEST_F(AnimFrameTest, NotesActOnTheNodeAndReachItsAgentSoundsAndMaterials) {
   node->SetObject(omni);
   auto* sound = static_cast<Sound_K*>(s.cm().GetPtr(s.cm().NewResource(Name_K("Sound_K"), Name_K("CREAK"))));
   ObjectSystemScope::Roots().push_back(sound->GetHandle());
-  sound->SetFlags(Sound_K::SF_FADE_ON_STOP);
+  sound->SetSoundFlag(Sound_K::SF_FADE_ON_STOP);
   auto* mat = static_cast<MaterialAnim_K*>(s.cm().GetPtr(s.cm().NewResource(Name_K("MaterialAnim_K"), Name_K("GLOW"))));
   ObjectSystemScope::Roots().push_back(mat->GetHandle());
 
@@ -407,12 +407,16 @@ TEST_F(AnimFrameTest, NotesActOnTheNodeAndReachItsAgentSoundsAndMaterials) {
 
   EXPECT_FALSE(node->GetFlag() & Node_K::NF_HIDDEN);
   EXPECT_FALSE(omni->GetFlags() & 0x100000) << "switched off";
-  ASSERT_EQ(sounds.played.size(), 1u);
-  EXPECT_EQ(sounds.played[0].flags, 5u);
-  EXPECT_FLOAT_EQ(sounds.played[0].value, 0.75f);
-  EXPECT_EQ(sounds.played[0].node, node);
-  ASSERT_EQ(sounds.stoppedSounds.size(), 1u);
-  EXPECT_FLOAT_EQ(sounds.stoppedSounds[0], 1.0f) << "a fading sound fades over 1 s";
+  ASSERT_EQ(sounds.sounds.size(), 3u);
+  EXPECT_EQ(sounds.sounds[0].op, "play");
+  EXPECT_EQ(sounds.sounds[0].sound, sound->GetHandle().GetWord());
+  EXPECT_EQ(sounds.sounds[0].flags, 5u);
+  EXPECT_EQ(sounds.sounds[0].node, node);
+  EXPECT_EQ(sounds.sounds[1].op, "volume");
+  EXPECT_FLOAT_EQ(sounds.sounds[1].value, 0.75f);
+  EXPECT_EQ(sounds.sounds[1].last, -1);
+  EXPECT_EQ(sounds.sounds[2].op, "stop");
+  EXPECT_FLOAT_EQ(sounds.sounds[2].value, 1.0f) << "a fading sound fades over 1 s";
   EXPECT_TRUE(other->GetFlag() & Node_K::NF_HIDDEN);
   EXPECT_TRUE(mat->IsPlaying());
 
