@@ -1,24 +1,28 @@
 #pragma once
-// The agent of a level-of-detail object that moves: its mover carries the
-// node. Games use it for players whose own agent class does not exist. For
-// now it holds the player, team, input and viewport numbers and its mover;
-// animation players, throwing and breaking come with their classes.
+// The agent of a level-of-detail object that moves: an animated agent whose
+// mover carries the node. Games use it for players whose own agent class
+// does not exist. For now it holds the player, team, input and viewport
+// numbers and its mover; throwing and breaking come with their classes.
 #include <cstdint>
 
-#include "engine/agents/Agent_K.h"
+#include "engine/agents/AnimatedAgent_K.h"
 #include "engine/agents/LodMove_K.h"
 #include "engine/agents/ObjectsGame_K.h"
 
-class LodAgent_K : public Agent_K {
-  ABC_AGENT_CLASS(Agent_K)
+class LodAgent_K : public AnimatedAgent_K {
+  ABC_AGENT_CLASS(AnimatedAgent_K)
 
  public:
   static BaseObject_K* NewObject();
   static void InitClass();
 
+  LodAgent_K();
+
   void Init() override;
   bool MarkHandles() override;
   void UseNode(Node_KHdl& node) override;
+  // The mover, not the node manipulator, updates the node.
+  void RegisterWithGame(Game_KHdl& game) override;
   void Suspend() override;
   void Restore() override;
 
@@ -31,12 +35,9 @@ class LodAgent_K : public Agent_K {
   long GetInputId() const { return inputId_; }
   long GetViewportId() const { return viewportId_; }
   LodMove_KHdl& GetMover() { return mover_; }
-  // No animation player yet: always null.
-  const PlayAnim_KHdl& GetPlayAnim() const override { return playAnim_; }
 
  private:
   LodMove_KHdl mover_;
-  PlayAnim_KHdl playAnim_;
   long playerId_ = -1;
   long teamId_ = -1;
   long inputId_ = -1;
