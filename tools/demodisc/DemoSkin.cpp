@@ -67,8 +67,8 @@ void AddPlayerSkin(BigFileWriter& w) {
   for (int i = 0; i < 4; ++i) lodHeader.sphere[i] = kSphere[i];
   LodRecord lod;
   lod.levels = {Id(kSkin)};
-  // The skeleton stands behind the further handle and names the animation
-  // table's row: the player's idle and wave.
+  // The skeleton stands behind the further handle; the animation table (the
+  // player's idle and wave) is filed under the level of detail's own name.
   lod.further = Id(DemoSkeleton::kSkeleton);
   lod.withAnimTable = true;
   lod.anims = {{DemoAnimations::kIdleId, Id(DemoAnimations::kIdle)},

@@ -43,7 +43,7 @@ class DemoAnimationTest : public ProgramFixture {
   }
   Animation_K* FromTable(int32_t id) const {
     long row = -1;
-    if (!gData.AnimationMgr->GetClassID(Name_K(DemoAnimations::kLod), Name_K(DemoSkeleton::kSkeleton), row, false))
+    if (!gData.AnimationMgr->GetClassID(Name_K(DemoAnimations::kLod), Name_K(DemoAnimations::kLod), row, false))
       return nullptr;
     return Animation_KHdl(gData.AnimationMgr->GetObjectInClass(row, id)).GetPtr();
   }
