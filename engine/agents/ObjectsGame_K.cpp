@@ -42,9 +42,10 @@ constexpr uint32_t kBoneNoContact = 0x20;
 constexpr uint32_t kBoneActive = 0x80;
 
 // The object behind a handle while it is the one the pointer was taken for.
+// Asked of every record each frame, so the table is read in place.
 template <class T>
 bool Lives(const BaseObject_KHdl& h, const T* p) {
-  return p && ResolveHandle_K(h) == static_cast<const BaseObject_K*>(p);
+  return p && gData.ClassMgr && gData.ClassMgr->GetPtr(h) == static_cast<const BaseObject_K*>(p);
 }
 
 template <class List>
@@ -219,16 +220,20 @@ void ObjectsGame_K::UpdateBuffer() {
     RemoveGamePlayParticles(PlayParticles_KHdl(particleRemoves[i]));
 }
 
-void ObjectsGame_K::DropDead() {
-  for (long i = movers_.GetSize() - 1; i >= 0; --i) {
-    ObjectsGameMover_K& r = movers_[i];
-    if (!Lives(r.moverHdl, r.mover)) {
-      movers_.Remove(i);
-      continue;
-    }
-    if (!Lives(r.nodeHdl, r.node)) r.node = nullptr;
-    if (!Lives(r.agentHdl, r.agent)) r.agent = nullptr;
+bool ObjectsGame_K::Refresh(long i) {
+  ObjectsGameMover_K& r = movers_[i];
+  if (!Lives(r.moverHdl, r.mover)) {
+    movers_.Remove(i);
+    return false;
   }
+  if (!Lives(r.nodeHdl, r.node)) r.node = nullptr;
+  if (r.agent && !Lives(r.agentHdl, r.agent)) r.agent = nullptr;
+  return true;
+}
+
+void ObjectsGame_K::DropDead(bool movers) {
+  if (movers)
+    for (long i = movers_.GetSize() - 1; i >= 0; --i) Refresh(i);
   for (long i = particles_.GetSize() - 1; i >= 0; --i) {
     PlayParticlesGame_K& r = particles_[i];
     if (!Lives(r.playerHdl, r.player)) {
@@ -479,6 +484,15 @@ bool InView(const ClipView_K& v, const Sphere_K& world, float& sqrDist) {
   return SphereVsFrustrum(*v.frustum, s, flags);
 }
 
+// The same when the view distance must be below `within`: the frustum is
+// tested only for a sphere near enough.
+bool InViewWithin(const ClipView_K& v, const Sphere_K& world, float within) {
+  const Sphere_K s(v.view.TransformPoint(world.center), world.radius);
+  if (!(s.center.GetNorm2() < within)) return false;
+  unsigned long flags = 0;
+  return SphereVsFrustrum(*v.frustum, s, flags);
+}
+
 // How visible a thing of fade size s is at that distance: 1 near, falling
 // to 0 past its fade distance in the view.
 float FadeFactor(const ClipView_K& v, float sqrDist, float fadeSize, float scale, float particlesFade) {
@@ -549,10 +563,8 @@ void ObjectsGameClip_K::UpdateObjectActivity(World_K*) {
       if (suspendDist <= 0.0f) {
         restore = true;
       } else {
-        for (long v = 0; v < nbViews && !restore; ++v) {
-          float d2 = 0.0f;
-          restore = InView(views[v], node->GetWorldSphere(), d2) && d2 < suspendDist;
-        }
+        for (long v = 0; v < nbViews && !restore; ++v)
+          restore = InViewWithin(views[v], node->GetWorldSphere(), suspendDist);
       }
     } else if (node && wakeDist > 0.0f) {
       for (long v = 0; v < nbViews && !restore; ++v) {

@@ -104,9 +104,10 @@ class ObjectsGame_K : public ObjectGame_K {
                                   DynArray_K<SphereColBone_K, 8, 1, 1, 4>& b, const Mat4x4& relative,
                                   SkelMessage_K* out);
 
-  // Drops the records whose mover, player or node no longer lives, and
-  // refreshes the node and agent pointers of the others.
-  void DropDead();
+  // Drops the records whose mover, player or node no longer lives (the
+  // movers' too unless told not to), and refreshes the node and agent
+  // pointers of the others.
+  void DropDead(bool movers = true);
 
   long GetNbObjects() const { return movers_.GetSize(); }
   const ObjectsGameMover_K& GetObjectRecord(long i) const { return movers_[i]; }
@@ -133,6 +134,8 @@ class ObjectsGame_K : public ObjectGame_K {
   using PendingList = DynArray_K<BaseObject_KHdl, 16, 1, 1, 4>;
 
   bool Busy() const { return updating || clipping; }
+  // Checks mover record i: false when it was dropped.
+  bool Refresh(long i);
   long FindMover(const BaseObject_KHdl& h) const;
   long FindParticles(const BaseObject_KHdl& h) const;
   void InsertByGroup(const ObjectsGameMover_K& record);
