@@ -16,7 +16,7 @@ void AnimatedAgent_K::InitClass() {
   AnimatedAgent_K temp;
 }
 
-AnimatedAgent_K::AnimatedAgent_K() { classFlags |= kPlaysAnims | kSequence | kSkelCollision | kSoundClassFromNode; }
+AnimatedAgent_K::AnimatedAgent_K() { classFlags |= AF_PLAYS_ANIMATIONS | AF_SEQUENCE | AF_SKEL_COLLISION | kSoundClassFromNode; }
 
 AnimatedAgent_K::~AnimatedAgent_K() = default;
 
@@ -33,12 +33,12 @@ bool AnimatedAgent_K::MarkHandles() {
 }
 
 void AnimatedAgent_K::Suspend() {
-  if (classFlags & kNeverSuspended) return;
+  if (classFlags & AF_KEEP_PLAYER_ON_SUSPEND) return;
   if (PlayAnim_K* p = playAnim_.GetPtr()) p->Deactivate();
 }
 
 void AnimatedAgent_K::Restore() {
-  if (classFlags & kNeverRestored) return;
+  if (classFlags & AF_NO_PLAYER_ON_RESTORE) return;
   if (PlayAnim_K* p = playAnim_.GetPtr()) p->Activate();
 }
 
@@ -53,15 +53,15 @@ void AnimatedAgent_K::Reset() {
 void AnimatedAgent_K::UseNode(Node_KHdl& node) {
   AnimatedMsgAgent_K::UseNode(node);
   Node_K* n = node_.GetPtr();
-  if (!(classFlags & kPlaysAnims) || !n || !(n->GetFlag() & kAnimatedNode) || !gData.ClassMgr) return;
+  if (!(classFlags & AF_PLAYS_ANIMATIONS) || !n || !(n->GetFlag() & kAnimatedNode) || !gData.ClassMgr) return;
   // A second node makes new players; the old ones go with the next sweep.
   playAnim_ = gData.ClassMgr->NewObject("PlayAnim_K");
   sequence_ = SequenceAnim_KHdl();
-  if (classFlags & kSequence) {
-    sequence_ = gData.ClassMgr->NewObject((classFlags & kMixSequence) ? "SequenceMixAnim_K" : "SequenceAnim_K");
+  if (classFlags & AF_SEQUENCE) {
+    sequence_ = gData.ClassMgr->NewObject((classFlags & AF_MIX_SEQUENCE) ? "SequenceMixAnim_K" : "SequenceAnim_K");
     if (SequenceAnim_K* s = sequence_.GetPtr()) {
       s->SetResourceManipulator(playAnim_);
-      s->agent = GetHandle();
+      s->SetAgent(GetHandle());
     }
   }
   if (const Object_K* object = n->GetObject(); object && gData.AnimationMgr) {
@@ -106,9 +106,9 @@ Animation_KHdl AnimatedAgent_K::GetAnimation(long index) const {
 
 SeqAnim_K AnimatedAgent_K::Request(const Animation_KHdl& anim, long msgId, float param, bool blend) {
   SeqAnim_K r;
-  r.anim = anim;
-  r.msgId = static_cast<int32_t>(msgId);
-  r.msgParam = param;
+  r.animation = anim;
+  r.endMessage = static_cast<int32_t>(msgId);
+  r.endParam = param;
   r.blend = blend ? 1 : 0;
   return r;
 }
@@ -137,7 +137,8 @@ long AnimatedAgent_K::SetAnimAndMsg(long index, long msgId, long slot, float par
 long AnimatedAgent_K::SetAnimHdlAndMsg(const Animation_KHdl& anim, long msgId, long slot, float param) {
   SequenceAnim_K* s = sequence_.GetPtr();
   if (!s || !anim.IsValid()) return 0;
-  return s->SetSeq(Request(anim, msgId, param, true), slot);
+  s->SetSeq(Request(anim, msgId, param, true), slot);
+  return 1;
 }
 
 void AnimatedAgent_K::AddAnim(long index, long slot) { AddAnimAndMsg(index, 0, slot, 0.0f); }
@@ -146,19 +147,23 @@ long AnimatedAgent_K::AddAnimAndMsg(long index, long msgId, long slot, float par
   SequenceAnim_K* s = sequence_.GetPtr();
   const Animation_KHdl anim = GetAnimation(index);
   if (!s || !anim.IsValid()) return 0;
-  return s->AddSeq(Request(anim, msgId, param, true), slot);
+  s->AddSeq(Request(anim, msgId, param, true), slot);
+  return 1;
 }
 
 long AnimatedAgent_K::SetNextAnim(long index, long slot) {
   SequenceAnim_K* s = sequence_.GetPtr();
   const Animation_KHdl anim = GetAnimation(index);
   if (!s || !anim.IsValid()) return 0;
-  return s->SetNextSeq(Request(anim, 0, 0.0f, true), slot);
+  s->SetNextSeq(Request(anim, 0, 0.0f, true), slot);
+  return 1;
 }
 
 long AnimatedAgent_K::SetSeq(const SeqAnim_K& request, long slot) {
   SequenceAnim_K* s = sequence_.GetPtr();
-  return s ? s->SetSeq(request, slot) : 0;
+  if (!s) return 0;
+  s->SetSeq(request, slot);
+  return 1;
 }
 
 void AnimatedAgent_K::ClearAnim(long slot, bool flag) {

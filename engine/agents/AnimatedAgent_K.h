@@ -18,12 +18,12 @@ class AnimatedAgent_K : public AnimatedMsgAgent_K {
  public:
   // Class flags of the animated agents.
   enum : uint32_t {
-    kPlaysAnims = 0x80,
-    kMixSequence = 0x100,
-    kSequence = 0x200,
-    kSkelCollision = 0x400,
-    kNeverSuspended = 0x20000,
-    kNeverRestored = 0x40000,
+    AF_PLAYS_ANIMATIONS = 0x80,
+    AF_MIX_SEQUENCE = 0x100,
+    AF_SEQUENCE = 0x200,
+    AF_SKEL_COLLISION = 0x400,
+    AF_KEEP_PLAYER_ON_SUSPEND = 0x20000,
+    AF_NO_PLAYER_ON_RESTORE = 0x40000,
   };
   // Set on a node whose object can be animated.
   static constexpr uint32_t kAnimatedNode = 0x4000;

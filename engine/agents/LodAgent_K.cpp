@@ -6,7 +6,7 @@
 
 namespace {
 // Thrown and in flight, or never suspended: a suspension leaves it running.
-constexpr uint32_t kNotSuspended = 0x10000 | AnimatedAgent_K::kNeverSuspended;
+constexpr uint32_t kNotSuspended = 0x10000 | AnimatedAgent_K::AF_KEEP_PLAYER_ON_SUSPEND;
 }  // namespace
 
 ABC_CategoryList LodAgent_K::categories;
@@ -55,11 +55,13 @@ void LodAgent_K::Suspend() {
   if (LodMove_K* m = mover_.GetPtr()) m->Deactivate();
   AnimatedAgent_K::Suspend();
   Deactivate();
+  AnimatedAgent_K::Suspend();
 }
 
 void LodAgent_K::Restore() {
-  if (classFlags & kNeverRestored) return;
+  if (classFlags & AF_NO_PLAYER_ON_RESTORE) return;
   if (LodMove_K* m = mover_.GetPtr()) m->Activate();
   AnimatedAgent_K::Restore();
   Activate();
+  AnimatedAgent_K::Restore();
 }

@@ -1,8 +1,9 @@
 #pragma once
-// The agent of a level-of-detail object that moves: an animated agent whose
-// mover carries the node. Games use it for players whose own agent class
-// does not exist. For now it holds the player, team, input and viewport
-// numbers and its mover; throwing and breaking come with their classes.
+// The agent of a level-of-detail object that moves: its mover carries the
+// node, and as an animated agent it plays the animations of its class on the
+// node's skeleton. Games use it for players whose own agent class does not
+// exist. For now it holds the player, team, input and viewport numbers and
+// its mover; throwing and breaking come with their classes.
 #include <cstdint>
 
 #include "engine/agents/AnimatedAgent_K.h"

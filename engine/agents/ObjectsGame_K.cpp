@@ -35,7 +35,7 @@ constexpr unsigned long kZoneExcluded = Node_K::NF_HIDDEN;
 constexpr uint32_t kNodeDrawn = 0x2000000;
 
 // Agent class flags that keep an agent out of the clipping.
-constexpr uint32_t kNotClipped = AnimatedAgent_K::kNeverSuspended | AnimatedAgent_K::kNeverRestored;
+constexpr uint32_t kNotClipped = AnimatedAgent_K::AF_KEEP_PLAYER_ON_SUSPEND | AnimatedAgent_K::AF_NO_PLAYER_ON_RESTORE;
 
 // Bone flags of the skeleton contacts.
 constexpr uint32_t kBoneNoContact = 0x20;
@@ -397,7 +397,7 @@ void ObjectsGame_K::UpdateSkelCollision() {
     if (!player->IsActive()) continue;
     Node_K* node = player->GetNode().GetPtr();
     auto* agent = node ? dynamic_cast<AnimatedAgent_K*>(AgentHdl_K<ABC_Agent>(node->GetAgent()).GetPtr()) : nullptr;
-    if (!agent || !(agent->classFlags & AnimatedAgent_K::kSkelCollision)) continue;
+    if (!agent || !(agent->classFlags & AnimatedAgent_K::AF_SKEL_COLLISION)) continue;
     auto* skel = gData.ClassMgr ? dynamic_cast<Skel_K*>(gData.ClassMgr->GetPtr(player->GetSkel())) : nullptr;
     if (!skel || skel->GetContactSpheres().GetSize() < 1) continue;
     skels_.Add(skel);

@@ -30,6 +30,7 @@
 #include "engine/geometry/Surface_K.h"
 #include "engine/geometry/Tree_K.h"
 #include "engine/geometry/UserDefine_K.h"
+#include "engine/platform/Sound_K.h"
 #include "engine/program/ConsoleInterp_K.h"
 #include "engine/program/Game_K.h"
 #include "engine/program/GameLayer_K.h"
@@ -154,7 +155,7 @@ const ClassRow_K kLowLevelRows[] = {
     {"ParticlesData_K", "ObjectData_K", nullptr},
     {"Warp_K", "BaseObject_K", Warp_K::NewObject},
     {"InGameObjects_K", "Manipulator_K", nullptr},
-    {"Sound_K", "ResourceObject_K", nullptr},
+    {"Sound_K", "ResourceObject_K", Sound_K::NewObject},
     {"Flare_K", "Object_K", nullptr},
     {"FlareData_K", "ObjectData_K", nullptr},
     {"MovieManipulator_K", "ManipulatorDraw_K", nullptr},

@@ -522,8 +522,8 @@ long Game_K::AddGamePlayer(long playerId, const Name_K& name, long teamId) {
       clone->Remove(false, false);
       return 0;
     }
-    // Cleared once the node is taken, so that the stand-in still animates
-    // the player's skeleton with the animation player it declares below.
+    // The flags go after the node is taken, so that the stand-in keeps the
+    // animation player it declares below.
     lod->UseNode(cloneHdl);
     lod->classFlags &= ~kFallbackPlayerCleared;
     lod->SetPlayerId(slot);

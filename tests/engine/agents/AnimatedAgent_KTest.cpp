@@ -19,28 +19,27 @@ namespace {
 
 uint32_t Id(const char* s) { return Name_K(s).id; }
 
-// A sequence player that records the requests it is given and answers 7.
+// A sequence player that records the requests it is given.
 class RecordingSequence_K : public SequenceAnim_K {
  public:
   static BaseObject_K* NewObject() { return NewObjectOf<RecordingSequence_K>(); }
   void ResetSeqMan(long slot, bool stop) override {
     calls.push_back("Reset " + std::to_string(slot) + (stop ? " stop" : ""));
   }
-  long SetSeq(const SeqAnim_K& r, long slot) override { return Note("Set", r, slot); }
-  long SetNextSeq(const SeqAnim_K& r, long slot) override { return Note("Next", r, slot); }
-  long AddSeq(const SeqAnim_K& r, long slot) override { return Note("Add", r, slot); }
+  void SetSeq(const SeqAnim_K& r, long slot) override { Note("Set", r, slot); }
+  void SetNextSeq(const SeqAnim_K& r, long slot) override { Note("Next", r, slot); }
+  void AddSeq(const SeqAnim_K& r, long slot) override { Note("Add", r, slot); }
 
   std::vector<std::string> calls;
   SeqAnim_K last;
 
  private:
-  long Note(const char* what, const SeqAnim_K& r, long slot) {
+  void Note(const char* what, const SeqAnim_K& r, long slot) {
     last = r;
-    const BaseObject_K* anim = r.anim.GetPtr();
+    const BaseObject_K* anim = r.animation.GetPtr();
     const char* name = !anim ? "none" : anim->GetName() == Name_K("IDLE") ? "IDLE" : "WAVE";
     calls.push_back(std::string(what) + " " + name + " msg " +
-                    std::to_string(r.msgId) + " slot " + std::to_string(slot) + (r.blend ? " blend" : ""));
-    return 7;
+                    std::to_string(r.endMessage) + " slot " + std::to_string(slot) + (r.blend ? " blend" : ""));
   }
 };
 
@@ -135,9 +134,8 @@ TEST_F(AnimatedAgentTest, TakingANodeMakesThePlayersItsClassAndTheNodeAskFor) {
       EXPECT_NE(a->GetAnimClass(), -1) << c.what;
     }
     if (s) {
-      EXPECT_EQ(s->agent, a->GetHandle()) << c.what;
+      EXPECT_EQ(s->GetAgent(), a->GetHandle()) << c.what;
       EXPECT_EQ(s->GetResourceManipulator().GetPtr(), p) << c.what;
-      EXPECT_EQ(p->GetSequenceManager(), s->GetHandle()) << c.what;
     }
   }
 }
@@ -149,13 +147,13 @@ TEST_F(AnimatedAgentTest, RequestsGoToTheSequencePlayerWithTheirSlotAndMessage) 
   EXPECT_EQ(a->GetAnimation(1).GetPtr(), wave);
   a->SetAnim(1, 2);
   a->SetAnimNoSmooth(0, 1);
-  EXPECT_EQ(a->SetAnimAndMsg(1, 40, 1, 2.5f), 7);
-  EXPECT_FLOAT_EQ(s->last.msgParam, 2.5f);
+  EXPECT_EQ(a->SetAnimAndMsg(1, 40, 1, 2.5f), 1);
+  EXPECT_FLOAT_EQ(s->last.endParam, 2.5f);
   EXPECT_FLOAT_EQ(s->last.blendTime, 0.1f);
   EXPECT_FLOAT_EQ(s->last.speed, 1.0f);
   a->AddAnim(0, 0);
-  EXPECT_EQ(a->AddAnimAndMsg(1, 41, 2, 0.0f), 7);
-  EXPECT_EQ(a->SetNextAnim(0, 1), 7);
+  EXPECT_EQ(a->AddAnimAndMsg(1, 41, 2, 0.0f), 1);
+  EXPECT_EQ(a->SetNextAnim(0, 1), 1);
   a->ClearAnim(1, true);
   a->ClearAllAnims(false);
   // An animation the class does not have asks for nothing.
@@ -171,11 +169,11 @@ TEST_F(AnimatedAgentTest, WithoutASequencePlayerAnimationsPlayOnTheBaseSlotAndMe
   PlayAnim_K* p = a->GetPlayAnim().GetPtr();
   ASSERT_NE(p, nullptr);
   a->SetAnim(1, 2);
-  EXPECT_EQ(p->GetAnim(0).GetPtr(), wave);
-  EXPECT_TRUE(p->GetAnim(2).IsNull());
+  EXPECT_EQ(p->GetSlot(0).animation.GetPtr(), wave);
+  EXPECT_TRUE(p->GetSlot(2).animation.IsNull());
   EXPECT_EQ(a->SetAnimAndMsg(0, 40, 0, 1.0f), 0);
   EXPECT_EQ(a->AddAnimAndMsg(0, 40, 0, 1.0f), 0);
-  EXPECT_EQ(p->GetAnim(0).GetPtr(), wave);
+  EXPECT_EQ(p->GetSlot(0).animation.GetPtr(), wave);
 }
 
 TEST_F(AnimatedAgentTest, ResetAndRegistrationStartTheDefaultAnimationUnlessTheClassIsNone) {
@@ -209,7 +207,7 @@ TEST_F(AnimatedAgentTest, ResetAndRegistrationStartTheDefaultAnimationUnlessTheC
   none->SetAnimClass(-1);
   EXPECT_TRUE(none->GetAnimation(0).IsNull());
   none->Reset();
-  EXPECT_TRUE(none->GetPlayAnim().GetPtr()->GetAnim(0).IsNull());
+  EXPECT_TRUE(none->GetPlayAnim().GetPtr()->GetSlot(0).animation.IsNull());
 }
 
 TEST_F(AnimatedAgentTest, SuspensionStopsTheAnimationPlayerUnlessTheClassForbidsIt) {

@@ -250,7 +250,6 @@ class ObjectsGameSkelTest : public testing::Test {
     }
     Side side;
     side.skel = skels.Load(name, r);
-    if (active) side.skel->FindNodeByName(Name_K("ROOT"))->EnableBoneFlag(0x80);
     side.node = skels.scene().NewNode(name);
     side.node->SetObject(skels.scene().NewObject(name, OBJ_TYPE_SKIN));
     side.node->SetObjectDatas(side.skel->GetHandle());
@@ -262,6 +261,8 @@ class ObjectsGameSkelTest : public testing::Test {
     side.agent->UseNode(h);
     side.player = Keep<PlayAnim_K>("PlayAnim_K");
     side.player->SetNode(h);
+    // After the binding, which resets the skeleton's bones.
+    if (active) side.skel->FindNodeByName(Name_K("ROOT"))->EnableBoneFlag(0x80);
     side.player->Activate();
     registry->AddGamePlayAnim(side.player->GetHandle());
     return side;
@@ -347,12 +348,12 @@ TEST_F(ObjectsGameSkelTest, SkeletonsOutOfReachOrWithoutContactAgentsExchangeNot
     std::function<void()> change;
   } cases[] = {
       {"apart", [&] { b.node->SetTranslation(Vec3f(30, 0, 0)); }},
-      {"no contact class", [&] { b.agent->classFlags &= ~AnimatedAgent_K::kSkelCollision; }},
+      {"no contact class", [&] { b.agent->classFlags &= ~AnimatedAgent_K::AF_SKEL_COLLISION; }},
       {"player stopped", [&] { b.player->Deactivate(); }},
   };
   for (const Case& c : cases) {
     b.node->SetTranslation(Vec3f(1.5f, 0, 0));
-    b.agent->classFlags |= AnimatedAgent_K::kSkelCollision;
+    b.agent->classFlags |= AnimatedAgent_K::AF_SKEL_COLLISION;
     b.player->Activate();
     c.change();
     b.node->Changed();

@@ -79,7 +79,7 @@ TEST_F(DemoLoopTest, ThePlayersAnimatedAgentPlaysItsIdleOnItsSkeleton) {
   EXPECT_EQ(registry->GetPlayAnim(0), anim);
   const BaseObject_KHdl idle = gData.ClassMgr->GetObjectByName(Name_K(DemoAnimations::kIdle));
   EXPECT_EQ(player->GetAnimation(DemoAnimations::kIdleId), idle);
-  EXPECT_EQ(anim->GetAnim(0), idle);
+  EXPECT_EQ(anim->GetSlot(0).animation, idle);
   EXPECT_TRUE(anim->IsActive());
 }
 
