@@ -193,3 +193,55 @@ TEST_F(GCRendererImmediateTest, AScreenListHoldsItsVerticesAsTheDeviceReadsThem)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GCRendererImmediateTest, ViewportQuadsAreOffsetByTheViewportAndFadedByTheirAlpha) {
+  r->GetViewport(1)->SetPosAndSize(100, 50, 200, 100);
+  r->SetActiveViewport(1);
+  r->Draw2DQuad(Vec2f(0, 0), Vec2f(10, 20), Vec2f(0, 0), Vec2f(1, 1), Color(1, 0, 0, 1), Color(0, 0, 1, 0.5f), 0.1f);
+  Draw2D_K& d2 = r->GetDraw2D();
+  ASSERT_EQ(d2.GetNbBatches(), 1);
+  EXPECT_EQ(d2.GetBatch(0).flags & 0x20u, 0x20u);  // a = 0.5: translucent
+  const Vertex2D* v = d2.GetList(0)->vtx;
+  EXPECT_EQ(v[0].x, 100);
+  EXPECT_EQ(v[0].y, 50);
+  EXPECT_EQ(v[3].x, 110);
+  EXPECT_EQ(v[3].y, 70);
+  EXPECT_EQ(v[0].r, 255);
+  EXPECT_EQ(v[0].a, 127);  // 255 x 1 x 0.5
+  EXPECT_EQ(v[2].b, 255);
+  EXPECT_EQ(v[2].a, 63);  // 255 x 0.5 x 0.5
+  const Vec2f pts[4] = {{0, 0}, {4, 0}, {0, 4}, {4, 4}};
+  const Vec3f rgb[4] = {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}};
+  const Vec2f uv[4] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+  r->Draw2DQuad(pts, rgb, uv, 0.1f, 1.0f);
+  ASSERT_EQ(d2.GetNbBatches(), 2);  // opaque: another batch
+  EXPECT_EQ(d2.GetList(1)->vtx[3].x, 104);
+  EXPECT_EQ(d2.GetList(1)->vtx[3].a, 255);
+}
+
+TEST_F(GCRendererImmediateTest, ReplayReloadsMatricesOnlyWhenTheirGenerationChanges) {
+  r->EndRender(0.0f);  // past the first frame
+  Mat4x4 m;
+  m.SetIdentity();
+  m.m[3][0] = 2.0f;
+  DisplayList_K a, b, c;
+  for (DisplayList_K* l : {&a, &b, &c}) l->Alloc(32);
+  r->SetLocal2Cam(m, 0);
+  r->PushDo(10);
+  r->PushADraw(nullptr, &a, 0x2000);
+  r->PushADraw(nullptr, &b, 0x2000);
+  m.m[3][0] = 3.0f;
+  r->SetLocal2Cam(m, 0);
+  r->PushADraw(nullptr, &c, 0x2000);
+  EXPECT_FLOAT_EQ(r->GetRecord(2).posMtx[0][3], 3.0f);
+  rec->log.clear();
+  DrawInfo_K info;
+  info.viewport = r->GetViewport(0);
+  info.flags = DrawInfo_K::DI_SCENE;
+  r->DrawTransparent(info);
+  EXPECT_EQ(rec->Calls("LoadPosMtx 0").size(), 2u);
+}
+
+}  // namespace
