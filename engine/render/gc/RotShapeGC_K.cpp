@@ -86,9 +86,12 @@ void RotShapeGC_K::Draw(DrawInfo_K& info, ObjectDatas_K* datas) {
   long n = GetNbDrawnPoints();
   if (n > lists_.GetSize()) n = lists_.GetSize();
   if (n > data->GetColors().GetSize()) n = data->GetColors().GetSize();
-  if (n > GetPositions().GetSize()) n = GetPositions().GetSize();
+  // Each point holds three positions (its place, then its top and bottom
+  // corner vectors) and four texture coordinates.
+  if (n > GetPositions().GetSize() / 3) n = GetPositions().GetSize() / 3;
+  if (n > GetUVs().GetSize() / 4) n = GetUVs().GetSize() / 4;
   const auto& flags = data->GetElementFlags();
-  const auto& corners = GetVertices();
+  const auto& positions = GetPositions();
   const auto& uvs = GetUVs();
 
   long lastIndex = -1;
@@ -97,8 +100,7 @@ void RotShapeGC_K::Draw(DrawInfo_K& info, ObjectDatas_K* datas) {
   float color[4] = {0, 0, 0, 0};
   for (long p = 0; p < n; ++p) {
     if (p < flags.GetSize() && (flags[p] & RotShapeData_K::EF_HIDDEN)) continue;
-    if (2 * p + 1 >= corners.GetSize() || 4 * p + 3 >= uvs.GetSize()) continue;
-    const Vec3f c = info.modelView.TransformPoint(GetPositions()[p]);
+    const Vec3f c = info.modelView.TransformPoint(positions[3 * p]);
     const long index = static_cast<long>(GetElements()[p]);
     if (index != lastIndex) {
       lastIndex = index;
@@ -151,8 +153,8 @@ void RotShapeGC_K::Draw(DrawInfo_K& info, ObjectDatas_K* datas) {
     bc.b = ToByte(color[2]);
     bc.a = ToByte(color[3]);
 
-    const Vec3f& e0 = corners[2 * p];
-    const Vec3f& e1 = corners[2 * p + 1];
+    const Vec3f& e0 = positions[3 * p + 1];
+    const Vec3f& e1 = positions[3 * p + 2];
     const Vec3f quad[4] = {e0, Vec3f(-e0.x, e0.y, e0.z), Vec3f(-e1.x, e1.y, e1.z), e1};
     for (int j = 0; j < 4; ++j) data->GetPositions()[4 * p + j].Set(quad[j]);
 

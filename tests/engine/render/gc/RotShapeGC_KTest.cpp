@@ -57,10 +57,10 @@ class RotShapeGC_KTest : public HostFixture {
       m->SetDiffuse(Vec3f(0.5f, 0.25f, 1.0f));
       m->SetEmissive(Vec3f(0.25f, 0.0f, 0.5f));
       materials.push_back(m);
-      r.points.vertices.push_back({0.5f, 1.0f, 0.0f});
-      r.points.vertices.push_back({0.25f, -1.0f, 0.0f});
       r.elements.push_back(static_cast<uint32_t>(i));
       r.positions.push_back({static_cast<float>(i), 0.0f, 5.0f});
+      r.positions.push_back({0.5f, 1.0f, 0.0f});
+      r.positions.push_back({0.25f, -1.0f, 0.0f});
       for (const auto& uv : {std::array<float, 2>{-0.5f, 0}, {1, 0.25f}, {0, 1}, {0.5f, -0.5f}}) r.uvs.push_back(uv);
       r.materials.push_back(Id(anim));
     }
