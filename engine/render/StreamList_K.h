@@ -1,39 +1,59 @@
 #pragma once
-// Where the vertex attributes of a piece of geometry live and how the
-// graphics processor fetches them, set before a display list that indexes
-// into them. Stand-in: the interface and the rotating shapes' list; the
-// display-list work fills in the others.
+// Stream lists: where the vertex attributes of a piece of geometry live and
+// how the graphics processor fetches them. One is set before a display list
+// that indexes those arrays is called, at once or when a deferred draw record
+// is replayed. Each array is held with its size in bytes, so that the device
+// refuses an index past it.
 #include <cstddef>
-#include <cstdint>
 
-#include "engine/core/Memory_K.h"
+// One attribute array: its data (host order) and what it holds.
+struct StreamArray_K {
+  const void* data = nullptr;
+  std::size_t bytes = 0;
+  void Set(const void* d, std::size_t n) {
+    data = d;
+    bytes = d ? n : 0;
+  }
+};
 
-class StreamList_K : public MemObject_K {
+class StreamList_K {
  public:
   virtual ~StreamList_K() = default;
+  // Points each attribute at its array; always invalidates the vertex cache
+  // first.
   virtual void SetStream() = 0;
+  // Declares the attributes the display lists index, after clearing all.
   virtual void SetVtxDesc() = 0;
 };
 
-// Positions (three signed 16-bit values), colours (R, G, B, A bytes) and
-// texture coordinates (two signed 16-bit values), each 8-bit indexed.
-class RotShapeStreamList_K : public StreamList_K {
+// Meshes: positions, normals, colours (held, not bound), two texture sets.
+class MeshStreamList_K : public StreamList_K {
  public:
-  void Set(const void* positions, std::size_t nbPositions, const void* colors, std::size_t nbColors,
-           const void* uvs, std::size_t nbUvs) {
-    positions_ = positions, nbPositions_ = nbPositions;
-    colors_ = colors, nbColors_ = nbColors;
-    uvs_ = uvs, nbUvs_ = nbUvs;
-  }
   void SetStream() override;
   void SetVtxDesc() override;
-  const void* GetPositions() const { return positions_; }
-  const void* GetColors() const { return colors_; }
-  const void* GetUVs() const { return uvs_; }
+  StreamArray_K positions, normals, colors, tex0, tex1;
+};
 
- private:
-  const void* positions_ = nullptr;
-  const void* colors_ = nullptr;
-  const void* uvs_ = nullptr;
-  std::size_t nbPositions_ = 0, nbColors_ = 0, nbUvs_ = 0;  // entries
+// Skins: positions, normals and one texture set.
+class SkinStreamList_K : public StreamList_K {
+ public:
+  void SetStream() override;
+  void SetVtxDesc() override;
+  StreamArray_K positions, normals, tex0;
+};
+
+// Rotating shapes: positions, colours and one texture set, by 8-bit index.
+class RotShapeStreamList_K : public StreamList_K {
+ public:
+  void SetStream() override;
+  void SetVtxDesc() override;
+  StreamArray_K positions, colors, tex0;
+};
+
+// Shadow volumes: float positions only.
+class StencilStreamList_K : public StreamList_K {
+ public:
+  void SetStream() override;
+  void SetVtxDesc() override;
+  StreamArray_K positions;
 };

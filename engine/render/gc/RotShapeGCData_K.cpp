@@ -24,9 +24,9 @@ void RotShapeGCData_K::UpdatePointers(Object_K* object, long) {
   positions_.SetSize(4 * n, false);
   colors_.SetSize(n, false);
   uvs_.SetSize(8 * n, false);
-  stream_.Set(positions_.GetArrayPtr(), static_cast<std::size_t>(positions_.GetSize()), colors_.GetArrayPtr(),
-              static_cast<std::size_t>(colors_.GetSize()), uvs_.GetArrayPtr(),
-              static_cast<std::size_t>(uvs_.GetSize() / 2));
+  stream_.positions.Set(positions_.GetArrayPtr(), static_cast<std::size_t>(positions_.GetSize()) * 6);
+  stream_.colors.Set(colors_.GetArrayPtr(), static_cast<std::size_t>(colors_.GetSize()) * 4);
+  stream_.tex0.Set(uvs_.GetArrayPtr(), static_cast<std::size_t>(uvs_.GetSize()) * 2);
 }
 
 void RotShapeGCData_K::Clone(ObjectDatas_KHdl& target, const Object_KHdl& object) {
