@@ -41,7 +41,11 @@
 #include "engine/render/Fonts_K.h"
 #include "engine/render/Material_K.h"
 #include "engine/render/MaterialAnim_K.h"
+#include "engine/render/gc/FlareDataGC_K.h"
+#include "engine/render/gc/FlareGC_K.h"
 #include "engine/render/gc/MaterialGC_K.h"
+#include "engine/render/gc/RotShapeGCData_K.h"
+#include "engine/render/gc/RotShapeGC_K.h"
 #include "engine/scene/CameraEngineZone_K.h"
 #include "engine/scene/CameraOccluder_K.h"
 #include "engine/scene/CameraStream_K.h"
@@ -149,8 +153,8 @@ const ClassRow_K kLowLevelRows[] = {
     {"LodData_K", "ObjectData_K", LodData_K::NewObject},
     {"Mesh_K", "Points_K", Mesh_K::NewObject},
     {"MeshData_K", "ObjectData_K", MeshData_K::NewObject},
-    {"RotShape_K", "Points_K", RotShape_K::NewObject},
-    {"RotShapeData_K", "ObjectData_K", RotShapeData_K::NewObject},
+    {"RotShape_K", "Points_K", RotShapeGC_K::NewObject},
+    {"RotShapeData_K", "ObjectData_K", RotShapeGCData_K::NewObject},
     {"Surface_K", "Points_K", Surface_K::NewObject},
     {"SurfaceDatas_K", "PointsData_K", SurfaceDatas_K::NewObject},
     {"Particles_K", "Object_K", nullptr},
@@ -158,8 +162,8 @@ const ClassRow_K kLowLevelRows[] = {
     {"Warp_K", "BaseObject_K", Warp_K::NewObject},
     {"InGameObjects_K", "Manipulator_K", nullptr},
     {"Sound_K", "ResourceObject_K", Sound_K::NewObject},
-    {"Flare_K", "Object_K", nullptr},
-    {"FlareData_K", "ObjectData_K", nullptr},
+    {"Flare_K", "Object_K", FlareGC_K::NewObject},
+    {"FlareData_K", "ObjectData_K", FlareDataGC_K::NewObject},
     {"MovieManipulator_K", "ManipulatorDraw_K", nullptr},
 };
 
