@@ -85,6 +85,14 @@ TEST_F(DemoTexturesTest, TheLevelsTexturesReachTheFrameAndTheScreenShot) {
   const long n = DemoTextures::kSize;
   gfxtest::ScreenProjection(*device);
   device->SetCullMode(host::gfx::kCullNone);
+  // The frame's draw leaves the renderer's default state (destination alpha,
+  // alpha test); these quads go straight to the device with plain pixels.
+  device->SetDstAlpha(false, 0);
+  device->SetAlphaCompare(host::gfx::kAlways, 0, host::gfx::kAopAnd, host::gfx::kAlways, 0);
+  device->SetBlendMode(host::gfx::kBlendNone, host::gfx::kBlOne, host::gfx::kBlZero, 3);
+  device->SetZMode(false, host::gfx::kAlways, false);
+  device->SetColorUpdate(true);
+  device->SetAlphaUpdate(true);
   long x = 8;
   for (const DemoTextures::Texture& t : DemoTextures::kTextures) {
     Bitmap_K* b = Texture(t.name);
