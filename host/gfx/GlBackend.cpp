@@ -361,20 +361,19 @@ class GlBackend : public Backend {
     glUniform3f(prog->z, c.state->zScale, c.state->zOffset, clipControl_ ? 1.0f : 0.0f);
     glUniform3i(prog->alpha, c.state->alphaComp[0], c.state->alphaComp[1], c.state->alphaOp);
     glUniform2i(prog->ref, c.state->alphaRef[0], c.state->alphaRef[1]);
-    // An array the shader does not use has no location: its elements have none either.
-    const auto at = [](GLint base, int i) { return base < 0 ? -1 : base + i; };
     for (int i = 0; i < 2; ++i) {
-      Uniform4(at(prog->amb, i), k.amb[i]);
-      Uniform4(at(prog->mat, i), i == 0 && !c.combiner ? c.state->matColor : k.mat[i]);
+      Uniform4(prog->amb[i], k.amb[i]);
+      Uniform4(prog->mat[i], i == 0 && !c.combiner ? c.state->matColor : k.mat[i]);
     }
-    for (int i = 0; i < 4; ++i) Uniform4(at(prog->reg, i), k.regs[i]);
+    for (int i = 0; i < 4; ++i) Uniform4(prog->reg[i], k.regs[i]);
     for (int i = 0; i < kNbLights; ++i) {
+      if (prog->lpos[i] < 0 && prog->lclr[i] < 0) continue;
       const LightObj& l = k.lights[i];
-      glUniform3fv(at(prog->lpos, i), 1, l.pos);
-      glUniform3fv(at(prog->ldir, i), 1, l.dir);
-      Uniform4(at(prog->lclr, i), l.color);
-      glUniform3fv(at(prog->la, i), 1, l.a);
-      glUniform3fv(at(prog->lk, i), 1, l.k);
+      glUniform3fv(prog->lpos[i], 1, l.pos);
+      glUniform3fv(prog->ldir[i], 1, l.dir);
+      Uniform4(prog->lclr[i], l.color);
+      glUniform3fv(prog->la[i], 1, l.a);
+      glUniform3fv(prog->lk[i], 1, l.k);
     }
     float texMtx[kNbTexGens * 12] = {};
     for (int i = 0; i < k.numTexGens && i < kNbTexGens; ++i) {
@@ -581,8 +580,10 @@ class GlBackend : public Backend {
   };
   struct Program {
     GLuint id = 0;
-    GLint proj = -1, pos = -1, nrm = -1, z = -1, alpha = -1, ref = -1, amb = -1, mat = -1, reg = -1;
-    GLint lpos = -1, ldir = -1, lclr = -1, la = -1, lk = -1, texMtx = -1, fog = -1, fogClr = -1;
+    GLint proj = -1, pos = -1, nrm = -1, z = -1, alpha = -1, ref = -1, texMtx = -1, fog = -1, fogClr = -1;
+    // Each element's own: a compiler keeps only the elements a shader uses.
+    GLint amb[2] = {-1, -1}, mat[2] = {-1, -1}, reg[4] = {-1, -1, -1, -1};
+    GLint lpos[kNbLights], ldir[kNbLights], lclr[kNbLights], la[kNbLights], lk[kNbLights];
   };
 
   // The program of a combiner, built at its first use and kept; null (with
@@ -619,14 +620,15 @@ class GlBackend : public Backend {
     p.z = glGetUniformLocation(id, "uZ");
     p.alpha = glGetUniformLocation(id, "uAlpha");
     p.ref = glGetUniformLocation(id, "uRef");
-    p.amb = glGetUniformLocation(id, "uAmb");
-    p.mat = glGetUniformLocation(id, "uMat");
-    p.reg = glGetUniformLocation(id, "uReg");
-    p.lpos = glGetUniformLocation(id, "uLPos");
-    p.ldir = glGetUniformLocation(id, "uLDir");
-    p.lclr = glGetUniformLocation(id, "uLClr");
-    p.la = glGetUniformLocation(id, "uLA");
-    p.lk = glGetUniformLocation(id, "uLK");
+    const auto element = [id](const char* name, int i) {
+      return glGetUniformLocation(id, (std::string(name) + "[" + std::to_string(i) + "]").c_str());
+    };
+    for (int i = 0; i < 2; ++i) p.amb[i] = element("uAmb", i), p.mat[i] = element("uMat", i);
+    for (int i = 0; i < 4; ++i) p.reg[i] = element("uReg", i);
+    for (int i = 0; i < kNbLights; ++i) {
+      p.lpos[i] = element("uLPos", i), p.ldir[i] = element("uLDir", i), p.lclr[i] = element("uLClr", i);
+      p.la[i] = element("uLA", i), p.lk[i] = element("uLK", i);
+    }
     p.texMtx = glGetUniformLocation(id, "uTexMtx");
     p.fog = glGetUniformLocation(id, "uFog");
     p.fogClr = glGetUniformLocation(id, "uFogClr");
