@@ -85,6 +85,11 @@ TEST_F(DemoTexturesTest, TheLevelsTexturesReachTheFrameAndTheScreenShot) {
   const long n = DemoTextures::kSize;
   gfxtest::ScreenProjection(*device);
   device->SetCullMode(host::gfx::kCullNone);
+  // The frame left its blank material's grey as the colour of uncoloured
+  // quads and its copy's state (no alpha writes, alpha test): texels are
+  // written as they are.
+  device->SetChanMatColor(host::gfx::Rgba8{255, 255, 255, 255});
+  renderer->DrawState(0x82C);
   long x = 8;
   for (const DemoTextures::Texture& t : DemoTextures::kTextures) {
     Bitmap_K* b = Texture(t.name);
