@@ -441,6 +441,13 @@ void GCRenderer_K::InitRenderStates() {
   renderContext_ = 0xFFFFFFFF;
 }
 
+void GCRenderer_K::ForgetStates() {
+  drawState_ = static_cast<unsigned short>(~DS_DEFAULT);
+  blendOp_ = 0xFFFFFFFF;
+  renderContext_ = 0xFFFFFFFF;
+  material_ = nullptr;
+}
+
 void GCRenderer_K::DrawState(unsigned short word) {
   if (word == drawState_ || !device_) return;
   gx::Device& d = *device_;

@@ -97,6 +97,10 @@ class GCRenderer_K : public Renderer_K {
 
   // The render-state words.
   virtual void InitRenderStates();
+  // Forgets the cached words and the bound material, so that the next call
+  // of each programs every group (a new viewport forgets the draw state, a
+  // new frame the blend op, the context and the material).
+  void ForgetStates();
   void DrawState(unsigned short word) override;
   void SetRenderBlendOp(unsigned long flags);
   void SetRenderContext(unsigned long context) override;
