@@ -10,28 +10,30 @@ BaseObject_K* LodAgent_K::NewObject() { return NewObjectOf<LodAgent_K>(); }
 void LodAgent_K::InitClass() { LodAgent_K temp; }
 
 void LodAgent_K::Init() {
-  Agent_K::Init();
+  AnimatedAgent_K::Init();
   if (gData.ClassMgr) mover_ = gData.ClassMgr->NewObject("LodMove_K");
 }
 
 bool LodAgent_K::MarkHandles() {
-  if (!Agent_K::MarkHandles()) return false;
+  if (!AnimatedAgent_K::MarkHandles()) return false;
   if (LodMove_K* m = mover_.GetPtr()) m->MarkHandles();
   if (Node_K* n = node_.GetPtr()) n->MarkHandles();
   return true;
 }
 
 void LodAgent_K::UseNode(Node_KHdl& node) {
-  Agent_K::UseNode(node);
+  AnimatedAgent_K::UseNode(node);
   if (LodMove_K* m = mover_.GetPtr()) m->SetNodeObject(node, 0);
 }
 
 void LodAgent_K::Suspend() {
   if (LodMove_K* m = mover_.GetPtr()) m->Deactivate();
   Deactivate();
+  AnimatedAgent_K::Suspend();
 }
 
 void LodAgent_K::Restore() {
   if (LodMove_K* m = mover_.GetPtr()) m->Activate();
   Activate();
+  AnimatedAgent_K::Restore();
 }

@@ -1,16 +1,17 @@
 #pragma once
 // The agent of a level-of-detail object that moves: its mover carries the
-// node. Games use it for players whose own agent class does not exist. For
-// now it holds the player, team, input and viewport numbers and its mover;
-// animation players, throwing and breaking come with their classes.
+// node, and as an animated agent it plays the animations of its class on the
+// node's skeleton. Games use it for players whose own agent class does not
+// exist. For now it holds the player, team, input and viewport numbers and
+// its mover; throwing and breaking come with their classes.
 #include <cstdint>
 
-#include "engine/agents/Agent_K.h"
+#include "engine/agents/AnimatedAgent_K.h"
 #include "engine/agents/LodMove_K.h"
 #include "engine/agents/ObjectsGame_K.h"
 
-class LodAgent_K : public Agent_K {
-  ABC_AGENT_CLASS(Agent_K)
+class LodAgent_K : public AnimatedAgent_K {
+  ABC_AGENT_CLASS(AnimatedAgent_K)
 
  public:
   static BaseObject_K* NewObject();
@@ -31,12 +32,9 @@ class LodAgent_K : public Agent_K {
   long GetInputId() const { return inputId_; }
   long GetViewportId() const { return viewportId_; }
   LodMove_KHdl& GetMover() { return mover_; }
-  // No animation player yet: always null.
-  const PlayAnim_KHdl& GetPlayAnim() const override { return playAnim_; }
 
  private:
   LodMove_KHdl mover_;
-  PlayAnim_KHdl playAnim_;
   long playerId_ = -1;
   long teamId_ = -1;
   long inputId_ = -1;

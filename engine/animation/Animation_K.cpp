@@ -335,13 +335,12 @@ void Animation_K::BuildSmooth(float target, float length, const BindPoseList_K* 
 // Messages.
 
 bool Animation_K::GetMessageFromNode(long nodeId, float t0, float t1, float length, RegMessage_K* out,
-                                     long& count) const {
+                                     long& count, long capacity) const {
   for (long i = 0; i < nodeTracks_.GetSize(); ++i) {
     const AnimationConcatNode_K& r = nodeTracks_[i];
     if (r.nodeId != nodeId) continue;
     if (out && r.messages.count > 0)
-      nodeData_.messages.GetCctValue(r.messages.first, r.messages.count, t0, t1, length, out, count,
-                                     AnimationManager_K::MAX_REGMSG_ARRAY_SIZE);
+      nodeData_.messages.GetCctValue(r.messages.first, r.messages.count, t0, t1, length, out, count, capacity);
     return count != 0;
   }
   return false;

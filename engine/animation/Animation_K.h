@@ -92,9 +92,11 @@ class Animation_K : public ResourceObject_K {
                    const Modifiers& modifiers, NodeTracks& outTracks, AnimationNodeData_K& outData) const;
 
   // Appends the messages of the node's track over the stretch t0 .. t1 on a
-  // timeline of the given length; true when the count is not zero after,
-  // false (nothing added) when no track has that node id.
-  bool GetMessageFromNode(long nodeId, float t0, float t1, float length, RegMessage_K* out, long& count) const;
+  // timeline of the given length into out, which holds `capacity` records;
+  // true when the count is not zero after, false (nothing added) when no
+  // track has that node id.
+  bool GetMessageFromNode(long nodeId, float t0, float t1, float length, RegMessage_K* out, long& count,
+                          long capacity = AnimationManager_K::MAX_REGMSG_ARRAY_SIZE) const;
   // The time of the first message key at or after `time` holding a message
   // of that id, from the node's track on (every track for a negative node
   // id); -1.0 when there is none.

@@ -64,6 +64,11 @@ void Manipulator_K::SetGroup(ActivableGroup_K g) {
     Group = g;
 }
 
+Manipulator_K* Manipulator_KHdl::GetPtr() const {
+  if (IsNull() || !gData.ClassMgr) return nullptr;
+  return dynamic_cast<Manipulator_K*>(gData.ClassMgr->GetPtr(*this));
+}
+
 ManipulatorDraw_K* ManipulatorDraw_KHdl::GetPtr() const {
   if (IsNull() || !gData.ClassMgr) return nullptr;
   return dynamic_cast<ManipulatorDraw_K*>(gData.ClassMgr->GetPtr(*this));

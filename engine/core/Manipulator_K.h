@@ -70,6 +70,14 @@ class Manipulator_K : public BaseObject_K {
   int32_t pendingGroup_ = -1;
 };
 
+class Manipulator_KHdl : public BaseObject_KHdl {
+ public:
+  Manipulator_KHdl() = default;
+  Manipulator_KHdl(const BaseObject_KHdl& h) : BaseObject_KHdl(h) {}
+  Manipulator_K* GetPtr() const;
+  bool IsValid() const { return GetPtr() != nullptr; }
+};
+
 // A manipulator that draws over a viewport.
 class ManipulatorDraw_K : public Manipulator_K {
  public:

@@ -6,6 +6,7 @@
 class BoneNode_K;
 class DrawInfo_K;
 class Node_KHdl;
+class Sound_KHdl;
 
 class SoundManager_K : public ClassNameResManager_K {
  public:
@@ -23,6 +24,13 @@ class SoundManager_K : public ClassNameResManager_K {
   virtual void SetPitchRatioInClass(const Node_KHdl&, long, long, float, BoneNode_K*) {}
   virtual void SetVolumeFactorInClass(const Node_KHdl&, long, long, float, BoneNode_K*) {}
   virtual bool GetSoundIsPlayingInClass(const Node_KHdl&, long, long, BoneNode_K*) { return false; }
+  // One sound resource on a node (unpositioned for a null node), at a bone
+  // when one is given, with the play flags; its volume factor there; its
+  // stop, fading out over `fade` seconds when fade >= 0, at once otherwise.
+  // The base has no voices and does nothing.
+  virtual void PlaySound(Sound_KHdl&, unsigned long, const Node_KHdl&, BoneNode_K*) {}
+  virtual void SetVolumeFactor(float, const Sound_KHdl&, const Node_KHdl&, BoneNode_K*, long) {}
+  virtual void StopSound(Sound_KHdl&, const Node_KHdl&, float) {}
   // Stops the sounds playing on a node; the base plays none.
   virtual void StopSoundOnNode(const Node_KHdl&, bool) {}
   // The debug display of the overlay pass, and its line of the render

@@ -1,6 +1,7 @@
 #include "engine/program/ClassTables_K.h"
 
 #include "engine/agents/Agent_K.h"
+#include "engine/agents/AnimatedAgent_K.h"
 #include "engine/agents/CameraAgent_K.h"
 #include "engine/agents/LodAgent_K.h"
 #include "engine/agents/LodMove_K.h"
@@ -11,6 +12,8 @@
 #include "engine/agents/VolumeAgent_K.h"
 #include "engine/animation/Animation_K.h"
 #include "engine/animation/DynamicAnim2_K.h"
+#include "engine/animation/PlayAnim_K.h"
+#include "engine/animation/SequenceMixAnim_K.h"
 #include "engine/animation/Rtc_K.h"
 #include "engine/core/SystemDatas_K.h"
 #include "engine/core/StreamFile_K.h"
@@ -25,6 +28,7 @@
 #include "engine/geometry/Surface_K.h"
 #include "engine/geometry/Tree_K.h"
 #include "engine/geometry/UserDefine_K.h"
+#include "engine/platform/Sound_K.h"
 #include "engine/program/ConsoleInterp_K.h"
 #include "engine/program/Game_K.h"
 #include "engine/program/GameLayer_K.h"
@@ -95,11 +99,11 @@ const ClassRow_K kEngineRows[] = {
     // The platform's rows come here.
     {"Manipulator_K", "BaseObject_K", nullptr},
     {"ManipulatorDraw_K", "Manipulator_K", nullptr},
-    {"PlayAnim_K", "Manipulator_K", nullptr},
+    {"PlayAnim_K", "Manipulator_K", PlayAnim_K::NewObject},
     {"DynamicAnim_K", "Manipulator_K", nullptr},
     {"DynamicAnim2_K", "DynamicAnim_K", DynamicAnim2_K::NewObject},
-    {"SequenceAnim_K", "BaseObject_K", nullptr},
-    {"SequenceMixAnim_K", "SequenceAnim_K", nullptr},
+    {"SequenceAnim_K", "BaseObject_K", SequenceAnim_K::NewObject},
+    {"SequenceMixAnim_K", "SequenceAnim_K", SequenceMixAnim_K::NewObject},
     {"CameraOccluder_K", "Manipulator_K", CameraOccluder_K::NewObject},
     {"CameraStream_K", "Manipulator_K", CameraStream_K::NewObject},
     {"CameraEngine_K", "Manipulator_K", nullptr},
@@ -149,7 +153,7 @@ const ClassRow_K kLowLevelRows[] = {
     {"ParticlesData_K", "ObjectData_K", nullptr},
     {"Warp_K", "BaseObject_K", Warp_K::NewObject},
     {"InGameObjects_K", "Manipulator_K", nullptr},
-    {"Sound_K", "ResourceObject_K", nullptr},
+    {"Sound_K", "ResourceObject_K", Sound_K::NewObject},
     {"Flare_K", "Object_K", nullptr},
     {"FlareData_K", "ObjectData_K", nullptr},
     {"MovieManipulator_K", "ManipulatorDraw_K", nullptr},
@@ -160,8 +164,10 @@ const AgentClassRow_K kAgentRows[] = {
     {"CameraAgent_K", "Agent_K", CameraAgent_K::NewObject, CameraAgent_K::InitClass, &CameraAgent_K::categories},
     {"Agent_K", "ABC_Agent", Agent_K::NewObject, Agent_K::InitClass, &Agent_K::categories},
     {"StreamAgent_K", "ABC_Agent", StreamAgent_K::NewObject, StreamAgent_K::InitClass, &StreamAgent_K::categories},
-    {"AnimatedMsgAgent_K", "Agent_K", nullptr, nullptr, nullptr},
-    {"AnimatedAgent_K", "AnimatedMsgAgent_K", nullptr, nullptr, nullptr},
+    {"AnimatedMsgAgent_K", "Agent_K", AnimatedMsgAgent_K::NewObject, AnimatedMsgAgent_K::InitClass,
+     &AnimatedMsgAgent_K::categories},
+    {"AnimatedAgent_K", "AnimatedMsgAgent_K", AnimatedAgent_K::NewObject, AnimatedAgent_K::InitClass,
+     &AnimatedAgent_K::categories},
     {"LodDynAgent_K", "AnimatedAgent_K", nullptr, nullptr, nullptr},
     {"SkinAgent_K", "AnimatedAgent_K", nullptr, nullptr, nullptr},
     {"MovingAgent_K", "AnimatedAgent_K", nullptr, nullptr, nullptr},

@@ -522,8 +522,10 @@ long Game_K::AddGamePlayer(long playerId, const Name_K& name, long teamId) {
       clone->Remove(false, false);
       return 0;
     }
-    lod->classFlags &= ~kFallbackPlayerCleared;
+    // The flags go after the node is taken, so that the stand-in keeps the
+    // animation player it declares below.
     lod->UseNode(cloneHdl);
+    lod->classFlags &= ~kFallbackPlayerCleared;
     lod->SetPlayerId(slot);
     lod->SetTeamId(teamId - 1);
     lod->SetInputId(slot);

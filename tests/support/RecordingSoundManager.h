@@ -1,12 +1,13 @@
 #pragma once
 // A sound manager that records what it is asked (the nodes whose sounds it
-// was told to stop, and every call of a class's sound), installed in gData
-// for the life of the object.
+// was told to stop, every call of a class's sound, and every call naming a
+// sound resource), installed in gData for the life of the object.
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/platform/SoundManager_K.h"
+#include "engine/platform/Sound_K.h"
 #include "engine/program/Globals.h"
 #include "engine/scene/Node_K.h"
 
@@ -22,7 +23,28 @@ class RecordingSoundManager : public SoundManager_K {
     const BoneNode_K* bone;
   };
 
+  // One call naming a sound resource: "play" (with its flags), "volume"
+  // (its factor in value) or "stop" (its fade in value).
+  struct SoundCall {
+    std::string op;
+    uint32_t sound;
+    Node_K* node;
+    unsigned long flags;
+    float value;
+    const BoneNode_K* bone;
+    long last;  // the volume factor's last argument
+  };
+
   RecordingSoundManager() : old_(gData.SoundMgr) { gData.SoundMgr = this; }
+  void PlaySound(Sound_KHdl& s, unsigned long flags, const Node_KHdl& n, BoneNode_K* bone) override {
+    sounds.push_back({"play", s.GetWord(), n.GetPtr(), flags, 0.0f, bone, 0});
+  }
+  void SetVolumeFactor(float f, const Sound_KHdl& s, const Node_KHdl& n, BoneNode_K* bone, long last) override {
+    sounds.push_back({"volume", s.GetWord(), n.GetPtr(), 0, f, bone, last});
+  }
+  void StopSound(Sound_KHdl& s, const Node_KHdl& n, float fade) override {
+    sounds.push_back({"stop", s.GetWord(), n.GetPtr(), 0, fade, nullptr, 0});
+  }
   ~RecordingSoundManager() override { gData.SoundMgr = old_; }
   void StopSoundOnNode(const Node_KHdl& node, bool flag) override { stopped.emplace_back(node.GetPtr(), flag); }
   long PlaySoundInClass(const Node_KHdl& n, long cls, long id, unsigned long flags, BoneNode_K* bone) override {
@@ -51,6 +73,7 @@ class RecordingSoundManager : public SoundManager_K {
 
   std::vector<std::pair<Node_K*, bool>> stopped;
   std::vector<Call> calls;
+  std::vector<SoundCall> sounds;
   long playAnswer = 7;
   bool playingAnswer = true;
 

@@ -131,6 +131,7 @@ void AddPlayers(BigFileWriter& w) {
   // The player's node stands outside the level's tree; the game clones it.
   NodeRecord player = At(0, 0, 0);
   player.object = BigFileWriter::Id(DemoSkin::kLod);
+  player.flags |= 0x4000;  // animated: its agent plays the animations of its class
   for (int i = 0; i < 4; ++i) player.sphere[i] = DemoSkin::kSphere[i];
   w.AddRecord("Node_K", kPlayer, {}, NodeRecordWriter::Write(player));
   w.AddRecord("GameObj_K", kPlayerLibraryPath, {}, SystemLibraryWriter::Data(std::vector<std::string>{kPlayer}));

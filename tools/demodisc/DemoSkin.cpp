@@ -67,9 +67,11 @@ void AddPlayerSkin(BigFileWriter& w) {
   for (int i = 0; i < 4; ++i) lodHeader.sphere[i] = kSphere[i];
   LodRecord lod;
   lod.levels = {Id(kSkin)};
-  // The skeleton stands behind the further handle and names the animation
-  // table's row: the player's idle and wave.
-  lod.further = Id(DemoSkeleton::kSkeleton);
+  // The further handle is the level of detail itself, so that its class
+  // tables' rows are keyed by the pair agents look up: the object's name and
+  // the name its handle is registered under. The animation table holds the
+  // player's idle and wave.
+  lod.further = Id(kLod);
   lod.withAnimTable = true;
   lod.anims = {{DemoAnimations::kIdleId, Id(DemoAnimations::kIdle)},
                {DemoAnimations::kWaveId, Id(DemoAnimations::kWave)}};

@@ -1,11 +1,19 @@
 // The player's animations on the demo disc, played in-process: they load
 // with the level's big file, the player's skinned level of detail finds them
-// by id in its animation class table, and the idle pose puts the hips where
-// its keys say; the tail swings under the dynamic bones.
+// by id in its animation class table, the idle pose puts the hips where its
+// keys say, and the player's agent plays the idle on its own skeleton.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/agents/AnimatedAgent_K.h"
+#include "engine/animation/PlayAnim_K.h"
+#include "engine/program/GameManager_K.h"
+#include "engine/program/Game_K.h"
 
 #include "engine/animation/AnimationManager_K.h"
 #include "engine/animation/Animation_K.h"
@@ -43,13 +51,20 @@ class DemoAnimationTest : public ProgramFixture {
   }
   Animation_K* FromTable(int32_t id) const {
     long row = -1;
-    if (!gData.AnimationMgr->GetClassID(Name_K(DemoAnimations::kLod), Name_K(DemoSkeleton::kSkeleton), row, false))
+    if (!gData.AnimationMgr->GetClassID(Name_K(DemoAnimations::kLod), Name_K(DemoAnimations::kLod), row, false))
       return nullptr;
     return Animation_KHdl(gData.AnimationMgr->GetObjectInClass(row, id)).GetPtr();
   }
 
   TempDisc disc;
 };
+
+// (id, parameter) of the messages waiting for an agent.
+std::vector<std::pair<int, float>> Incoming(const ABC_Agent* agent) {
+  std::vector<std::pair<int, float>> out;
+  for (const ABC_Message* m = agent->GetIncomingMessages(); m; m = m->next) out.emplace_back(m->id, m->param);
+  return out;
+}
 
 }  // namespace
 
@@ -102,4 +117,67 @@ TEST_F(DemoAnimationTest, ThePlayersIdlePutsTheHipsWhereItsKeysSay) {
   const Quat q = skel->FindNodeByName(Name_K("DYN3"))->GetRotation();
   EXPECT_TRUE(std::isfinite(q.x) && std::isfinite(q.w));
   dyn->Deactivate();
+}
+
+TEST_F(DemoAnimationTest, ThePlayersAgentPlaysItsIdleWithFootstepsAndASwingingTail) {
+  Game_K* game = gData.GameMgr->GetGame(0);
+  ASSERT_NE(game, nullptr);
+  auto* agent = dynamic_cast<AnimatedAgent_K*>(game->GetPlayer(0).GetPtr());
+  ASSERT_NE(agent, nullptr);
+  PlayAnim_K* player = agent->GetPlayAnim().GetPtr();
+  ASSERT_NE(player, nullptr) << "the node is animated";
+  EXPECT_TRUE(player->IsActive());
+  EXPECT_EQ(player->GetSlot(0).animation.GetPtr(), FromTable(DemoAnimations::kIdleId));
+  Skel_K* skel = player->GetSkel().GetPtr();
+  ASSERT_NE(skel, nullptr);
+  EXPECT_NE(skel, Named<Skel_K>(DemoSkeleton::kSkeleton)) << "the clone's own bones";
+  ASSERT_FALSE(player->GetDynamicAnim().IsNull());
+  BoneNode_K* hips = skel->FindNodeByName(Name_K("HIPS"));
+  BoneNode_K* tail = skel->FindNodeByName(Name_K("DYN3"));
+
+  // Frames of 1/60 s each, as the console's fixed frames make them.
+  gData.FixedFrames = 1.0f;
+  gData.LastTime = 0;
+  _CoreMainLoop();
+  constexpr int kFrames = 120;  // two seconds: one period of the idle
+  std::vector<float> height, swing, times;
+  long steps = 0, heard = 0;
+  float pending = -1;  // the parameter of a footstep raised last frame
+  for (int f = 0; f < kFrames; ++f) {
+    _CoreMainLoop();
+    times.push_back(player->GetCurTime(0));
+    height.push_back(hips->GetTranslation().y);
+    swing.push_back(tail->GetRotation().y);
+    if (pending >= 0) {
+      // The frame after, a behaviour of the agent matches the message and
+      // reads its record: the agent took it in this frame's pass, after the
+      // arrays were swapped. The same reading, done here between frames.
+      agent->Receive(DemoAnimations::kFootstep, player->GetHandle(), pending);
+      agent->SwapMessageList();
+      ASSERT_TRUE(agent->Message(DemoAnimations::kFootstep)) << f;
+      const RegMessage_K& m = agent->GetMessage();
+      EXPECT_EQ(m.message.id, DemoAnimations::kFootstep) << f;
+      EXPECT_TRUE(m.message.name == Name_K("PIEDRO") || m.message.name == Name_K("PIEGAU")) << f;
+      EXPECT_EQ(m.node, player->GetNode().GetPtr());
+      ++heard;
+      pending = -1;
+    }
+    for (const auto& [id, param] : Incoming(agent))
+      if (id == DemoAnimations::kFootstep) {
+        pending = param;
+        ++steps;
+      }
+  }
+  EXPECT_EQ(steps, 2) << "one footstep of each foot per period";
+  EXPECT_GE(heard, 1);
+
+  // The hips bob once a second, between the heights of the keys.
+  const auto [lo, hi] = std::minmax_element(height.begin(), height.end());
+  EXPECT_NEAR(*lo, DemoAnimations::kHipsDown, 0.01f);
+  EXPECT_NEAR(*hi, DemoAnimations::kHipsUp, 0.01f);
+  for (int f = 0; f + 60 < kFrames; ++f) EXPECT_NEAR(height[f], height[f + 60], 2e-3f) << f;
+  // The tail swings both ways and stays finite.
+  const auto [left, right] = std::minmax_element(swing.begin(), swing.end());
+  EXPECT_TRUE(std::isfinite(*left) && std::isfinite(*right));
+  EXPECT_GT(*right - *left, 0.05f);
 }

@@ -1,0 +1,11 @@
+#include "engine/platform/Sound_K.h"
+
+#include "engine/core/ClassManager_K.h"
+#include "engine/program/Globals.h"
+
+BaseObject_K* Sound_K::NewObject() { return NewObjectOf<Sound_K>(); }
+
+Sound_K* Sound_KHdl::GetPtr() const {
+  if (IsNull() || !gData.ClassMgr) return nullptr;
+  return dynamic_cast<Sound_K*>(gData.ClassMgr->GetPtr(*this));
+}
