@@ -1,21 +1,22 @@
 #pragma once
-// An agent that plays animations on its node's skeleton. When it takes an
-// animated node it makes an animation player for the skeleton and, by its
-// class flags, a sequence queue (one per slot or one for slot 0) that chains
-// its requests; behaviours then choose animations by number within the
-// agent's animation class, and animation 0 starts when the agent registers
-// with its game.
+// An agent that plays the animations of its class on its node's skeleton.
+// When it takes an animated node it makes an animation player for the
+// skeleton and, when its class asks, a sequence player that queues the
+// requests; behaviours then choose animations by their number within the
+// agent's animation class. It also names the message it sends to an agent
+// whose skeleton touches its own.
 #include <cstdint>
 
 #include "engine/agents/AnimatedMsgAgent_K.h"
-#include "engine/animation/Animation_K.h"
 #include "engine/animation/PlayAnim_K.h"
+#include "engine/animation/SequenceAnim_K.h"
+#include "engine/core/Math3D_K.h"
 
 class AnimatedAgent_K : public AnimatedMsgAgent_K {
   ABC_AGENT_CLASS(AnimatedMsgAgent_K)
 
  public:
-  // Class flags of animated agents.
+  // Class flags of the animated agents.
   enum : uint32_t {
     AF_PLAYS_ANIMATIONS = 0x80,
     AF_MIX_SEQUENCE = 0x100,
@@ -24,8 +25,10 @@ class AnimatedAgent_K : public AnimatedMsgAgent_K {
     AF_KEEP_PLAYER_ON_SUSPEND = 0x20000,
     AF_NO_PLAYER_ON_RESTORE = 0x40000,
   };
-  // The node flag of an animated node.
+  // Set on a node whose object can be animated.
   static constexpr uint32_t kAnimatedNode = 0x4000;
+  // What a skeleton contact sends when the agent names no message.
+  static constexpr int kDefaultCollisionAction = 29;
 
   static BaseObject_K* NewObject();
   static void InitClass();
@@ -42,25 +45,37 @@ class AnimatedAgent_K : public AnimatedMsgAgent_K {
   void RegisterWithGame(Game_KHdl& game) override;
   void UnRegisterFromGame(Game_KHdl& game) override;
   bool GetCollisionMessageAction(int& id) override;
-  void SetCollisionMessageAction(int id) override { collisionMessageAction_ = id; }
+  void SetCollisionMessageAction(int id) override { collisionAction_ = id; }
+  const PlayAnim_KHdl& GetPlayAnim() const override { return playAnim_; }
   virtual void Drop() {}
 
-  const PlayAnim_KHdl& GetPlayAnim() const override { return player_; }
+  Animation_KHdl GetAnimation(long index) const;
+  void SetAnim(long index, long slot);
+  void SetAnimNoSmooth(long index, long slot);
+  long SetAnimAndMsg(long index, long msgId, long slot, float param);
+  long SetAnimHdlAndMsg(const Animation_KHdl& anim, long msgId, long slot, float param);
+  void AddAnim(long index, long slot);
+  long AddAnimAndMsg(long index, long msgId, long slot, float param);
+  long SetNextAnim(long index, long slot);
+  long SetSeq(const SeqAnim_K& request, long slot);
+  void ClearAnim(long slot, bool flag);
+  void ClearAllAnims(bool flag);
+  void SetMaterialDefColor(const Vec3f& color, long index);
+
   const SequenceAnim_KHdl& GetSequence() const { return sequence_; }
   long GetAnimClass() const { return animClass_; }
-
-  // Animation `index` of the agent's animation class; null when there is
-  // none.
-  Animation_KHdl GetAnimation(long index) const;
-  // Plays animation `index` with a transition: through the sequence queue on
-  // that slot, else straight on slot 0 of the player.
-  void SetAnim(long index, long slot);
+  void SetAnimClass(long row) { animClass_ = row; }
 
  private:
-  void StartDefaultAnim();
+  // The request this agent builds for an animation of its class.
+  static SeqAnim_K Request(const Animation_KHdl& anim, long msgId, float param, bool blend);
+  void PlayDefault();
+  void Play(long index, long slot, bool blend);
 
   SequenceAnim_KHdl sequence_;
-  PlayAnim_KHdl player_;
+  PlayAnim_KHdl playAnim_;
   long animClass_ = -1;
-  int32_t collisionMessageAction_ = 0;
+  int collisionAction_ = 0;
 };
+
+using AnimatedAgent_KHdl = AgentHdl_K<AnimatedAgent_K>;

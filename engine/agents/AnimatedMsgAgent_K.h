@@ -1,8 +1,8 @@
 #pragma once
-// An agent that reads the animation messages sent to it: an animation
-// player sends each raised message with its index in the animation
-// manager's array as parameter, and a behaviour that matched the message
-// reads the whole record here (in the next frame, from the previous array).
+// An agent that can read the animation events sent to it: a sender passes
+// the index of a registered animation message (a foot touching the ground,
+// say) as a message's value, and the behaviour that matched the message
+// reads the record back.
 #include "engine/agents/Agent_K.h"
 #include "engine/animation/KeyframerMessage_K.h"
 
@@ -13,9 +13,7 @@ class AnimatedMsgAgent_K : public Agent_K {
   static BaseObject_K* NewObject();
   static void InitClass();
 
-  ~AnimatedMsgAgent_K() override;
-
-  // The registered message named by the parameter of the last message
-  // matched, truncated to an integer and masked into the array.
+  // The registered message whose index is the value of the message last
+  // matched, truncated and wrapped into the manager's array.
   const RegMessage_K& GetMessage() const;
 };

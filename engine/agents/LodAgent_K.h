@@ -17,9 +17,13 @@ class LodAgent_K : public AnimatedAgent_K {
   static BaseObject_K* NewObject();
   static void InitClass();
 
+  LodAgent_K();
+
   void Init() override;
   bool MarkHandles() override;
   void UseNode(Node_KHdl& node) override;
+  // The mover, not the node manipulator, updates the node.
+  void RegisterWithGame(Game_KHdl& game) override;
   void Suspend() override;
   void Restore() override;
 

@@ -1,9 +1,8 @@
 #pragma once
 // The mover of a level-of-detail object: the manipulator that carries an
 // agent's node. For now it keeps the collision volumes of the mover base
-// running (the collision step is its own until the game's mover loop takes
-// it), holds the camera agent that follows it, puts the node where it is
-// told, and keeps what the zone camera reads and writes of it (its camera
+// running (the game's mover loop moves and collides it), holds the camera
+// agent that follows it, puts the node where it is told, and keeps what the zone camera reads and writes of it (its camera
 // flags, offsets and the camera's feedback): the ground search of its
 // placement and its own move and collision steps come with the world's
 // collision queries.
@@ -20,7 +19,6 @@ class LodMove_K : public ObjectMove_K {
   static BaseObject_K* NewObject();
   void Init() override;
   void Reset() override;
-  // The mover's collision step, run as the mover loop runs it.
   void Update(float dt) override;
   using ObjectMove_K::Update;
   bool MarkHandles() override;

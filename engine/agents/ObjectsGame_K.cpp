@@ -1,6 +1,19 @@
 #include "engine/agents/ObjectsGame_K.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "engine/agents/AnimatedAgent_K.h"
 #include "engine/core/ClassManager_K.h"
+#include "engine/geometry/FrustrumPlane_K.h"
+#include "engine/geometry/SeadHandle_K.h"
+#include "engine/program/Console_K.h"
+#include "engine/program/Game_K.h"
+#include "engine/program/Globals.h"
+#include "engine/render/Renderer_K.h"
+#include "engine/render/Viewport_K.h"
+#include "engine/scene/Camera_K.h"
+#include "engine/scene/World_K.h"
 
 namespace {
 
@@ -9,40 +22,42 @@ constexpr ActivableGroup_K kRegistryGroup = static_cast<ActivableGroup_K>(11);
 constexpr ActivableGroup_K kClipperGroup = static_cast<ActivableGroup_K>(15);
 constexpr ActivableGroup_K kInitGroup = static_cast<ActivableGroup_K>(10);
 
-long Find(const ObjectsGame_K::HdlList& list, const BaseObject_KHdl& h) {
+// Mover flags read here.
+constexpr uint64_t kMoverVolumes = MoverLow(0x2000);
+constexpr uint64_t kMoverNotRegistered = MoverLow(0x1) | MoverLow(0x2);
+constexpr uint64_t kMoverPlayer = MoverLow(0x8);
+constexpr uint64_t kMoverGroundZone = MoverLow(0x7FFC00);
+constexpr uint64_t kMoverFrozen = MoverHigh(0x80000);
+
+// The nodes a mover's zone holds, and the node flags the clipper reads.
+constexpr unsigned long kZoneRequired = Node_K::NF_COLLIDABLE;
+constexpr unsigned long kZoneExcluded = Node_K::NF_HIDDEN;
+constexpr uint32_t kNodeDrawn = 0x2000000;
+
+// Agent class flags that keep an agent out of the clipping.
+constexpr uint32_t kNotClipped = AnimatedAgent_K::AF_KEEP_PLAYER_ON_SUSPEND | AnimatedAgent_K::AF_NO_PLAYER_ON_RESTORE;
+
+// Bone flags of the skeleton contacts.
+constexpr uint32_t kBoneNoContact = 0x20;
+constexpr uint32_t kBoneActive = 0x80;
+
+// The object behind a handle while it is the one the pointer was taken for.
+// Asked of every record each frame, so the table is read in place.
+template <class T>
+bool Lives(const BaseObject_KHdl& h, const T* p) {
+  return p && gData.ClassMgr && gData.ClassMgr->GetPtr(h) == static_cast<const BaseObject_K*>(p);
+}
+
+template <class List>
+long FindHeld(const List& list, const BaseObject_KHdl& h) {
   for (long i = 0; i < list.GetSize(); ++i)
-    if (list[i] == h) return i;
+    if (list[i].hdl == h) return i;
   return -1;
 }
 
-bool AddOnce(ObjectsGame_K::HdlList& list, const BaseObject_KHdl& h) {
-  if (h.IsNull() || Find(list, h) >= 0) return false;
-  list.Add(h);
-  return true;
-}
-
-// Removes the handle keeping the others' order; the manipulator behind it
-// is stopped.
-void RemoveAndStop(ObjectsGame_K::HdlList& list, const BaseObject_KHdl& h, bool stop) {
-  const long i = Find(list, h);
-  if (i < 0) return;
-  list.Remove(i);
-  if (!stop) return;
-  if (auto* m = dynamic_cast<Manipulator_K*>(ResolveHandle_K(h))) m->Deactivate();
-}
-
-void MarkAll(const ObjectsGame_K::HdlList& list) {
-  for (long i = 0; i < list.GetSize(); ++i)
-    if (BaseObject_K* o = ResolveHandle_K(list[i])) o->MarkHandles();
-}
-
-template <class Fn>
-void ForEachManipulator(const ObjectsGame_K::HdlList& list, Fn&& fn) {
-  for (long i = 0; i < list.GetSize(); ++i)
-    if (auto* m = dynamic_cast<Manipulator_K*>(ResolveHandle_K(list[i]))) fn(*m);
-}
-
 }  // namespace
+
+// ObjectGame_K
 
 void ObjectGame_K::Init() {
   Manipulator_K::Init();
@@ -51,43 +66,441 @@ void ObjectGame_K::Init() {
   firstVp = -1;
 }
 
+World_K* ObjectGame_K::GameWorld() const {
+  Game_K* g = game_.GetPtr();
+  return g ? g->GetWorldPtr() : nullptr;
+}
+
+void ObjectGame_K::ActionOnActivate() {
+  if (World_K* w = GameWorld()) w->ActionOnActivate();
+}
+
+void ObjectGame_K::ActionOnDeactivate() {
+  if (World_K* w = GameWorld()) w->ActionOnDeactivate();
+}
+
+// ObjectsGame_K: registration
+
 BaseObject_K* ObjectsGame_K::NewObject() { return NewObjectOf<ObjectsGame_K>(); }
+
+ObjectsGame_K::~ObjectsGame_K() = default;
 
 void ObjectsGame_K::Init() {
   ObjectGame_K::Init();
   SetGroup(kRegistryGroup);
+  updating = 0;
+  clipping = 0;
 }
 
-void ObjectsGame_K::AddGameObject(const ObjectMove_KHdl& mover) { AddOnce(movers_, mover); }
-void ObjectsGame_K::RemoveGameObject(const ObjectMove_KHdl& mover) { RemoveAndStop(movers_, mover, true); }
-void ObjectsGame_K::AddGamePlayAnim(const PlayAnim_KHdl& anim) { AddOnce(anims_, anim); }
-void ObjectsGame_K::RemoveGamePlayAnim(const PlayAnim_KHdl& anim) { RemoveAndStop(anims_, anim, true); }
-void ObjectsGame_K::AddGameNode(const BaseObject_KHdl& node) { AddOnce(nodes_, node); }
-void ObjectsGame_K::RemoveGameNode(const BaseObject_KHdl& node) { RemoveAndStop(nodes_, node, false); }
-void ObjectsGame_K::AddGamePlayParticles(const PlayParticles_KHdl& p) { AddOnce(particles_, p); }
-void ObjectsGame_K::RemoveGamePlayParticles(const PlayParticles_KHdl& p) { RemoveAndStop(particles_, p, true); }
+long ObjectsGame_K::FindMover(const BaseObject_KHdl& h) const {
+  for (long i = 0; i < movers_.GetSize(); ++i)
+    if (movers_[i].moverHdl == h) return i;
+  return -1;
+}
+
+long ObjectsGame_K::FindParticles(const BaseObject_KHdl& h) const {
+  for (long i = 0; i < particles_.GetSize(); ++i)
+    if (particles_[i].playerHdl == h) return i;
+  return -1;
+}
+
+void ObjectsGame_K::InsertByGroup(const ObjectsGameMover_K& record) {
+  const long group = record.mover->GetGroup();
+  long at = 0;
+  while (at < movers_.GetSize() && movers_[at].mover->GetGroup() >= group) ++at;
+  movers_.Add(record);
+  for (long i = movers_.GetSize() - 1; i > at; --i) movers_[i] = movers_[i - 1];
+  movers_[at] = record;
+}
+
+void ObjectsGame_K::AddGameObject(const ObjectMove_KHdl& moverHdl) {
+  if (Busy()) {
+    pendingAdds_.Add(moverHdl);
+    return;
+  }
+  ObjectMove_K* mover = moverHdl.GetPtr();
+  if (!mover || FindMover(moverHdl) >= 0) return;
+  if (IsActive() && mover->HasFlag(kMoverVolumes))
+    if (World_K* w = GameWorld()) mover->UpdateCollisionVolume(w, true);
+  if (mover->HasFlag(kMoverNotRegistered)) return;
+  ObjectsGameMover_K r;
+  r.moverHdl = moverHdl;
+  r.mover = mover;
+  r.nodeHdl = mover->GetNode(0);
+  r.node = r.nodeHdl.GetPtr();
+  if (r.node) {
+    r.agentHdl = r.node->GetAgent();
+    r.agent = r.agentHdl.GetPtr();
+    r.nameId = r.node->GetName().id;
+  }
+  InsertByGroup(r);
+}
+
+void ObjectsGame_K::AddGamePlayerObject(const ObjectMove_KHdl& mover) {
+  AddGameObject(mover);
+  if (ObjectMove_K* m = mover.GetPtr()) m->EnableFlag(kMoverPlayer);
+}
+
+void ObjectsGame_K::RemoveGameObject(const ObjectMove_KHdl& mover) {
+  if (Busy()) {
+    pendingRemoves_.Add(mover);
+    return;
+  }
+  const long i = FindMover(mover);
+  if (i < 0) return;
+  movers_.Remove(i);
+  if (ObjectMove_K* m = mover.GetPtr()) m->Deactivate();
+}
+
+void ObjectsGame_K::AddGamePlayAnim(const PlayAnim_KHdl& anim) {
+  PlayAnim_K* p = anim.GetPtr();
+  if (!p || FindHeld(anims_, anim) >= 0) return;
+  anims_.Add(Held_K<PlayAnim_K>{anim, p});
+  const long n = anims_.GetSize();
+  skels_.SetReserve(n);
+  skelNodes_.SetReserve(n);
+  skelAgents_.SetReserve(n);
+}
+
+void ObjectsGame_K::RemoveGamePlayAnim(const PlayAnim_KHdl& anim) {
+  const long i = FindHeld(anims_, anim);
+  if (i < 0) return;
+  anims_.Remove(i);
+  if (PlayAnim_K* p = anim.GetPtr()) p->Deactivate();
+}
+
+void ObjectsGame_K::AddGameNode(const BaseObject_KHdl& node) {
+  Node_K* n = Node_KHdl(node).GetPtr();
+  if (!n || FindHeld(nodes_, node) >= 0) return;
+  nodes_.Add(Held_K<Node_K>{node, n});
+}
+
+void ObjectsGame_K::RemoveGameNode(const BaseObject_KHdl& node) {
+  const long i = FindHeld(nodes_, node);
+  if (i >= 0) nodes_.Remove(i);
+}
+
+void ObjectsGame_K::AddGamePlayParticles(const PlayParticles_KHdl& player) {
+  if (Busy()) {
+    pendingParticleAdds_.Add(player);
+    return;
+  }
+  Manipulator_K* p = player.GetPtr();
+  if (!p || FindParticles(player) >= 0) return;
+  // The player's node comes with the particle players; until then the
+  // record holds the player alone and the clipper passes it over.
+  PlayParticlesGame_K r;
+  r.playerHdl = player;
+  r.player = p;
+  particles_.Add(r);
+}
+
+void ObjectsGame_K::RemoveGamePlayParticles(const PlayParticles_KHdl& player) {
+  if (Busy()) {
+    pendingParticleRemoves_.Add(player);
+    return;
+  }
+  const long i = FindParticles(player);
+  if (i < 0) return;
+  particles_.Remove(i);
+  if (Manipulator_K* p = player.GetPtr()) p->Deactivate();
+}
+
+void ObjectsGame_K::UpdateBuffer() {
+  // Each list is taken whole first: what the calls below ask for lands in
+  // the lists of the next frame.
+  PendingList adds = static_cast<PendingList&&>(pendingAdds_);
+  PendingList particleAdds = static_cast<PendingList&&>(pendingParticleAdds_);
+  for (long i = 0; i < adds.GetSize(); ++i) AddGameObject(ObjectMove_KHdl(adds[i]));
+  for (long i = 0; i < particleAdds.GetSize(); ++i) AddGamePlayParticles(PlayParticles_KHdl(particleAdds[i]));
+  PendingList removes = static_cast<PendingList&&>(pendingRemoves_);
+  PendingList particleRemoves = static_cast<PendingList&&>(pendingParticleRemoves_);
+  for (long i = 0; i < removes.GetSize(); ++i) RemoveGameObject(ObjectMove_KHdl(removes[i]));
+  for (long i = 0; i < particleRemoves.GetSize(); ++i)
+    RemoveGamePlayParticles(PlayParticles_KHdl(particleRemoves[i]));
+}
+
+bool ObjectsGame_K::Refresh(long i) {
+  ObjectsGameMover_K& r = movers_[i];
+  if (!Lives(r.moverHdl, r.mover)) {
+    movers_.Remove(i);
+    return false;
+  }
+  if (!Lives(r.nodeHdl, r.node)) r.node = nullptr;
+  if (r.agent && !Lives(r.agentHdl, r.agent)) r.agent = nullptr;
+  return true;
+}
+
+void ObjectsGame_K::DropDead(bool movers) {
+  if (movers)
+    for (long i = movers_.GetSize() - 1; i >= 0; --i) Refresh(i);
+  for (long i = particles_.GetSize() - 1; i >= 0; --i) {
+    PlayParticlesGame_K& r = particles_[i];
+    if (!Lives(r.playerHdl, r.player)) {
+      particles_.Remove(i);
+      continue;
+    }
+    if (!Lives(r.nodeHdl, r.node)) r.node = nullptr;
+    if (!Lives(r.agentHdl, r.agent)) r.agent = nullptr;
+  }
+  for (long i = anims_.GetSize() - 1; i >= 0; --i)
+    if (!Lives(anims_[i].hdl, anims_[i].ptr)) anims_.Remove(i);
+  for (long i = nodes_.GetSize() - 1; i >= 0; --i)
+    if (!Lives(nodes_[i].hdl, nodes_[i].ptr)) nodes_.Remove(i);
+}
+
+// ObjectsGame_K: the game's life
 
 void ObjectsGame_K::Reset() {
-  ForEachManipulator(particles_, [](Manipulator_K& m) { m.Reset(); });
-  ForEachManipulator(anims_, [](Manipulator_K& m) { m.Reset(); });
-  ForEachManipulator(movers_, [](Manipulator_K& m) { m.Reset(); });
+  DropDead();
+  for (long i = 0; i < particles_.GetSize(); ++i) particles_[i].player->Reset();
+  for (long i = 0; i < anims_.GetSize(); ++i) anims_[i].ptr->Reset();
+  World_K* world = GameWorld();
+  for (long i = 0; i < movers_.GetSize(); ++i) {
+    ObjectMove_K* m = movers_[i].mover;
+    m->Reset();
+    if (IsActive() && world && m->HasFlag(kMoverVolumes)) m->UpdateCollisionVolume(world, true);
+  }
+}
+
+void ObjectsGame_K::ActionOnActivate() {
+  ObjectGame_K::ActionOnActivate();
+  DropDead();
+  World_K* world = GameWorld();
+  if (!world) return;
+  for (long i = 0; i < movers_.GetSize(); ++i)
+    if (movers_[i].mover->HasFlag(kMoverVolumes)) movers_[i].mover->UpdateCollisionVolume(world, true);
 }
 
 void ObjectsGame_K::ActionOnDeactivate() {
   ObjectGame_K::ActionOnDeactivate();
-  ForEachManipulator(movers_, [](Manipulator_K& m) { m.Deactivate(); });
-  ForEachManipulator(particles_, [](Manipulator_K& m) { m.Deactivate(); });
-  ForEachManipulator(anims_, [](Manipulator_K& m) { m.Deactivate(); });
+  DropDead();
+  for (long i = 0; i < movers_.GetSize(); ++i) movers_[i].mover->Deactivate();
+  for (long i = 0; i < particles_.GetSize(); ++i) particles_[i].player->Deactivate();
+  for (long i = 0; i < anims_.GetSize(); ++i) anims_[i].ptr->Deactivate();
 }
 
 bool ObjectsGame_K::MarkHandles() {
   if (!ObjectGame_K::MarkHandles()) return false;
-  MarkAll(movers_);
-  MarkAll(particles_);
-  MarkAll(nodes_);
-  MarkAll(anims_);
+  // Nothing is marked through the registry: its objects live by their
+  // owners, and a record whose object went is dropped.
   return true;
 }
+
+void ObjectsGame_K::Update(float dt) {
+  updating = 1;
+  UpdateObject(dt);
+  UpdateSkelCollision();
+  updating = 0;
+}
+
+// The mover loop
+
+void ObjectsGame_K::UpdateObject(float dt) {
+  World_K* world = GameWorld();
+  if (!world) return;
+  DropDead();
+  SeadZoneData_K entries[World_K::kQueryZoneSize];
+  SeadZone_K zone(entries, World_K::kQueryZoneSize, kZoneRequired, kZoneExcluded);
+  zone.SetWorld(world);
+  // Lowest update group first; within a group the newest first.
+  for (long i = movers_.GetSize() - 1; i >= 0; --i) {
+    ObjectsGameMover_K& r = movers_[i];
+    ObjectMove_K* m = r.mover;
+    if (!m->IsActive()) continue;
+    const Vec3f pos = m->GetPos(0);
+    Vec3f newPos, dir;
+    m->ComputeNewPos(pos, newPos, dir, m->HasFlag(kMoverFrozen) ? 0.0f : dt, 0);
+    Vec3f aim = newPos + dir;
+    m->DisableCollision(world, dt, 0);
+    zone.Flush();
+    zone.Init(entries, World_K::kQueryZoneSize, kZoneRequired, kZoneExcluded);
+    if (m->HasFlag(kMoverGroundZone)) {
+      const Vec2f lo(std::min(pos.x, newPos.x) - 1.0f, std::min(pos.z, newPos.z) - 1.0f);
+      const Vec2f hi(std::max(pos.x, newPos.x) + 1.0f, std::max(pos.z, newPos.z) + 1.0f);
+      world->GetCollisionZone(zone, lo, hi, kZoneRequired, kZoneExcluded);
+    }
+    m->BeforeUpdateCollision(zone, pos);
+    m->UpdateCollision(zone, pos, newPos, aim, dir, dt, 0);
+    m->Update(zone, pos, newPos, aim, dt, 0);
+    if (Lives(r.nodeHdl, r.node)) r.node->Update();
+    m->UpdateShadow(zone, dt, 0);
+    m->RestoreCollision(zone, 0);
+  }
+  zone.Flush();
+}
+
+// Skeleton contacts
+
+long ObjectsGame_K::GetCollisionSkelMsg(DynArray_K<SphereColBone_K, 8, 1, 1, 4>& a,
+                                        DynArray_K<SphereColBone_K, 8, 1, 1, 4>& b, const Mat4x4& relative,
+                                        SkelMessage_K* out) {
+  long n = 0;
+  for (long i = 0; i < a.GetSize(); ++i) {
+    BoneNode_K* boneA = a[i].bone;
+    if (!boneA || (boneA->GetBoneFlag() & kBoneNoContact)) continue;
+    const Sphere_K sa = *boneA->GetWorldMatrixPtr() * a[i].sphere;
+    const uint8_t activeA = (boneA->GetBoneFlag() & kBoneActive) ? 1 : 0;
+    for (long j = 0; j < b.GetSize(); ++j) {
+      BoneNode_K* boneB = b[j].bone;
+      if (!boneB || (boneB->GetBoneFlag() & kBoneNoContact)) continue;
+      const Sphere_K sb = (relative * *boneB->GetWorldMatrixPtr()) * b[j].sphere;
+      const float reach = sa.radius + sb.radius;
+      if ((sa.center - sb.center).GetNorm2() >= reach * reach) continue;
+      if (n == kMaxSkelResults) return n;
+      SkelMessage_K& r = out[n++];
+      r.hitSphere = static_cast<int32_t>(i);
+      r.hittingSphere = static_cast<int32_t>(j);
+      r.hitActive = activeA;
+      r.hittingActive = (boneB->GetBoneFlag() & kBoneActive) ? 1 : 0;
+      r.hitId = static_cast<int32_t>(a[i].name.id);
+      r.hittingId = static_cast<int32_t>(b[j].name.id);
+      r.hitBone = boneA;
+      r.hittingBone = boneB;
+    }
+  }
+  return n;
+}
+
+bool ObjectsGame_K::PushSkelMessage(const SkelMessage_K& m, long& first, long& last) {
+  AnimationManager_K* mgr = gData.AnimationMgr;
+  SkelMessage_K* list = mgr ? mgr->GetSkelMessage() : nullptr;
+  int32_t* count = mgr ? mgr->GetSkelMessageNb() : nullptr;
+  if (!list || !count) return false;
+  if (*count < 0 || *count >= AnimationManager_K::MAX_SKELMSG_ARRAY_SIZE) {
+    if (fullReportFrame_ != gData.FrameCount) {
+      fullReportFrame_ = gData.FrameCount;
+      Console_K::PrintErrorString(0, "ObjectsGame_K: %ld skeleton messages in one frame; further contacts are dropped",
+                                  AnimationManager_K::MAX_SKELMSG_ARRAY_SIZE);
+    }
+    return false;
+  }
+  const long at = (*count)++;
+  list[at] = m;
+  list[at].next = 0;
+  if (first < 0)
+    first = at;
+  else
+    list[last].next = static_cast<int32_t>(at);
+  last = at;
+  return true;
+}
+
+void ObjectsGame_K::UpdateSkelCollision() {
+  DropDead();
+  skels_.Empty();
+  skelNodes_.Empty();
+  skelAgents_.Empty();
+  SkelMessage_K results[kMaxSkelResults];
+  for (long p = 0; p < anims_.GetSize(); ++p) {
+    PlayAnim_K* player = anims_[p].ptr;
+    if (!player->IsActive()) continue;
+    Node_K* node = player->GetNode().GetPtr();
+    auto* agent = node ? dynamic_cast<AnimatedAgent_K*>(AgentHdl_K<ABC_Agent>(node->GetAgent()).GetPtr()) : nullptr;
+    if (!agent || !(agent->classFlags & AnimatedAgent_K::AF_SKEL_COLLISION)) continue;
+    auto* skel = gData.ClassMgr ? dynamic_cast<Skel_K*>(gData.ClassMgr->GetPtr(player->GetSkel())) : nullptr;
+    if (!skel || skel->GetContactSpheres().GetSize() < 1) continue;
+    skels_.Add(skel);
+    skelNodes_.Add(node);
+    skelAgents_.Add(agent);
+    const Object_K* object = node->GetObject();
+    const Sphere_K bound = object ? node->GetWorldMatrix() * object->GetBSphere() : node->GetWorldSphere();
+    for (long j = skels_.GetSize() - 2; j >= 0; --j) {
+      Node_K* other = skelNodes_[j];
+      const Object_K* otherObject = other->GetObject();
+      const Sphere_K otherBound =
+          otherObject ? other->GetWorldMatrix() * otherObject->GetBSphere() : other->GetWorldSphere();
+      const float reach = bound.radius + otherBound.radius;
+      if ((bound.center - otherBound.center).GetNorm2() >= reach * reach) continue;
+      const Mat4x4 relative = node->GetInverseWorldMatrix() * other->GetWorldMatrix();
+      const long n = GetCollisionSkelMsg(skel->GetContactSpheres(), skels_[j]->GetContactSpheres(), relative, results);
+      AnimatedAgent_K* otherAgent = skelAgents_[j];
+      long mineFirst = -1, mineLast = -1, otherFirst = -1, otherLast = -1;
+      for (long k = 0; k < n; ++k) {
+        const SkelMessage_K& hit = results[k];
+        if (hit.hitActive) {
+          // The new skeleton's sphere a hit the other's sphere b.
+          SkelMessage_K m;
+          m.hitSphere = hit.hittingSphere;
+          m.hittingSphere = hit.hitSphere;
+          m.hitActive = hit.hittingActive;
+          m.hittingActive = 1;
+          m.hitId = hit.hittingId;
+          m.hittingId = hit.hitId;
+          m.hittingName = object ? object->GetName() : Name_K();
+          m.hitSkel = skels_[j];
+          m.hittingSkel = skel;
+          m.hitBone = hit.hittingBone;
+          m.hittingBone = hit.hitBone;
+          m.sender = agent;
+          PushSkelMessage(m, mineFirst, mineLast);
+        }
+        if (hit.hittingActive) {
+          SkelMessage_K m;
+          m.hitSphere = hit.hitSphere;
+          m.hittingSphere = hit.hittingSphere;
+          m.hitActive = hit.hitActive;
+          m.hittingActive = 1;
+          m.hitId = hit.hitId;
+          m.hittingId = hit.hittingId;
+          m.hittingName = otherObject ? otherObject->GetName() : Name_K();
+          m.hitSkel = skel;
+          m.hittingSkel = skels_[j];
+          m.hitBone = hit.hitBone;
+          m.hittingBone = hit.hittingBone;
+          m.sender = otherAgent;
+          PushSkelMessage(m, otherFirst, otherLast);
+        }
+      }
+      int id = 0;
+      if (mineFirst >= 0) {
+        if (!agent->GetCollisionMessageAction(id)) id = AnimatedAgent_K::kDefaultCollisionAction;
+        agent->Send(id, otherAgent, static_cast<float>(mineFirst));
+      }
+      if (otherFirst >= 0) {
+        if (!otherAgent->GetCollisionMessageAction(id)) id = AnimatedAgent_K::kDefaultCollisionAction;
+        otherAgent->Send(id, agent, static_cast<float>(otherFirst));
+      }
+    }
+  }
+}
+
+// ObjectsGameClip_K
+
+namespace {
+
+// What the clipper takes of one viewport of its game.
+struct ClipView_K {
+  const Frustrum_K* frustum = nullptr;
+  Mat4x4 view{};
+  float invDTang = 0.0f;
+};
+
+// The world sphere in the view's space; true when the frustum holds it.
+bool InView(const ClipView_K& v, const Sphere_K& world, float& sqrDist) {
+  const Sphere_K s(v.view.TransformPoint(world.center), world.radius);
+  sqrDist = s.center.GetNorm2();
+  unsigned long flags = 0;
+  return SphereVsFrustrum(*v.frustum, s, flags);
+}
+
+// The same when the view distance must be below `within`: the frustum is
+// tested only for a sphere near enough.
+bool InViewWithin(const ClipView_K& v, const Sphere_K& world, float within) {
+  const Sphere_K s(v.view.TransformPoint(world.center), world.radius);
+  if (!(s.center.GetNorm2() < within)) return false;
+  unsigned long flags = 0;
+  return SphereVsFrustrum(*v.frustum, s, flags);
+}
+
+// How visible a thing of fade size s is at that distance: 1 near, falling
+// to 0 past its fade distance in the view.
+float FadeFactor(const ClipView_K& v, float sqrDist, float fadeSize, float scale, float particlesFade) {
+  const float f = 1.0f - (std::sqrt(sqrDist) - fadeSize * v.invDTang * scale * particlesFade);
+  return std::clamp(f, 0.0f, 1.0f);
+}
+
+}  // namespace
 
 BaseObject_K* ObjectsGameClip_K::NewObject() { return NewObjectOf<ObjectsGameClip_K>(); }
 
@@ -100,4 +513,123 @@ bool ObjectsGameClip_K::MarkHandles() {
   if (!ObjectGame_K::MarkHandles()) return false;
   if (BaseObject_K* r = ResolveHandle_K(objectsGame_)) r->MarkHandles();
   return true;
+}
+
+void ObjectsGameClip_K::Update(float) {
+  ObjectsGame_K* registry = objectsGame_.GetPtr();
+  if (!registry) return;
+  registry->UpdateBuffer();
+  registry->clipping = 1;
+  UpdateObjectActivity(GameWorld());
+  registry->clipping = 0;
+}
+
+void ObjectsGameClip_K::UpdateObjectActivity(World_K*) {
+  ObjectsGame_K* registry = objectsGame_.GetPtr();
+  if (!registry) return;
+  registry->DropDead();
+  ClipView_K views[Renderer_K::kViewports];
+  long nbViews = 0;
+  Renderer_K* rdr = gData.MainRdr;
+  for (long i = 0; rdr && i < nbVp && nbViews < Renderer_K::kViewports; ++i) {
+    Viewport_K* vp = rdr->GetViewport(firstVp + i);
+    Camera_K* cam = vp ? vp->GetCameraObject() : nullptr;
+    if (!cam) continue;
+    ClipView_K& v = views[nbViews++];
+    v.frustum = &cam->GetFrustrum();
+    v.view = vp->GetMatrixInv();
+    v.invDTang = vp->InvDTang;
+  }
+  const float particlesFade = rdr ? rdr->GetParticlesFadeDist() : 0.0f;
+
+  // Movers.
+  for (long i = registry->movers_.GetSize() - 1; i >= 0; --i) {
+    ObjectsGameMover_K& r = registry->movers_[i];
+    Node_K* node = r.node;
+    bool drawn = false;
+    if (node) {
+      drawn = (node->GetFlag() & kNodeDrawn) != 0;
+      node->DisableFlag(kNodeDrawn);
+    }
+    if (r.mover->HasFlag(kMoverPlayer)) continue;
+    Agent_K* agent = r.agent;
+    if (agent && (agent->classFlags & kNotClipped)) continue;
+    // A mover without agent is clipped with the distances an agent starts
+    // with.
+    const float suspendDist = agent ? agent->suspendDist : User_DefaultAgentMaxSqrDistActive;
+    const float wakeDist = agent ? agent->wakeDist : User_DefaultAgentMinSqrDistActive;
+    bool restore = false;
+    if (node && drawn) {
+      if (suspendDist <= 0.0f) {
+        restore = true;
+      } else {
+        for (long v = 0; v < nbViews && !restore; ++v)
+          restore = InViewWithin(views[v], node->GetWorldSphere(), suspendDist);
+      }
+    } else if (node && wakeDist > 0.0f) {
+      for (long v = 0; v < nbViews && !restore; ++v) {
+        const Vec3f c = views[v].view.TransformPoint(node->GetWorldSphere().center);
+        restore = c.GetNorm2() < wakeDist;
+      }
+    }
+    if (agent) {
+      if (restore)
+        agent->Restore();
+      else
+        agent->Suspend();
+    } else if (restore) {
+      r.mover->Activate();
+    } else {
+      r.mover->Deactivate();
+    }
+  }
+
+  // Declared nodes.
+  for (long i = 0; i < registry->nodes_.GetSize(); ++i) {
+    Node_K* node = registry->nodes_[i].ptr;
+    Agent_K* agent = Agent_KHdl(node->GetAgent()).GetPtr();
+    if (!agent || (agent->classFlags & kNotClipped)) continue;
+    const float d = agent->suspendDist;
+    const bool hidden = (node->GetFlag() & Node_K::NF_HIDDEN) != 0;
+    float visible = 0.0f, m = d;
+    if (!hidden) {
+      const Object_K* object = node->GetObject();
+      const float fadeSize = object ? object->GetFadeDist() : 0.0f;
+      for (long v = 0; v < nbViews; ++v) {
+        float d2 = 0.0f;
+        if (!InView(views[v], node->GetWorldSphere(), d2)) continue;
+        if (d > 0.0f) m = std::min(m, d2);
+        visible = fadeSize > 0.0f
+                      ? std::max(visible, FadeFactor(views[v], d2, fadeSize, node->GetWorldScale(), particlesFade))
+                      : 1.0f;
+      }
+    }
+    if (visible != 0.0f && m < d && !hidden)
+      agent->Restore();
+    else
+      agent->Suspend();
+  }
+
+  // Particle players with their node.
+  for (long i = registry->particles_.GetSize() - 1; i >= 0; --i) {
+    PlayParticlesGame_K& r = registry->particles_[i];
+    Node_K* node = r.node;
+    Agent_K* agent = r.agent;
+    if (!node || !agent || (node->GetFlag() & Node_K::NF_HIDDEN) || (agent->classFlags & kNotClipped)) continue;
+    const float fadeSize = r.object ? r.object->GetFadeDist() : 0.0f;
+    float visible = 0.0f;
+    for (long v = 0; v < nbViews; ++v) {
+      float d2 = 0.0f;
+      if (!InView(views[v], node->GetWorldSphere(), d2)) continue;
+      if (fadeSize <= 0.0f) {
+        visible = 1.0f;
+        break;
+      }
+      visible = std::max(visible, FadeFactor(views[v], d2, fadeSize, node->GetWorldScale(), particlesFade));
+    }
+    if (visible != 0.0f)
+      agent->Restore();
+    else
+      agent->Suspend();
+  }
 }

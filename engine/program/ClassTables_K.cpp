@@ -2,6 +2,7 @@
 
 #include "engine/agents/Agent_K.h"
 #include "engine/agents/AnimatedAgent_K.h"
+#include "engine/agents/AnimatedMsgAgent_K.h"
 #include "engine/agents/CameraAgent_K.h"
 #include "engine/agents/LodAgent_K.h"
 #include "engine/agents/LodMove_K.h"
@@ -13,6 +14,7 @@
 #include "engine/animation/Animation_K.h"
 #include "engine/animation/DynamicAnim2_K.h"
 #include "engine/animation/PlayAnim_K.h"
+#include "engine/animation/SequenceAnim_K.h"
 #include "engine/animation/SequenceMixAnim_K.h"
 #include "engine/animation/Rtc_K.h"
 #include "engine/core/SystemDatas_K.h"

@@ -174,7 +174,9 @@ bool Lod_K::LoadRecord(void** cursor) {
   for (long i = 0; i < levels_.GetSize(); ++i) cm->LoadLink(levels_[i], cursor);
   cm->LoadLink(further_, cursor);
   RemoveManagerRows();
-  rowResource_ = Name_K::FromID(further_.GetWord());
+  // Filed, as a skin's are, under the name of its handle's record: the name
+  // the agents of its nodes look their animation and sound classes up with.
+  rowResource_ = cm->GetRecName(Handle);
   if (flags_ & OF_SKINNED) {
     if (!LoadRow(gData.AnimationMgr, Name, rowResource_, cursor)) return false;
     animRow_ = gData.AnimationMgr != nullptr;

@@ -800,12 +800,14 @@ void Device::BeginDisplayList(void* buffer, std::size_t size) {
   impl_->dlOverflow = false;
 }
 
-std::size_t Device::EndDisplayList() {
+std::size_t Device::EndDisplayList(bool* overflow) {
   Impl& d = *impl_;
+  if (overflow) *overflow = false;
   if (!d.dl) return 0;
   while (d.dlUsed % 32) d.Put(kCmdNop);
   const std::size_t used = d.dlOverflow ? 0 : d.dlUsed;
   if (d.dlOverflow) Report("a display list ran past its buffer of %zu bytes; it is empty", d.dlSize);
+  if (overflow) *overflow = d.dlOverflow;
   d.dl = nullptr;
   d.dlSize = d.dlUsed = 0;
   d.Log("EndDisplayList %zu", used);

@@ -300,12 +300,13 @@ class Device {
 
   // Display lists: recording into a caller's buffer (32-byte aligned) and
   // replaying. EndDisplayList pads with zeros to a multiple of 32 bytes and
-  // returns the size, or 0 when the list did not fit (reported). A replayed
+  // returns the size, or 0 when the list did not fit (reported; overflow is
+  // set when given). A replayed
   // list is checked command by command: an unknown command, a count past the
   // list's end or an index past its array drops the rest of the list with one
   // report.
   void BeginDisplayList(void* buffer, std::size_t size);
-  std::size_t EndDisplayList();
+  std::size_t EndDisplayList(bool* overflow = nullptr);
   void CallDisplayList(const void* list, std::size_t size);
 
   // Textures: CreateTexture decodes and uploads (0, reported, when the

@@ -94,7 +94,10 @@ uint8_t GCRenderer_K::ToByte(float v) {
 }
 
 GCRenderer_K::GCRenderer_K() {
-  auxBlock_ = K_Alloc(262144, "ARamXAllocator_K", __FILE__, __LINE__, 32);
+  auxBlock_ = K_Alloc(kPoolSize, "ARamXAllocator_K", __FILE__, __LINE__, 32);
+  pool_.SetStorage(static_cast<uint8_t*>(auxBlock_));
+  poolKB_ = kPoolSize / 1024;
+  for (DisplayList_K& l : vizLists_) l.Alloc(kVizQuerySize, "DisplayList_K");
   worldToCam_.SetIdentity();
 }
 
@@ -105,7 +108,9 @@ GCRenderer_K::~GCRenderer_K() {
     gData.TextureMgr->BeginRender();
     gData.TextureMgr->Minimize();
   }
+  draw2D_.Shut();
   device_.reset();
+  pool_.SetStorage(nullptr);
   K_Free(auxBlock_);
 }
 
@@ -155,6 +160,7 @@ bool GCRenderer_K::Init(long w, long h) {
   if (Paced()) WaitRetrace();
   frameCounter_ = 1;
   currentFrameBuffer_ = 1;
+  draw2D_.Init();
   return true;
 }
 
@@ -175,10 +181,13 @@ void GCRenderer_K::BeginRender() {
   retraceAtBegin_ = RetraceCount();
   if (gData.TextureMgr) gData.TextureMgr->BeginRender();
   InitRenderStates();
+  draw2D_.Begin();
 }
 
 void GCRenderer_K::EndRender(float dt) {
+  draw2D_.End(*this);
   if (device_) device_->Flush();
+  draw3D_.EndRender();
   if (gData.TextureMgr) {
     long a = 0, b = 0;
     gData.TextureMgr->EndRender(a, b);
@@ -225,6 +234,8 @@ void GCRenderer_K::ReadFrameRow(long y, uint8_t* bgr) {
 
 long GCRenderer_K::Minimize() {
   if (gData.TextureMgr) gData.TextureMgr->Minimize();
+  records_.Minimize();
+  draw2D_.Minimize();
   return 1;
 }
 
@@ -238,6 +249,12 @@ void GCRenderer_K::LoadViewport(long x, long y, long w, long h) {
 }
 
 void GCRenderer_K::Draw(long index, float dt) {
+  // The deferred pass starts over with each viewport.
+  PushDo(1);
+  PushDs(kDefaultDrawState);
+  currentLevel_ = 0;
+  drawState_ = static_cast<unsigned short>(~DS_DEFAULT);
+  matrixLoads_ = 0xFFFFFFFF;
   Viewport_K* vp = GetViewport(index);
   if (!vp || !device_) return Renderer_K::Draw(index, dt);
   long x, y, w, h;
@@ -284,11 +301,10 @@ void GCRenderer_K::Draw(long index, float dt) {
   NoOmnis();
   device_->SetFogRangeAdj(true, static_cast<uint16_t>(x + w / 2));
   viewportByte_ = 0;
-  PushDo(1);
-  drawState_ = static_cast<unsigned short>(~DS_DEFAULT);
-  matrixLoads_ = 0xFFFFFFFF;
   Renderer_K::Draw(index, dt);
 }
+
+void GCRenderer_K::FlushActiveViewport() { draw2D_.End(*this); }
 
 void GCRenderer_K::ClearZBuffer(long x, long y, long w, long h) {
   if (!device_ || w <= 0 || h <= 0) return;
@@ -321,6 +337,10 @@ void GCRenderer_K::ClearZBuffer(long x, long y, long w, long h) {
   device_->SetViewport(static_cast<float>(vpRect_[0]), static_cast<float>(vpRect_[1]), static_cast<float>(vpRect_[2]),
                        static_cast<float>(vpRect_[3]), 0, 1);
   device_->SetScissor(vpRect_[0], vpRect_[1], vpRect_[2], vpRect_[3]);
+}
+
+void GCRenderer_K::SetOrthographic() {
+  if (device_) device_->SetProjection(ortho_, true);
 }
 
 void GCRenderer_K::RestoreViewport() {
@@ -368,7 +388,7 @@ void GCRenderer_K::SetActiveMaterial(Material_K* material) {
   SetMaterial(material, gx::kColor0A0);
 }
 
-void GCRenderer_K::SetMaterial(Material_K* material, uint8_t channel) {
+void GCRenderer_K::SetMaterial(Material_K* material, long channel) {
   if (!material || !device_) return;
   const uint32_t flags = material->GetRenderFlags();
   if (material != material_) {
@@ -393,10 +413,10 @@ void GCRenderer_K::SetMaterial(Material_K* material, uint8_t channel) {
   SetRenderBlendOp(flags);
   const Vec3f& d = material->GetDiffuse();
   const float* f = colorFactors_;
-  device_->SetChanMatColor(channel, gx::Rgba8{ToByte(d.x * f[0]), ToByte(d.y * f[1]), ToByte(d.z * f[2]),
+  device_->SetChanMatColor(static_cast<uint8_t>(channel), gx::Rgba8{ToByte(d.x * f[0]), ToByte(d.y * f[1]), ToByte(d.z * f[2]),
                                               ToByte(material->GetOpacity() * f[3])});
   const Vec3f& e = material->GetEmissive();
-  device_->SetTevColor(gx::kTevReg0, gx::Rgba8{ToByte(e.x * f[0]), ToByte(e.y * f[1]), ToByte(e.z * f[2]), 255});
+  SetTevColor(gx::kTevReg0, gx::Rgba8{ToByte(e.x * f[0]), ToByte(e.y * f[1]), ToByte(e.z * f[2]), 255});
   if (flags & kMaterialNoFog)
     DisableFog();
   else
@@ -408,8 +428,10 @@ void GCRenderer_K::SetActiveTexture(Bitmap_K* bitmap, long stage) {
   if (bitmap && gData.TextureMgr) gData.TextureMgr->LoadTexture(bitmap, gx::kRepeat, gx::kRepeat, 0);
 }
 
-void GCRenderer_K::SetTexture(Bitmap_K* bitmap, uint8_t wrapS, uint8_t wrapT, uint8_t map) {
-  if (bitmap && gData.TextureMgr) gData.TextureMgr->LoadTexture(bitmap, wrapS, wrapT, map);
+void GCRenderer_K::SetTexture(Bitmap_K* bitmap, long wrapS, long wrapT, long map) {
+  if (bitmap && gData.TextureMgr)
+    gData.TextureMgr->LoadTexture(bitmap, static_cast<uint8_t>(wrapS), static_cast<uint8_t>(wrapT),
+                                  static_cast<uint8_t>(map));
 }
 
 void GCRenderer_K::FreeTexture(short id) {
@@ -552,7 +574,7 @@ void GCRenderer_K::SetRenderContext(unsigned long context) {
       Stage(d, 1, N, N, kColor0A0, {Z, kCcCPrev, kCcRasC, Z}, {ZA, ZA, ZA, kCaAPrev});
       const bool konst = (context & 0x1FFFFF) == RC_LIT_KONST;
       Stage(d, 2, 0, 0, kColorNull, {Z, kCcCPrev, kCcTexC, Z}, {ZA, kCaAPrev, konst ? kCaKonst : kCaTexA, ZA}, kTs2);
-      if (konst) d.SetTevColor(kTevReg2, Rgba8{255, 255, 255, 255});
+      if (konst) SetTevColor(kTevReg2, Rgba8{255, 255, 255, 255});
       stages = 3;
       gens = 1;
       if (lightMap) {
@@ -570,7 +592,7 @@ void GCRenderer_K::SetRenderContext(unsigned long context) {
       litStage0();
       const bool konst = (context & 0x1FFFFF) == RC_LIT_TEX_KONST;
       Stage(d, 1, 0, 0, kColorNull, {Z, kCcCPrev, kCcTexC, Z}, {ZA, kCaAPrev, konst ? kCaKonst : kCaTexA, ZA}, kTs2);
-      if (konst) d.SetTevColor(kTevReg1, Rgba8{255, 255, 255, 255});
+      if (konst) SetTevColor(kTevReg1, Rgba8{255, 255, 255, 255});
       stages = 2;
       gens = 1;
       if (lightMap) {
@@ -611,9 +633,9 @@ void GCRenderer_K::SetRenderContext(unsigned long context) {
       const Material_K* bloom = gData.SystemDatas ? gData.SystemDatas->GetBloomMaterial().GetPtr() : nullptr;
       const Vec3f c = bloom ? bloom->GetDiffuse() : Vec3f(0, 0, 0);
       const float alpha = bloom ? bloom->GetOpacity() : 0.0f;
-      d.SetTevColor(kTevReg1, Rgba8{ToByte(c.x), ToByte(c.y), ToByte(c.z), 255});
+      SetTevColor(kTevReg1, Rgba8{ToByte(c.x), ToByte(c.y), ToByte(c.z), 255});
       const uint8_t grey = static_cast<uint8_t>(128.0f * (alpha < 0 ? 0 : alpha > 1 ? 1 : alpha));
-      d.SetTevColor(kTevReg2, Rgba8{grey, grey, grey, 255});
+      SetTevColor(kTevReg2, Rgba8{grey, grey, grey, 255});
       stages = 3;
       gens = 1;
       break;
@@ -621,7 +643,7 @@ void GCRenderer_K::SetRenderContext(unsigned long context) {
     case RC_KONST_C1:
       vertexColour();
       Stage(d, 0, N, N, kColorNull, {Z, kCcOne, kCcC1, Z}, {ZA, kCaKonst, kCaA1, ZA}, kTs2);
-      d.SetTevColor(kTevReg1, Rgba8{4, 4, 4, 4});
+      SetTevColor(kTevReg1, Rgba8{4, 4, 4, 4});
       break;
     case RC_VTX_TEXA:
       vertexColour();
@@ -674,7 +696,7 @@ bool GCRenderer_K::SetLight(const DrawInfo_K& di, const Color& c) {
   Put3(light0_.dir, Normalized(worldToCam_.RotateVector(dir)));
   light0_.a[0] = 1, light0_.a[1] = light0_.a[2] = 0;
   light0_.k[0] = 1, light0_.k[1] = light0_.k[2] = 0;
-  device_->LoadLight(light0_, 1);
+  LoadLight(light0_, 0);
   Bitmap_K* map = node->GetLightMap();
   SetActiveTextureSlot(1, map);
   if (map) SetTexture(map, gx::kClamp, gx::kClamp, 1);
@@ -718,8 +740,22 @@ void GCRenderer_K::SetOmnis(const DrawInfo_K& di) {
     Put3(l.dir, Normalized(dir));
     const uint32_t bit = 2u << i;
     omniMask_ |= bit;
-    device_->LoadLight(l, static_cast<uint8_t>(bit));
+    LoadLight(l, i + 1);
   }
+}
+
+void GCRenderer_K::LoadLight(const GCLight_K& light, long index) {
+  if (index < 0 || index > 3) return;
+  if (index == 0)
+    light0_ = light;
+  else
+    omniLights_[index - 1] = light;
+  if (device_) device_->LoadLight(light, static_cast<uint8_t>(index == 0 ? 1u : 2u << (index - 1)));
+}
+
+void GCRenderer_K::SetTevColor(long reg, gx::Rgba8 color) {
+  tevColors_[reg & 3] = color;
+  if (device_) device_->SetTevColor(static_cast<uint8_t>(reg & 3), color);
 }
 
 void GCRenderer_K::NoOmnis() {
@@ -761,6 +797,7 @@ void GCRenderer_K::SetFog(const DrawInfo_K& di) {
     fogColor_ = gx::Rgba8{ToByte(fog->color.x), ToByte(fog->color.y), ToByte(fog->color.z), 0};
     selectedFog_ = fog;
     activeFog_ = nullptr;
+    ++fogId_;
   }
   if (!activeFog_ && selectedFog_) {
     activeFog_ = selectedFog_;
@@ -781,6 +818,7 @@ void GCRenderer_K::DisableFog() {
 }
 
 void GCRenderer_K::NoFog() {
+  if (selectedFog_) ++fogId_;
   selectedFog_ = activeFog_ = nullptr;
   omniCount_ = 0;
   omniMask_ = 0;

@@ -1,155 +1,258 @@
-#include "engine/agents/AnimatedAgent_K.h"
-
+// Animated agents: the players they make when they take a node, how their
+// animation requests reach the sequence player or the animation player, the
+// default animation, suspension, material colours and the animation
+// messages they read back.
 #include <gtest/gtest.h>
 
-#include "engine/animation/SequenceMixAnim_K.h"
-#include "tests/support/PlayerScope.h"
+#include <string>
+#include <vector>
+
+#include "engine/agents/AnimatedAgent_K.h"
+#include "engine/agents/ObjectsGame_K.h"
+#include "engine/core/ClassManager_K.h"
+#include "engine/program/Game_K.h"
+#include "engine/render/Material_K.h"
+#include "tests/support/AnimScope.h"
+#include "tests/support/ToyAgents.h"
 
 namespace {
 
-void PutU32(std::vector<uint8_t>& out, uint32_t v) {
-  for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<uint8_t>(v >> s));
-}
+uint32_t Id(const char* s) { return Name_K(s).id; }
 
-class AnimatedAgent_KTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    s.cm().RegisterClass("AnimatedAgent_K", "AnimatedMsgAgent_K", AnimatedAgent_K::NewObject);
-    s.node->EnableFlag(AnimatedAgent_K::kAnimatedNode);
-    idle = s.Anim("IDLE", 1.0f, Animation_K::AF_LOOP);
-    walk = s.Anim("WALK", 1.0f);
-    // The animation class of the node's object: ids 0 and 1.
-    const Object_K* skin = s.node->GetObject();
-    std::vector<uint8_t> table;
-    PutU32(table, 2);
-    for (auto [id, name] : {std::pair{0u, "IDLE"}, std::pair{1u, "WALK"}}) {
-      PutU32(table, id);
-      PutU32(table, Name_K(name).id);
-    }
-    const Name_K res = s.cm().GetRecName(skin->GetHandle());
-    void* cursor = table.data();
-    const void* oldLimit = s.cm().GetLoadLimit();
-    s.cm().SetLoadLimit(table.data() + table.size());
-    ASSERT_TRUE(s.anim().Load(skin->GetName(), res, &cursor));
-    s.cm().SetLoadLimit(oldLimit);
-    s.anim().UpdateLinks(skin->GetName(), res);
+// A sequence player that records the requests it is given.
+class RecordingSequence_K : public SequenceAnim_K {
+ public:
+  static BaseObject_K* NewObject() { return NewObjectOf<RecordingSequence_K>(); }
+  void ResetSeqMan(long slot, bool stop) override {
+    calls.push_back("Reset " + std::to_string(slot) + (stop ? " stop" : ""));
   }
-  AnimatedAgent_K* NewAgent(uint32_t clear = 0, uint32_t set = 0) {
-    auto* a = dynamic_cast<AnimatedAgent_K*>(s.agents().sm().NewAgent("AnimatedAgent_K").GetPtr());
-    if (!a) return nullptr;
-    a->classFlags = (a->classFlags & ~clear) | set;
-    Node_KHdl n = s.node->GetNodeHdl();
-    a->UseNode(n);
-    return a;
-  }
+  void SetSeq(const SeqAnim_K& r, long slot) override { Note("Set", r, slot); }
+  void SetNextSeq(const SeqAnim_K& r, long slot) override { Note("Next", r, slot); }
+  void AddSeq(const SeqAnim_K& r, long slot) override { Note("Add", r, slot); }
 
-  PlayerScope s;
-  Animation_K* idle = nullptr;
-  Animation_K* walk = nullptr;
+  std::vector<std::string> calls;
+  SeqAnim_K last;
+
+ private:
+  void Note(const char* what, const SeqAnim_K& r, long slot) {
+    last = r;
+    const BaseObject_K* anim = r.animation.GetPtr();
+    const char* name = !anim ? "none" : anim->GetName() == Name_K("IDLE") ? "IDLE" : "WAVE";
+    calls.push_back(std::string(what) + " " + name + " msg " +
+                    std::to_string(r.endMessage) + " slot " + std::to_string(slot) + (r.blend ? " blend" : ""));
+  }
 };
 
-}  // namespace
+class RecordingMixSequence_K : public RecordingSequence_K {
+ public:
+  static BaseObject_K* NewObject() { return NewObjectOf<RecordingMixSequence_K>(); }
+};
 
-TEST_F(AnimatedAgent_KTest, TakesItsPlayersByItsClassFlagsAndTheNodes) {
-  const struct {
+using Calls = std::vector<std::string>;
+
+class AnimatedAgentTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ClassManager_K& cm = anims.cm();
+    cm.RegisterClass("Manipulator_K", "BaseObject_K", nullptr);
+    cm.RegisterClass("PlayAnim_K", "Manipulator_K", PlayAnim_K::NewObject);
+    cm.RegisterClass("SequenceAnim_K", "BaseObject_K", RecordingSequence_K::NewObject);
+    cm.RegisterClass("SequenceMixAnim_K", "SequenceAnim_K", RecordingMixSequence_K::NewObject);
+    cm.RegisterClass("AnimatedAgent_K", "Agent_K", AnimatedAgent_K::NewObject);
+    cm.RegisterClass("Game_K", "Object_K", Game_K::NewObject);
+    cm.RegisterClass("ObjectsGame_K", "Manipulator_K", ObjectsGame_K::NewObject);
+    cm.RegisterClass("ObjectsGameClip_K", "Manipulator_K", ObjectsGameClip_K::NewObject);
+    idle = anims.LoadAnimation("IDLE", AnimationRecord{});
+    wave = anims.LoadAnimation("WAVE", AnimationRecord{});
+    ASSERT_TRUE(idle && wave);
+    // The class table of the object "HERO": 0 idle, 1 wave.
+    std::vector<unsigned char> table;
+    for (uint32_t w : {2u, 0u, Id("IDLE"), 1u, Id("WAVE")})
+      for (int s = 24; s >= 0; s -= 8) table.push_back(static_cast<unsigned char>(w >> s));
+    void* cursor = table.data();
+    cm.SetLoadLimit(table.data() + table.size());
+    ASSERT_TRUE(anims.anim().Load(Name_K("HERO"), Name_K("HERO"), &cursor));
+    anims.anim().UpdateLinks(Name_K("HERO"), Name_K("HERO"));
+    SkelRecord r;
+    r.AddBone(Id("ROOT"), -1);
+    skel = anims.Load("HERO_SKEL", r);
+    ASSERT_NE(skel, nullptr);
+    // The material a skinned copy holds.
+    skel->GetMaterials().Add(anims.Resource("Material_K", "HERO_SKIN")->GetHandle());
+  }
+
+  // A skinned node of the object "HERO" (animated unless told), taken by a
+  // new agent whose class flags are changed first.
+  AnimatedAgent_K* Take(uint32_t set = 0, uint32_t clear = 0, bool animatedNode = true) {
+    Node_K* n = anims.scene().NewNode("HERO_NODE");
+    n->SetObject(anims.scene().NewObject("HERO", OBJ_TYPE_SKIN));
+    n->SetObjectDatas(skel->GetHandle());
+    if (animatedNode) n->EnableFlag(AnimatedAgent_K::kAnimatedNode);
+    auto* a = dynamic_cast<AnimatedAgent_K*>(agents.sm().NewAgent("AnimatedAgent_K").GetPtr());
+    a->classFlags = (a->classFlags | set) & ~clear;
+    Node_KHdl h = n->GetNodeHdl();
+    a->UseNode(h);
+    node = n;
+    return a;
+  }
+  static RecordingSequence_K* Seq(const AnimatedAgent_K* a) {
+    return dynamic_cast<RecordingSequence_K*>(a->GetSequence().GetPtr());
+  }
+
+  AnimScope anims;
+  AgentScope agents;
+  Animation_K* idle = nullptr;
+  Animation_K* wave = nullptr;
+  Skel_K* skel = nullptr;
+  Node_K* node = nullptr;
+};
+
+TEST_F(AnimatedAgentTest, TakingANodeMakesThePlayersItsClassAndTheNodeAskFor) {
+  struct Case {
     const char* what;
-    uint32_t clear, set;
+    uint32_t set, clear;
     bool animatedNode;
     bool player;
-    const char* queue;  // null: none
+    const char* sequence;  // "", "single" or "mix"
   } cases[] = {
-      {"a queue for slot 0", 0, 0, true, true, "SequenceAnim_K"},
-      {"a queue per slot", 0, AnimatedAgent_K::AF_MIX_SEQUENCE, true, true, "SequenceMixAnim_K"},
-      {"no queue", AnimatedAgent_K::AF_SEQUENCE, 0, true, true, nullptr},
-      {"a class that plays none", AnimatedAgent_K::AF_PLAYS_ANIMATIONS, 0, true, false, nullptr},
-      {"a node not animated", 0, 0, false, false, nullptr},
+      {"default", 0, 0, true, true, "single"},
+      {"mixed layers", 0x100, 0, true, true, "mix"},
+      {"no sequence", 0, 0x200, true, true, ""},
+      {"no animations", 0, 0x80, true, false, ""},
+      {"node not animated", 0, 0, false, false, ""},
   };
-  for (const auto& c : cases) {
-    if (c.animatedNode)
-      s.node->EnableFlag(AnimatedAgent_K::kAnimatedNode);
-    else
-      s.node->DisableFlag(AnimatedAgent_K::kAnimatedNode);
-    AnimatedAgent_K* a = NewAgent(c.clear, c.set);
-    ASSERT_NE(a, nullptr) << c.what;
+  for (const Case& c : cases) {
+    AnimatedAgent_K* a = Take(c.set, c.clear, c.animatedNode);
     PlayAnim_K* p = a->GetPlayAnim().GetPtr();
     EXPECT_EQ(p != nullptr, c.player) << c.what;
-    SequenceAnim_K* q = a->GetSequence().GetPtr();
-    EXPECT_EQ(q != nullptr, c.queue != nullptr) << c.what;
-    if (q) {
-      EXPECT_EQ(s.cm().GetClassName(q->GetHandle()), Name_K(c.queue)) << c.what;
-      EXPECT_EQ(q->GetAgent().GetPtr(), a) << c.what;
-      EXPECT_EQ(p->GetSequenceManager().GetPtr(), q) << c.what;
-    }
+    RecordingSequence_K* s = Seq(a);
+    const std::string kind = !s ? "" : dynamic_cast<RecordingMixSequence_K*>(s) ? "mix" : "single";
+    EXPECT_EQ(kind, c.sequence) << c.what;
     if (p) {
-      EXPECT_EQ(p->GetSkel().GetPtr(), s.skel) << c.what;
+      EXPECT_EQ(p->GetNode().GetPtr(), node) << c.what;
+      EXPECT_EQ(p->GetSkel(), skel->GetHandle()) << c.what;
       EXPECT_NE(a->GetAnimClass(), -1) << c.what;
     }
+    if (s) {
+      EXPECT_EQ(s->GetAgent(), a->GetHandle()) << c.what;
+      EXPECT_EQ(s->GetResourceManipulator().GetPtr(), p) << c.what;
+    }
   }
 }
 
-TEST_F(AnimatedAgent_KTest, StartsAnimationZeroWhenItRegistersAndPlaysByNumber) {
-  const struct {
-    const char* what;
-    uint32_t clear, set;
-    long slot;  // where SetAnim(1, 2) plays
-  } cases[] = {
-      {"a queue per slot", 0, AnimatedAgent_K::AF_MIX_SEQUENCE, 2},
-      {"a queue of slot 0", 0, 0, 0},
-      {"no queue: the slot asked is not used", AnimatedAgent_K::AF_SEQUENCE, 0, 0},
-  };
-  for (const auto& c : cases) {
-    AnimatedAgent_K* a = NewAgent(c.clear, c.set);
-    ASSERT_NE(a, nullptr);
-    PlayAnim_K* p = a->GetPlayAnim().GetPtr();
-    ASSERT_NE(p, nullptr);
-    EXPECT_FALSE(p->GetSlot(0).animation.IsValid());
-    Game_KHdl none;
-    a->RegisterWithGame(none);
-    EXPECT_EQ(p->GetSlot(0).animation.GetPtr(), idle) << c.what;
-    EXPECT_FLOAT_EQ(p->GetSlot(0).time, 0.0f) << "from its first frame";
-    EXPECT_FALSE(p->GetSlot(0).flags & MixAnim_K::IN_BLEND) << "no transition from the reset state";
-
-    a->SetAnim(1, 2);
-    EXPECT_EQ(p->GetSlot(c.slot).animation.GetPtr(), walk) << c.what;
-    a->SetAnim(7, 0);
-    EXPECT_EQ(p->GetSlot(c.slot).animation.GetPtr(), walk) << "an id without an animation changes nothing";
-  }
+TEST_F(AnimatedAgentTest, RequestsGoToTheSequencePlayerWithTheirSlotAndMessage) {
+  AnimatedAgent_K* a = Take();
+  RecordingSequence_K* s = Seq(a);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(a->GetAnimation(1).GetPtr(), wave);
+  a->SetAnim(1, 2);
+  a->SetAnimNoSmooth(0, 1);
+  EXPECT_EQ(a->SetAnimAndMsg(1, 40, 1, 2.5f), 1);
+  EXPECT_FLOAT_EQ(s->last.endParam, 2.5f);
+  EXPECT_FLOAT_EQ(s->last.blendTime, 0.1f);
+  EXPECT_FLOAT_EQ(s->last.speed, 1.0f);
+  a->AddAnim(0, 0);
+  EXPECT_EQ(a->AddAnimAndMsg(1, 41, 2, 0.0f), 1);
+  EXPECT_EQ(a->SetNextAnim(0, 1), 1);
+  a->ClearAnim(1, true);
+  a->ClearAllAnims(false);
+  // An animation the class does not have asks for nothing.
+  a->SetAnim(9, 0);
+  EXPECT_EQ(a->SetAnimAndMsg(9, 40, 0, 0.0f), 0);
+  EXPECT_EQ(s->calls, (Calls{"Set WAVE msg 0 slot 2 blend", "Set IDLE msg 0 slot 1", "Set WAVE msg 40 slot 1 blend",
+                             "Add IDLE msg 0 slot 0 blend", "Add WAVE msg 41 slot 2 blend",
+                             "Next IDLE msg 0 slot 1 blend", "Reset 1 stop", "Reset -1"}));
 }
 
-TEST_F(AnimatedAgent_KTest, GetMessageReadsTheRecordOfTheMatchedParameter) {
-  auto* a = dynamic_cast<AnimatedMsgAgent_K*>(NewAgent());
-  ASSERT_NE(a, nullptr);
-  RegMessage_K* cur = s.anim().GetRegMessage();
-  cur[1].message.id = 100;
-  *s.anim().GetRegMessageNb() = 2;
-  s.anim().SwapMsgArray();
-  a->Receive(9, BaseObject_KHdl(), 513.7f);
-  a->SwapMessageList();
-  ASSERT_TRUE(a->Message(9));
-  EXPECT_EQ(a->GetMessage().message.id, 100);
+TEST_F(AnimatedAgentTest, WithoutASequencePlayerAnimationsPlayOnTheBaseSlotAndMessagesAreRefused) {
+  AnimatedAgent_K* a = Take(0, 0x200);
+  PlayAnim_K* p = a->GetPlayAnim().GetPtr();
+  ASSERT_NE(p, nullptr);
+  a->SetAnim(1, 2);
+  EXPECT_EQ(p->GetSlot(0).animation.GetPtr(), wave);
+  EXPECT_TRUE(p->GetSlot(2).animation.IsNull());
+  EXPECT_EQ(a->SetAnimAndMsg(0, 40, 0, 1.0f), 0);
+  EXPECT_EQ(a->AddAnimAndMsg(0, 40, 0, 1.0f), 0);
+  EXPECT_EQ(p->GetSlot(0).animation.GetPtr(), wave);
 }
 
-TEST_F(AnimatedAgent_KTest, SuspendAndRestoreRunThePlayerUnlessTheClassKeepsIt) {
-  for (uint32_t flags : {0u, 0x20000u | 0x40000u}) {
-    AnimatedAgent_K* a = NewAgent(0, flags);
+TEST_F(AnimatedAgentTest, ResetAndRegistrationStartTheDefaultAnimationUnlessTheClassIsNone) {
+  AnimatedAgent_K* a = Take();
+  RecordingSequence_K* s = Seq(a);
+  a->SetCollisionMessageAction(12);
+  a->Reset();
+  int action = 0;
+  EXPECT_FALSE(a->GetCollisionMessageAction(action));
+  EXPECT_EQ(s->calls, (Calls{"Reset -1 stop", "Set IDLE msg 0 slot 0 blend"}));
+
+  auto* game = dynamic_cast<Game_K*>(anims.Resource("Game_K", "G"));
+  ASSERT_NE(game, nullptr);
+  Game_KHdl g(game->GetHandle());
+  s->calls.clear();
+  a->RegisterWithGame(g);
+  EXPECT_EQ(s->calls, (Calls{"Set IDLE msg 0 slot 0 blend"}));
+  ObjectsGame_K* registry = game->GetObjectsGame().GetPtr();
+  ASSERT_NE(registry, nullptr);
+  ASSERT_EQ(registry->GetNbPlayAnims(), 1);
+  EXPECT_EQ(registry->GetPlayAnim(0), a->GetPlayAnim().GetPtr());
+  ASSERT_EQ(registry->GetNbNodes(), 1);
+  EXPECT_EQ(registry->GetGameNode(0), node);
+  a->UnRegisterFromGame(g);
+  EXPECT_EQ(registry->GetNbPlayAnims(), 0);
+  EXPECT_EQ(registry->GetNbNodes(), 0);
+  EXPECT_TRUE(a->GetPlayAnim().IsNull());
+  EXPECT_TRUE(a->GetSequence().IsNull());
+
+  AnimatedAgent_K* none = Take(0, 0x200);
+  none->SetAnimClass(-1);
+  EXPECT_TRUE(none->GetAnimation(0).IsNull());
+  none->Reset();
+  EXPECT_TRUE(none->GetPlayAnim().GetPtr()->GetSlot(0).animation.IsNull());
+}
+
+TEST_F(AnimatedAgentTest, SuspensionStopsTheAnimationPlayerUnlessTheClassForbidsIt) {
+  struct Case {
+    uint32_t flags;
+    bool afterSuspend, afterRestore;
+  } cases[] = {{0, false, true}, {0x20000, true, true}, {0x40000, false, false}};
+  for (const Case& c : cases) {
+    AnimatedAgent_K* a = Take(c.flags);
     PlayAnim_K* p = a->GetPlayAnim().GetPtr();
-    ASSERT_NE(p, nullptr);
-    a->Restore();
-    EXPECT_EQ(p->IsActive(), flags == 0);
     p->Activate();
     a->Suspend();
-    EXPECT_EQ(p->IsActive(), flags != 0);
+    EXPECT_EQ(p->IsActive(), c.afterSuspend) << std::hex << c.flags;
+    a->Restore();
+    EXPECT_EQ(p->IsActive(), c.afterRestore) << std::hex << c.flags;
   }
 }
 
-TEST_F(AnimatedAgent_KTest, ResetStopsTheQueueAndStartsAnimationZeroAgain) {
-  AnimatedAgent_K* a = NewAgent();
-  PlayAnim_K* p = a->GetPlayAnim().GetPtr();
-  a->SetAnim(1, 0);
-  a->SetCollisionMessageAction(29);
-  a->Reset();
-  EXPECT_EQ(p->GetSlot(0).animation.GetPtr(), idle);
-  int id = 0;
-  EXPECT_FALSE(a->GetCollisionMessageAction(id));
-  EXPECT_EQ(a->GetSequence().GetPtr()->GetQueue().GetSize(), 1);
+TEST_F(AnimatedAgentTest, TheMaterialColourIsSetOnTheSkeletonsMaterialOfThatIndexOnly) {
+  AnimatedAgent_K* a = Take();
+  const long last = skel->GetMaterials().GetSize() - 1;
+  auto* m = dynamic_cast<Material_K*>(anims.cm().GetPtr(skel->GetMaterials()[last]));
+  ASSERT_NE(m, nullptr);
+  a->SetMaterialDefColor(Vec3f(1, 0.5f, 0), last);
+  EXPECT_FLOAT_EQ(m->GetDiffuse().y, 0.5f);
+  a->SetMaterialDefColor(Vec3f(0, 0, 1), last + 1);
+  a->SetMaterialDefColor(Vec3f(0, 0, 1), -1);
+  Take(0, 0x80)->SetMaterialDefColor(Vec3f(0, 0, 1), last);
+  EXPECT_FLOAT_EQ(m->GetDiffuse().z, 0.0f);
 }
+
+TEST_F(AnimatedAgentTest, TheMessageReadIsTheRegisteredOneOfTheValueWrappedIntoTheArray) {
+  AnimatedAgent_K* a = Take();
+  AnimationManager_K& mgr = anims.anim();
+  RegMessage_K* cur = mgr.GetRegMessage();
+  for (long i : {1L, 3L, 436L}) cur[i].time = static_cast<float>(i);
+  *mgr.GetRegMessageNb() = 437;
+  mgr.SwapMsgArray();
+  for (const auto& [param, want] : {std::pair{513.7f, 1.0f}, {3.2f, 3.0f}, {-1612.0f, 436.0f}, {1e30f, 0.0f}}) {
+    a->FlushAllMessages(true);
+    a->Send(kPing, a, param);
+    a->SwapMessageList();
+    ASSERT_TRUE(a->Message(kPing));
+    EXPECT_FLOAT_EQ(a->GetMessage().time, want) << param;
+  }
+}
+
+}  // namespace

@@ -86,9 +86,10 @@ TEST_F(DemoTexturesTest, TheLevelsTexturesReachTheFrameAndTheScreenShot) {
   gfxtest::ScreenProjection(*device);
   device->SetCullMode(host::gfx::kCullNone);
   // The frame left its blank material's grey as the colour of uncoloured
-  // quads and its copy's state (no alpha writes, alpha test): texels are
-  // written as they are.
+  // quads, its copy's state (no alpha writes, alpha test) and whatever blend
+  // its last draw chose: texels are written as they are.
   device->SetChanMatColor(host::gfx::Rgba8{255, 255, 255, 255});
+  device->SetBlendMode(host::gfx::kBlendNone, host::gfx::kBlOne, host::gfx::kBlZero, 3);
   renderer->DrawState(0x82C);
   long x = 8;
   for (const DemoTextures::Texture& t : DemoTextures::kTextures) {

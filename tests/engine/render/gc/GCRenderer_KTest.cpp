@@ -488,4 +488,43 @@ TEST_F(GCRenderer_KTest, AViewportKeepsItsFirstFogAndADrawWithoutFogTurnsItOff) 
   EXPECT_EQ(renderer->GetSelectedFog(), nullptr);
 }
 
+// A record replayed after the state moved on draws as it would have then: its
+// fog, its light and ambient, its omni mask.
+TEST_F(GCRenderer_KTest, AReplayedRecordBringsBackTheFogAndLightsItWasPushedUnder) {
+  struct CountingList : BaseDisplayList_K {
+    long GetCurSize() const override { return 0; }
+    const uint8_t* GetData() const override { return nullptr; }
+    void Call() const override { ++calls; }
+    mutable int calls = 0;
+  } list;
+  Node_K* node = NodeAt("obj", Vec3f(0, 0, 5));
+  LightData_K light;
+  light.SetAmbiant(Vec3f(0.2f, 0.3f, 0.4f));
+  HFogData_K fog;
+  fog.active = 1;
+  fog.color = Vec3f(1.0f, 0.0f, 0.0f);
+  fog.fogMatrix.SetRow(3, 3, 7, 4, 1);
+  renderer->Draw(0, 0.0f);
+  DrawInfo_K di = Draw(node, &light);
+  di.cameraPos = Vec4f(0, 2, 0, 1);
+  di.cameraDir = Vec4f(0, 0.6f, 0.8f, 1);
+  di.fog = &fog;
+  renderer->SetLight(di, Color(1, 1, 1, 1));
+  const long i = renderer->PushADraw(nullptr, &list, GCRenderer_K::RC_VTX_TEX);
+  ASSERT_GE(i, 0);
+  ExtPrimitiveInfo_K record = renderer->GetRecord(i);
+
+  renderer->Draw(0, 0.0f);  // a new viewport: no fog, no omnis
+  light.SetAmbiant(Vec3f(0, 0, 0));
+  renderer->SetLight(Draw(node, &light), Color(1, 1, 1, 1));
+  ASSERT_EQ(renderer->GetActiveFog(), nullptr);
+  const Log sent = Sent([&] { EXPECT_EQ(renderer->DrawExtPrimitive(&record), 1); });
+  EXPECT_EQ(list.calls, 1);
+  EXPECT_EQ(renderer->GetActiveFog(), &fog);
+  EXPECT_NE(std::find(sent.begin(), sent.end(), "SetFog 2 0.05 6.3 0.05 100 255 0 0"), sent.end());
+  const host::gfx::Rgba8 a = renderer->GetAmbient();
+  EXPECT_EQ((std::vector<int>{a.r, a.g, a.b}), (std::vector<int>{51, 76, 102}));
+  EXPECT_EQ(renderer->GetOmniMask(), 0u);
+}
+
 }  // namespace

@@ -1,0 +1,131 @@
+#pragma once
+// A first-fit block allocator over one pool of bytes, with a fixed number of
+// block descriptors: used blocks form one list in address order, unused
+// descriptors a free list. The renderer's scratch pool (per-pass vertex data
+// of shadows and skins) is one; it is emptied whole at the end of every
+// transparent pass.
+#include <cstdint>
+
+#include "engine/core/Exception_K.h"
+
+template <int NbAllocMax, int Granularity, long PoolSize>
+class ARamXAllocator_K {
+ public:
+  static constexpr uint32_t BLOCK_USED = 1;
+  static constexpr int kNbBlocks = NbAllocMax;
+
+  struct Block {
+    long start = 0;  // offset in the pool
+    long size = 0;   // a multiple of the granularity
+    uint32_t flags = 0;
+    int16_t prev = -1, next = -1;
+  };
+
+  // The pool is storage, which the caller owns and keeps alive.
+  explicit ARamXAllocator_K(uint8_t* storage = nullptr) : pool_(storage) { Reset(); }
+
+  void SetStorage(uint8_t* storage) {
+    pool_ = storage;
+    Reset();
+  }
+  uint8_t* GetStorage() const { return pool_; }
+
+  // A block of at least size bytes; its index, or -1 when the size is 0, no
+  // descriptor is left or no gap is large enough (the pool is unchanged).
+  int16_t AllocBlock(long size) {
+    if (size <= 0 || freeHead_ < 0 || !pool_) return -1;
+    size = (size + Granularity - 1) / Granularity * Granularity;
+    if (size > PoolSize) return -1;
+    long start = 0;
+    int16_t before = -1;  // the used block the new one goes before, -1 for the end
+    int16_t after = -1;   // the used block it goes after
+    if (usedHead_ >= 0) {
+      bool found = false;
+      long gapStart = 0;
+      for (int16_t b = usedHead_; b >= 0; b = blocks_[b].next) {
+        if (blocks_[b].start - gapStart >= size) {
+          start = gapStart;
+          before = b;
+          after = blocks_[b].prev;
+          found = true;
+          break;
+        }
+        gapStart = blocks_[b].start + blocks_[b].size;
+        after = b;
+      }
+      if (!found) {
+        if (PoolSize - gapStart < size) return -1;
+        start = gapStart;
+        before = -1;
+      }
+    }
+    const int16_t i = freeHead_;
+    freeHead_ = blocks_[i].next;
+    Block& nb = blocks_[i];
+    nb.start = start;
+    nb.size = size;
+    nb.flags = BLOCK_USED;
+    nb.prev = after;
+    nb.next = before;
+    if (after >= 0)
+      blocks_[after].next = i;
+    else
+      usedHead_ = i;
+    if (before >= 0) blocks_[before].prev = i;
+    inUse_ += size;
+    return i;
+  }
+
+  // Gives a block back; -1 (or no block in use) does nothing, another index
+  // that is not a used block is reported and ignored.
+  void FreeBlock(int16_t h) {
+    if (h == -1 || usedHead_ < 0) return;
+    if (!Valid(h)) return;
+    Block& b = blocks_[h];
+    inUse_ -= b.size;
+    if (b.prev >= 0)
+      blocks_[b.prev].next = b.next;
+    else
+      usedHead_ = b.next;
+    if (b.next >= 0) blocks_[b.next].prev = b.prev;
+    b.flags = 0;
+    b.prev = -1;
+    b.next = freeHead_;
+    freeHead_ = h;
+  }
+
+  // The block's address; null for a negative index or one not in use.
+  void* GetBlockPtr(int16_t h) const {
+    if (h < 0 || !Valid(h)) return nullptr;
+    return pool_ + blocks_[h].start;
+  }
+
+  // No block in use; every descriptor free, chained in index order.
+  void Reset() {
+    for (int i = 0; i < NbAllocMax; ++i) {
+      blocks_[i] = Block();
+      blocks_[i].next = static_cast<int16_t>(i + 1 < NbAllocMax ? i + 1 : -1);
+    }
+    freeHead_ = 0;
+    usedHead_ = -1;
+    inUse_ = 0;
+  }
+
+  long GetBytesInUse() const { return inUse_; }
+  int16_t GetUsedHead() const { return usedHead_; }
+  const Block& GetBlock(int16_t h) const { return blocks_[h]; }
+  static constexpr long GetPoolSize() { return PoolSize; }
+
+ private:
+  bool Valid(int16_t h) const {
+    if (h >= 0 && h < NbAllocMax && (blocks_[h].flags & BLOCK_USED)) return true;
+    ExceptionFonc_K("BlockHdl<NbAllocMax && _block[BlockHdl].flags&Block::BLOCK_USED", "ARamXAllocator_K", __LINE__,
+                    "bad block index", static_cast<unsigned long>(static_cast<uint16_t>(h)));
+    return false;
+  }
+
+  uint8_t* pool_;
+  Block blocks_[NbAllocMax];
+  int16_t freeHead_ = 0, usedHead_ = -1;
+  long inUse_ = 0;
+};
