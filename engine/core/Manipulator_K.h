@@ -49,6 +49,8 @@ class Manipulator_K : public BaseObject_K {
  protected:
   // For the drawing kinds, whose Init links them without the group check.
   void InitLinked();
+  // Sets the running clock back (a replaying manipulator restarts it).
+  void SetTime(float t) { time_ = t; }
   // Sets the group before Init links the manipulator.
   void SetInitialGroup(ActivableGroup_K g) { Group = g; }
 

@@ -11,9 +11,11 @@
 #include "engine/agents/RtcAgent_K.h"
 #include "engine/agents/StreamAgent_K.h"
 #include "engine/agents/VolumeAgent_K.h"
+#include "engine/animation/AnimFrame_K.h"
 #include "engine/animation/Animation_K.h"
 #include "engine/animation/DynamicAnim2_K.h"
 #include "engine/animation/PlayAnim_K.h"
+#include "engine/animation/SelfRunning_K.h"
 #include "engine/animation/SequenceAnim_K.h"
 #include "engine/animation/SequenceMixAnim_K.h"
 #include "engine/animation/Rtc_K.h"
@@ -39,7 +41,11 @@
 #include "engine/render/Fonts_K.h"
 #include "engine/render/Material_K.h"
 #include "engine/render/MaterialAnim_K.h"
+#include "engine/render/gc/FlareDataGC_K.h"
+#include "engine/render/gc/FlareGC_K.h"
 #include "engine/render/gc/MaterialGC_K.h"
+#include "engine/render/gc/RotShapeGCData_K.h"
+#include "engine/render/gc/RotShapeGC_K.h"
 #include "engine/scene/CameraEngineZone_K.h"
 #include "engine/scene/CameraOccluder_K.h"
 #include "engine/scene/CameraStream_K.h"
@@ -91,7 +97,7 @@ const ClassRow_K kEngineRows[] = {
     {"MaterialAnim_K", "Material_K", MaterialAnim_K::NewObject},
     {"MaterialObj_K", "ResourceObject_K", MaterialObj_K::NewObject},
     {"Fonts_K", "ResourceObject_K", Fonts_K::NewObject},
-    {"AnimFrame_K", "ResourceObject_K", nullptr},
+    {"AnimFrame_K", "ResourceObject_K", AnimFrame_K::NewObject},
     {"Rtc_K", "ResourceObject_K", Rtc_K::NewObject},
     {"Graph_K", "ResourceObject_K", Graph_K::NewObject},
     {"UserDefine_K", "ResourceObject_K", UserDefine_K::NewObject},
@@ -123,7 +129,7 @@ const ClassRow_K kEngineRows[] = {
     {"Menu2D_K", "Menu_K", nullptr},
     {"RtcPlayer_K", "Manipulator_K", nullptr},
     {"Ghost_K", "Manipulator_K", nullptr},
-    {"SelfRunning_K", "Manipulator_K", nullptr},
+    {"SelfRunning_K", "Manipulator_K", SelfRunning_K::NewObject},
     {"InGameDatas_K", "ManipulatorDraw_K", nullptr},
     {"PlayParticles_K", "Manipulator_K", nullptr},
     {"SuperSpray_K", "PlayParticles_K", nullptr},
@@ -147,8 +153,8 @@ const ClassRow_K kLowLevelRows[] = {
     {"LodData_K", "ObjectData_K", LodData_K::NewObject},
     {"Mesh_K", "Points_K", Mesh_K::NewObject},
     {"MeshData_K", "ObjectData_K", MeshData_K::NewObject},
-    {"RotShape_K", "Points_K", RotShape_K::NewObject},
-    {"RotShapeData_K", "ObjectData_K", RotShapeData_K::NewObject},
+    {"RotShape_K", "Points_K", RotShapeGC_K::NewObject},
+    {"RotShapeData_K", "ObjectData_K", RotShapeGCData_K::NewObject},
     {"Surface_K", "Points_K", Surface_K::NewObject},
     {"SurfaceDatas_K", "PointsData_K", SurfaceDatas_K::NewObject},
     {"Particles_K", "Object_K", nullptr},
@@ -156,8 +162,8 @@ const ClassRow_K kLowLevelRows[] = {
     {"Warp_K", "BaseObject_K", Warp_K::NewObject},
     {"InGameObjects_K", "Manipulator_K", nullptr},
     {"Sound_K", "ResourceObject_K", Sound_K::NewObject},
-    {"Flare_K", "Object_K", nullptr},
-    {"FlareData_K", "ObjectData_K", nullptr},
+    {"Flare_K", "Object_K", FlareGC_K::NewObject},
+    {"FlareData_K", "ObjectData_K", FlareDataGC_K::NewObject},
     {"MovieManipulator_K", "ManipulatorDraw_K", nullptr},
 };
 

@@ -30,6 +30,11 @@ class DisplayList_K : public BaseDisplayList_K {
   ~DisplayList_K() override { Free(); }
   DisplayList_K(const DisplayList_K&) = delete;
   DisplayList_K& operator=(const DisplayList_K&) = delete;
+  // Moves hand the buffer over, so that arrays of lists can grow.
+  DisplayList_K(DisplayList_K&& o) noexcept : data_(o.data_), size_(o.size_), curSize_(o.curSize_) {
+    o.data_ = nullptr;
+    o.size_ = o.curSize_ = 0;
+  }
 
   long GetSize() const override { return size_; }
   long GetCurSize() const override { return curSize_; }

@@ -1,9 +1,16 @@
 #pragma once
-// What a surface refers to: a material animation that plays materials. For
-// now it holds its target, its offset track and its play state (playing,
-// finished, play once, restart rules, its clock); the evaluation of its
-// tracks into the target comes with the renderer.
+// Animates one material over time: keyframed tracks for the texture offset,
+// scale and angle, the two colours, the opacity, the effect parameters, the
+// three flag words and the texture are evaluated at the animation's time and
+// written into the target material, which then re-derives its state. The
+// material manager advances the registered animations every frame; an owner
+// may drive one itself (flag 0x20).
+#include "engine/animation/KeyframerFlag_K.h"
+#include "engine/animation/KeyframerFloatLinearComp_K.h"
+#include "engine/animation/KeyframerHdl_K.h"
 #include "engine/animation/KeyframerVec2fLinear_K.h"
+#include "engine/animation/KeyframerVec3fLinear_K.h"
+#include "engine/animation/KeyframerVec4fLinear_K.h"
 #include "engine/core/BaseObject_K.h"
 #include "engine/render/Material_K.h"
 
@@ -31,7 +38,27 @@ class MaterialAnim_K : public ResourceObject_K {
     MA_OWNER_DRIVEN = 0x20,  // the manager does not advance it
   };
 
+  MaterialAnim_K() = default;
+  ~MaterialAnim_K() override;
+
+  // Flags, duration, the twelve tracks in their stream forms, then the
+  // target's link. A track that does not hold together is reported and
+  // leaves the animation without tracks.
+  void Load(void** cursor) override;
+  // Resolves the link list, the texture keys and the target.
+  void EndLoad() override;
+  // Registers with the material manager.
+  void AfterEndLoad() override;
+  // The resource, the textures its keys name and the target.
   bool MarkHandles() override;
+  // A copy of class "MaterialAnim_K" under this one's name, on a clone of
+  // the target, with every track but the texture track; not registered.
+  virtual void Clone(MaterialAnim_KHdl& out);
+
+  // Writes the value of every track with keys at time t into the target.
+  void SetAnimTime(float t);
+  // Advances a playing animation by dt seconds and writes its tracks.
+  void Update(float dt);
   // Restarts from 0 unless it is playing, or unless it is a finished
   // play-once animation that may not restart.
   virtual void DoStart();
@@ -47,17 +74,43 @@ class MaterialAnim_K : public ResourceObject_K {
 
   void SetMaterial(const Material_KHdl& m) { material_ = m; }
   const Material_KHdl& GetMaterial() const { return material_; }
-  // The texture-map offset track, the first of its two-component tracks.
-  KeyframerVec2fLinear_K& GetOffsetTrack() { return offset_; }
-  const KeyframerVec2fLinear_K& GetOffsetTrack() const { return offset_; }
   // The current time, in seconds from the start.
   float GetTime() const { return time_; }
   void SetTime(float t) { time_ = t; }
 
+  // The tracks.
+  KeyframerHdl_K& GetTextureTrack() { return texture_; }
+  // The texture-map offset track, the first of its two-component tracks.
+  KeyframerVec2fLinear_K& GetOffsetTrack() { return offset_; }
+  const KeyframerVec2fLinear_K& GetOffsetTrack() const { return offset_; }
+  KeyframerVec2fLinear_K& GetScaleTrack() { return scale_; }
+  KeyframerFloatLinearComp_K& GetAngleTrack() { return angle_; }
+  KeyframerVec3fLinear_K& GetColorTrack() { return color_; }
+  KeyframerVec3fLinear_K& GetSecondColorTrack() { return color2_; }
+  KeyframerFloatLinearComp_K& GetAlphaTrack() { return alpha_; }
+  KeyframerVec4fLinear_K& GetParamsATrack() { return paramsA_; }
+  KeyframerVec4fLinear_K& GetParamsBTrack() { return paramsB_; }
+  KeyframerFlag_K& GetWordATrack() { return wordA_; }
+  KeyframerFlag_K& GetRenderFlagsTrack() { return renderFlags_; }
+  KeyframerFlag_K& GetWordBTrack() { return wordB_; }
+
  private:
-  Material_KHdl material_;
+  void FlushTracks();
+
+  uint8_t flags_ = 0;
+  KeyframerHdl_K texture_;
   KeyframerVec2fLinear_K offset_;
+  KeyframerVec2fLinear_K scale_;
+  KeyframerFloatLinearComp_K angle_;
+  KeyframerVec3fLinear_K color_;
+  KeyframerVec3fLinear_K color2_;
+  KeyframerFloatLinearComp_K alpha_;
+  KeyframerVec4fLinear_K paramsA_;
+  KeyframerVec4fLinear_K paramsB_;
+  KeyframerFlag_K wordA_;
+  KeyframerFlag_K renderFlags_;
+  KeyframerFlag_K wordB_;
   float time_ = 0.0f;
   float duration_ = 0.0f;
-  uint8_t flags_ = 0;
+  Material_KHdl material_;
 };

@@ -3,31 +3,73 @@
 #include "engine/core/ClassManager_K.h"
 #include "engine/program/Globals.h"
 
-void MaterialManager_K::AddMaterialAnim(const MaterialAnim_KHdl& anim) {
-  if (anim.IsNull()) return;
-  for (long i = 0; i < anims_.GetSize(); ++i)
-    if (anims_[i] == anim) return;
-  anims_.Add(anim);
+namespace {
+
+// Appends, or replaces the last entry of a full table.
+void Append(MaterialAnim_KHdl* table, long& count, const MaterialAnim_KHdl& h) {
+  if (count < MaterialManager_K::kMaxAnims)
+    table[count++] = h;
+  else
+    table[MaterialManager_K::kMaxAnims - 1] = h;
 }
 
-MaterialAnim_KHdl MaterialManager_K::GetMaterialByName(const Name_K& name) const {
-  for (long i = 0; i < anims_.GetSize(); ++i)
-    if (const MaterialAnim_K* a = anims_[i].GetPtr())
-      if (a->GetName() == name) return anims_[i];
-  return MaterialAnim_KHdl();
+// Keeps, in order, the entries that live and were marked (or are new since
+// the last collection, which does not delete them).
+void Prune(MaterialAnim_KHdl* table, long& count) {
+  ClassManager_K* cm = gData.ClassMgr;
+  long kept = 0;
+  for (long i = 0; i < count; ++i) {
+    const bool alive = cm && table[i].GetPtr() && cm->IsMarked(table[i]) != HandleRec_K::UNMARKED;
+    if (alive) table[kept++] = table[i];
+  }
+  for (long i = kept; i < count; ++i) table[i] = MaterialAnim_KHdl();
+  count = kept;
+}
+
+}  // namespace
+
+void MaterialManager_K::AddMaterialAnim(const MaterialAnim_KHdl& anim) {
+  const MaterialAnim_K* a = anim.GetPtr();
+  if (!a) return;
+  for (long i = 0; i < nbAll_; ++i)
+    if (all_[i] == anim) return;
+  Append(all_, nbAll_, anim);
+  if (!(a->GetFlags() & MaterialAnim_K::MA_OWNER_DRIVEN)) Append(updated_, nbUpdated_, anim);
+}
+
+void MaterialManager_K::Update(float dt) {
+  if (paused) return;
+  for (long i = 0; i < nbUpdated_; ++i)
+    if (MaterialAnim_K* a = updated_[i].GetPtr()) a->Update(dt);
+}
+
+void MaterialManager_K::Reset() {
+  for (long i = 0; i < nbUpdated_; ++i)
+    if (MaterialAnim_K* a = updated_[i].GetPtr()) a->Reset();
+}
+
+void MaterialManager_K::MarkHandles() {
+  Prune(all_, nbAll_);
+  Prune(updated_, nbUpdated_);
+}
+
+void MaterialManager_K::GetMaterialByName(const Name_K& name, MaterialAnim_KHdl& out) const {
+  out = MaterialAnim_KHdl();
+  for (long i = 0; i < nbAll_; ++i)
+    if (const MaterialAnim_K* a = all_[i].GetPtr())
+      if (a->GetName() == name) {
+        out = all_[i];
+        return;
+      }
 }
 
 MaterialAnim_KHdl MaterialManager_K::GetMaterialAnimFromMaterial(const Material_KHdl& material) const {
   if (material.IsNull()) return MaterialAnim_KHdl();
-  for (long i = 0; i < anims_.GetSize(); ++i)
-    if (const MaterialAnim_K* a = anims_[i].GetPtr())
-      if (a->GetMaterial() == material) return anims_[i];
+  // An entry that died since the last collection is passed over.
+  for (long i = 0; i < nbAll_; ++i)
+    if (const MaterialAnim_K* a = all_[i].GetPtr())
+      if (a->GetMaterial() == material) return all_[i];
   return MaterialAnim_KHdl();
-}
-
-void MaterialManager_K::MarkHandles() {
-  if (!gData.ClassMgr) return;
-  for (long i = 0; i < anims_.GetSize(); ++i) gData.ClassMgr->MarkHandles(anims_[i]);
 }
 
 void MaterialManager_K::AddUserKind(unsigned long kind, MaterialUserFactory_K factory) {

@@ -1,5 +1,9 @@
 #pragma once
-// Keeps the materials and material animations and updates the animations each frame.
+// The registry of material animations: it advances the registered ones
+// every frame, rewinds them with the world, drops dead or unmarked ones at
+// each resource collection (it keeps none alive itself: their owners mark
+// them), answers lookups by name and by material, and makes the material
+// users that materials of some kinds ask for.
 #include "engine/core/DynArray_K.h"
 #include "engine/core/Memory_K.h"
 #include "engine/core/Name_K.h"
@@ -26,19 +30,30 @@ struct MaterialUserDesc_K {
 
 class MaterialManager_K : public MemObject_K {
  public:
-  virtual ~MaterialManager_K() = default;
-  virtual void Update(float) {}
-  virtual void Reset() {}
+  static constexpr long kMaxAnims = 1024;
 
-  // Registers a material animation (once).
+  virtual ~MaterialManager_K() = default;
+  // Advances every animation of the updated table, unless paused.
+  virtual void Update(float dt);
+  // Rewinds every animation of the updated table.
+  virtual void Reset();
+
+  // Registers a live animation once, in the updated table too unless its
+  // owner drives it (flag 0x20). A full table has its last entry replaced.
   void AddMaterialAnim(const MaterialAnim_KHdl& anim);
   // The first registered animation of that name that still lives, or null.
-  MaterialAnim_KHdl GetMaterialByName(const Name_K& name) const;
+  void GetMaterialByName(const Name_K& name, MaterialAnim_KHdl& out) const;
+  MaterialAnim_KHdl GetMaterialByName(const Name_K& name) const {
+    MaterialAnim_KHdl h;
+    GetMaterialByName(name, h);
+    return h;
+  }
   // The first registered animation that still lives and drives that
   // material, or null.
   MaterialAnim_KHdl GetMaterialAnimFromMaterial(const Material_KHdl& material) const;
+  // Drops, from both tables, the entries that are dead or unmarked; marks
+  // nothing.
   void MarkHandles();
-  void Minimize() { anims_.Minimize(); }
 
   // Registers the factory of a kind of material user; a kind already known
   // keeps its factory.
@@ -47,9 +62,17 @@ class MaterialManager_K : public MemObject_K {
   // kind without a factory.
   MaterialUser_K* GetMaterialUser(long kind) const;
 
+  long GetNbAnims() const { return nbAll_; }
+  const MaterialAnim_KHdl& GetAnim(long i) const { return all_[i]; }
+  long GetNbUpdated() const { return nbUpdated_; }
+  const MaterialAnim_KHdl& GetUpdated(long i) const { return updated_[i]; }
+
   bool paused = false;
 
  private:
-  DynArray_K<MaterialAnim_KHdl, 32, 1, 1, 4> anims_;
+  MaterialAnim_KHdl all_[kMaxAnims];
+  long nbAll_ = 0;
+  MaterialAnim_KHdl updated_[kMaxAnims];
+  long nbUpdated_ = 0;
   DynArray_K<MaterialUserDesc_K, 16, 1, 1, 4> userKinds_;
 };

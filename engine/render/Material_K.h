@@ -38,6 +38,7 @@ class Material_K : public ResourceObject_K {
     RF_CLAMP_S = 0x100,
     RF_CLAMP_T = 0x200,
     RF_ADDITIVE = 0x1000,
+    RF_ADDITIVE_DST_ALPHA = 0x4000,  // additive, weighted by the destination alpha
     RF_SUBTRACTIVE = 0x2000,
     RF_NO_CULLING = 0x20000,
     RF_ORDER_11 = 0x100000,
@@ -84,6 +85,11 @@ class Material_K : public ResourceObject_K {
   // Link slot 0 to 3; another slot is ignored.
   void SetBitmap(const Bitmap_KHdl& bitmap, long slot);
   Bitmap_KHdl GetBitmap(long slot) const;
+  // Plain stores of a link and of the opacity: the caller runs Changed.
+  void StoreBitmap(const Bitmap_KHdl& bitmap, long slot) {
+    if (slot >= 0 && slot < kNbLinks) links_[slot] = bitmap;
+  }
+  void StoreOpacity(float alpha) { alpha_ = alpha; }
   void SetOpacity(float alpha) {
     alpha_ = alpha;
     Changed();

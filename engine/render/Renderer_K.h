@@ -17,6 +17,7 @@
 #include "engine/render/Viewport_K.h"
 #include "engine/scene/Mat4x4Buffer_K.h"
 
+class BaseDisplayList_K;
 class Bitmap_K;
 class Bitmap_KHdl;
 class DrawInfo_K;
@@ -27,6 +28,7 @@ class Node_K;
 class ObjConstant_K;
 class Object_K;
 class ObjectDatas_K;
+class StreamList_K;
 class VertexBuffer_K;
 struct PrimitiveInfo_K;
 
@@ -196,6 +198,19 @@ class Renderer_K : public MemObject_K {
   virtual void DrawState(unsigned short) {}
   virtual void SetRenderContext(unsigned long) {}
   virtual void SetLocal2Cam(const Mat4x4&, unsigned long) {}
+  // Stand-ins that the console back end and its deferred draws fill in: a
+  // deferred record of a display list over a stream list (its index, -1
+  // when none was pushed), one linked behind a previous record, a
+  // visibility query of a camera-space point, a material on a colour
+  // channel, the draw's omni lights, fog off and the directional light's
+  // colour.
+  virtual long PushADraw(StreamList_K*, BaseDisplayList_K*, long) { return -1; }
+  virtual long PushLinkedDraw(long, StreamList_K*, BaseDisplayList_K*) { return -1; }
+  virtual long PushVizQuery(DrawInfo_K&, const Vec3f&) { return -1; }
+  virtual void SetMaterial(Material_K*, long) {}
+  virtual void SetOmnis(DrawInfo_K&) {}
+  virtual void DisableFog() {}
+  virtual void SetLight(const Color&) {}
   // Lets the object and its per-node data draw themselves.
   virtual void DrawObject(DrawInfo_K& info, Object_K* object, ObjectDatas_K* datas);
   // One row of the frame (top row first) as blue, green, red bytes. The

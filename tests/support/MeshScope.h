@@ -32,8 +32,9 @@ class MeshScope : public SceneScope {
   // A material resource with the given collision flag word.
   Material_K* AddMaterial(const char* name, uint32_t flags);
   // A material animation resource that drives a new material with the given
-  // collision flag word, registered with the material manager (whose
-  // animations live through every collection) when asked.
+  // collision flag word, registered with the material manager when asked
+  // (the manager keeps no animation alive: what must outlive a collection
+  // is held by its owner or a test root).
   MaterialAnim_K* AddMaterialAnim(const char* name, uint32_t flags, bool registered = true);
 
   AnimationManager_K& animations() { return *animations_; }

@@ -59,6 +59,51 @@ class RecordingRenderer : public Renderer_K {
     drawn.push_back(d);
   }
   void PushSo(unsigned char so) override { sortStreams.push_back(so); }
+  // The deferred draws, one line each: "Order d", "Do level", "Ds state",
+  // "Context 0x...", "Material", "Viz" (or "Viz none" once queryRoom is
+  // spent), "Draw context" and "Linked previous", in call order. Draws and
+  // queries get record indices from 0; lists holds each draw's display list
+  // and queryPoints each query's point.
+  void PushOrder(float d) override { pushes.push_back(Call("Order", {d})); }
+  void PushDo(unsigned char level) override { pushes.push_back("Do " + std::to_string(level)); }
+  void PushDs(unsigned short state) override { pushes.push_back("Ds " + std::to_string(state)); }
+  void SetRenderContext(unsigned long c) override {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "Context 0x%lx", c);
+    pushes.push_back(buf);
+  }
+  void SetMaterial(Material_K* m, long) override {
+    pushes.push_back("Material");
+    materials.push_back(m);
+  }
+  void SetLocal2Cam(const Mat4x4& m, unsigned long) override { local2Cam.push_back(m); }
+  long PushVizQuery(DrawInfo_K&, const Vec3f& p) override {
+    if (queryRoom == 0) {
+      pushes.push_back("Viz none");
+      return -1;
+    }
+    --queryRoom;
+    pushes.push_back("Viz");
+    queryPoints.push_back(p);
+    return nextRecord++;
+  }
+  long PushADraw(StreamList_K*, BaseDisplayList_K* list, long context) override {
+    pushes.push_back("Draw " + std::to_string(context));
+    lists.push_back(list);
+    return nextRecord++;
+  }
+  long PushLinkedDraw(long previous, StreamList_K*, BaseDisplayList_K* list) override {
+    pushes.push_back("Linked " + std::to_string(previous));
+    lists.push_back(list);
+    return nextRecord++;
+  }
+  // The pushes that start with the prefix.
+  std::vector<std::string> Pushed(const std::string& prefix) const {
+    std::vector<std::string> out;
+    for (const std::string& p : pushes)
+      if (p.compare(0, prefix.size(), prefix) == 0) out.push_back(p);
+    return out;
+  }
   void DrawLine(const Vec3f&, const Vec3f&, const Color&, bool, bool) override { ++lines3D; }
   void DrawLine(const Vec2f&, const Vec2f&, const Color&, float) override { ++lines2D; }
   void DrawStripAfterScene(Vertex3D*, unsigned long count, bool) override { strips.push_back(count); }
@@ -120,6 +165,12 @@ class RecordingRenderer : public Renderer_K {
     lines3D = lines2D = 0;
     viewportsDrawn.clear();
     passes.clear();
+    pushes.clear();
+    materials.clear();
+    local2Cam.clear();
+    queryPoints.clear();
+    lists.clear();
+    nextRecord = 0;
   }
   // The first text drawn with that content, or null.
   const Text* FindText(const std::string& t) const {
@@ -140,4 +191,11 @@ class RecordingRenderer : public Renderer_K {
   std::vector<long> viewportsDrawn;
   std::vector<std::string> passes;
   uint32_t (*rowColor)(long y) = nullptr;
+  std::vector<std::string> pushes;
+  std::vector<Material_K*> materials;
+  std::vector<Mat4x4> local2Cam;
+  std::vector<Vec3f> queryPoints;
+  std::vector<BaseDisplayList_K*> lists;
+  long nextRecord = 0;
+  long queryRoom = 32;
 };

@@ -13,6 +13,7 @@
 #include "tools/bigfile/WorldRecordWriter.h"
 #include "tools/demodisc/DemoAnimations.h"
 #include "tools/demodisc/DemoCameraZones.h"
+#include "tools/demodisc/DemoFragments.h"
 #include "tools/demodisc/DemoHill.h"
 #include "tools/demodisc/DemoLights.h"
 #include "tools/demodisc/DemoMaterials.h"
@@ -118,8 +119,13 @@ void AddLevel(BigFileWriter& w) {
       r.collisionRect[3] = static_cast<int16_t>(r1);
     }
     if (i + 1 == n) DemoPaths::AddPaths(w, world, d.name, r);
+    if (std::string(d.name) == "Plot1") {
+      const float at[3] = {d.x, d.y, d.z};
+      DemoFragments::AddNodes(w, world, d.name, at, r);
+    }
     w.AddRecord("Node_K", d.name, {}, NodeRecordWriter::Write(r));
   }
+  DemoFragments::AddFragments(w, world);
   DemoCameraZones::AddCameraZones(w, world);
   AddOccluder(w, world);
   DemoSubLevel::AddTableEntry(world);

@@ -5,10 +5,14 @@
 #include <vector>
 
 #include "tools/bigfile/BigFileWriter.h"
+#include "tools/bigfile/FlareRecordWriter.h"
 #include "tools/bigfile/GridRecordWriter.h"
+#include "tools/bigfile/MaterialAnimRecordWriter.h"
+#include "tools/bigfile/MaterialRecordWriter.h"
 #include "tools/bigfile/MeshRecordWriter.h"
 #include "tools/bigfile/NodeRecordWriter.h"
 #include "tools/bigfile/RotShapeRecordWriter.h"
+#include "tools/bigfile/SystemLibraryWriter.h"
 #include "tools/bigfile/TreeRecordWriter.h"
 #include "tools/bigfile/WorldRecordWriter.h"
 
@@ -104,6 +108,65 @@ MeshRecord WallSlab() {
   return m;
 }
 
+// The ground's own material, on a texture that repeats, and the animation
+// that scrolls it; the foliage's and the flare's material animations.
+void AddMaterialAnims(BigFileWriter& w) {
+  MaterialRecord ground;
+  ground.links[0] = "TEX_C4";
+  w.AddRecord("Material_K", kMaterials[0], MaterialRecordWriter::Links(ground), MaterialRecordWriter::Write(ground));
+  MaterialAnimRecord scroll;
+  scroll.flags = 0x1 | 0x10;  // playing, and again after each reset
+  scroll.duration = kScrollTime;
+  scroll.offset = {{0, 0, 0}, {kScrollTime, kScrollRate * kScrollTime, 0}};
+  scroll.target = kMaterials[0];
+  w.AddRecord("MaterialAnim_K", kGroundScroll, MaterialAnimRecordWriter::Links(scroll),
+              MaterialAnimRecordWriter::Write(scroll));
+  // The ground holds its material, not the animation: the level's material
+  // library keeps the animation alive.
+  w.AddRecord("MaterialObj_K", kMaterialLibPath, {}, SystemLibraryWriter::Data(std::vector<std::string>{kGroundScroll}));
+  MaterialAnimRecord leaf;
+  leaf.target = "MAT_BGR";  // a cut-out
+  w.AddRecord("MaterialAnim_K", "LEAF_ANIM", MaterialAnimRecordWriter::Links(leaf), MaterialAnimRecordWriter::Write(leaf));
+  MaterialAnimRecord flare;
+  flare.target = "MAT_A4R4G4B4";  // additive
+  for (int i = 0; i < kFlareElements; ++i) {
+    const std::string name = "FLARE_ANIM" + std::to_string(i);
+    w.AddRecord("MaterialAnim_K", name, MaterialAnimRecordWriter::Links(flare), MaterialAnimRecordWriter::Write(flare));
+  }
+}
+
+// Upright cards around the node, each a metre and a half wide and two high.
+RotShapeRecord Foliage() {
+  RotShapeRecord r;
+  const float places[kFoliageCards][3] = {{-1.5f, 0, -1}, {1.5f, 0, -1}, {-1, 0, 1}, {1, 0, 1.5f}};
+  for (const auto& p : places) {
+    r.elements.push_back(0);
+    r.positions.push_back({p[0], p[1], p[2]});
+    r.positions.push_back({0.75f, 1.0f, 0});
+    r.positions.push_back({0.75f, -1.0f, 0});
+    for (const auto& uv : {std::array<float, 2>{0, 0}, {1, 0}, {1, 1}, {0, 1}}) r.uvs.push_back(uv);
+  }
+  r.materials.push_back(Id("LEAF_ANIM"));
+  r.mode = 0;
+  return r;
+}
+
+// Three squares from near the centre out to the light, growing and fading.
+FlareRecord SunFlare() {
+  FlareRecord r;
+  const float positions[kFlareElements] = {0.25f, 0.6f, 1.0f};
+  const float sizes[kFlareElements] = {0.02f, 0.035f, 0.06f};
+  for (int i = 0; i < kFlareElements; ++i) {
+    FlareElementRecord e;
+    e.color[0] = 1.0f, e.color[1] = 0.8f, e.color[2] = 0.5f, e.color[3] = 0.5f + 0.25f * i;
+    e.size = sizes[i];
+    e.position = positions[i];
+    e.materialAnim = Id("FLARE_ANIM" + std::to_string(i));
+    r.elements.push_back(e);
+  }
+  return r;
+}
+
 }  // namespace
 
 uint32_t AddMeshes(BigFileWriter& w, WorldRecord& world, uint32_t prev, uint32_t next) {
@@ -139,23 +202,54 @@ uint32_t AddMeshes(BigFileWriter& w, WorldRecord& world, uint32_t prev, uint32_t
   glowData.flags = {0, 0};
   w.AddRecord("RotShapeData_K", "GLOW_DATA", {}, WriteRotShapeDataRecord(glowData));
 
+  AddMaterialAnims(w);
+  const RotShapeRecord foliage = Foliage();
+  w.AddRawRecord(Id("RotShape_K"), Id(kFoliage),
+                 WriteObjectHeader(RotShapeHeader(foliage, Id(kFoliage), Id("FOLIAGE_DATA"))),
+                 WriteRotShapeRecord(foliage));
+  RotShapeDataRecord foliageData;
+  foliageData.flags.assign(kFoliageCards, 0);
+  w.AddRecord("RotShapeData_K", "FOLIAGE_DATA", {}, WriteRotShapeDataRecord(foliageData));
+  const FlareRecord flare = SunFlare();
+  ObjectHeaderRecord flareHeader = FlareHeader(flare, Id(kFlare), 0xFFE30 | 0x4C, Id("FLARE_DATA"));
+  flareHeader.sphere[3] = 1.0f;
+  w.AddRawRecord(Id("Flare_K"), Id(kFlare), WriteObjectHeader(flareHeader), WriteFlareRecord(flare));
+  w.AddRecord("FlareData_K", "FLARE_DATA", {}, WriteObjectDatas(ObjectDatasRecord{}));
+
   TreeRecord tree;
   tree.materials.push_back(Id("DefaultMaterialAnim"));
   tree.branches.emplace_back();
   w.AddRawRecord(Id("Tree_K"), Id(kTree), WriteObjectHeader(TreeHeader(tree, Id(kTree), 3.0f)), WriteTreeRecord(tree));
 
-  // The nodes, in brother order: the four ground tiles, the wall, the glow
-  // and the tree.
+  // The nodes, in brother order: the four ground tiles, the wall, the glow,
+  // the tree, the foliage and the flare.
   std::vector<std::string> names(std::begin(kGroundNodes), std::end(kGroundNodes));
-  names.insert(names.end(), {kWallNode, kGlowNode, kTreeNode});
+  names.insert(names.end(), {kWallNode, kGlowNode, kTreeNode, kFoliageNode, kFlareNode});
   const float tile = kCells * kCell / 2;
-  const float places[7][3] = {{-tile, 0, -tile}, {tile, 0, -tile}, {-tile, 0, tile}, {tile, 0, tile},
-                              {kWallAt[0], kWallAt[1], kWallAt[2]}, {-10, 3, 20}, {-40, 0, 10}};
-  const uint32_t objects[7] = {Id(kGround), Id(kGround), Id(kGround), Id(kGround), Id(kWall), Id(kGlow), Id(kTree)};
-  const float radii[7] = {groundHeader.sphere[3], groundHeader.sphere[3], groundHeader.sphere[3],
-                          groundHeader.sphere[3], wallHeader.sphere[3], 2.0f, 3.0f};
+  const float places[9][3] = {{-tile, 0, -tile},
+                              {tile, 0, -tile},
+                              {-tile, 0, tile},
+                              {tile, 0, tile},
+                              {kWallAt[0], kWallAt[1], kWallAt[2]},
+                              {-10, 3, 20},
+                              {-40, 0, 10},
+                              {kFoliageAt[0], kFoliageAt[1], kFoliageAt[2]},
+                              {kFlareAt[0], kFlareAt[1], kFlareAt[2]}};
+  const uint32_t objects[9] = {Id(kGround), Id(kGround), Id(kGround),   Id(kGround), Id(kWall),
+                               Id(kGlow),   Id(kTree),   Id(kFoliage), Id(kFlare)};
+  const float radii[9] = {groundHeader.sphere[3], groundHeader.sphere[3], groundHeader.sphere[3],
+                          groundHeader.sphere[3], wallHeader.sphere[3],   2.0f,
+                          3.0f,                   3.0f,                   1.0f};
   for (std::size_t i = 0; i < names.size(); ++i) {
     NodeRecord node = At(places[i][0], places[i][1], places[i][2]);
+    if (names[i] == kFlareNode) {
+      // Turned half about y: the flare faces the start, south of it.
+      const float turned[16] = {-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, places[i][0], places[i][1], places[i][2], 1};
+      const float inverse[16] = {-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, places[i][0], -places[i][1], places[i][2], 1};
+      for (int k = 0; k < 16; ++k) node.world[k] = turned[k], node.invWorld[k] = inverse[k];
+      for (float* q : {node.rotation, node.worldRotation}) q[0] = 0, q[1] = 1, q[2] = 0, q[3] = 0;
+      node.rotInWorld[0][0] = node.rotInWorld[2][2] = node.invRotInWorld[0][0] = node.invRotInWorld[2][2] = -1;
+    }
     node.prevBrother = i == 0 ? prev : Id(names[i - 1]);
     node.nextBrother = i + 1 == names.size() ? next : Id(names[i + 1]);
     node.object = objects[i];

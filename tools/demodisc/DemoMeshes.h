@@ -4,8 +4,10 @@
 // a face tree, shown by four nodes side by side around the origin; the mesh
 // "WALL", a slab with one collision box whose nodes cast a shadow from its
 // box volume and fade out with distance; the rotating shape "GLOW" of two
-// cards; and the tree "TREE". The meshes take the system's materials until
-// material records load.
+// cards; the tree "TREE"; the rotating shape "FOLIAGE", upright cards beside
+// Box3; and the lens flare "SUN_FLARE" of three squares on the lamp, turned
+// towards the start. The ground's first material "GROUND_MAT" scrolls its
+// texture under the material animation "GROUND_SCROLL".
 #include <cstdint>
 
 class BigFileWriter;
@@ -22,8 +24,24 @@ inline constexpr const char* kGroundNodes[4] = {"Ground1", "Ground2", "Ground3",
 inline constexpr const char* kWallNode = "Wall1";
 inline constexpr const char* kGlowNode = "Glow1";
 inline constexpr const char* kTreeNode = "Tree1";
-inline constexpr const char* kLastNode = "Tree1";
-inline constexpr const char* kMaterials[2] = {"DefaultMaterial", "BlackMaterial"};
+inline constexpr const char* kFoliage = "FOLIAGE";
+inline constexpr const char* kFoliageNode = "Foliage1";
+inline constexpr const char* kFlare = "SUN_FLARE";
+inline constexpr const char* kFlareNode = "Flare1";
+inline constexpr const char* kLastNode = "Flare1";
+inline constexpr const char* kMaterials[2] = {"GROUND_MAT", "BlackMaterial"};
+inline constexpr const char* kGroundScroll = "GROUND_SCROLL";
+// The material library that holds it, loaded by the start-up script.
+inline constexpr const char* kMaterialLibPath = "DB:>DEMO.TOTEMBITMAP";
+// The ground's texture moves this far in u per second, looping every kScrollTime seconds.
+inline constexpr float kScrollTime = 4.0f;
+inline constexpr float kScrollRate = 0.25f;
+// The foliage's node beside Box3 and its cards.
+inline constexpr float kFoliageAt[3] = {6.0f, 1.5f, 40.0f};
+inline constexpr int kFoliageCards = 4;
+// The flare's node: on the lamp over Box3.
+inline constexpr float kFlareAt[3] = {0.0f, 8.0f, 40.0f};
+inline constexpr int kFlareElements = 3;
 
 // The ground tile: kCells x kCells quads of kCell units around its node.
 inline constexpr int kCells = 6;

@@ -9,6 +9,7 @@
 #include "tools/bigfile/ObjectRecordWriter.h"
 #include "tools/bigfile/SplineRecordWriter.h"
 #include "tools/bigfile/SplineZoneRecordWriter.h"
+#include "tools/demodisc/DemoFragments.h"
 
 namespace DemoPaths {
 namespace {
@@ -89,6 +90,9 @@ void AddPaths(BigFileWriter& w, WorldRecord& world, const char* after, NodeRecor
   volume.boxes = {CollisionVolBoxRecord::Aligned(0, 0, 0, kTriggerSize[0], kTriggerSize[1], kTriggerSize[2])};
   volume.inMessage = kTriggerIn;
   volume.outMessage = kTriggerOut;
+  // Entering opens the door, after the trigger's delay.
+  volume.nodeAnims = {Id(DemoFragments::kDoor)};
+  volume.startTime = DemoFragments::kDoorDelay;
   const std::string volumeObject = std::string(kTrigger) + "_VOL";
   const VolumeResource res = CollisionVolRecordWriter::Resource(Id(volumeObject), volume);
   w.AddRawRecord(Id("CollisionVol_K"), Id(volumeObject), res.links, res.data);

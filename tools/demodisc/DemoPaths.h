@@ -2,7 +2,8 @@
 // The demo level's paths and zones: a spline "Path1" along two sides of the
 // ground, a zone map "Zones1" (the play area, and a small zone around the
 // trigger) and the trigger volume "Trigger1", a box the player's node can
-// walk through, which sends its enter and leave messages.
+// walk through, which sends its enter and leave messages and, on entering,
+// starts the door fragment (DemoFragments).
 #include <cstdint>
 
 #include "tools/bigfile/NodeRecordWriter.h"

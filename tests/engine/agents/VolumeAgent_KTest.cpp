@@ -22,7 +22,7 @@ std::string Tag(const Name_K& name) {
 // Animations that log what their volume asks of them.
 class LoggingAnim_K : public AnimFrame_K {
  public:
-  void DoStart(float, float, long) override { gAnimLog.push_back(Tag(GetName()) + " start"); }
+  void DoStart(float, float, float) override { gAnimLog.push_back(Tag(GetName()) + " start"); }
   void ResetAnim() override { gAnimLog.push_back(Tag(GetName()) + " reset"); }
 };
 

@@ -83,6 +83,14 @@ TEST_F(ClassTables_KTest, OnlyClassesWithAFactoryAreCreated) {
   EXPECT_EQ(cm().IsResourceRef(Name_K("DB:>TEXT")), static_cast<long>(txt.ID()));
 }
 
+TEST_F(ClassTables_KTest, FragmentsAndTheSelfRunningManipulatorAreCreatedByName) {
+  for (const char* name : {"AnimFrame_K", "SelfRunning_K"}) {
+    const BaseObject_KHdl h = cm().NewObject(name);
+    EXPECT_FALSE(h.IsNull()) << name;
+    EXPECT_EQ(cm().GetClassName(h), Name_K(name));
+  }
+}
+
 // Every row's registry parent, engine rows then platform rows, as the tables
 // give them.
 TEST_F(ClassTables_KTest, EveryRowIsRegisteredUnderItsParent) {

@@ -26,9 +26,9 @@ std::string Tag(const Name_K& name) {
 // Animations that log what the volume asks of them.
 class LoggingAnim_K : public AnimFrame_K {
  public:
-  void DoStart(float start, float blend, long loops) override {
-    gAnimLog.push_back(Tag(GetName()) + ":start " + std::to_string(start) + " " +
-                       std::to_string(blend) + " " + std::to_string(loops));
+  void DoStart(float delay, float time, float previous) override {
+    gAnimLog.push_back(Tag(GetName()) + ":start " + std::to_string(delay) + " " +
+                       std::to_string(time) + " " + std::to_string(static_cast<long>(previous)));
   }
   void ResetAnim() override { gAnimLog.push_back(Tag(GetName()) + ":reset"); }
 };

@@ -10,7 +10,7 @@ namespace {
 class StartCount_K : public AnimFrame_K {
  public:
   static BaseObject_K* NewObject() { return NewObjectOf<StartCount_K>(); }
-  void DoStart(float, float, long) override { ++starts; }
+  void DoStart(float, float, float) override { ++starts; }
   int starts = 0;
 };
 

@@ -200,7 +200,7 @@ class CountingAnim_K : public AnimFrame_K {
   void UpdateMessage(float) override { log->push_back("msg" + std::to_string(n)); }
   void Update() override { log->push_back("upd" + std::to_string(n)); }
   void ResetAnim() override { ++resets; }
-  void DoStart(float, float, long) override { ++starts; }
+  void DoStart(float, float, float) override { ++starts; }
   std::vector<std::string>* log = nullptr;
   int n = 0, resets = 0, starts = 0;
 };
@@ -394,6 +394,7 @@ TEST_F(WorldTest, AStartedAnimationPlaysWithTheWorldAndAResetStopsIt) {
   Link(root, n);
   auto* anim = New<AnimFrame_K>("AnimFrame_K");
   anim->SetNode(n->GetNodeHdl());
+  anim->SetLength(10.0f);
   world.AddAnimation(anim->GetHandle());
   world.Update(0.5f);
   EXPECT_FALSE(anim->IsPlaying());
