@@ -66,6 +66,7 @@ uint32_t AddLights(BigFileWriter& w, WorldRecord& world, uint32_t prevBrother) {
   lamp.color[2] = 0.3f;
   lamp.intensity = 1.5f;
   lamp.kept[2] = kLampReach;
+  lamp.start = kLampFull;
   lamp.end = kLampReach;
   w.AddRawRecord(Id("Omni_K"), Id("Lamp_OMNI"), Header("Lamp_OMNI", 16, 0x100008, ""), LightRecordWriter::Omni(lamp));
 

@@ -14,7 +14,7 @@
 #include "engine/program/Program_K.h"
 #include "engine/platform/SaveGame_K.h"
 #include "engine/core/XRamManager_K.h"
-#include "engine/render/GCRenderer_K.h"
+#include "engine/render/gc/GCRenderer_K.h"
 #include "tests/support/ProgramFixture.h"
 
 namespace {
