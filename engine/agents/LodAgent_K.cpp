@@ -1,8 +1,8 @@
 #include "engine/agents/LodAgent_K.h"
 
 #include "engine/core/ClassManager_K.h"
-#include "engine/program/Game_K.h"
-#include "engine/program/Globals.h"
+#include "engine/scene/SceneGames_K.h"
+#include "engine/core/CoreGlobals_K.h"
 
 namespace {
 // Thrown and in flight, or never suspended: a suspension leaves it running.
@@ -27,7 +27,7 @@ LodAgent_K::LodAgent_K() {
 
 void LodAgent_K::Init() {
   AnimatedAgent_K::Init();
-  if (gData.ClassMgr) mover_ = gData.ClassMgr->NewObject("LodMove_K");
+  if (gCore->ClassMgr) mover_ = gCore->ClassMgr->NewObject("LodMove_K");
 }
 
 bool LodAgent_K::MarkHandles() {
@@ -44,10 +44,10 @@ void LodAgent_K::UseNode(Node_KHdl& node) {
 
 void LodAgent_K::RegisterWithGame(Game_KHdl& game) {
   AnimatedAgent_K::RegisterWithGame(game);
-  Game_K* g = game.GetPtr();
-  if (!g || !mover_.IsValid()) return;
-  g->DeclareObjectManipulator(ObjectMove_KHdl(mover_));
-  g->UnDeclareNodeManipulator(node_);
+  SceneGames_K* games = SceneGames_K::Get();
+  if (!games || game.IsNull() || !mover_.IsValid()) return;
+  games->DeclareObjectManipulator(game, mover_, true);
+  games->DeclareNodeManipulator(game, node_, false);
 }
 
 void LodAgent_K::Suspend() {

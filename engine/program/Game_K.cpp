@@ -109,6 +109,14 @@ class ProgramSceneGames_K final : public SceneGames_K {
     else
       g->UnDeclareSkelManipulator(PlayAnim_KHdl(player));
   }
+  void DeclareObjectManipulator(const BaseObject_KHdl& game, const BaseObject_KHdl& mover, bool declare) override {
+    Game_K* g = Game_KHdl(game).GetPtr();
+    if (!g) return;
+    if (declare)
+      g->DeclareObjectManipulator(ObjectMove_KHdl(mover));
+    else
+      g->UnDeclareObjectManipulator(ObjectMove_KHdl(mover));
+  }
 };
 
 ProgramSceneGames_K sceneGames;

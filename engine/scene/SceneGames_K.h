@@ -26,6 +26,8 @@ class SceneGames_K {
   // (declare true adds, false takes out).
   virtual void DeclareNodeManipulator(const BaseObject_KHdl& game, const BaseObject_KHdl& node, bool declare) = 0;
   virtual void DeclareSkelManipulator(const BaseObject_KHdl& game, const BaseObject_KHdl& player, bool declare) = 0;
+  // An object's mover (declare true adds, false takes out).
+  virtual void DeclareObjectManipulator(const BaseObject_KHdl& game, const BaseObject_KHdl& mover, bool declare) = 0;
 
   static SceneGames_K* Get();
   static void Install(SceneGames_K* games);
