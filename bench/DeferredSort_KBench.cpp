@@ -11,7 +11,7 @@
 
 #include "bench/Compare.h"
 #include "engine/render/ExtPrimitiveInfo_K.h"
-#include "engine/render/GCRenderer_K.h"
+#include "engine/render/gc/GCRenderer_K.h"
 
 namespace {
 

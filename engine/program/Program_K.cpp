@@ -33,7 +33,7 @@
 #include "engine/program/Globals.h"
 #include "engine/program/NetManager_K.h"
 #include "engine/render/GCParticlesManager_K.h"
-#include "engine/render/GCRenderer_K.h"
+#include "engine/render/gc/GCRenderer_K.h"
 #include "engine/render/MaterialManager_K.h"
 #include "engine/render/ParticlesManager_K.h"
 #include "engine/render/SurfaceCache_K.h"

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "engine/core/Exception_K.h"
-#include "engine/render/GCRenderer_K.h"
 #include "engine/render/Material_K.h"
+#include "engine/render/gc/GCRenderer_K.h"
 #include "host/gfx/Gfx.h"
 
 namespace {

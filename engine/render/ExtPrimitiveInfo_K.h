@@ -4,19 +4,16 @@
 // the transparent pass replays it; and the element the pass sorts records by.
 #include <cstdint>
 
+#include "host/gfx/Gfx.h"
+
 class BaseDisplayList_K;
 class Bitmap_K;
+class HFogData_K;
 class Material_K;
 class StreamList_K;
 
-// One light as the graphics device takes it (the back end loads it).
-struct GCLight_K {
-  float pos[3] = {0, 0, 0};
-  float dir[3] = {0, 0, -1};
-  uint8_t color[4] = {0, 0, 0, 255};
-  float angle[3] = {1, 0, 0};
-  float dist[3] = {1, 0, 0};
-};
+// One light as the graphics device takes it.
+using GCLight_K = host::gfx::LightObj;
 
 struct ExtPrimitiveInfo_K {
   float posMtx[3][4] = {};
@@ -40,7 +37,10 @@ struct ExtPrimitiveInfo_K {
   GCLight_K omnis[3];
   uint32_t fogId = 0;
   uint32_t fogEnabled = 0;
-  float fogParams[4] = {0, 0, 0, 0};
+  float fogParams[4] = {0, 0, 0, 0};  // start, end, near, far
+  // The fog set-up the identity stands for, with its colour.
+  const HFogData_K* fog = nullptr;
+  uint8_t fogColor[4] = {0, 0, 0, 0};
   Bitmap_K* texture = nullptr;
   int32_t prevLinked = -1;
   int32_t nextLinked = -1;

@@ -308,6 +308,14 @@ class Renderer_K : public MemObject_K {
   static const float Renderer_KDefaultNear;
   static float Renderer_KCurrentNear;
 
+ protected:
+  // For the platform's renderer: the active texture of a stage (0 to 10) and
+  // the texture counter that the statistics show as "LightC2".
+  void SetActiveTextureSlot(long stage, Bitmap_K* bitmap) {
+    if (stage >= 0 && stage < kTextureStages) activeTextures_[stage] = bitmap;
+  }
+  void SetLightCache2(const CacheState_K& c) { lightCache2_ = c; }
+
  private:
   void RegisterCommands();
   void DrawOverlay(DrawInfo_K& info, float dt);

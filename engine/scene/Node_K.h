@@ -20,6 +20,8 @@
 
 // A handle that resolves to a live Node_K; a handle of an object of another
 // class resolves to null.
+class Bitmap_K;
+
 class Node_KHdl : public BaseObject_KHdl {
  public:
   Node_KHdl() = default;
@@ -157,6 +159,9 @@ class Node_K : public ResourceObject_K {
   void SetHFog(HFogData_K* fog) { fog_ = fog; }
   LightData_K* GetLight() const { return light_; }
   HFogData_K* GetHFog() const { return fog_; }
+  // The light-map texture the node is drawn with (none by default; not owned).
+  void SetLightMap(Bitmap_K* map) { lightMap_ = map; }
+  Bitmap_K* GetLightMap() const { return lightMap_; }
 
   // What the node carries.
   Object_K* GetObject(bool reresolve = false) const;
@@ -245,6 +250,7 @@ class Node_K : public ResourceObject_K {
   Node_K* next_ = nullptr;
   LightData_K* light_ = nullptr;
   HFogData_K* fog_ = nullptr;
+  Bitmap_K* lightMap_ = nullptr;
   BaseObject_K* further_[2] = {nullptr, nullptr};
 
   long collisionRef_ = -1;

@@ -42,16 +42,65 @@ struct PixelState {
   Rgba8 matColor = {255, 255, 255, 255};
 };
 
+struct ChanCtrl {
+  bool lighting = false;
+  uint8_t ambSrc = kSrcReg, matSrc = kSrcVtx;
+  uint8_t lightMask = 0;
+  uint8_t diffFn = kDfClamp, attnFn = kAfNone;
+};
+
+struct TexGen {
+  uint8_t src = kTgTex0;
+  uint32_t mtx = kIdentityMtx;
+};
+
+struct TevStage {
+  uint8_t coord = 0, map = 0, chan = kColor0A0;
+  uint8_t colorIn[4] = {kCcZero, kCcRasC, kCcTexC, kCcZero};
+  uint8_t alphaIn[4] = {kCaZero, kCaRasA, kCaTexA, kCaZero};
+  uint8_t colorOp = kTevAdd, colorBias = kTbZero, colorScale = kTs1, colorReg = kTevPrev;
+  uint8_t alphaOp = kTevAdd, alphaBias = kTbZero, alphaScale = kTs1, alphaReg = kTevPrev;
+  bool colorClamp = true, alphaClamp = true;
+};
+
+// How a fragment's colour is made: the channels (index 0 colour 0, 1 alpha 0,
+// 2 colour 1, 3 alpha 1), the lights they use, the generators, the stages
+// and the fog. The device's start state modulates the vertex colour (or the
+// material register) by texture 0.
+struct Combiner {
+  uint8_t numChans = 1;
+  ChanCtrl chans[4];
+  Rgba8 amb[2] = {{0, 0, 0, 0}, {0, 0, 0, 0}};
+  Rgba8 mat[2] = {{255, 255, 255, 255}, {255, 255, 255, 255}};
+  LightObj lights[kNbLights];
+  uint8_t numTexGens = 1;
+  TexGen texGens[kNbTexGens];
+  uint8_t numStages = 1;
+  TevStage stages[kNbTevStages];
+  Rgba8 regs[4] = {{0, 0, 0, 0}, {255, 255, 255, 255}, {255, 255, 255, 255}, {255, 255, 255, 255}};
+  uint8_t fogType = kFogNone;
+  float fogStart = 0, fogEnd = 0, fogNear = 0, fogFar = 0;
+  Rgba8 fogColor{0, 0, 0, 0};
+};
+
 struct DrawCall {
   Prim prim = Prim::Triangles;
   const Vertex* vertices = nullptr;
   std::size_t count = 0;
   bool hasColor = false;   // colour 0 came with the vertices
   bool hasTex = false;     // texture coordinate 0 came with the vertices
+  bool hasNormal = false;  // normals came with the vertices
+  bool hasTex1 = false;    // texture coordinate 1 came with the vertices
   TexId texture = 0;       // bound to unit 0
+  TexId textures[8] = {};  // bound to each unit (0 when none)
   const PixelState* state = nullptr;
+  const Combiner* combiner = nullptr;
   const float* projection = nullptr;  // 4×4 row-major, column vectors
   const float* posMtx = nullptr;      // 3×4 row-major
+  const float* nrmMtx = nullptr;      // 3×3 row-major
+  // The matrix memory (kMtxRows rows of four), for the generators' matrices.
+  const float* mtxMemory = nullptr;
+  bool orthographic = false;
 };
 
 // A decoded texture: RGBA8 texels or DXT1 blocks.
@@ -79,6 +128,7 @@ class Backend {
   virtual void Clear(Rgba8 color, uint32_t depth24, const long* rect) = 0;
   virtual void CopyDisp() = 0;
   virtual void Present() = 0;
+  virtual void SetSwapInterval(int) {}
   // The displayed frame, RGBA8, first row at the top.
   virtual void ReadFrame(std::vector<uint8_t>& rgba) = 0;
   // A rectangle of the frame being drawn, top-left origin, rows from the top.

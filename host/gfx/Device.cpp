@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -154,7 +155,10 @@ constexpr uint8_t kCmdInvalidateVtx = 0x48;
 struct Device::Impl {
   std::unique_ptr<Backend> backend;
   PixelState st;
+  Combiner comb;
+  int swapInterval = -1;
   float proj[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  bool ortho = false;
   float mtx[kMtxRows][4] = {};
   float nrm[kMtxRows][3] = {};
   uint32_t current = 0;
@@ -286,16 +290,24 @@ struct Device::Impl {
     }
     if (!n) return;
     static const float kIdentity[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+    static const float kIdentity3[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     DrawCall call;
     call.prim = prim;
     call.vertices = verts.data();
     call.count = n;
     call.hasColor = desc[2] != kNone;
     call.hasTex = desc[4] != kNone;
+    call.hasNormal = desc[1] != kNone;
+    call.hasTex1 = desc[5] != kNone;
     call.texture = units[0];
+    std::memcpy(call.textures, units, sizeof call.textures);
     call.state = &st;
+    call.combiner = &comb;
     call.projection = proj;
+    call.orthographic = ortho;
     call.posMtx = current == kIdentityMtx ? kIdentity : &mtx[current][0];
+    call.nrmMtx = current == kIdentityMtx ? kIdentity3 : &nrm[current][0];
+    call.mtxMemory = &mtx[0][0];
     Log("Draw %02x %zu", op & 0xF8, n);
     backend->Draw(call);
   }
@@ -508,8 +520,174 @@ void Device::SetDither(bool on) {
 void Device::SetClipMode(bool on) { impl_->Log("SetClipMode %d", on); }
 
 void Device::SetChanMatColor(Rgba8 c) {
-  impl_->Log("SetChanMatColor %u %u %u %u", c.r, c.g, c.b, c.a);
-  impl_->st.matColor = c;
+  SetChanMatColor(kColor0A0, c);
+}
+
+namespace {
+
+// The channel records a channel id names: colour 0 → 0, alpha 0 → 1,
+// colour 1 → 2, alpha 1 → 3; both for the colour-and-alpha ids.
+int ChanFirst(uint8_t chan) {
+  switch (chan) {
+    case kColor0: case kColor0A0: return 0;
+    case kAlpha0: return 1;
+    case kColor1: case kColor1A1: return 2;
+    case kAlpha1: return 3;
+    default: return -1;
+  }
+}
+int ChanCount(uint8_t chan) { return chan == kColor0A0 || chan == kColor1A1 ? 2 : 1; }
+
+void SetColorPart(Rgba8& reg, uint8_t chan, Rgba8 c) {
+  if (chan == kAlpha0 || chan == kAlpha1) {
+    reg.a = c.a;
+  } else if (chan == kColor0 || chan == kColor1) {
+    reg.r = c.r, reg.g = c.g, reg.b = c.b;
+  } else {
+    reg = c;
+  }
+}
+
+}  // namespace
+
+void Device::SetNumChans(uint8_t n) {
+  impl_->Log("SetNumChans %u", n);
+  impl_->comb.numChans = n > 2 ? 2 : n;
+}
+
+void Device::SetChanCtrl(uint8_t chan, bool lighting, uint8_t ambSrc, uint8_t matSrc, uint8_t lightMask, uint8_t diffFn,
+                         uint8_t attnFn) {
+  impl_->Log("SetChanCtrl %u %d %u %u %u %u %u", chan, lighting, ambSrc, matSrc, lightMask, diffFn, attnFn);
+  const int first = ChanFirst(chan);
+  if (first < 0) return;
+  for (int i = first; i < first + ChanCount(chan); ++i)
+    impl_->comb.chans[i] = ChanCtrl{lighting, static_cast<uint8_t>(ambSrc & 1), static_cast<uint8_t>(matSrc & 1),
+                                    lightMask, static_cast<uint8_t>(diffFn & 3), static_cast<uint8_t>(attnFn & 3)};
+}
+
+void Device::SetChanAmbColor(uint8_t chan, Rgba8 c) {
+  impl_->Log("SetChanAmbColor %u %u %u %u %u", chan, c.r, c.g, c.b, c.a);
+  const int first = ChanFirst(chan);
+  if (first >= 0) SetColorPart(impl_->comb.amb[first / 2], chan, c);
+}
+
+void Device::SetChanMatColor(uint8_t chan, Rgba8 c) {
+  impl_->Log("SetChanMatColor %u %u %u %u %u", chan, c.r, c.g, c.b, c.a);
+  const int first = ChanFirst(chan);
+  if (first < 0) return;
+  SetColorPart(impl_->comb.mat[first / 2], chan, c);
+  if (first / 2 == 0) impl_->st.matColor = impl_->comb.mat[0];
+}
+
+void Device::LoadLight(const LightObj& l, uint8_t lightBit) {
+  impl_->Log("LoadLight %u pos %.4g %.4g %.4g dir %.4g %.4g %.4g color %u %u %u %u a %.4g %.4g %.4g k %.4g %.4g %.4g",
+             lightBit, l.pos[0], l.pos[1], l.pos[2], l.dir[0], l.dir[1], l.dir[2], l.color.r, l.color.g, l.color.b,
+             l.color.a, l.a[0], l.a[1], l.a[2], l.k[0], l.k[1], l.k[2]);
+  for (int i = 0; i < kNbLights; ++i)
+    if (lightBit == (1u << i)) impl_->comb.lights[i] = l;
+}
+
+void Device::SetNumTexGens(uint8_t n) {
+  impl_->Log("SetNumTexGens %u", n);
+  impl_->comb.numTexGens = n > kNbTexGens ? kNbTexGens : n;
+}
+
+void Device::SetTexCoordGen(uint8_t coord, uint8_t src, uint32_t mtx) {
+  impl_->Log("SetTexCoordGen %u %u %u", coord, src, mtx);
+  if (coord >= kNbTexGens) return;
+  // A matrix that does not fit the matrix memory reads as none.
+  impl_->comb.texGens[coord] = TexGen{src, mtx == kIdentityMtx || mtx + 3 <= kIdentityMtx ? mtx : kIdentityMtx};
+}
+
+void Device::SetNumTevStages(uint8_t n) {
+  impl_->Log("SetNumTevStages %u", n);
+  impl_->comb.numStages = n < 1 ? 1 : n > kNbTevStages ? kNbTevStages : n;
+}
+
+void Device::SetTevOrder(uint8_t stage, uint8_t coord, uint8_t map, uint8_t chan) {
+  impl_->Log("SetTevOrder %u %u %u %u", stage, coord, map, chan);
+  if (stage >= kNbTevStages) return;
+  TevStage& t = impl_->comb.stages[stage];
+  t.coord = coord, t.map = map, t.chan = chan;
+}
+
+void Device::SetTevColorIn(uint8_t stage, uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
+  impl_->Log("SetTevColorIn %u %u %u %u %u", stage, a, b, c, d);
+  if (stage >= kNbTevStages) return;
+  uint8_t* in = impl_->comb.stages[stage].colorIn;
+  in[0] = a & 15, in[1] = b & 15, in[2] = c & 15, in[3] = d & 15;
+}
+
+void Device::SetTevAlphaIn(uint8_t stage, uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
+  impl_->Log("SetTevAlphaIn %u %u %u %u %u", stage, a, b, c, d);
+  if (stage >= kNbTevStages) return;
+  uint8_t* in = impl_->comb.stages[stage].alphaIn;
+  in[0] = a & 7, in[1] = b & 7, in[2] = c & 7, in[3] = d & 7;
+}
+
+void Device::SetTevColorOp(uint8_t stage, uint8_t op, uint8_t bias, uint8_t scale, bool clamp, uint8_t reg) {
+  impl_->Log("SetTevColorOp %u %u %u %u %d %u", stage, op, bias, scale, clamp, reg);
+  if (stage >= kNbTevStages) return;
+  TevStage& t = impl_->comb.stages[stage];
+  t.colorOp = op & 1, t.colorBias = bias % 3, t.colorScale = scale & 3, t.colorClamp = clamp, t.colorReg = reg & 3;
+}
+
+void Device::SetTevAlphaOp(uint8_t stage, uint8_t op, uint8_t bias, uint8_t scale, bool clamp, uint8_t reg) {
+  impl_->Log("SetTevAlphaOp %u %u %u %u %d %u", stage, op, bias, scale, clamp, reg);
+  if (stage >= kNbTevStages) return;
+  TevStage& t = impl_->comb.stages[stage];
+  t.alphaOp = op & 1, t.alphaBias = bias % 3, t.alphaScale = scale & 3, t.alphaClamp = clamp, t.alphaReg = reg & 3;
+}
+
+void Device::SetTevColor(uint8_t reg, Rgba8 c) {
+  impl_->Log("SetTevColor %u %u %u %u %u", reg, c.r, c.g, c.b, c.a);
+  impl_->comb.regs[reg & 3] = c;
+}
+
+void Device::SetFog(uint8_t type, float start, float end, float n, float f, Rgba8 c) {
+  impl_->Log("SetFog %u %g %g %g %g %u %u %u", type, start, end, n, f, c.r, c.g, c.b);
+  Combiner& k = impl_->comb;
+  k.fogType = type, k.fogStart = start, k.fogEnd = end, k.fogNear = n, k.fogFar = f, k.fogColor = c;
+}
+
+void Device::SetFogRangeAdj(bool enable, uint16_t center) { impl_->Log("SetFogRangeAdj %d %u", enable, center); }
+
+void Device::SetPixelFmt(uint8_t pixelFmt, uint8_t zFmt) { impl_->Log("SetPixelFmt %u %u", pixelFmt, zFmt); }
+
+void Device::SetSwapInterval(int interval) {
+  if (interval == impl_->swapInterval) return;
+  impl_->swapInterval = interval;
+  impl_->Log("SetSwapInterval %d", interval);
+  impl_->backend->SetSwapInterval(interval);
+}
+
+const Combiner& Device::GetCombiner() const { return impl_->comb; }
+
+void InitLightSpot(LightObj& l, float cutoff, uint8_t fn) {
+  if (fn == kSpOff || !(cutoff > 0.0f) || cutoff > 90.0f) {
+    l.a[0] = 1, l.a[1] = l.a[2] = 0;
+    return;
+  }
+  // t = (x − c)/(1 − c) in the cosine x; 2t − t² expanded in x.
+  const float c = std::cos(cutoff * 3.14159265358979f / 180.0f);
+  const float u = 1.0f / (1.0f - c);
+  l.a[0] = -2.0f * c * u - c * c * u * u;
+  l.a[1] = 2.0f * u + 2.0f * c * u * u;
+  l.a[2] = -u * u;
+}
+
+void InitLightDistAttn(LightObj& l, float refDist, float refBright, uint8_t fn) {
+  if (fn == kDaOff || !(refDist > 0.0f) || !(refBright > 0.0f) || !(refBright < 1.0f)) {
+    l.k[0] = 1, l.k[1] = l.k[2] = 0;
+    return;
+  }
+  const float excess = 1.0f / refBright - 1.0f;
+  l.k[0] = 1;
+  switch (fn) {
+    case kDaGentle: l.k[1] = excess / refDist, l.k[2] = 0; break;
+    case kDaMedium: l.k[1] = 0.5f * excess / refDist, l.k[2] = 0.5f * excess / (refDist * refDist); break;
+    default: l.k[1] = 0, l.k[2] = excess / (refDist * refDist); break;
+  }
 }
 
 void Device::LoadPosMtx(const float m[3][4], uint32_t index) {
@@ -539,6 +717,7 @@ void Device::SetCurrentMtx(uint32_t index) {
 void Device::SetProjection(const float m[4][4], bool orthographic) {
   impl_->Log("SetProjection %d", orthographic);
   std::memcpy(impl_->proj, m, sizeof impl_->proj);
+  impl_->ortho = orthographic;
 }
 
 void Device::ClearVtxDesc() {

@@ -27,6 +27,7 @@ namespace host::gfx {
 
 class Backend;
 class RecordingBackend;
+struct Combiner;
 
 // Primitives; the low three bits of a display-list command carry the format.
 enum Primitive : uint8_t {
@@ -99,6 +100,69 @@ struct TexDesc {
   uint16_t tlutEntries = 0;
 };
 
+// Colour channels: the two rasterised colours with their alphas. A stage
+// that reads no channel names kColorNull.
+enum Channel : uint8_t { kColor0 = 0, kColor1 = 1, kAlpha0 = 2, kAlpha1 = 3, kColor0A0 = 4, kColor1A1 = 5, kColorNull = 0xFF };
+// Where a channel's ambient and material colours come from.
+enum ChanSrc : uint8_t { kSrcReg = 0, kSrcVtx = 1 };
+enum DiffuseFn : uint8_t { kDfNone = 0, kDfSign = 1, kDfClamp = 2 };
+enum AttnFn : uint8_t { kAfSpec = 0, kAfSpot = 1, kAfNone = 2 };
+constexpr int kNbLights = 8;  // lights are named by their bit: 1, 2, 4, … 128
+
+// Texture-coordinate sources of a generator: the vertex's coordinate 0 or 1
+// (source 12, the first generated coordinate, reads coordinate 0 too).
+enum TexGenSrc : uint8_t { kTgTex0 = 4, kTgTex1 = 5, kTgTexCoord0 = 12 };
+constexpr int kNbTexGens = 8;
+constexpr uint8_t kTexNull = 0xFF;  // no coordinate, no texture map
+
+// Texture-environment stages: out = d ± ((1 − c)·a + c·b), then bias, scale
+// and clamp, into a register. Colour inputs:
+enum TevColorArg : uint8_t {
+  kCcCPrev = 0, kCcAPrev = 1, kCcC0 = 2, kCcA0 = 3, kCcC1 = 4, kCcA1 = 5, kCcC2 = 6, kCcA2 = 7,
+  kCcTexC = 8, kCcTexA = 9, kCcRasC = 10, kCcRasA = 11, kCcOne = 12, kCcHalf = 13, kCcKonst = 14, kCcZero = 15,
+};
+// Alpha inputs:
+enum TevAlphaArg : uint8_t {
+  kCaAPrev = 0, kCaA0 = 1, kCaA1 = 2, kCaA2 = 3, kCaTexA = 4, kCaRasA = 5, kCaKonst = 6, kCaZero = 7,
+};
+enum TevOp : uint8_t { kTevAdd = 0, kTevSub = 1 };
+enum TevBias : uint8_t { kTbZero = 0, kTbAddHalf = 1, kTbSubHalf = 2 };
+enum TevScale : uint8_t { kTs1 = 0, kTs2 = 1, kTs4 = 2, kTsHalf = 3 };
+// Registers: the previous result and the three colour registers C0 to C2.
+enum TevReg : uint8_t { kTevPrev = 0, kTevReg0 = 1, kTevReg1 = 2, kTevReg2 = 3 };
+constexpr int kNbTevStages = 16;
+
+// Fog types (start and end are eye distances, near and far the projection's).
+enum FogType : uint8_t { kFogNone = 0, kFogPerspLin = 2, kFogPerspExp = 4, kFogPerspExp2 = 5 };
+
+// Spot and distance attenuation shapes of InitLightSpot and InitLightDistAttn.
+enum SpotFn : uint8_t { kSpOff = 0, kSpFlat = 1, kSpCos = 2, kSpCos2 = 3, kSpSharp = 4, kSpRing1 = 5, kSpRing2 = 6 };
+enum DistAttnFn : uint8_t { kDaOff = 0, kDaGentle = 1, kDaMedium = 2, kDaSteep = 3 };
+
+// A light object: a position and a direction in camera space, a colour, the
+// angle attenuation max(0, a0 + a1·cos + a2·cos²) (cos between the light's
+// direction and the way to the vertex) over the distance attenuation
+// k0 + k1·d + k2·d².
+struct LightObj {
+  float pos[3] = {0, 0, 0};
+  float dir[3] = {0, 0, -1};
+  Rgba8 color{255, 255, 255, 255};
+  float a[3] = {1, 0, 0};
+  float k[3] = {1, 0, 0};
+};
+// A spot of half angle cutoff (degrees) in the given shape; a cut-off outside
+// (0, 90] or kSpOff lights in every direction. SHARP is 1 − (1 − t)² with t
+// rising linearly in the cosine from 0 at the cut-off to 1 on the axis (a
+// quick rise near the edge, flat on the axis); outside the cut-off it is 0.
+// Every other shape is taken as SHARP.
+void InitLightSpot(LightObj& light, float cutoff, uint8_t fn);
+// Brightness refBright at distance refDist: STEEP is 1 / (1 + c·d²) with c
+// chosen for that point (the quadratic term alone, so the fall steepens with
+// distance); GENTLE and MEDIUM use the linear term and an even share of both.
+// kDaOff, or a reference outside (0, 1) or a distance not above 0, leaves
+// the light unattenuated.
+void InitLightDistAttn(LightObj& light, float refDist, float refBright, uint8_t fn);
+
 // Identifies an uploaded texture; 0 is none.
 using TexId = uint32_t;
 
@@ -168,6 +232,36 @@ class Device {
   void SetClipMode(bool on);
   // The colour of primitives that carry no colour attribute.
   void SetChanMatColor(Rgba8 color);
+  // The combiner: colour channels and lights, texture-coordinate generators,
+  // texture-environment stages and fog. A channel that takes its colour from
+  // the vertex of a primitive without colours takes its material register;
+  // a stage whose texture is not bound or whose coordinate the vertices lack
+  // reads white.
+  void SetNumChans(uint8_t n);
+  void SetChanCtrl(uint8_t chan, bool lighting, uint8_t ambSrc, uint8_t matSrc, uint8_t lightMask, uint8_t diffFn,
+                   uint8_t attnFn);
+  void SetChanAmbColor(uint8_t chan, Rgba8 color);
+  void SetChanMatColor(uint8_t chan, Rgba8 color);
+  // lightBit is one of 1, 2, 4, … 128.
+  void LoadLight(const LightObj& light, uint8_t lightBit);
+  void SetNumTexGens(uint8_t n);
+  // Coordinate coord from src through the matrix at row index mtx (60: none).
+  void SetTexCoordGen(uint8_t coord, uint8_t src, uint32_t mtx);
+  void SetNumTevStages(uint8_t n);
+  void SetTevOrder(uint8_t stage, uint8_t coord, uint8_t map, uint8_t chan);
+  void SetTevColorIn(uint8_t stage, uint8_t a, uint8_t b, uint8_t c, uint8_t d);
+  void SetTevAlphaIn(uint8_t stage, uint8_t a, uint8_t b, uint8_t c, uint8_t d);
+  void SetTevColorOp(uint8_t stage, uint8_t op, uint8_t bias, uint8_t scale, bool clamp, uint8_t reg);
+  void SetTevAlphaOp(uint8_t stage, uint8_t op, uint8_t bias, uint8_t scale, bool clamp, uint8_t reg);
+  void SetTevColor(uint8_t reg, Rgba8 color);
+  void SetFog(uint8_t type, float start, float end, float nearZ, float farZ, Rgba8 color);
+  // The horizontal range correction of the fog; recorded, the fog here is
+  // computed from the eye depth alone.
+  void SetFogRangeAdj(bool enable, uint16_t center);
+  // The frame format: recorded only (the frame is always RGBA8 with depth 24).
+  void SetPixelFmt(uint8_t pixelFmt, uint8_t zFmt);
+  // How many retraces a shown frame waits for in a window (0: none).
+  void SetSwapInterval(int interval);
 
   // Matrices. Position matrices are 3×4 (rows of x, y, z outputs, column
   // vectors), normal matrices 3×3, texture matrices 3×4 or 2×4.
@@ -221,6 +315,9 @@ class Device {
   void BindTexture(TexId id, uint8_t unit);
   void DeleteTexture(TexId id);
   void LoadTlut(uint8_t slot, uint16_t entries);
+
+  // The combiner state in force, as the back ends draw with it.
+  const Combiner& GetCombiner() const;
 
   // Visible-pixel count: the samples that passed the depth test between Begin
   // and End, valid after DrawDone.

@@ -2,9 +2,10 @@
 // surfaceless platform, or the first EGL device) for headless runs, or from an
 // SDL2 window. Every frame is drawn into a frame buffer object of its own
 // (RGBA8, depth 24, stencil 8) and copied into a second one, the displayed
-// frame, which the window shows and the screen shots read. One fixed program
-// draws: vertex colour (or the material colour) times texture 0, with the
-// console's alpha compare.
+// frame, which the window shows and the screen shots read. Each combiner set
+// up on the device (channels and lights, generators, stages, fog) becomes a
+// fragment program generated from its stages, built at its first use and kept
+// by what it is made of; the lighting is evaluated per fragment.
 #define GL_GLEXT_PROTOTYPES 1
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -12,6 +13,7 @@
 #include <SDL2/SDL.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -30,31 +32,57 @@ namespace {
 
 const char* kVertexShader = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec4 aClr;
-layout(location = 2) in vec2 aTex;
+layout(location = 1) in vec4 aClr0;
+layout(location = 2) in vec2 aTex0;
+layout(location = 3) in vec3 aNrm;
+layout(location = 4) in vec4 aClr1;
+layout(location = 5) in vec2 aTex1;
 uniform mat4 uProj;
 uniform mat4 uPos;
+uniform mat3 uNrm;
 uniform vec3 uZ;  // depth scale, depth offset, 1 when clip depth is [0, 1]
-out vec4 vClr;
-out vec2 vTex;
+out vec3 vEye;
+out vec3 vNrm;
+out vec4 vClr0;
+out vec4 vClr1;
+out vec2 vTex0;
+out vec2 vTex1;
 void main() {
-  vec4 c = uProj * (uPos * vec4(aPos, 1.0));
+  vec4 eye = uPos * vec4(aPos, 1.0);
+  vec4 c = uProj * eye;
   // The console's projections leave depth in [-1, 0]: moved to [0, 1].
   float d = (c.z + c.w) * uZ.x + uZ.y * c.w;
   c.z = uZ.z > 0.5 ? d : 2.0 * d - c.w;
   gl_Position = c;
-  vClr = aClr;
-  vTex = aTex;
+  vEye = eye.xyz;
+  vNrm = uNrm * aNrm;
+  vClr0 = aClr0;
+  vClr1 = aClr1;
+  vTex0 = aTex0;
+  vTex1 = aTex1;
 }
 )";
 
-const char* kFragmentShader = R"(#version 330 core
-in vec4 vClr;
-in vec2 vTex;
-uniform sampler2D uTex;
-uniform int uUseTex;
-uniform int uUseClr;
-uniform vec4 uMat;
+// The part of every combiner's fragment shader that does not depend on it.
+const char* kFragmentHead = R"(#version 330 core
+in vec3 vEye;
+in vec3 vNrm;
+in vec4 vClr0;
+in vec4 vClr1;
+in vec2 vTex0;
+in vec2 vTex1;
+uniform sampler2D uTex[8];
+uniform vec4 uTexMtx[24];
+uniform vec4 uAmb[2];
+uniform vec4 uMat[2];
+uniform vec4 uReg[4];
+uniform vec3 uLPos[8];
+uniform vec3 uLDir[8];
+uniform vec4 uLClr[8];
+uniform vec3 uLA[8];
+uniform vec3 uLK[8];
+uniform vec4 uFog;  // start, end, near, far
+uniform vec3 uFogClr;
 uniform ivec3 uAlpha;  // compare 0, compare 1, operation
 uniform ivec2 uRef;
 out vec4 oColor;
@@ -68,17 +96,154 @@ bool Pass(int f, int a, int r) {
   if (f == 6) return a >= r;
   return true;
 }
-void main() {
-  vec4 c = uUseClr != 0 ? vClr : uMat;
-  if (uUseTex != 0) c *= texture(uTex, vTex);
-  int a = int(c.a * 255.0 + 0.5);
+// One light's share of a lit channel: diffuse function, then attenuation.
+vec4 Light(int i, vec3 n, int diffFn, int attnFn) {
+  vec3 l = uLPos[i] - vEye;
+  float d = length(l);
+  vec3 ln = d > 0.0 ? l / d : vec3(0.0, 0.0, 1.0);
+  float diff = diffFn == 0 ? 1.0 : diffFn == 1 ? dot(n, ln) : max(dot(n, ln), 0.0);
+  float attn = 1.0;
+  if (attnFn == 1) {
+    vec3 dir = length(uLDir[i]) > 0.0 ? normalize(uLDir[i]) : vec3(0.0);
+    float c = dot(-ln, dir);
+    float a = max(uLA[i].x + uLA[i].y * c + uLA[i].z * c * c, 0.0);
+    float k = uLK[i].x + uLK[i].y * d + uLK[i].z * d * d;
+    attn = k > 0.0 ? a / k : 0.0;
+  }
+  return diff * attn * uLClr[i];
+}
+vec2 Gen(vec2 st, int m) {
+  if (m < 0) return st;
+  vec4 v = vec4(st, 1.0, 1.0);
+  float q = dot(uTexMtx[m + 2], v);
+  vec2 r = vec2(dot(uTexMtx[m], v), dot(uTexMtx[m + 1], v));
+  return abs(q) > 1e-6 ? r / q : r;
+}
+)";
+
+const char* ColorArg(uint8_t a) {
+  static const char* kNames[16] = {"prev.rgb", "vec3(prev.a)", "r0.rgb", "vec3(r0.a)", "r1.rgb", "vec3(r1.a)",
+                                   "r2.rgb",   "vec3(r2.a)",   "tex.rgb", "vec3(tex.a)", "ras.rgb", "vec3(ras.a)",
+                                   "vec3(1.0)", "vec3(0.5)",   "vec3(1.0)", "vec3(0.0)"};
+  return kNames[a & 15];
+}
+
+const char* AlphaArg(uint8_t a) {
+  static const char* kNames[8] = {"prev.a", "r0.a", "r1.a", "r2.a", "tex.a", "ras.a", "1.0", "0.0"};
+  return kNames[a & 7];
+}
+
+const char* RegName(uint8_t r) {
+  static const char* kNames[4] = {"prev", "r0", "r1", "r2"};
+  return kNames[r & 3];
+}
+
+// The channel chan (index 0 colour 0, 1 alpha 0, 2 colour 1, 3 alpha 1) as a
+// GLSL expression of a vec4.
+std::string Channel(const Combiner& k, int idx, bool vtxColor) {
+  const ChanCtrl& c = k.chans[idx];
+  const int ch = idx / 2;
+  const std::string vtx = ch == 0 ? "vClr0" : "vClr1";
+  const std::string reg = std::to_string(ch);
+  const std::string mat = c.matSrc == kSrcVtx && vtxColor ? vtx : "uMat[" + reg + "]";
+  if (!c.lighting) return mat;
+  std::string sum = c.ambSrc == kSrcVtx && vtxColor ? vtx : "uAmb[" + reg + "]";
+  for (int i = 0; i < kNbLights; ++i)
+    if (c.lightMask & (1u << i))
+      sum += " + Light(" + std::to_string(i) + ", n, " + std::to_string(c.diffFn) + ", " + std::to_string(c.attnFn) + ")";
+  return mat + " * clamp(" + sum + ", 0.0, 1.0)";
+}
+
+// The fragment shader of a combiner for vertices with the given attributes;
+// bound has bit i set when texture unit i holds a texture.
+std::string FragmentSource(const Combiner& k, const DrawCall& c, unsigned bound) {
+  std::string s = kFragmentHead;
+  s += "void main() {\n  vec3 n = length(vNrm) > 0.0 ? normalize(vNrm) : vec3(0.0, 0.0, 1.0);\n";
+  // Channel 1's vertex colour is taken as absent: only colour 0 reaches here.
+  for (int ch = 0; ch < 2; ++ch) {
+    if (ch < k.numChans)
+      s += "  vec4 ch" + std::to_string(ch) + " = vec4((" + Channel(k, 2 * ch, ch == 0 && c.hasColor) + ").rgb, (" +
+           Channel(k, 2 * ch + 1, ch == 0 && c.hasColor) + ").a);\n";
+    else
+      s += "  vec4 ch" + std::to_string(ch) + " = vec4(0.0);\n";
+  }
+  s += "  vec4 prev = uReg[0], r0 = uReg[1], r1 = uReg[2], r2 = uReg[3];\n  vec4 tex, ras;\n  vec3 cv;\n  float av;\n";
+  static const char* kScale[4] = {"1.0", "2.0", "4.0", "0.5"};
+  static const char* kBias[3] = {"0.0", "0.5", "-0.5"};
+  for (int i = 0; i < k.numStages; ++i) {
+    const TevStage& t = k.stages[i];
+    std::string tex = "vec4(1.0)";
+    if (t.map < 8 && (bound & (1u << t.map)) && t.coord < k.numTexGens) {
+      const TexGen& g = k.texGens[t.coord];
+      const bool second = g.src == kTgTex1;
+      if (second ? c.hasTex1 : c.hasTex) {
+        const int m = g.mtx == kIdentityMtx ? -1 : static_cast<int>(t.coord) * 3;
+        tex = "texture(uTex[" + std::to_string(t.map) + "], Gen(" + (second ? "vTex1" : "vTex0") + ", " +
+              std::to_string(m) + "))";
+      }
+    }
+    s += "  tex = " + tex + ";\n";
+    s += std::string("  ras = ") +
+         (t.chan == kColor0A0 || t.chan == kColor0 || t.chan == kAlpha0   ? "ch0"
+          : t.chan == kColor1A1 || t.chan == kColor1 || t.chan == kAlpha1 ? "ch1"
+                                                                           : "vec4(0.0)") +
+         ";\n";
+    const char* cop = t.colorOp == kTevSub ? " - " : " + ";
+    const char* aop = t.alphaOp == kTevSub ? " - " : " + ";
+    s += std::string("  cv = (") + ColorArg(t.colorIn[3]) + cop + "mix(" + ColorArg(t.colorIn[0]) + ", " +
+         ColorArg(t.colorIn[1]) + ", " + ColorArg(t.colorIn[2]) + ") + " + kBias[t.colorBias % 3] + ") * " +
+         kScale[t.colorScale & 3] + ";\n";
+    s += std::string("  av = (") + AlphaArg(t.alphaIn[3]) + aop + "mix(" + AlphaArg(t.alphaIn[0]) + ", " +
+         AlphaArg(t.alphaIn[1]) + ", " + AlphaArg(t.alphaIn[2]) + ") + " + kBias[t.alphaBias % 3] + ") * " +
+         kScale[t.alphaScale & 3] + ";\n";
+    s += std::string("  ") + RegName(t.colorReg) + ".rgb = " +
+         (t.colorClamp ? "clamp(cv, 0.0, 1.0)" : "clamp(cv, -4.0, 4.0)") + ";\n";
+    s += std::string("  ") + RegName(t.alphaReg) + ".a = " + (t.alphaClamp ? "clamp(av, 0.0, 1.0)" : "clamp(av, -4.0, 4.0)") +
+         ";\n";
+  }
+  const TevStage& last = k.stages[k.numStages - 1];
+  s += std::string("  vec4 c = vec4(") + RegName(last.colorReg) + ".rgb, " + RegName(last.alphaReg) + ".a);\n";
+  s += R"(  int a = int(clamp(c.a, 0.0, 1.0) * 255.0 + 0.5);
   bool p0 = Pass(uAlpha.x, a, uRef.x);
   bool p1 = Pass(uAlpha.y, a, uRef.y);
   bool pass = uAlpha.z == 0 ? (p0 && p1) : uAlpha.z == 1 ? (p0 || p1) : uAlpha.z == 2 ? (p0 != p1) : (p0 == p1);
   if (!pass) discard;
-  oColor = c;
-}
 )";
+  if (k.fogType == kFogPerspLin || k.fogType == kFogPerspExp || k.fogType == kFogPerspExp2) {
+    s += "  float range = uFog.y - uFog.x;\n  float t = range != 0.0 ? clamp((-vEye.z - uFog.x) / range, 0.0, 1.0) : 1.0;\n";
+    if (k.fogType == kFogPerspExp) s += "  t = 1.0 - exp2(-8.0 * t);\n";
+    if (k.fogType == kFogPerspExp2) s += "  t = 1.0 - exp2(-8.0 * t * t);\n";
+    s += "  c.rgb = mix(c.rgb, uFogClr, t);\n";
+  }
+  s += "  oColor = clamp(c, 0.0, 1.0);\n}\n";
+  return s;
+}
+
+// What a combiner's shader is made from, as bytes.
+std::string ProgramKey(const Combiner& k, const DrawCall& c, unsigned bound) {
+  std::string key;
+  auto put = [&key](unsigned v) { key.push_back(static_cast<char>(v)); };
+  put(k.numChans);
+  for (int i = 0; i < 2 * k.numChans && i < 4; ++i) {
+    const ChanCtrl& ch = k.chans[i];
+    put(ch.lighting), put(ch.ambSrc), put(ch.matSrc), put(ch.lightMask), put(ch.diffFn), put(ch.attnFn);
+  }
+  put(c.hasColor), put(c.hasTex), put(c.hasTex1), put(bound);
+  put(k.numTexGens);
+  for (int i = 0; i < k.numTexGens; ++i) put(k.texGens[i].src), put(k.texGens[i].mtx == kIdentityMtx);
+  put(k.numStages);
+  for (int i = 0; i < k.numStages; ++i) {
+    const TevStage& t = k.stages[i];
+    put(t.coord), put(t.map), put(t.chan);
+    for (int j = 0; j < 4; ++j) put(t.colorIn[j]), put(t.alphaIn[j]);
+    put(t.colorOp), put(t.colorBias), put(t.colorScale), put(t.colorReg), put(t.colorClamp);
+    put(t.alphaOp), put(t.alphaBias), put(t.alphaScale), put(t.alphaReg), put(t.alphaClamp);
+  }
+  put(k.fogType);
+  return key;
+}
+
+void Uniform4(GLint loc, Rgba8 c) { glUniform4f(loc, c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f); }
 
 const GLenum kCompare[8] = {GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL, GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
 const GLenum kLogic[16] = {GL_CLEAR,  GL_AND,    GL_AND_REVERSE, GL_COPY,          GL_AND_INVERTED, GL_NOOP,
@@ -174,27 +339,65 @@ class GlBackend : public Backend {
     Use();
     Bind(efb_);
     Apply(*c.state);
+    static const Combiner kDefault;
+    const Combiner& k = c.combiner ? *c.combiner : kDefault;
+    unsigned bound = 0;
+    const TexId* units = c.combiner ? c.textures : &c.texture;
+    const int nbUnits = c.combiner ? 8 : 1;
+    for (int i = 0; i < nbUnits; ++i)
+      if (units[i] && textures_.count(units[i])) bound |= 1u << i;
+    const Program* prog = ProgramFor(k, c, bound);
+    if (!prog) return;
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(c.count * sizeof(Vertex)), c.vertices, GL_STREAM_DRAW);
-    glUseProgram(program_);
-    glUniformMatrix4fv(uProj_, 1, GL_TRUE, c.projection);
-    const float pos[16] = {c.posMtx[0], c.posMtx[1], c.posMtx[2],  c.posMtx[3],  c.posMtx[4], c.posMtx[5],
-                           c.posMtx[6], c.posMtx[7], c.posMtx[8],  c.posMtx[9],  c.posMtx[10], c.posMtx[11],
-                           0,           0,           0,            1};
-    glUniformMatrix4fv(uPos_, 1, GL_TRUE, pos);
-    glUniform3f(uZ_, c.state->zScale, c.state->zOffset, clipControl_ ? 1.0f : 0.0f);
-    const bool tex = c.hasTex && c.texture && textures_.count(c.texture);
-    glUniform1i(uUseTex_, tex ? 1 : 0);
-    glUniform1i(uUseClr_, c.hasColor ? 1 : 0);
-    const Rgba8& m = c.state->matColor;
-    glUniform4f(uMat_, m.r / 255.0f, m.g / 255.0f, m.b / 255.0f, m.a / 255.0f);
-    glUniform3i(uAlpha_, c.state->alphaComp[0], c.state->alphaComp[1], c.state->alphaOp);
-    glUniform2i(uRef_, c.state->alphaRef[0], c.state->alphaRef[1]);
+    glUseProgram(prog->id);
+    glUniformMatrix4fv(prog->proj, 1, GL_TRUE, c.projection);
+    const float* p = c.posMtx;
+    const float pos[16] = {p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9], p[10], p[11], 0, 0, 0, 1};
+    glUniformMatrix4fv(prog->pos, 1, GL_TRUE, pos);
+    static const float kIdentity3[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    glUniformMatrix3fv(prog->nrm, 1, GL_TRUE, c.nrmMtx ? c.nrmMtx : kIdentity3);
+    glUniform3f(prog->z, c.state->zScale, c.state->zOffset, clipControl_ ? 1.0f : 0.0f);
+    glUniform3i(prog->alpha, c.state->alphaComp[0], c.state->alphaComp[1], c.state->alphaOp);
+    glUniform2i(prog->ref, c.state->alphaRef[0], c.state->alphaRef[1]);
+    for (int i = 0; i < 2; ++i) {
+      Uniform4(prog->amb[i], k.amb[i]);
+      Uniform4(prog->mat[i], i == 0 && !c.combiner ? c.state->matColor : k.mat[i]);
+    }
+    for (int i = 0; i < 4; ++i) Uniform4(prog->reg[i], k.regs[i]);
+    for (int i = 0; i < kNbLights; ++i) {
+      if (prog->lpos[i] < 0 && prog->lclr[i] < 0) continue;
+      const LightObj& l = k.lights[i];
+      glUniform3fv(prog->lpos[i], 1, l.pos);
+      glUniform3fv(prog->ldir[i], 1, l.dir);
+      Uniform4(prog->lclr[i], l.color);
+      glUniform3fv(prog->la[i], 1, l.a);
+      glUniform3fv(prog->lk[i], 1, l.k);
+    }
+    float texMtx[kNbTexGens * 12] = {};
+    for (int i = 0; i < k.numTexGens && i < kNbTexGens; ++i) {
+      const uint32_t m = k.texGens[i].mtx;
+      if (m != kIdentityMtx && c.mtxMemory) std::memcpy(&texMtx[i * 12], c.mtxMemory + m * 4, sizeof(float) * 12);
+    }
+    glUniform4fv(prog->texMtx, kNbTexGens * 3, texMtx);
+    glUniform4f(prog->fog, k.fogStart, k.fogEnd, k.fogNear, k.fogFar);
+    glUniform3f(prog->fogClr, k.fogColor.r / 255.0f, k.fogColor.g / 255.0f, k.fogColor.b / 255.0f);
+    for (int i = 0; i < nbUnits; ++i) {
+      glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
+      glBindTexture(GL_TEXTURE_2D, (bound & (1u << i)) ? units[i] : 0);
+    }
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, tex ? c.texture : 0);
     glDrawArrays(ModeOf(c.prim), 0, static_cast<GLsizei>(c.count));
   }
+
+  void SetSwapInterval(int interval) override {
+    Use();
+    if (window_) SDL_GL_SetSwapInterval(interval);
+  }
+
+  // How many combiner programs have been built.
+  std::size_t NbPrograms() const { return programs_.size(); }
 
   TexId CreateTexture(const TexUpload& t) override {
     Use();
@@ -375,6 +578,65 @@ class GlBackend : public Backend {
   struct Size {
     long w, h;
   };
+  struct Program {
+    GLuint id = 0;
+    GLint proj = -1, pos = -1, nrm = -1, z = -1, alpha = -1, ref = -1, texMtx = -1, fog = -1, fogClr = -1;
+    // Each element's own: a compiler keeps only the elements a shader uses.
+    GLint amb[2] = {-1, -1}, mat[2] = {-1, -1}, reg[4] = {-1, -1, -1, -1};
+    GLint lpos[kNbLights], ldir[kNbLights], lclr[kNbLights], la[kNbLights], lk[kNbLights];
+  };
+
+  // The program of a combiner, built at its first use and kept; null (with
+  // one report) when it does not build.
+  const Program* ProgramFor(const Combiner& k, const DrawCall& c, unsigned bound) {
+    const std::string key = ProgramKey(k, c, bound);
+    auto it = programs_.find(key);
+    if (it != programs_.end()) return it->second.id ? &it->second : nullptr;
+    Program& p = programs_[key];
+    std::string error;
+    const std::string fsText = FragmentSource(k, c, bound);
+    const GLuint fs = Compile(GL_FRAGMENT_SHADER, fsText.c_str(), &error);
+    if (!fs) {
+      std::fprintf(stderr, "gfx: %s\n", error.c_str());
+      return nullptr;
+    }
+    const GLuint id = glCreateProgram();
+    glAttachShader(id, vertexShader_);
+    glAttachShader(id, fs);
+    glLinkProgram(id);
+    glDetachShader(id, vertexShader_);
+    glDeleteShader(fs);
+    GLint linked = 0;
+    glGetProgramiv(id, GL_LINK_STATUS, &linked);
+    if (!linked) {
+      std::fprintf(stderr, "gfx: a combiner's shaders do not link\n");
+      glDeleteProgram(id);
+      return nullptr;
+    }
+    p.id = id;
+    p.proj = glGetUniformLocation(id, "uProj");
+    p.pos = glGetUniformLocation(id, "uPos");
+    p.nrm = glGetUniformLocation(id, "uNrm");
+    p.z = glGetUniformLocation(id, "uZ");
+    p.alpha = glGetUniformLocation(id, "uAlpha");
+    p.ref = glGetUniformLocation(id, "uRef");
+    const auto element = [id](const char* name, int i) {
+      return glGetUniformLocation(id, (std::string(name) + "[" + std::to_string(i) + "]").c_str());
+    };
+    for (int i = 0; i < 2; ++i) p.amb[i] = element("uAmb", i), p.mat[i] = element("uMat", i);
+    for (int i = 0; i < 4; ++i) p.reg[i] = element("uReg", i);
+    for (int i = 0; i < kNbLights; ++i) {
+      p.lpos[i] = element("uLPos", i), p.ldir[i] = element("uLDir", i), p.lclr[i] = element("uLClr", i);
+      p.la[i] = element("uLA", i), p.lk[i] = element("uLK", i);
+    }
+    p.texMtx = glGetUniformLocation(id, "uTexMtx");
+    p.fog = glGetUniformLocation(id, "uFog");
+    p.fogClr = glGetUniformLocation(id, "uFogClr");
+    glUseProgram(id);
+    const GLint samplers[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+    glUniform1iv(glGetUniformLocation(id, "uTex"), 8, samplers);
+    return &p;
+  }
 
   bool OpenSurfaceless(std::string* error) {
     display_ = SurfacelessDisplay(error);
@@ -476,34 +738,15 @@ class GlBackend : public Backend {
     clipControl_ = clipExt || major * 10 + minor >= 45;
     if (clipControl_) glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
 
-    const GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader, error);
-    const GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, kFragmentShader, error) : 0;
-    if (!fs) {
-      if (vs) glDeleteShader(vs);
+    vertexShader_ = Compile(GL_VERTEX_SHADER, kVertexShader, error);
+    if (!vertexShader_) return false;
+    // The start state's program must build: it tells a driver that cannot.
+    static const Combiner kStart;
+    DrawCall probe;
+    if (!ProgramFor(kStart, probe, 0)) {
+      if (error) *error = "the device's shaders do not build";
       return false;
     }
-    program_ = glCreateProgram();
-    glAttachShader(program_, vs);
-    glAttachShader(program_, fs);
-    glLinkProgram(program_);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint linked = 0;
-    glGetProgramiv(program_, GL_LINK_STATUS, &linked);
-    if (!linked) {
-      if (error) *error = "the device's shaders do not link";
-      return false;
-    }
-    uProj_ = glGetUniformLocation(program_, "uProj");
-    uPos_ = glGetUniformLocation(program_, "uPos");
-    uZ_ = glGetUniformLocation(program_, "uZ");
-    uUseTex_ = glGetUniformLocation(program_, "uUseTex");
-    uUseClr_ = glGetUniformLocation(program_, "uUseClr");
-    uMat_ = glGetUniformLocation(program_, "uMat");
-    uAlpha_ = glGetUniformLocation(program_, "uAlpha");
-    uRef_ = glGetUniformLocation(program_, "uRef");
-    glUseProgram(program_);
-    glUniform1i(glGetUniformLocation(program_, "uTex"), 0);
 
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
@@ -515,6 +758,14 @@ class GlBackend : public Backend {
     glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, clr)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, tex)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, nrm)));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, clr) + 4));
+    glEnableVertexAttribArray(5);
+    glVertexAttribPointer(5, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, tex) + 2 * sizeof(float)));
 
     const auto w = static_cast<GLsizei>(width_), h = static_cast<GLsizei>(height_);
     glGenRenderbuffers(3, rb_);
@@ -560,7 +811,9 @@ class GlBackend : public Backend {
           glDeleteTextures(1, &n);
         }
         for (auto& q : queries_) glDeleteQueries(1, &q.second);
-        if (program_) glDeleteProgram(program_);
+        for (auto& p : programs_)
+          if (p.second.id) glDeleteProgram(p.second.id);
+        if (vertexShader_) glDeleteShader(vertexShader_);
         if (vbo_) glDeleteBuffers(1, &vbo_);
         if (vao_) glDeleteVertexArrays(1, &vao_);
         if (efb_) glDeleteFramebuffers(1, &efb_);
@@ -681,9 +934,9 @@ class GlBackend : public Backend {
   SDL_GLContext glContext_ = nullptr;
   std::string version_, renderer_;
   bool s3tc_ = false, clipControl_ = false;
-  GLuint program_ = 0, vao_ = 0, vbo_ = 0, efb_ = 0, xfb_ = 0, copyFbo_ = 0;
+  GLuint vertexShader_ = 0, vao_ = 0, vbo_ = 0, efb_ = 0, xfb_ = 0, copyFbo_ = 0;
   GLuint rb_[3] = {0, 0, 0};
-  GLint uProj_ = -1, uPos_ = -1, uZ_ = -1, uUseTex_ = -1, uUseClr_ = -1, uMat_ = -1, uAlpha_ = -1, uRef_ = -1;
+  std::map<std::string, Program> programs_;
   GLuint bound_ = ~0u;
   bool applied_ = false;
   PixelState state_;

@@ -16,6 +16,12 @@ void RecordingBackend::Draw(const DrawCall& call) {
   d.state = *call.state;
   std::memcpy(d.projection, call.projection, sizeof d.projection);
   std::memcpy(d.posMtx, call.posMtx, sizeof d.posMtx);
+  static const float kIdentity3[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  std::memcpy(d.nrmMtx, call.nrmMtx ? call.nrmMtx : kIdentity3, sizeof d.nrmMtx);
+  d.hasNormal = call.hasNormal;
+  d.hasTex1 = call.hasTex1;
+  std::memcpy(d.textures, call.textures, sizeof d.textures);
+  d.combiner = call.combiner ? *call.combiner : Combiner{};
   draws.push_back(std::move(d));
 }
 

@@ -25,6 +25,10 @@ class RecordingBackend : public Backend {
     PixelState state;
     float projection[16];
     float posMtx[12];
+    float nrmMtx[9];
+    bool hasNormal, hasTex1;
+    TexId textures[8];
+    Combiner combiner;
   };
 
   RecordingBackend(long width, long height);

@@ -21,6 +21,8 @@ inline constexpr float kFogDepth = 8.0f;
 // The lamp's place and reach.
 inline constexpr float kLampAt[3] = {0, 8, 40};
 inline constexpr float kLampReach = 12.0f;
+// Within this distance the lamp shines at full strength.
+inline constexpr float kLampFull = 4.0f;
 // The graph's vertices on the ground (x, z), in record order: the row 0-1-2
 // in front of the boxes and the detour 0-3-4-2 south of it.
 inline constexpr float kPathPoints[5][2] = {{-30, 20}, {0, 20}, {30, 20}, {-30, -20}, {30, -20}};

@@ -1,7 +1,9 @@
 // The demo disc in the real program on the GL device: "DisplayFPS" draws the
 // statistics panel (0.1, 0.2, 0.2 at 0.6 over black) and the debug popup
 // menu its background, both batched screen quads, and "ScreenShot" writes
-// the frame that ImageMagick reads back.
+// the frame that ImageMagick reads back. The screen quads draw in the render
+// context of vertex colour times texture, doubled, over the blank material's
+// white texture: their colours reach the frame twice as bright.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -14,7 +16,7 @@
 #include "engine/program/DebugCommands_K.h"
 #include "engine/program/Globals.h"
 #include "engine/program/Program_K.h"
-#include "engine/render/GCRenderer_K.h"
+#include "engine/render/gc/GCRenderer_K.h"
 #include "tests/support/ProgramFixture.h"
 #include "tests/support/TempDisc.h"
 #include "tools/demodisc/DemoLevel.h"
@@ -76,9 +78,10 @@ TEST_F(DemoOverlayTest, TheStatisticsPanelAndThePopupBackgroundReachTheShot) {
   int rgb[3] = {0, 0, 0};
   std::string tga = Shot();
   ASSERT_TRUE(Pixel(tga, 540, 460, rgb)) << tga;
-  EXPECT_NEAR(rgb[0], 15, 2);
-  EXPECT_NEAR(rgb[1], 30, 2);
-  EXPECT_NEAR(rgb[2], 30, 2);
+  // 2 x (0.1, 0.2, 0.2) at 0.6 over black.
+  EXPECT_NEAR(rgb[0], 30, 2);
+  EXPECT_NEAR(rgb[1], 61, 2);
+  EXPECT_NEAR(rgb[2], 61, 2);
   ASSERT_TRUE(Pixel(tga, 300, 200, rgb));
   EXPECT_EQ(rgb[0] + rgb[1] + rgb[2], 0);  // nothing else over the black frame
 
@@ -90,7 +93,7 @@ TEST_F(DemoOverlayTest, TheStatisticsPanelAndThePopupBackgroundReachTheShot) {
   for (int f = 0; f < 3; ++f) _CoreMainLoop();
   tga = Shot();
   ASSERT_TRUE(Pixel(tga, 20, 36, rgb));
-  for (int c : rgb) EXPECT_NEAR(c, 51, 2);  // grey 0.2, opaque
+  for (int c : rgb) EXPECT_NEAR(c, 102, 2);  // grey 0.2 doubled, opaque
 }
 
 }  // namespace

@@ -19,7 +19,7 @@
 #include "engine/program/Globals.h"
 #include "engine/program/Program_K.h"
 #include "engine/render/Bitmap_K.h"
-#include "engine/render/GCRenderer_K.h"
+#include "engine/render/gc/GCRenderer_K.h"
 #include "engine/render/TextureManager_K.h"
 #include "tests/support/GfxTestUtil.h"
 #include "tests/support/ProgramFixture.h"
@@ -85,14 +85,12 @@ TEST_F(DemoTexturesTest, TheLevelsTexturesReachTheFrameAndTheScreenShot) {
   const long n = DemoTextures::kSize;
   gfxtest::ScreenProjection(*device);
   device->SetCullMode(host::gfx::kCullNone);
-  // The frame's draw leaves the renderer's default state (destination alpha,
-  // alpha test); these quads go straight to the device with plain pixels.
-  device->SetDstAlpha(false, 0);
-  device->SetAlphaCompare(host::gfx::kAlways, 0, host::gfx::kAopAnd, host::gfx::kAlways, 0);
+  // The frame left its blank material's grey as the colour of uncoloured
+  // quads, its copy's state (no alpha writes, alpha test) and whatever blend
+  // its last draw chose: texels are written as they are.
+  device->SetChanMatColor(host::gfx::Rgba8{255, 255, 255, 255});
   device->SetBlendMode(host::gfx::kBlendNone, host::gfx::kBlOne, host::gfx::kBlZero, 3);
-  device->SetZMode(false, host::gfx::kAlways, false);
-  device->SetColorUpdate(true);
-  device->SetAlphaUpdate(true);
+  renderer->DrawState(0x82C);
   long x = 8;
   for (const DemoTextures::Texture& t : DemoTextures::kTextures) {
     Bitmap_K* b = Texture(t.name);

@@ -14,7 +14,7 @@
 #include "engine/program/Program_K.h"
 #include "engine/program/SaveGame_K.h"
 #include "engine/program/XRamManager_K.h"
-#include "engine/render/GCRenderer_K.h"
+#include "engine/render/gc/GCRenderer_K.h"
 #include "tests/support/ProgramFixture.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "engine/core/Exception_K.h"
 #include "engine/program/Globals.h"
 #include "engine/render/DrawInfo_K.h"
-#include "engine/render/GCRenderer_K.h"
+#include "engine/render/gc/GCRenderer_K.h"
 #include "tests/support/GfxTestUtil.h"
 #include "tests/support/ProgramFixture.h"
 
@@ -243,7 +243,7 @@ TEST_F(GCRendererQueryTest, ASquareHalfHiddenByABoxGivesHalfVisibility) {
   r->PushLinkedDraw(q, nullptr, List("flare"));
   r->DrawTransparent(info);
   EXPECT_EQ(calls, std::vector<std::string>{"flare"});
-  EXPECT_NEAR(r->GetTevColor(1).a, 127, 4);
+  EXPECT_NEAR(r->GetTevColor(host::gfx::kTevReg1).a, 127, 4);
   // Fully hidden: the flare is not drawn.
   calls.clear();
   gfxtest::ScreenProjection(d);

@@ -10,7 +10,7 @@
 #include "engine/core/Exception_K.h"
 #include "engine/program/Globals.h"
 #include "engine/render/DrawInfo_K.h"
-#include "engine/render/GCRenderer_K.h"
+#include "engine/render/gc/GCRenderer_K.h"
 #include "engine/render/Material_K.h"
 #include "host/gfx/RecordingBackend.h"
 #include "tests/support/ProgramFixture.h"

@@ -7,7 +7,7 @@
 
 #include "engine/program/Globals.h"
 #include "engine/render/Bitmap_K.h"
-#include "engine/render/GCRenderer_K.h"
+#include "engine/render/gc/GCRenderer_K.h"
 #include "host/gfx/RecordingBackend.h"
 #include "tests/support/GfxTestUtil.h"
 #include "tests/support/ProgramFixture.h"

@@ -1,8 +1,8 @@
 // The screen-quad family of GCRenderer_K: each quad is one request of four
 // vertices to the 2D drawer, joined into its batch's strip.
-#include "engine/render/GCRenderer_K.h"
 #include "engine/render/Material_K.h"
 #include "engine/render/Viewport_K.h"
+#include "engine/render/gc/GCRenderer_K.h"
 
 namespace {
 

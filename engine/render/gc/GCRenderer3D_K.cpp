@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "engine/core/Exception_K.h"
-#include "engine/render/GCRenderer_K.h"
 #include "engine/render/Material_K.h"
+#include "engine/render/gc/GCRenderer_K.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "engine/core/Exception_K.h"
 #include "engine/program/Console_K.h"
 #include "engine/render/DrawInfo_K.h"
-#include "engine/render/GCRenderer_K.h"
 #include "engine/render/Viewport_K.h"
+#include "engine/render/gc/GCRenderer_K.h"
 
 namespace {
 
@@ -57,12 +57,13 @@ void GCRenderer_K::PushDo(unsigned char level) {
 
 long GCRenderer_K::PushADraw(StreamList_K* streams, BaseDisplayList_K* list, long context) {
   ExtPrimitiveInfo_K r;
-  std::memcpy(r.posMtx, lastPosMtx_, sizeof r.posMtx);
-  r.matrixSlot = lastMtxId_ == kIdentitySlot ? kIdentitySlot : 0;
-  r.matrixGeneration = mtxLoadCount_;
-  r.renderContext = context == -1 ? (renderContextCache_ & ~0xFFu) : static_cast<uint32_t>(context);
-  r.blendOp = blendOpCache_;
-  std::memcpy(r.nrmMtx, lastNrmMtx_, sizeof r.nrmMtx);
+  std::memcpy(r.posMtx, posMtx_, sizeof r.posMtx);
+  r.matrixSlot = lastMatrixId_ == kIdentitySlot ? kIdentitySlot : 0;
+  r.matrixGeneration = matrixLoads_;
+  r.renderContext = context == -1 ? (renderContext_ & ~0xFFu) : static_cast<uint32_t>(context);
+  r.blendOp = blendOp_;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) r.nrmMtx[i][j] = nrmMtx_[i][j];
   r.depthKey = DepthKey(pushedOrder_);
   r.orderLevel = pushedDo_;
   r.drawState = pushedDs_;
@@ -71,15 +72,18 @@ long GCRenderer_K::PushADraw(StreamList_K* streams, BaseDisplayList_K* list, lon
   r.displayList = list;
   r.material = GetActiveMaterial();
   r.light = light0_;
-  std::memcpy(r.ambient, ambient_, sizeof r.ambient);
+  r.ambient[0] = ambient_.r, r.ambient[1] = ambient_.g, r.ambient[2] = ambient_.b, r.ambient[3] = ambient_.a;
   std::memcpy(r.lightFactors, colorFactors_, sizeof r.lightFactors);
-  r.omniCount = omniCount_ < 3 ? omniCount_ : 3;
+  r.omniCount = static_cast<uint32_t>(omniCount_ < 0 ? 0 : omniCount_ < 3 ? omniCount_ : 3);
   r.omniMask = omniMask_;
-  for (int i = 0; i < 3; ++i) r.omnis[i] = omnis_[i];
+  for (int i = 0; i < 3; ++i) r.omnis[i] = omniLights_[i];
   r.fogId = fogId_;
-  r.fogEnabled = fogEnabled_;
-  std::memcpy(r.fogParams, fogParams_, sizeof r.fogParams);
-  r.texture = GetActiveTexture(0);
+  r.fogEnabled = activeFog_ ? 1 : 0;
+  r.fogParams[0] = fogStart_, r.fogParams[1] = fogEnd_, r.fogParams[2] = fogNear_, r.fogParams[3] = fogFar_;
+  r.fog = selectedFog_;
+  r.fogColor[0] = fogColor_.r, r.fogColor[1] = fogColor_.g, r.fogColor[2] = fogColor_.b, r.fogColor[3] = fogColor_.a;
+  // The texture of map 1 (the light map): the material brings map 0 back.
+  r.texture = GetActiveTexture(1);
   const long i = records_.Add(r);
   if (i < 0) return -1;
   ++levelCounts_[pushedDo_];
@@ -132,16 +136,18 @@ long GCRenderer_K::DrawExtPrimitive(ExtPrimitiveInfo_K* r) {
   if (!r) return 0;
   host::gfx::Device* d = GetDevice();
   // 1. Matrices, only when the record was pushed under another generation.
-  if (r->matrixGeneration != mtxLoadCount_) {
-    mtxLoadCount_ = r->matrixGeneration;
-    lastMtxId_ = r->matrixSlot;
-    if (r->matrixSlot != kIdentitySlot && d) {
-      d->LoadPosMtx(r->posMtx, 0);
-      d->LoadTexMtx(&r->posMtx[0][0], 33, false);
-      const float n[3][3] = {{r->nrmMtx[0][0], r->nrmMtx[0][1], r->nrmMtx[0][2]},
-                             {r->nrmMtx[1][0], r->nrmMtx[1][1], r->nrmMtx[1][2]},
-                             {r->nrmMtx[2][0], r->nrmMtx[2][1], r->nrmMtx[2][2]}};
-      d->LoadNrmMtx(n, 0);
+  if (r->matrixGeneration != matrixLoads_) {
+    matrixLoads_ = r->matrixGeneration;
+    lastMatrixId_ = r->matrixSlot;
+    if (r->matrixSlot != kIdentitySlot) {
+      std::memcpy(posMtx_, r->posMtx, sizeof posMtx_);
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) nrmMtx_[i][j] = r->nrmMtx[i][j];
+      if (d) {
+        d->LoadPosMtx(posMtx_, 0);
+        d->LoadTexMtx(&posMtx_[0][0], 33, true);
+        d->LoadNrmMtx(nrmMtx_, 0);
+      }
     }
     if (d) d->SetCurrentMtx(r->matrixSlot == kIdentitySlot ? kIdentitySlot : 0);
   }
@@ -153,32 +159,37 @@ long GCRenderer_K::DrawExtPrimitive(ExtPrimitiveInfo_K* r) {
   // 3. Lights.
   std::memcpy(colorFactors_, r->lightFactors, sizeof colorFactors_);
   LoadLight(r->light, 0);
-  std::memcpy(ambient_, r->ambient, sizeof ambient_);
-  // 4. Material.
+  ambient_ = host::gfx::Rgba8{r->ambient[0], r->ambient[1], r->ambient[2], r->ambient[3]};
+  if (d) d->SetChanAmbColor(host::gfx::kColor1A1, ambient_);
+  // 4. Material, bound again whatever was bound before.
   Renderer_K::SetActiveMaterial(nullptr);
-  SetMaterial(r->material, 5);
+  material_ = nullptr;
+  SetMaterial(r->material, host::gfx::kColor1A1);
   // 5. Blend: shadow volumes add straight into the picture.
   if (r->orderLevel == 9 && r->blendOp == 0x1000) {
     if (d) d->SetBlendMode(host::gfx::kBlend, host::gfx::kBlOne, host::gfx::kBlOne, 3);
-    blendOpCache_ = ~0u;
+    blendOp_ = ~0u;
   } else {
     SetRenderBlendOp(r->blendOp);
   }
   // 6. Draw state and texture.
   DrawState(r->drawState);
-  Renderer_K::SetActiveTexture(r->texture, 0);
+  SetActiveTextureSlot(1, r->texture);
   SetTexture(r->texture, host::gfx::kClamp, host::gfx::kClamp, 1);
   // 7. Omni lights.
   omniMask_ = r->omniMask;
-  omniCount_ = r->omniCount;
+  omniCount_ = static_cast<long>(r->omniCount);
   for (uint32_t i = 0; i < r->omniCount && i < 3; ++i) LoadLight(r->omnis[i], 1 + static_cast<long>(i));
   // 8. Fog.
   if (r->fogId != fogId_) {
-    std::memcpy(fogParams_, r->fogParams, sizeof fogParams_);
+    fogStart_ = r->fogParams[0], fogEnd_ = r->fogParams[1], fogNear_ = r->fogParams[2], fogFar_ = r->fogParams[3];
+    fogColor_ = host::gfx::Rgba8{r->fogColor[0], r->fogColor[1], r->fogColor[2], r->fogColor[3]};
+    selectedFog_ = r->fog;
     fogId_ = r->fogId;
-    NoFog();
+    activeFog_ = nullptr;
+    FogOff(0.5f, 1.0f, 2.0f, 3.0f);
   }
-  if (r->fogEnabled != fogEnabled_) {
+  if (r->fogEnabled != (activeFog_ ? 1u : 0u)) {
     if (r->fogEnabled)
       EnableFog();
     else
@@ -195,7 +206,7 @@ long GCRenderer_K::DrawExtPrimitive(ExtPrimitiveInfo_K* r) {
   Mat4x4 identity;
   identity.SetIdentity();
   SetLocal2Cam(identity, kIdentitySlot);
-  mtxLoadCount_ = ~0u;
+  matrixLoads_ = ~0u;
   NoFog();
   SetRenderBlendOp(0x40);
   DrawState(0x821);
@@ -208,7 +219,7 @@ long GCRenderer_K::DrawExtPrimitive(ExtPrimitiveInfo_K* r) {
   const uint32_t count = d->ReadVisibleCount(slot);
   const float u = Clamp(static_cast<float>(count) / 256.0f, 0.0f, 1.0f);
   if (!(u > 0.0f)) return 0;
-  SetTevColor(1, host::gfx::Rgba8{255, 0, 0, static_cast<uint8_t>(255.0f * u)});
+  SetTevColor(host::gfx::kTevReg1, host::gfx::Rgba8{255, 0, 0, static_cast<uint8_t>(255.0f * u)});
   return 1;
 }
 
@@ -246,7 +257,7 @@ uint16_t GCRenderer_K::SortRendererDatas(SortElem_K* e, uint16_t first) {
 void GCRenderer_K::DrawTransparent(DrawInfo_K& info) {
   draw3D_.End();
   currentLevel_ = 1;
-  mtxLoadCount_ = ~0u;
+  matrixLoads_ = ~0u;
   const bool scene = (info.flags & DrawInfo_K::DI_SCENE) != 0;
   const bool shown = scene && !black_;
   for (uint8_t& f : levelEnabled_) f = 1;
