@@ -39,6 +39,7 @@
 #include "engine/program/Globals.h"
 #include "engine/render/Bitmap_K.h"
 #include "engine/render/Fonts_K.h"
+#include "engine/render/gc/InGameObjectsGC_K.h"
 #include "engine/render/Material_K.h"
 #include "engine/render/MaterialAnim_K.h"
 #include "engine/render/gc/FlareDataGC_K.h"
@@ -160,7 +161,7 @@ const ClassRow_K kLowLevelRows[] = {
     {"Particles_K", "Object_K", nullptr},
     {"ParticlesData_K", "ObjectData_K", nullptr},
     {"Warp_K", "BaseObject_K", Warp_K::NewObject},
-    {"InGameObjects_K", "Manipulator_K", nullptr},
+    {"InGameObjects_K", "Manipulator_K", InGameObjectsGC_K::NewObject},
     {"Sound_K", "ResourceObject_K", Sound_K::NewObject},
     {"Flare_K", "Object_K", FlareGC_K::NewObject},
     {"FlareData_K", "ObjectData_K", FlareDataGC_K::NewObject},
