@@ -82,13 +82,28 @@ void GCRenderer_K::ResolveShadows(DrawInfo_K& info) {
   SetRenderContext(RC_VTX_TEXA);
   SetRenderBlendOp(0x2000);
   blendOp_ = 0xFFFFFFFF;
-  DrawState(92);
+  ForceDrawState(92);
   NoFog();
   NoOmnis();
   RetreiveFrameBuffer(info, false);
   const float x = info.x, y = info.y, w = info.width, h = info.height;
   ImmediatQuad(Vec2f(0, 0), Vec2f(w, h), Vec2f(x, y), Vec2f(x + w, y + h), Vec2f(w, h), Color(0.1f, 0.1f, 0.1f, 1.0f),
                1.0f);
+  ReleaseFrameTexture();
+}
+
+// A forgotten draw state leaves some of its groups unknown: the effects
+// quads set every group, so that none writes depth by what came before.
+void GCRenderer_K::ForceDrawState(unsigned short word) {
+  drawState_ = static_cast<unsigned short>(~word);
+  DrawState(word);
+}
+
+// A material without a texture binds nothing on map 0: what follows the
+// effects must not sample the copy.
+void GCRenderer_K::ReleaseFrameTexture() {
+  if (device_) device_->BindTexture(0, 0);
+  material_ = nullptr;
 }
 
 void GCRenderer_K::PostEffects(DrawInfo_K& info) {
@@ -102,12 +117,13 @@ void GCRenderer_K::PostEffects(DrawInfo_K& info) {
     SetRenderContext(RC_BLOOM);
     NoFog();
     NoOmnis();
-    DrawState(44);
+    ForceDrawState(44);
     device_->BindTexture(frameTexture_, 0);
     const float x = info.x, y = info.y, w = info.width, h = info.height;
     const Vec2f half(static_cast<float>(static_cast<long>(w) / 2), static_cast<float>(static_cast<long>(h) / 2));
     ImmediatQuad(Vec2f(0, 0), half, Vec2f(x, y), Vec2f(x + w, y + h), half, Color(0.5f, 0.5f, 0.5f, 1.0f), 1.0f);
   }
+  ReleaseFrameTexture();
 }
 
 // Four fans from the screen's centre out past its corners, each a slightly
@@ -126,7 +142,7 @@ void GCRenderer_K::EffectFans(const Material_K* m, long segments, const float* w
   SetRenderContext(RC_VTX_TEX_KONST);
   NoOmnis();
   SetRenderBlendOp(0x20);
-  DrawState(60);
+  ForceDrawState(60);
   d.SetCurrentMtx(gx::kIdentityMtx);
   SetOrthographic();
   d.ClearVtxDesc();

@@ -344,6 +344,8 @@ class GCRenderer_K : public Renderer_K {
   Draw3D_K draw3D_;
 
   // Screen effects.
+  void ReleaseFrameTexture();
+  void ForceDrawState(unsigned short word);
   void EffectFans(const Material_K* m, long segments, const float* wobble, const float scales[4]);
   host::gfx::TexId frameTexture_ = 0;
   long frameTexSize_[2] = {0, 0};

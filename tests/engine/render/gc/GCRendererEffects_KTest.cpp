@@ -349,4 +349,16 @@ TEST_F(InGameObjectsGCTest, AWindowOutsideItsViewportOrAnInactiveSetDrawsNothing
   EXPECT_EQ(At(32, 32).g, 0);
 }
 
+// The effects leave neither the copy on map 0 nor their quads' depth: a
+// screen quad behind their depth, over a material without texture, shows.
+TEST_F(GCRendererEffectsTest, ScreenQuadsDrawAfterTheEffects) {
+  r->EnableEffectFlag(0x80 | 0x800 | 0x8000);
+  r->DrawTransparent(info);
+  EXPECT_EQ(r->GetNbFrameCopies(), 1);
+  r->SetBlankMaterial();
+  r->DrawQuad(Vec2f(0, 0), Vec2f(64, 64), Color(0.2f, 0.2f, 0.2f, 1.0f), 1.001f);
+  r->FlushActiveViewport();
+  EXPECT_NEAR(At(20, 36).r, 102, 2);
+}
+
 }  // namespace
