@@ -227,7 +227,7 @@ void Fonts_K::DrawString(FontParam_K& p) {
   Renderer_K* r = gData.MainRdr;
   if (!p.text || !r) return;
   Color outline = p.outlineColor;
-  Vec2f offsets[4];
+  Vec2f offsets[4] = {Vec2f(0, 0), Vec2f(0, 0), Vec2f(0, 0), Vec2f(0, 0)};
   if (p.outline) {
     const float a = p.startColor.a * p.outlineColor.a;
     outline.a = a * a;

@@ -11,6 +11,7 @@
 
 #include "engine/program/Globals.h"
 #include "engine/render/Bitmap_K.h"
+#include "engine/render/FontString_K.h"
 #include "tests/support/MeshScope.h"
 #include "tests/support/ProgramFixture.h"
 #include "tests/support/RecordingRenderer.h"
@@ -33,6 +34,21 @@ class QuadRenderer : public RecordingRenderer {
                   const Color& bottom, float z) override {
     quads2D.push_back({p0, p1, uv0, uv1, top, bottom, z, GetActiveMaterial()});
   }
+  struct Quad3 {
+    Vec2f p0, p1, uv0, uv1;
+    Vec3f rgb;
+    float z;
+  };
+  void DrawQuad(const Vec2f& p0, const Vec2f& p1, const Vec2f& uv0, const Vec2f& uv1, const Vec3f& rgb,
+                float z) override {
+    builtIn.push_back({p0, p1, uv0, uv1, rgb, z});
+  }
+  using RecordingRenderer::DrawQuad;
+  using RecordingRenderer::DrawString;
+  void DrawString(const Vec2f& p, const char* t, const Color& c, float a, float b) override {
+    Renderer_K::DrawString(p, t, c, a, b);
+  }
+  std::vector<Quad3> builtIn;
   void SetActiveMaterial(Material_K* m) override {
     Renderer_K::SetActiveMaterial(m);
     switches.push_back(m);
@@ -385,6 +401,45 @@ TEST_F(Fonts_KTest, BadRecordsAreReportedAndDrawNothingOutOfBounds) {
     f->DrawString(p);
     ASSERT_EQ(rdr.quads2D.size(), 1u);  // only A
     EXPECT_FLOAT_EQ(rdr.quads2D[0].p0.x, 117.0f);
+  }
+}
+
+TEST(FontString_KTest, EveryValueFrom32To254HasAGlyphOfItsOwn) {
+  std::vector<std::vector<uint8_t>> shapes;
+  for (int v = 33; v <= 254; ++v) {
+    uint8_t rows[8];
+    FontString_K::GetShape(v, rows);
+    shapes.emplace_back(rows, rows + 8);
+    EXPECT_NE(std::vector<uint8_t>(8, 0), shapes.back()) << v;
+  }
+  for (std::size_t i = 0; i < shapes.size(); ++i)
+    for (std::size_t j = i + 1; j < shapes.size(); ++j) EXPECT_NE(shapes[i], shapes[j]) << i + 33 << " " << j + 33;
+}
+
+TEST_F(Fonts_KTest, TheBuiltInFontDrawsEachByteInItsCellAndBreaksLines) {
+  rdr.GetFontString().Init();
+  Material_K* m = rdr.GetFontString().GetMaterial();
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->GetRenderFlags() & 0x300, 0x300u);
+  ASSERT_NE(m->GetBitmap(0).GetPtr(), nullptr);
+  EXPECT_EQ(m->GetBitmap(0).GetPtr()->GetWidth(), 128);
+  Material_K* before = pages[0];
+  rdr.SetActiveMaterial(before);
+  rdr.DrawString(Vec2f(10, 20), "A\xC8\xFE b\n~c\x01", Color(1, 0.5f, 0, 1), 0.3f, 2.0f);
+  EXPECT_EQ(rdr.GetActiveMaterial(), before);  // put back
+  ASSERT_EQ(rdr.builtIn.size(), 5u);  // A, 0xC8, 0xFE, b, c
+  const float xs[5] = {10, 26, 42, 74, 10}, ys[5] = {20, 20, 20, 20, 60};
+  const int values[5] = {'A', 0xC8, 0xFE, 'b', 'c'};
+  for (int i = 0; i < 5; ++i) {
+    const auto& q = rdr.builtIn[i];
+    EXPECT_FLOAT_EQ(q.p0.x, xs[i]) << i;
+    EXPECT_FLOAT_EQ(q.p0.y, ys[i]) << i;
+    EXPECT_FLOAT_EQ(q.p1.x - q.p0.x, 16.0f) << i;
+    const int cell = values[i] - 32;
+    EXPECT_FLOAT_EQ(q.uv0.x, (static_cast<float>((cell % 16) * 8) + 0.05f) / 128) << i;
+    EXPECT_NEAR(q.uv1.y, (static_cast<float>((cell / 16) * 8) + 7.7f) / 128, 1e-6) << i;
+    EXPECT_FLOAT_EQ(q.rgb.y, 0.5f);
+    EXPECT_FLOAT_EQ(q.z, 0.3f);
   }
 }
 
