@@ -87,7 +87,7 @@ void BM_FontLayoutVsUnorderedMap(benchmark::State& state) {
   QuadSink sink;
   Renderer_K* saved = gData.MainRdr;
   gData.MainRdr = &sink;
-  float engineRight = 0, referenceRight = 0;
+  float referenceRight = 0;
   long referenceCount = 0;
   Compare(state,
           {.run =
@@ -120,11 +120,11 @@ void BM_FontLayoutVsUnorderedMap(benchmark::State& state) {
             FontParam_K p;
             p.text = text.c_str();
             font->DrawString(p);
-            engineRight = p.penX;
-            benchmark::DoNotOptimize(engineRight);
+            benchmark::DoNotOptimize(p.penX);
           }});
   gData.MainRdr = saved;
-  if (engineRight != referenceRight || sink.quads != referenceCount)
+  // The last quad ends where the reference's pen ends.
+  if (sink.quads != referenceCount || sink.right != referenceRight)
     state.SkipWithError("the two walks laid the line out differently");
   state.counters["glyphs"] = static_cast<double>(referenceCount);
 }
