@@ -88,6 +88,9 @@ void RtcAgent_K::End() {
 }
 
 void RtcAgent_K::Shut() {
+  // Shut while playing: ended first, so that the camera or the game is given
+  // back and no player runs on over removed nodes.
+  if (IsPlaying()) End();
   classFlags &= ~static_cast<uint32_t>(RAF_SET_UP);
   if (RtcPlayer_K* p = player_.GetPtr()) p->ShutRtc();
   DeactivateCategory(kRunningCategory);
