@@ -1,4 +1,5 @@
-// 100 thrown crates a frame on the demo level as kalvu plays it, each stepped
+// 100 thrown crates (copies of the demo's first crate) a frame on the demo
+// level as kalvu plays it, each stepped
 // as the mover loop steps it (its speed, its own collision left out, the
 // swept sphere with its support probe and end-of-step services, the move
 // step with the rotation blend, its collision given back), in free flight
@@ -14,19 +15,19 @@
 #include "engine/agents/ABC_ScriptManager.h"
 #include "engine/agents/ObjectThrow_K.h"
 #include "engine/core/ClassManager_K.h"
-#include "engine/core/SystemDatas_K.h"
 #include "engine/geometry/SeadHandle_K.h"
 #include "engine/program/GameManager_K.h"
 #include "engine/program/Globals.h"
 #include "engine/scene/World_K.h"
 #include "tools/demodisc/DemoLevel.h"
+#include "tools/demodisc/DemoMovers.h"
 
 namespace {
 
 constexpr int kSide = 10;  // crates on a 10 x 10 field, 10 units apart
 constexpr int kFrames = 200;
 constexpr float kDt = 1.0f / 60;
-constexpr float kHeight = 20.0f;
+constexpr float kHeight = 60.0f;
 const Vec3f kSpeed(3, 0, 2);
 
 // The sweep's masks for a mover with the level-of-detail collision bit.
@@ -42,7 +43,7 @@ struct Field {
   bool Make() {
     Game_K* game = gData.GameMgr->GetGame(0);
     world = game ? game->GetWorldPtr() : nullptr;
-    Node_K* source = gData.SystemDatas->GetObjectByName(Name_K(DemoLevel::kPlayer), 0).GetPtr();
+    Node_K* source = world ? world->GetNodeByName(Name_K(DemoMovers::kCrates[0])).GetPtr() : nullptr;
     Node_K* root = world ? world->GetRoot().GetPtr() : nullptr;
     if (!source || !root) return false;
     for (int i = 0; i < kSide * kSide; ++i) {
@@ -101,10 +102,10 @@ struct Field {
     for (const Vec3f& s : starts) {
       zone.Flush();
       zone.Init(entries, World_K::kQueryZoneSize, Node_K::NF_COLLIDABLE, Node_K::NF_HIDDEN);
-      // The body's ground sphere, half a unit above the node.
+      // The crate's ground sphere, round its node.
       const Vec3f at = s + kSpeed * (kDt * static_cast<float>(frame));
       ColLineResult_K hit;
-      if (world->GetCollisionMovingSphere(zone, Capsule_K(Vec3f(at.x, at.y + 0.5f, at.z), dir, length, 0.5f), hit,
+      if (world->GetCollisionMovingSphere(zone, Capsule_K(at, dir, length, DemoMovers::kCrateHalf), hit,
                                           kWanted, kExcluded))
         ++referenceHits;
     }
@@ -132,15 +133,17 @@ static void BM_ThrownCratesVsMovingSphereCasts(benchmark::State& state) {
       Compare(state, {.run = [&] {
                         for (int f = 0; f < kFrames; ++f) field.ReferenceFrame(zone, entries, f);
                       }},
-              {.run =
-                   [&] {
-                     for (int f = 0; f < kFrames; ++f) field.EngineFrame(zone, entries);
-                   },
-               .prepare = [&] { field.Throw(); }});
+              {.run = [&] {
+                 // Thrown anew each run: 100 resets beside 20,000 steps.
+                 field.Throw();
+                 for (int f = 0; f < kFrames; ++f) field.EngineFrame(zone, entries);
+               }});
       zone.Flush();
       for (ObjectThrow_K* m : field.crates) field.engineFlying += m->HasFlag(MoverHigh(0x40)) ? 1 : 0;
-      if (field.engineFlying != static_cast<long>(field.crates.size()) || field.referenceHits != 0)
-        state.SkipWithError("the crates or the plain casts met something");
+      if (field.engineFlying != static_cast<long>(field.crates.size()))
+        state.SkipWithError("a crate met something");
+      else if (field.referenceHits != 0)
+        state.SkipWithError("a plain cast met something");
     }
   }
   demo_program::Stop();
