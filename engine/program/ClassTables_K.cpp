@@ -6,6 +6,10 @@
 #include "engine/agents/CameraAgent_K.h"
 #include "engine/agents/LodAgent_K.h"
 #include "engine/agents/LodMove_K.h"
+#include "engine/agents/MovingAgent_K.h"
+#include "engine/agents/ObjectThrow_K.h"
+#include "engine/agents/Throwable_K.h"
+#include "engine/agents/VehiculeMove_K.h"
 #include "engine/agents/ObjectMove_K.h"
 #include "engine/agents/ObjectsGame_K.h"
 #include "engine/agents/RtcAgent_K.h"
@@ -120,9 +124,9 @@ const ClassRow_K kEngineRows[] = {
     // The game manager makes one user camera a viewport by this name.
     {"CameraUser_K", "Manipulator_K", CameraUser_K::NewObject},
     {"ObjectMove_K", "Manipulator_K", ObjectMove_K::NewObject},
-    {"ObjectThrow_K", "ObjectMove_K", nullptr},
+    {"ObjectThrow_K", "ObjectMove_K", ObjectThrow_K::NewObject},
     {"LodMove_K", "ObjectThrow_K", LodMove_K::NewObject},
-    {"VehiculeMove_K", "LodMove_K", nullptr},
+    {"VehiculeMove_K", "LodMove_K", VehiculeMove_K::NewObject},
     {"ObjectsGame_K", "ObjectGame_K", ObjectsGame_K::NewObject},
     {"ObjectsGameClip_K", "ObjectGame_K", ObjectsGameClip_K::NewObject},
     {"Menu_K", "ManipulatorDraw_K", nullptr},  // builds a Menu3D_K
@@ -179,8 +183,9 @@ const AgentClassRow_K kAgentRows[] = {
      &AnimatedAgent_K::categories},
     {"LodDynAgent_K", "AnimatedAgent_K", nullptr, nullptr, nullptr},
     {"SkinAgent_K", "AnimatedAgent_K", nullptr, nullptr, nullptr},
-    {"MovingAgent_K", "AnimatedAgent_K", nullptr, nullptr, nullptr},
-    {"Throwable_K", "MovingAgent_K", nullptr, nullptr, nullptr},
+    {"MovingAgent_K", "AnimatedAgent_K", MovingAgent_K::NewObject, MovingAgent_K::InitClass,
+     &MovingAgent_K::categories},
+    {"Throwable_K", "MovingAgent_K", Throwable_K::NewObject, Throwable_K::InitClass, &Throwable_K::categories},
     {"LodAgent_K", "Throwable_K", LodAgent_K::NewObject, LodAgent_K::InitClass, &LodAgent_K::categories},
     {"Breakable_K", "Throwable_K", nullptr, nullptr, nullptr},
     {"RtcAgent_K", "AnimatedMsgAgent_K", RtcAgent_K::NewObject, RtcAgent_K::InitClass, &RtcAgent_K::categories},

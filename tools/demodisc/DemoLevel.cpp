@@ -95,7 +95,7 @@ void AddLevel(BigFileWriter& w) {
           w, world, id(DemoPaths::kTrigger),
           DemoMovers::AddGround(
               w, world, id(DemoHill::kHill),
-              DemoMeshes::AddMeshes(w, world, id(DemoMovers::kTrigger),
+              DemoMeshes::AddMeshes(w, world, id(DemoMovers::kLastNode),
                                     DemoLights::AddLights(w, world, id(DemoMeshes::kLastNode)))));
     if (d.radius >= 0) {
       // A box carries a level of detail of one collision box that fits its
