@@ -23,7 +23,8 @@ ParticlesScope::ParticlesScope() {
 }
 
 ParticlesEffect ParticlesScope::NewEffect(const char* name, const ParticlesRecord& object,
-                                          const ParticlesDataRecord& data, const Vec3f& at, bool loaded) {
+                                          const ParticlesDataRecord& data, const Vec3f& at, bool loaded,
+                                          bool withPlayer) {
   ParticlesEffect fx;
   const std::string dataName = std::string(name) + "_DATA";
   fx.object = Load<Particles_K>("Particles_K", name, nullptr, WriteParticlesRecord(object));
@@ -44,6 +45,7 @@ ParticlesEffect ParticlesScope::NewEffect(const char* name, const ParticlesRecor
   }
   fx.data = dynamic_cast<ParticlesData_K*>(fx.node->GetObjectDatas());
   fx.node->InitNode(false);
+  if (!withPlayer) return fx;
   const BaseObject_KHdl h = cm().NewObject("SuperSpray_K");
   ObjectSystemScope::Roots().push_back(h);
   fx.player = dynamic_cast<SuperSpray_K*>(cm().GetPtr(h));

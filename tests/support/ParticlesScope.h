@@ -37,10 +37,10 @@ class ParticlesScope : private ParticlesPoolHolder, public MeshScope {
   ParticlesManager_K& pool() { return *particlesPool_; }
   // The object and its data from the records (the data cloned from a
   // template as a node's instance is, unless loaded is set: then the node
-  // carries the data read from the record), a node at the place and a
-  // SuperSpray_K on it, initialised and bound.
+  // carries the data read from the record), a node at the place and, unless
+  // told not to, a SuperSpray_K on it, initialised and bound.
   ParticlesEffect NewEffect(const char* name, const ParticlesRecord& object, const ParticlesDataRecord& data,
-                            const Vec3f& at = Vec3f(0, 0, 0), bool loaded = false);
+                            const Vec3f& at = Vec3f(0, 0, 0), bool loaded = false, bool withPlayer = true);
 };
 
 // An emitter with the given flags and pool, emitting rate particles a second
