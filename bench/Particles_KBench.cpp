@@ -3,8 +3,9 @@
 // allow), stepped at 1/60 s through their players, against the same
 // integration over a plain std::vector of structs per emitter: the same
 // emission (sector shape, speed, life), the same ageing, motion, fall,
-// rotation and wobble, dead particles swapped out, and the eight cluster
-// boxes. Reported as frames of all 20 effects.
+// rotation and wobble, the colour and sizes the drawing reads, dead particles
+// swapped out, and the eight cluster boxes. Reported per 60 frames of all 20
+// effects.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -44,14 +45,15 @@ struct PlainParticle {
   float pos[3], vel[3], axis[3];
   float gravity, fall, angle, rotSpeed, age, life, invLife, amp, freq;
   float display[3];
+  float base[3], color[4], width, height;
 };
 
 struct PlainEmitter {
   std::vector<PlainParticle> live;
   float acc = 0.0f;
   float origin[3] = {0, 0, 0};
-  float centre[8][3];
-  float radius[8];
+  float centre[8][3] = {};
+  float radius[8] = {};
 };
 
 struct Scene {
@@ -159,6 +161,7 @@ struct Scene {
         p.invLife = 1.0f / kLife;
         p.amp = 0.05f;
         p.freq = 2.0f * 3.14159265f / 0.5f;
+        for (float& c : p.base) c = 255.0f / 65025.0f;
         const float a[3] = {d[2], 0, -d[0]};
         const float la = 1.0f / std::sqrt(a[0] * a[0] + a[2] * a[2] + 1e-12f);
         p.axis[0] = a[0] * la;
@@ -177,6 +180,10 @@ struct Scene {
         e.live.pop_back();
         continue;
       }
+      // The life colour and sizes the drawing reads.
+      for (int k = 0; k < 3; ++k) p.color[k] = p.base[k] * 255.0f;
+      p.color[3] = 1.0f;
+      p.width = p.height = 1.0f;
       p.age += kStep;
       for (int k = 0; k < 3; ++k) p.pos[k] += p.vel[k] * kStep;
       p.fall += p.gravity * kStep;

@@ -39,12 +39,27 @@ Vec3f Value3(const KeyframerVec3fLinear_K& k, float t) {
   return v;
 }
 
-void CloseCluster(ParticlesSphere_K& s, const Vec3f& lo, const Vec3f& hi) {
-  s.center = (lo + hi) * 0.5f;
-  s.radius = (hi - lo).GetNorm() * 0.5f;
-}
-
-constexpr float kBox = 65536.0f;
+// The box of a cluster, kept as plain floats so that they stay in registers
+// through the walk.
+struct ClusterBox {
+  float lx, ly, lz, hx, hy, hz;
+  void Clear() {
+    lx = ly = lz = 65536.0f;
+    hx = hy = hz = -65536.0f;
+  }
+  void Add(const Vec3f& d) {
+    lx = d.x < lx ? d.x : lx;
+    ly = d.y < ly ? d.y : ly;
+    lz = d.z < lz ? d.z : lz;
+    hx = d.x > hx ? d.x : hx;
+    hy = d.y > hy ? d.y : hy;
+    hz = d.z > hz ? d.z : hz;
+  }
+  void Close(ParticlesSphere_K& s) const {
+    s.center = Vec3f((lx + hx) * 0.5f, (ly + hy) * 0.5f, (lz + hz) * 0.5f);
+    s.radius = Vec3f(hx - lx, hy - ly, hz - lz).GetNorm() * 0.5f;
+  }
+};
 
 }  // namespace
 
@@ -145,10 +160,9 @@ void ParticlesEleState_K::DoEmit(float dt, const Mat4x4& M, float k, uint32_t fl
   }
 }
 
-void ParticlesEleState_K::Bounce(_ParticleElement_K& p, const Vec3f& p0, Vec3f& D,
-                                 const ParticlesPlanes_K& planes) const {
+Vec3f ParticlesEleState_K::Bounce(_ParticleElement_K& p, Vec3f p0, Vec3f D, const ParticlesPlanes_K& planes) const {
   Vec3f d = D - p0;
-  if (d.GetNorm2() <= 1e-6f) return;
+  if (d.GetNorm2() <= 1e-6f) return D;
   d.Normalize();
   for (long j = 0; j + 1 < planes.GetSize(); j += 2) {
     const Vec3f& P = planes[j];
@@ -169,6 +183,7 @@ void ParticlesEleState_K::Bounce(_ParticleElement_K& p, const Vec3f& p0, Vec3f& 
     const Vec3f out = vt * ele->Reflex1 - vn * ele->Reflex0;
     p.velocity = Vec4f(out.x, out.y, out.z, 0.0f);
   }
+  return D;
 }
 
 long ParticlesEleState_K::Update(float dt, const Mat4x4& M, float k, const ParticlesPlanes_K& planes) {
@@ -190,13 +205,20 @@ long ParticlesEleState_K::Update(float dt, const Mat4x4& M, float k, const Parti
   if (!entry) return 0;
   NbAlive = entry->GetNbUsed();
   const long c = static_cast<long>(ele->MaxQuantity / 8.0f + 0.5f + 0.99999f);
-  Vec3f lo(kBox, kBox, kBox), hi(-kBox, -kBox, -kBox);
+  ClusterBox box;
+  box.Clear();
   ParticlesSphere_K* spheres = dataEle->GetSphList();
   ParticlesSphere_K* open = nullptr;
   long opened = 0, running = c;
   auto* items = entry->GetArrayPtr();
+  // An empty keyframer stands for a constant: it is not asked per particle.
+  const bool hasSxRVA = ele->PartSxRVA.GetNbKeys() > 0, hasSy = ele->PartSy.GetNbKeys() > 0;
+  const bool hasGravity = ele->PartGravity.GetNbKeys() > 0, hasColor = ele->PartColor.GetNbKeys() > 0;
   for (short i = entry->GetFirst(); i >= 0;) {
     const short next = items[i].next;
+    // The used list wanders through the array as records are recycled: the
+    // next record is fetched while this one is worked on.
+    if (next >= 0) __builtin_prefetch(&items[next]);
     _ParticleElement_K& p = items[i].data;
     if (p.age > p.life || p.life <= 0.0f) {
       entry->ReleaseEle(i);
@@ -205,10 +227,10 @@ long ParticlesEleState_K::Update(float dt, const Mat4x4& M, float k, const Parti
       continue;
     }
     const float t = p.age * p.invLife;
-    const Vec4f sxrva = Value4(ele->PartSxRVA, t);
-    const float sy = Value(ele->PartSy, t);
-    const float g = Value(ele->PartGravity, t);
-    const Vec3f lc = Value3(ele->PartColor, t);
+    const Vec4f sxrva = hasSxRVA ? Value4(ele->PartSxRVA, t) : Vec4f(1.0f, 1.0f, 1.0f, 1.0f);
+    const float sy = hasSy ? Value(ele->PartSy, t) : 1.0f;
+    const float g = hasGravity ? Value(ele->PartGravity, t) : 1.0f;
+    const Vec3f lc = hasColor ? Value3(ele->PartColor, t) : Vec3f(255.0f, 255.0f, 255.0f);
     p.color = Vec4f(p.baseColor.x * lc.x, p.baseColor.y * lc.y, p.baseColor.z * lc.z, sxrva.w);
     p.width = p.baseWidth * sxrva.x;
     p.height = p.baseHeight * sy;
@@ -226,28 +248,28 @@ long ParticlesEleState_K::Update(float dt, const Mat4x4& M, float k, const Parti
     if (flags & ParticlesEle_K::PEF_LOCAL)
       D = M.TransformPoint(D);
     else if (bounce)
-      Bounce(p, p0, D, planes);
+      D = Bounce(p, p0, D, planes);
     if (running == c) {
       // More live particles than eight clusters hold stay in the eighth.
       if (opened < ParticlesDataEle_K::kNbSpheres) {
-        if (open) CloseCluster(*open, lo, hi);
+        if (open) box.Close(*open);
         open = &spheres[opened++];
         open->first = i;
         open->count = 0;
-        lo = Vec3f(kBox, kBox, kBox);
-        hi = Vec3f(-kBox, -kBox, -kBox);
+        box.Clear();
       }
       running = 0;
     }
     ++open->count;
     ++running;
-    p.displayPos = D;
-    lo = Vec3f(Min(lo.x, D.x), Min(lo.y, D.y), Min(lo.z, D.z));
-    hi = Vec3f(D.x > hi.x ? D.x : hi.x, D.y > hi.y ? D.y : hi.y, D.z > hi.z ? D.z : hi.z);
+    p.displayPos.x = D.x;
+    p.displayPos.y = D.y;
+    p.displayPos.z = D.z;
+    box.Add(D);
     i = next;
   }
   EmitTime += dt;
-  if (open && open->count != 0) CloseCluster(*open, lo, hi);
+  if (open && open->count != 0) box.Close(*open);
   if (opened < ParticlesDataEle_K::kNbSpheres) {
     spheres[opened].first = -1;
     spheres[opened].count = 0;

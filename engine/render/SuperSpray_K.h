@@ -38,7 +38,8 @@ class ParticlesEleState_K {
   Vec3f Color{0, 0, 0};
 
  private:
-  void Bounce(_ParticleElement_K& p, const Vec3f& p0, Vec3f& D, const ParticlesPlanes_K& planes) const;
+  // The display position after the planes (by value: the walk keeps it in registers).
+  Vec3f Bounce(_ParticleElement_K& p, Vec3f p0, Vec3f D, const ParticlesPlanes_K& planes) const;
 };
 
 class SuperSpray_K : public PlayParticles_K {
