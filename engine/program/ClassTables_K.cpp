@@ -19,6 +19,7 @@
 #include "engine/animation/SelfRunning_K.h"
 #include "engine/animation/SequenceAnim_K.h"
 #include "engine/animation/SequenceMixAnim_K.h"
+#include "engine/animation/RtcPlayer_K.h"
 #include "engine/animation/Rtc_K.h"
 #include "engine/core/SystemDatas_K.h"
 #include "engine/core/StreamFile_K.h"
@@ -132,7 +133,7 @@ const ClassRow_K kEngineRows[] = {
     {"Menu_K", "ManipulatorDraw_K", nullptr},  // builds a Menu3D_K
     {"Menu3D_K", "Menu_K", nullptr},
     {"Menu2D_K", "Menu_K", nullptr},
-    {"RtcPlayer_K", "Manipulator_K", nullptr},
+    {"RtcPlayer_K", "Manipulator_K", RtcPlayer_K::NewObject},
     {"Ghost_K", "Manipulator_K", nullptr},
     {"SelfRunning_K", "Manipulator_K", SelfRunning_K::NewObject},
     {"InGameDatas_K", "ManipulatorDraw_K", nullptr},

@@ -23,6 +23,7 @@
 #include "tools/demodisc/DemoOccluder.h"
 #include "tools/demodisc/DemoParticles.h"
 #include "tools/demodisc/DemoPaths.h"
+#include "tools/demodisc/DemoRtc.h"
 #include "tools/demodisc/DemoSkeleton.h"
 #include "tools/demodisc/DemoSkin.h"
 #include "tools/demodisc/DemoSubLevel.h"
@@ -178,7 +179,9 @@ bool WriteDisc(const std::string& root, const std::string& userTsc, std::string&
     error = "cannot write " + (base / kBigFile).string() + ": " + w.Error();
     return false;
   }
-  return DemoSubLevel::WriteFile(root, error);
+  if (!DemoSubLevel::WriteFile(root, error)) return false;
+  // The cut-scene "INTRO" in its own packed file.
+  return DemoRtc::WriteFile(root, error);
 }
 
 }  // namespace DemoLevel

@@ -7,6 +7,7 @@
 
 #include "engine/agents/ABC_ScriptManager.h"
 #include "engine/agents/LodMove_K.h"
+#include "engine/agents/RtcAgent_K.h"
 #include "engine/animation/AnimationManager_K.h"
 #include "engine/core/ClassManager_K.h"
 #include "engine/geometry/CollisionReport_K.h"
@@ -104,6 +105,9 @@ TEST_F(DemoLevelTest, TheDemoLevelLoadsAsAOnePlayerGameShownOnViewportZero) {
   EXPECT_EQ(game->GetPlayerCount(), 1);
   ASSERT_NE(game->GetCameraNode(0).GetPtr(), nullptr);
   EXPECT_EQ(game->GetCameraNode(0).GetPtr()->GetName(), Name_K("DEMO_CAMERA_VP_0"));
+  // The start-up script's cut-scene films first; its end gives the game's
+  // camera back.
+  if (RtcAgent_K* intro = RtcAgent_KHdl(game->GetRtcAgent(0)).GetPtr(); intro && intro->IsPlaying()) intro->End();
   EXPECT_EQ(gData.MainRdr->viewports[0].GetCamera(), game->GetCameraNode(0));
   EXPECT_EQ(gData.MainRdr->viewports[0].GetWorld(), worldHdl);
   EXPECT_EQ(game->GetCamera(0).GetPtr()->GetViewport(), 0);
