@@ -12,6 +12,7 @@
 #include "engine/agents/VehiculeMove_K.h"
 #include "engine/agents/ObjectMove_K.h"
 #include "engine/agents/ObjectsGame_K.h"
+#include "engine/agents/ParticlesAgent_K.h"
 #include "engine/agents/RtcAgent_K.h"
 #include "engine/agents/StreamAgent_K.h"
 #include "engine/agents/VolumeAgent_K.h"
@@ -46,6 +47,10 @@
 #include "engine/render/Fonts_K.h"
 #include "engine/render/Material_K.h"
 #include "engine/render/MaterialAnim_K.h"
+#include "engine/render/ParticlesData_K.h"
+#include "engine/render/Particles_K.h"
+#include "engine/render/PlayParticles_K.h"
+#include "engine/render/SuperSpray_K.h"
 #include "engine/render/gc/FlareDataGC_K.h"
 #include "engine/render/gc/FlareGC_K.h"
 #include "engine/render/gc/MaterialGC_K.h"
@@ -136,8 +141,8 @@ const ClassRow_K kEngineRows[] = {
     {"Ghost_K", "Manipulator_K", nullptr},
     {"SelfRunning_K", "Manipulator_K", SelfRunning_K::NewObject},
     {"InGameDatas_K", "ManipulatorDraw_K", nullptr},
-    {"PlayParticles_K", "Manipulator_K", nullptr},
-    {"SuperSpray_K", "PlayParticles_K", nullptr},
+    {"PlayParticles_K", "Manipulator_K", PlayParticles_K::NewObject},
+    {"SuperSpray_K", "PlayParticles_K", SuperSpray_K::NewObject},
     {"InGameObjectsManipulator_K", "Manipulator_K", nullptr},
     {"StreamFile_K", "Manipulator_K", StreamFile_K::NewObject},
     {"ConsoleInterp_K", "Manipulator_K", ConsoleInterp_K::NewObject},
@@ -162,8 +167,8 @@ const ClassRow_K kLowLevelRows[] = {
     {"RotShapeData_K", "ObjectData_K", RotShapeGCData_K::NewObject},
     {"Surface_K", "Points_K", Surface_K::NewObject},
     {"SurfaceDatas_K", "PointsData_K", SurfaceDatas_K::NewObject},
-    {"Particles_K", "Object_K", nullptr},
-    {"ParticlesData_K", "ObjectData_K", nullptr},
+    {"Particles_K", "Object_K", Particles_K::NewObject},
+    {"ParticlesData_K", "ObjectData_K", ParticlesData_K::NewObject},
     {"Warp_K", "BaseObject_K", Warp_K::NewObject},
     {"InGameObjects_K", "Manipulator_K", nullptr},
     {"Sound_K", "ResourceObject_K", Sound_K::NewObject},
@@ -192,7 +197,8 @@ const AgentClassRow_K kAgentRows[] = {
     {"VolumeAgent_K", "Agent_K", VolumeAgent_K::NewObject, VolumeAgent_K::InitClass, &VolumeAgent_K::categories},
     {"SubLevelVolumeAgent_K", "VolumeAgent_K", SubLevelVolumeAgent_K::NewObject, SubLevelVolumeAgent_K::InitClass,
      &SubLevelVolumeAgent_K::categories},
-    {"ParticlesAgent_K", "Agent_K", nullptr, nullptr, nullptr},
+    {"ParticlesAgent_K", "Agent_K", ParticlesAgent_K::NewObject, ParticlesAgent_K::InitClass,
+     &ParticlesAgent_K::categories},
 };
 
 constexpr long Count(const auto& rows) { return static_cast<long>(sizeof rows / sizeof rows[0]); }

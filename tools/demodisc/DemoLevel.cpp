@@ -21,6 +21,7 @@
 #include "tools/demodisc/DemoMovers.h"
 #include "tools/demodisc/DemoTextures.h"
 #include "tools/demodisc/DemoOccluder.h"
+#include "tools/demodisc/DemoParticles.h"
 #include "tools/demodisc/DemoPaths.h"
 #include "tools/demodisc/DemoRtc.h"
 #include "tools/demodisc/DemoSkeleton.h"
@@ -95,8 +96,11 @@ void AddLevel(BigFileWriter& w) {
           w, world, id(DemoPaths::kTrigger),
           DemoMovers::AddGround(
               w, world, id(DemoHill::kHill),
-              DemoMeshes::AddMeshes(w, world, id(DemoMovers::kLastNode),
-                                    DemoLights::AddLights(w, world, id(DemoMeshes::kLastNode)))));
+              DemoMeshes::AddMeshes(
+                  w, world, id(DemoMovers::kLastNode),
+                  // The fountain stands between the meshes and the lights.
+                  DemoParticles::AddFountain(w, world, id(DemoMeshes::kLastNode),
+                                             DemoLights::AddLights(w, world, id(DemoParticles::kFountainNode))))));
     if (d.radius >= 0) {
       // A box carries a level of detail of one collision box that fits its
       // bounding sphere (a cube of half side r / sqrt 3), centred on the node.
@@ -141,7 +145,9 @@ void AddPlayers(BigFileWriter& w) {
   player.flags |= 0x4000;  // animated: its agent plays the animations of its class
   for (int i = 0; i < 4; ++i) player.sphere[i] = DemoSkin::kSphere[i];
   w.AddRecord("Node_K", kPlayer, {}, NodeRecordWriter::Write(player));
-  w.AddRecord("GameObj_K", kPlayerLibraryPath, {}, SystemLibraryWriter::Data(std::vector<std::string>{kPlayer}));
+  w.AddRecord("GameObj_K", kPlayerLibraryPath, {},
+              SystemLibraryWriter::Data(std::vector<std::string>{kPlayer, DemoParticles::kPlayerEffect}));
+  DemoParticles::AddPlayerEffect(w);
   DemoSkeleton::AddPlayerSkeleton(w);
   DemoAnimations::AddPlayerAnimations(w);
   DemoSkin::AddPlayerSkin(w);
