@@ -155,7 +155,12 @@ void BuildMeshGC(MeshRecord& r) {
   }
   for (std::size_t g = 0; g < groups.size(); ++g) {
     gc.lists.push_back(MeshGroupList(groups[g], r.skinPiece));
-    gc.groupMaterials.push_back(order[g]);
+    // A skinned piece names its groups' materials, which its skeleton holds.
+    if (r.skinPiece)
+      gc.groupMaterials.push_back(
+          order[g] < r.materials.size() ? static_cast<int32_t>(r.materials[order[g]]) : static_cast<int32_t>(order[g]));
+    else
+      gc.groupMaterials.push_back(order[g]);
   }
 }
 

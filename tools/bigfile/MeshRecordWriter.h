@@ -119,7 +119,8 @@ MeshVolumeRecord MakeBoxVolume(const float centre[3], const float half[3]);
 std::vector<uint8_t> MeshGroupList(const std::vector<std::array<uint16_t, 3>>& triangles, bool skinned);
 // Fills the record's console part from its faces (one group per material,
 // in the order of first use), normals and texture coordinates, which must
-// run alongside the collision vertices.
+// run alongside the collision vertices. A skinned piece's groups carry
+// their materials' name ids, an unskinned mesh's the material indices.
 void BuildMeshGC(MeshRecord& record);
 // A cube of the given half size around the origin: 24 collision vertices
 // (four a face, so that each face has its own normal and texture corners),

@@ -30,6 +30,12 @@ void SkelGC_K::InitConstant() {
       for (int c = 0; c < 4; ++c) matrices_[s].m[r][c] = r == c ? 1.0f : 0.0f;
 }
 
+SkinStreamList_K* SkelGC_K::GetStreamList(long i) {
+  if (i < 0 || i >= DynArray_K<SkinStreamList_K>::kMaxSize) return nullptr;
+  if (i >= streams_.GetSize() && !streams_.SetSize(i + 1)) return nullptr;
+  return &streams_[i];
+}
+
 void SkelGC_K::AfterEndLoad() {
   Skel_K::AfterEndLoad();
   InitConstant();

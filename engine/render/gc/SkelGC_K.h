@@ -38,7 +38,9 @@ class SkelGC_K : public Skel_K {
     return slot >= 0 && slot < matrices_.GetSize() ? &matrices_[slot] : nullptr;
   }
   long GetNbMatrices() const { return matrices_.GetSize(); }
-  SkinStreamList_K* GetStreamList(long i) { return i >= 0 && i < streams_.GetSize() ? &streams_[i] : nullptr; }
+  // The stream list of piece i; a skin of more pieces than the skeleton has
+  // sub-objects grows the list.
+  SkinStreamList_K* GetStreamList(long i);
   uint32_t GetLastFrame() const { return lastFrame_; }
   // How often the matrices were computed, for the tests and statistics.
   uint32_t GetNbComputes() const { return computes_; }

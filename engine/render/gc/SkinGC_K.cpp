@@ -19,8 +19,9 @@ constexpr float kPosIn = 1.0f / 1024.0f;  // the pieces' positions
 constexpr float kPosOut = 4096.0f;        // the skin's positions
 constexpr float kNrm = 64.0f;
 
-// The scratch the positions of one piece accumulate in.
-Vec3f gVertexSkinning[kMaxSkinVertices];
+// The scratch the positions of one piece accumulate in; whole 32-byte
+// blocks are cleared, so it ends on one.
+alignas(32) Vec3f gVertexSkinning[(kMaxSkinVertices * 12 + 31) / 32 * 32 / 12 + 8];
 
 int8_t ToNormal(float v) {
   const float f = std::nearbyint(v * kNrm);
