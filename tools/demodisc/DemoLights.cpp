@@ -45,9 +45,10 @@ std::vector<uint8_t> Header(const std::string& name, uint16_t type, uint32_t fla
 uint32_t AddLights(BigFileWriter& w, WorldRecord& world, uint32_t prevBrother) {
   const float s = std::sqrt(0.5f);
 
-  // The sun: turned a quarter about x, its direction (0, 0, 1) points down.
+  // The sun: turned a quarter about x, so that its direction (0, 0, 1) points
+  // up, from the level toward the light, as the renderer places it.
   LightRecord sun;
-  sun.rotation[0] = s;
+  sun.rotation[0] = -s;
   sun.rotation[3] = s;
   sun.color[0] = 1.0f;
   sun.color[1] = 0.9f;

@@ -54,8 +54,8 @@ TEST_F(DemoLightsTest, TheSunLightsEveryBoxOnceTheLevelIsRelitAndTheFogCoversThe
   auto* mistData = dynamic_cast<HFogData_K*>(mist->GetObjectDatas());
   ASSERT_NE(sunData, nullptr);
   ASSERT_NE(mistData, nullptr);
-  // The sun points down with its colour times its intensity.
-  EXPECT_NEAR(sunData->values.direction.y, -1.0f, 1e-4f);
+  // The sun points up toward itself, with its colour times its intensity.
+  EXPECT_NEAR(sunData->values.direction.y, 1.0f, 1e-4f);
   EXPECT_NEAR(sunData->values.color.g, 0.72f, 1e-4f);
   EXPECT_TRUE(sunData->lightFlags & LightData_K::LF_DIRECTIONAL);
   // The first pass gives the lamp the sun, and the graph's node the fog.
