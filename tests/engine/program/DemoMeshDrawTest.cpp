@@ -158,21 +158,26 @@ TEST_F(DemoMeshDrawTest, TheShotShowsBox3InItsTexelTimesItsLighting) {
   const float half = cube->GetBBox().GetHalf().x;
   const long side = DemoTextures::kSize;
   const float u = 18.5f / side, v = 18.5f / side;
-  const Vec3f point = target + Vec3f((2 * u - 1) * half, -(2 * v - 1) * half, -half);
-  const Vec3f eye = renderer->GetWorldToCam().TransformPoint(point);
-  const float (*P)[4] = renderer->GetProjection();
-  const float cx = P[0][0] * eye.x + P[0][1] * eye.y + P[0][2] * -eye.z + P[0][3];
-  const float cy = P[1][0] * eye.x + P[1][1] * eye.y + P[1][2] * -eye.z + P[1][3];
-  const float cw = P[3][0] * eye.x + P[3][1] * eye.y + P[3][2] * -eye.z + P[3][3];
   long x, y, w, h;
   vp.GetPosAndSize(x, y, w, h);
-  const long px = x + static_cast<long>((cx / cw + 1) * 0.5f * w);
-  const long py = y + static_cast<long>((1 - cy / cw) * 0.5f * h);
-  ASSERT_GE(px, 0);
-  ASSERT_LT(px, 640);
-  ASSERT_GE(py, 0);
-  ASSERT_LT(py, 480);
+  const auto onScreen = [&](const Vec3f& world, long& px, long& py) {
+    const Vec3f eye = renderer->GetWorldToCam().TransformPoint(world);
+    const float (*P)[4] = renderer->GetProjection();
+    const float cx = P[0][0] * eye.x + P[0][1] * eye.y + P[0][2] * -eye.z + P[0][3];
+    const float cy = P[1][0] * eye.x + P[1][1] * eye.y + P[1][2] * -eye.z + P[1][3];
+    const float cw = P[3][0] * eye.x + P[3][1] * eye.y + P[3][2] * -eye.z + P[3][3];
+    px = x + static_cast<long>((cx / cw + 1) * 0.5f * w);
+    py = y + static_cast<long>((1 - cy / cw) * 0.5f * h);
+    return px >= 0 && px < 640 && py >= 0 && py < 480;
+  };
+  long px = 0, py = 0;
+  ASSERT_TRUE(onScreen(target + Vec3f((2 * u - 1) * half, -(2 * v - 1) * half, -half), px, py));
   const std::vector<int> got = Pixel(px, py);
+  // The same texel on the top face (u along z, v along x), which the lamp
+  // above lights as well.
+  long tx = 0, ty = 0;
+  ASSERT_TRUE(onScreen(target + Vec3f((2 * v - 1) * half, half, (2 * u - 1) * half), tx, ty));
+  const std::vector<int> top = Pixel(tx, ty);
 
   // The lit textured context: twice the texel times the material's diffuse
   // colour lit by the box's light (ambient + colour × N·L; the lamp above
@@ -195,6 +200,9 @@ TEST_F(DemoMeshDrawTest, TheShotShowsBox3InItsTexelTimesItsLighting) {
     const float want = std::min(255.0f, 2 * colour * texels[(18 * side + 18) * 4 + c]);
     EXPECT_NEAR(got[c], want, 8.0f) << "channel " << c << " at " << px << ", " << py;
   }
+  // Faces in the order of their light: the top, turned to the lamp, is
+  // brighter than the front, turned away from it.
+  EXPECT_GT(top[0] + top[1] + top[2], got[0] + got[1] + got[2] + 30) << tx << ", " << ty;
 }
 
 }  // namespace
