@@ -1,5 +1,6 @@
 #include "engine/render/gc/SkinGC_K.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -17,21 +18,26 @@ namespace {
 
 constexpr float kPosIn = 1.0f / 1024.0f;  // the pieces' positions
 constexpr float kPosOut = 4096.0f;        // the skin's positions
-constexpr float kNrm = 64.0f;
 
 // The scratch the positions of one piece accumulate in; whole 32-byte
 // blocks are cleared, so it ends on one.
 alignas(32) Vec3f gVertexSkinning[(kMaxSkinVertices * 12 + 31) / 32 * 32 / 12 + 8];
 
-int8_t ToNormal(float v) {
-  const float f = std::nearbyint(v * kNrm);
-  return static_cast<int8_t>(f >= 127.0f ? 127 : f <= -128.0f ? -128 : static_cast<int>(f));
+// Rounded to nearest (halves away from zero) and saturated, without the
+// library's rounding call, which the skinning loops cannot afford.
+inline float Rounded(float f) { return f + std::copysign(0.5f, f); }
+
+// A normal component given in units of 1/64, as a byte.
+inline int8_t ToNormalUnits(float f) {
+  f = std::min(127.0f, std::max(-128.0f, Rounded(f)));
+  return static_cast<int8_t>(static_cast<int>(f));
 }
 
-int16_t ToPosition(float v) {
-  const float f = std::nearbyint(v * kPosOut);
+inline int16_t ToPosition(float v) {
+  // Not-a-number goes to the least value, as the comparison fails.
+  const float f = Rounded(v * kPosOut);
   if (!(f > -32768.0f)) return -32768;
-  return static_cast<int16_t>(f >= 32767.0f ? 32767 : static_cast<int>(f));
+  return static_cast<int16_t>(static_cast<int>(std::min(32767.0f, f)));
 }
 
 inline Vec3f Apply(const float X[3][4], float x, float y, float z) {
@@ -43,12 +49,18 @@ const Color kWhite{1, 1, 1, 1};
 
 }  // namespace
 
-void TransformVertices(const float X[3][4], const BlendVtx_K* blends, const Vec3f_S16_K* positions, Vec4f* out,
+void TransformVertices(const float M[3][4], const BlendVtx_K* blends, const Vec3f_S16_K* positions, Vec4f* out,
                        long count) {
+  // A copy the output's stores cannot alias, taking the positions' scale.
+  float X[3][4];
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) X[r][c] = M[r][c] * kPosIn;
+    X[r][3] = M[r][3];
+  }
   for (long i = 0; i < count; ++i) {
     const BlendVtx_K& b = blends[i];
     const Vec3f_S16_K& p = positions[b.vertex];
-    const Vec3f q = Apply(X, p.x * kPosIn, p.y * kPosIn, p.z * kPosIn);
+    const Vec3f q = Apply(X, p.x, p.y, p.z);
     Vec4f& o = out[b.vertex];
     o.x += b.weight * q.x;
     o.y += b.weight * q.y;
@@ -56,22 +68,32 @@ void TransformVertices(const float X[3][4], const BlendVtx_K* blends, const Vec3
   }
 }
 
-void TransformVerticesAndNormals(const float X[3][4], const BlendVtx_K* blends, const Vec3f_S16_K* positions,
+void TransformVerticesAndNormals(const float M[3][4], const BlendVtx_K* blends, const Vec3f_S16_K* positions,
                                  Vec3f* out, long count, const BlendVtx_K* normalBlends, const int8_t* normals,
                                  int8_t* normalsOut, long normalCount) {
+  // Copies the outputs' stores cannot alias (byte stores alias everything),
+  // taking the positions' scale. Normals are read and written in units of
+  // 1/64, which the rotation keeps.
+  float X[3][4], R[3][3];
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) X[r][c] = M[r][c] * kPosIn, R[r][c] = M[r][c];
+    X[r][3] = M[r][3];
+  }
   for (long i = 0; i < count; ++i) {
     const BlendVtx_K& b = blends[i];
     const Vec3f_S16_K& p = positions[b.vertex];
-    out[b.vertex] += Apply(X, p.x * kPosIn, p.y * kPosIn, p.z * kPosIn) * b.weight;
+    out[b.vertex] += Apply(X, p.x, p.y, p.z) * b.weight;
   }
-  constexpr float kIn = 1.0f / kNrm;
   for (long i = 0; i < normalCount; ++i) {
-    const BlendVtx_K& b = normalBlends[i];
-    const int8_t* n = normals + 3 * b.vertex;
-    int8_t* o = normalsOut + 3 * b.vertex;
-    const float x = n[0] * kIn, y = n[1] * kIn, z = n[2] * kIn;
-    for (int r = 0; r < 3; ++r)
-      o[r] = ToNormal(o[r] * kIn + b.weight * (X[r][0] * x + X[r][1] * y + X[r][2] * z));
+    const int32_t k = normalBlends[i].vertex;
+    const float w = normalBlends[i].weight;
+    const int8_t* n = normals + 3 * k;
+    int8_t* o = normalsOut + 3 * k;
+    const float x = n[0], y = n[1], z = n[2];
+    const int8_t r0 = ToNormalUnits(o[0] + w * (R[0][0] * x + R[0][1] * y + R[0][2] * z));
+    const int8_t r1 = ToNormalUnits(o[1] + w * (R[1][0] * x + R[1][1] * y + R[1][2] * z));
+    const int8_t r2 = ToNormalUnits(o[2] + w * (R[2][0] * x + R[2][1] * y + R[2][2] * z));
+    o[0] = r0, o[1] = r1, o[2] = r2;
   }
 }
 
