@@ -54,8 +54,14 @@
 #include "engine/render/gc/FlareDataGC_K.h"
 #include "engine/render/gc/FlareGC_K.h"
 #include "engine/render/gc/MaterialGC_K.h"
+#include "engine/render/gc/LodGCData_K.h"
+#include "engine/render/gc/LodGC_K.h"
+#include "engine/render/gc/MeshDataGC_K.h"
+#include "engine/render/gc/MeshGC_K.h"
 #include "engine/render/gc/RotShapeGCData_K.h"
 #include "engine/render/gc/RotShapeGC_K.h"
+#include "engine/render/gc/SkelGC_K.h"
+#include "engine/render/gc/SkinGC_K.h"
 #include "engine/scene/CameraEngineZone_K.h"
 #include "engine/scene/CameraOccluder_K.h"
 #include "engine/scene/CameraStream_K.h"
@@ -157,12 +163,12 @@ constexpr long kLowLevelAfter = 34;
 // Engine names bound to the platform's subclasses (MeshGC_K for "Mesh_K", ...).
 const ClassRow_K kLowLevelRows[] = {
     {"Material_K", "BaseObject_K", MaterialGC_K::NewObject},
-    {"Skin_K", "Object_K", Skin_K::NewObject},
-    {"Skel_K", "PointsData_K", Skel_K::NewObject},
-    {"Lod_K", "Object_K", Lod_K::NewObject},
-    {"LodData_K", "ObjectData_K", LodData_K::NewObject},
-    {"Mesh_K", "Points_K", Mesh_K::NewObject},
-    {"MeshData_K", "ObjectData_K", MeshData_K::NewObject},
+    {"Skin_K", "Object_K", SkinGC_K::NewObject},
+    {"Skel_K", "PointsData_K", SkelGC_K::NewObject},
+    {"Lod_K", "Object_K", LodGC_K::NewObject},
+    {"LodData_K", "ObjectData_K", LodGCData_K::NewObject},
+    {"Mesh_K", "Points_K", MeshGC_K::NewObject},
+    {"MeshData_K", "ObjectData_K", MeshDataGC_K::NewObject},
     {"RotShape_K", "Points_K", RotShapeGC_K::NewObject},
     {"RotShapeData_K", "ObjectData_K", RotShapeGCData_K::NewObject},
     {"Surface_K", "Points_K", Surface_K::NewObject},

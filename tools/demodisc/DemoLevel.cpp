@@ -8,6 +8,7 @@
 #include "tools/bigfile/BigFileWriter.h"
 #include "tools/bigfile/GridRecordWriter.h"
 #include "tools/bigfile/LodRecordWriter.h"
+#include "tools/bigfile/MeshRecordWriter.h"
 #include "tools/bigfile/NodeRecordWriter.h"
 #include "tools/bigfile/SystemLibraryWriter.h"
 #include "tools/bigfile/WorldRecordWriter.h"
@@ -51,6 +52,18 @@ const DemoNode kSons[] = {
 int CellOf(float v) {
   const int c = static_cast<int>(std::floor((v + kHalf) / kCell));
   return c < 0 ? 0 : (c >= kCells ? kCells - 1 : c);
+}
+
+// The box's drawn level: a textured cube of half side h that only draws
+// (its level of detail's box answers the collisions). Returns its name.
+std::string BoxMesh(BigFileWriter& w, const char* box, float h) {
+  const std::string name = std::string(box) + "_MESH";
+  MeshRecord m = MakeCubeMesh(h, {BigFileWriter::Id(kBoxMaterial)});
+  m.faces.clear();
+  m.nodes.clear();
+  const ObjectHeaderRecord header = MeshHeader(m, BigFileWriter::Id(name));
+  w.AddRawRecord(BigFileWriter::Id("Mesh_K"), BigFileWriter::Id(name), WriteObjectHeader(header), WriteMeshRecord(m));
+  return name;
 }
 
 NodeRecord At(float x, float y, float z) {
@@ -108,7 +121,7 @@ void AddLevel(BigFileWriter& w) {
       const float centre[3] = {0, 0, 0};
       const float h = d.radius / std::sqrt(3.0f);
       const float half[3] = {h, h, h};
-      const LodResource res = WriteLodBox(id(lod), 0, centre, half);
+      const LodResource res = WriteLodBox(id(lod), id(BoxMesh(w, d.name, h)), centre, half);
       w.AddRawRecord(id("Lod_K"), id(lod), res.links, res.data);
       r.object = id(lod);
       r.sphere[0] = d.x;
@@ -122,6 +135,9 @@ void AddLevel(BigFileWriter& w) {
       r.collisionRect[1] = static_cast<int16_t>(r0);
       r.collisionRect[2] = static_cast<int16_t>(c1);
       r.collisionRect[3] = static_cast<int16_t>(r1);
+      // Drawn: its level's mesh is listed in the display grid too.
+      r.displayRef = AddGridNode(world.display, id(d.name), c0, r0, c1, r1);
+      for (int k = 0; k < 4; ++k) r.displayRect[k] = r.collisionRect[k];
     }
     if (i + 1 == n) DemoPaths::AddPaths(w, world, d.name, r);
     if (std::string(d.name) == "Plot1") {
