@@ -73,6 +73,8 @@ uint32_t AddPond(BigFileWriter& w, WorldRecord& world, uint32_t prev, uint32_t n
   node.collisionRect[1] = static_cast<int16_t>(r0);
   node.collisionRect[2] = static_cast<int16_t>(c1);
   node.collisionRect[3] = static_cast<int16_t>(r1);
+  node.displayRef = AddGridNode(world.display, id, c0, r0, c1, r1);
+  for (int i = 0; i < 4; ++i) node.displayRect[i] = node.collisionRect[i];
   w.AddRecord("Node_K", kPond, {}, NodeRecordWriter::Write(node));
   return id;
 }

@@ -7,6 +7,7 @@
 #include <stdlib.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -68,23 +69,8 @@ class DemoWaterTest : public ProgramFixture {
   }
   Node_K* NodeOf(const char* name) const { return world->GetNodeByName(Name_K(name)).GetPtr(); }
 
-  // Viewport 0's camera at eye looking at target, kept there for the frame.
-  void Aim(const Vec3f& eye, const Vec3f& target) {
-    Node_K* camNode = Node_KHdl(gData.MainRdr->viewports[0].GetCamera()).GetPtr();
-    ASSERT_NE(camNode, nullptr);
-    auto* camera = dynamic_cast<Camera_K*>(camNode->GetObject());
-    ASSERT_NE(camera, nullptr);
-    camNode->SetFromWorldTrans(eye);
-    camNode->Changed();
-    camNode->InitNode(false);
-    camera->SetFarClip(200.0f);
-    camera->SetTarget(target);
-    camera->UpdateObject(camNode, nullptr);
-    gData.MainRdr->viewports[0].UpdateFrustrum();
-  }
-  // A frame from the view, then its shot as rows of B, G, R from the top.
-  std::vector<uint8_t> Shot(const Vec3f& eye, const Vec3f& target) {
-    Aim(eye, target);
+  // A frame of the program, then its shot as rows of B, G, R from the top.
+  std::vector<uint8_t> Shot() {
     _CoreMainLoop();
     ScreenShotCounter = 0;
     EXPECT_TRUE(gData.Cons->InterpCommand("ScreenShot"));
@@ -100,9 +86,16 @@ class DemoWaterTest : public ProgramFixture {
       const long src = topFirst ? y : kH - 1 - y;
       std::copy_n(&bytes[18 + src * kW * 3], kW * 3, &rows[y * kW * 3]);
     }
-    if (keep) fs::copy_file(tga, shots + "/../kalvu-water-" + std::to_string(keep++) + ".tga",
-                            fs::copy_options::overwrite_existing);
     return rows;
+  }
+  // The pond's rest-plus-water heights, patch after patch.
+  std::vector<float> PondHeights() {
+    auto* pond = dynamic_cast<SurfaceGC_K*>(NodeOf(DemoWater::kPond)->GetObject());
+    std::vector<float> out;
+    for (long i = 0; pond && i < pond->GetPatches().GetSize(); ++i)
+      if (SurfaceCacheGCEntry_K* e = gData.SurfaceCache->GetEntryPtr(pond->GetCacheSlot(i)))
+        for (long k = 0; k < e->GetNbVertices(); ++k) out.push_back(e->GetVerticesPtr()[k].pos[1]);
+    return out;
   }
 
   TempDisc disc;
@@ -131,19 +124,18 @@ TEST_F(DemoWaterTest, TheHillThePondAndTheSkyLoadAsTheConsolesClasses) {
   for (int f = 0; f < 6; ++f) EXPECT_GT(warp->GetFaceList(f).GetCurSize(), 0) << f;
 }
 
-TEST_F(DemoWaterTest, TheShotShowsTheShadedHillTheSkyAndTheMovingPond) {
-  if (const char* k = getenv("KALVU_KEEP_SHOTS")) keep = *k ? 1 : 0;
-  // From the south-east of the hill, above the pond, looking over both.
-  const Vec3f eye(-20, 14, -100), target(-50, 2, -70);
-  auto* hill = dynamic_cast<SurfaceGC_K*>(NodeOf(DemoHill::kHill)->GetObject());
-  ASSERT_NE(hill, nullptr);
-  const std::vector<uint8_t> a = Shot(eye, target);
+TEST_F(DemoWaterTest, TheFrameDrawsTheHillAndThePondInFrontOfTheSkyAndTheWaterMoves) {
+  const std::vector<uint8_t> a = Shot();
   ASSERT_FALSE(a.empty());
-  long drawn = 0;
-  for (long i = 0; i < hill->GetPatches().GetSize(); ++i) drawn += hill->GetCacheSlot(i) != SurfaceCache_K::kNoEntry;
-  EXPECT_GT(drawn, 0) << "the hill's patches were tessellated";
+  for (const char* name : {DemoHill::kHill, DemoWater::kPond}) {
+    auto* s = dynamic_cast<SurfaceGC_K*>(NodeOf(name)->GetObject());
+    ASSERT_NE(s, nullptr);
+    long drawn = 0;
+    for (long i = 0; i < s->GetPatches().GetSize(); ++i) drawn += s->GetCacheSlot(i) != SurfaceCache_K::kNoEntry;
+    EXPECT_EQ(drawn, s->GetPatches().GetSize()) << name << ": every patch is in view and tessellated";
+  }
 
-  // The sky: the top rows are the warp's blue, not the clear colour.
+  // The sky: the top row is the warp's blue, not the black of the clear colour.
   long blue = 0;
   for (long x = 0; x < kW; ++x) {
     const uint8_t* p = &a[x * 3];
@@ -151,22 +143,15 @@ TEST_F(DemoWaterTest, TheShotShowsTheShadedHillTheSkyAndTheMovingPond) {
   }
   EXPECT_GT(blue, kW / 2) << "the top row shows the sky";
 
-  // The pond's pixels: those that change when it is hidden.
-  Node_K* pond = NodeOf(DemoWater::kPond);
-  pond->EnableFlag(Node_K::NF_HIDDEN);
-  const std::vector<uint8_t> hidden = Shot(eye, target);
-  pond->DisableFlag(Node_K::NF_HIDDEN);
-  ASSERT_FALSE(hidden.empty());
+  // A second later the water stands elsewhere, from the same rest heights.
+  const std::vector<float> before = PondHeights();
+  ASSERT_EQ(before.size(), 4u * 81u);
   std::this_thread::sleep_for(std::chrono::seconds(1));
-  const std::vector<uint8_t> b = Shot(eye, target);
-  ASSERT_FALSE(b.empty());
-  long pondPixels = 0, moved = 0;
-  for (long i = 0; i < kW * kH; ++i) {
-    const bool isPond = a[3 * i] != hidden[3 * i] || a[3 * i + 1] != hidden[3 * i + 1] || a[3 * i + 2] != hidden[3 * i + 2];
-    if (!isPond) continue;
-    ++pondPixels;
-    moved += a[3 * i] != b[3 * i] || a[3 * i + 1] != b[3 * i + 1] || a[3 * i + 2] != b[3 * i + 2];
-  }
-  EXPECT_GT(pondPixels, 500) << "the pond is in view";
-  EXPECT_GT(moved, pondPixels / 20) << "the water moved in a second";
+  const std::vector<uint8_t> b = Shot();
+  const std::vector<float> after = PondHeights();
+  ASSERT_EQ(after.size(), before.size());
+  long moved = 0;
+  for (std::size_t k = 0; k < before.size(); ++k) moved += std::fabs(after[k] - before[k]) > 1e-3f;
+  EXPECT_GT(moved, static_cast<long>(before.size()) / 2);
+  for (float h : after) EXPECT_LE(std::fabs(h - DemoWater::kLevel), 2.0f * DemoWater::kAmplitude) << "no build-up";
 }
