@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -22,11 +24,13 @@
 #include "engine/program/Program_K.h"
 #include "engine/render/Material_K.h"
 #include "engine/render/Renderer_K.h"
+#include "engine/render/gc/GCRenderer_K.h"
 #include "engine/render/gc/SurfaceGC_K.h"
 #include "engine/render/gc/WarpGC_K.h"
 #include "engine/render/gc/WaterHeightMap_K.h"
 #include "engine/scene/Camera_K.h"
 #include "engine/scene/World_K.h"
+#include "tests/support/GfxTestUtil.h"
 #include "tests/support/ProgramFixture.h"
 #include "tests/support/TempDisc.h"
 #include "tools/demodisc/DemoHill.h"
@@ -98,6 +102,32 @@ class DemoWaterTest : public ProgramFixture {
     return out;
   }
 
+  // Viewport 0 drawn by the GL renderer with the camera at eye looking at
+  // target: its pixels, R, G, B, A rows from the top.
+  std::vector<uint8_t> DrawFrom(const Vec3f& eye, const Vec3f& target) {
+    auto* renderer = dynamic_cast<GCRenderer_K*>(gData.MainRdr);
+    Viewport_K& vp = renderer->viewports[0];
+    Node_K* camNode = Node_KHdl(vp.GetCamera()).GetPtr();
+    auto* camera = camNode ? dynamic_cast<Camera_K*>(camNode->GetObject()) : nullptr;
+    if (!camera) {
+      ADD_FAILURE() << "viewport 0 has no camera";
+      return {};
+    }
+    camNode->SetFromWorldTrans(eye);
+    camNode->Changed();
+    camNode->InitNode(false);
+    camera->SetFarClip(200.0f);
+    camera->SetTarget(target);
+    camera->UpdateObject(camNode, nullptr);
+    vp.UpdateFrustrum();
+    camera->NoOcclusion();
+    renderer->BeginRender();
+    renderer->Draw(0, 0.0f);
+    vp.GetPosAndSize(vx, vy, vw, vh);
+    return gfxtest::Read(*renderer->GetDevice(), vx, vy, vw, vh);
+  }
+  long vx = 0, vy = 0, vw = 0, vh = 0;
+
   TempDisc disc;
   std::string shots, said;
   World_K* world = nullptr;
@@ -154,4 +184,48 @@ TEST_F(DemoWaterTest, TheFrameDrawsTheHillAndThePondInFrontOfTheSkyAndTheWaterMo
   for (std::size_t k = 0; k < before.size(); ++k) moved += std::fabs(after[k] - before[k]) > 1e-3f;
   EXPECT_GT(moved, static_cast<long>(before.size()) / 2);
   for (float h : after) EXPECT_LE(std::fabs(h - DemoWater::kLevel), 2.0f * DemoWater::kAmplitude) << "no build-up";
+}
+
+// Not yet passing: from this view the frame shows the sky box alone; the
+// hill's and the pond's patches do not reach the GL frame.
+TEST_F(DemoWaterTest, DISABLED_SeenFromBesideThePondTheHillIsShadedAndThePondMovesBeforeTheSky) {
+  const Vec3f eye(-15, 12, -55), target(-55, 0, -80);
+  const std::vector<uint8_t> a = DrawFrom(eye, target);
+  ASSERT_FALSE(a.empty());
+  if (const char* out = getenv("KALVU_WATER_PICTURE")) {
+    std::ofstream f(out, std::ios::binary);
+    f << "P6\n" << vw << " " << vh << "\n255\n";
+    for (long i = 0; i < vw * vh; ++i) f.write(reinterpret_cast<const char*>(&a[4 * i]), 3);
+  }
+  // The pixels of a surface: those that change when its node is hidden.
+  const auto pixelsOf = [&](const char* name) {
+    Node_K* n = NodeOf(name);
+    n->EnableFlag(Node_K::NF_HIDDEN);
+    const std::vector<uint8_t> without = DrawFrom(eye, target);
+    n->DisableFlag(Node_K::NF_HIDDEN);
+    std::vector<long> out;
+    for (long i = 0; i < vw * vh && !without.empty(); ++i)
+      if (std::memcmp(&a[4 * i], &without[4 * i], 3) != 0) out.push_back(i);
+    return out;
+  };
+  const std::vector<long> hill = pixelsOf(DemoHill::kHill);
+  const std::vector<long> pond = pixelsOf(DemoWater::kPond);
+  EXPECT_GT(hill.size(), 2000u) << "the hill is in view";
+  EXPECT_GT(pond.size(), 500u) << "the pond is in view";
+  // Shaded: the hill's slopes take many shades of grey.
+  std::vector<bool> shades(256, false);
+  for (long i : hill) shades[(a[4 * i] + a[4 * i + 1] + a[4 * i + 2]) / 3] = true;
+  EXPECT_GT(std::count(shades.begin(), shades.end(), true), 12);
+  // The top row is the sky's blue.
+  long blue = 0;
+  for (long x = 0; x < vw; ++x) blue += a[4 * x + 2] > a[4 * x] + 20;
+  EXPECT_GT(blue, vw / 2);
+  // A second later the pond's pixels have changed.
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  _CoreMainLoop();
+  const std::vector<uint8_t> b = DrawFrom(eye, target);
+  ASSERT_EQ(b.size(), a.size());
+  long moved = 0;
+  for (long i : pond) moved += std::memcmp(&a[4 * i], &b[4 * i], 3) != 0;
+  EXPECT_GT(moved, static_cast<long>(pond.size()) / 20);
 }
