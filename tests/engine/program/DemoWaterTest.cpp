@@ -187,7 +187,9 @@ TEST_F(DemoWaterTest, TheFrameDrawsTheHillAndThePondInFrontOfTheSkyAndTheWaterMo
 }
 
 // Not yet passing: from this view the frame shows the sky box alone; the
-// hill's and the pond's patches do not reach the GL frame.
+// world does not call the hill's and the pond's drawing for this camera
+// (their cache entries are not refreshed), while the program's own camera
+// draws them.
 TEST_F(DemoWaterTest, DISABLED_SeenFromBesideThePondTheHillIsShadedAndThePondMovesBeforeTheSky) {
   const Vec3f eye(-15, 12, -55), target(-55, 0, -80);
   const std::vector<uint8_t> a = DrawFrom(eye, target);
