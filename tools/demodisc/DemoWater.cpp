@@ -80,14 +80,15 @@ uint32_t AddPond(BigFileWriter& w, WorldRecord& world, uint32_t prev, uint32_t n
 }
 
 void AddWarp(BigFileWriter& w, WorldRecord& world) {
-  // The top face light, the sides paler towards the horizon, the floor dark.
+  // Dim blues, so that what is added over the sky (lens flares) still shows:
+  // the top deepest, the sides paler, the floor dark.
   struct Face {
     const char* name;
     float color[3];
   };
   const Face faces[6] = {
-      {"SKY_TOP", {0.35f, 0.55f, 0.95f}},  {"SKY_FLOOR", {0.2f, 0.25f, 0.3f}}, {"SKY_EAST", {0.5f, 0.7f, 0.95f}},
-      {"SKY_NORTH", {0.55f, 0.72f, 0.95f}}, {"SKY_SOUTH", {0.5f, 0.68f, 0.9f}}, {"SKY_WEST", {0.45f, 0.65f, 0.92f}},
+      {"SKY_TOP", {0.08f, 0.15f, 0.45f}},  {"SKY_FLOOR", {0.06f, 0.07f, 0.1f}}, {"SKY_EAST", {0.1f, 0.2f, 0.5f}},
+      {"SKY_NORTH", {0.12f, 0.22f, 0.5f}}, {"SKY_SOUTH", {0.1f, 0.2f, 0.48f}}, {"SKY_WEST", {0.1f, 0.19f, 0.47f}},
   };
   WarpRecord warp;
   for (int i = 0; i < 6; ++i) {
