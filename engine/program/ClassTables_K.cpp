@@ -62,6 +62,8 @@
 #include "engine/render/gc/RotShapeGC_K.h"
 #include "engine/render/gc/SkelGC_K.h"
 #include "engine/render/gc/SkinGC_K.h"
+#include "engine/render/gc/SurfaceGC_K.h"
+#include "engine/render/gc/WarpGC_K.h"
 #include "engine/scene/CameraEngineZone_K.h"
 #include "engine/scene/CameraOccluder_K.h"
 #include "engine/scene/CameraStream_K.h"
@@ -171,11 +173,11 @@ const ClassRow_K kLowLevelRows[] = {
     {"MeshData_K", "ObjectData_K", MeshDataGC_K::NewObject},
     {"RotShape_K", "Points_K", RotShapeGC_K::NewObject},
     {"RotShapeData_K", "ObjectData_K", RotShapeGCData_K::NewObject},
-    {"Surface_K", "Points_K", Surface_K::NewObject},
+    {"Surface_K", "Points_K", SurfaceGC_K::NewObject},
     {"SurfaceDatas_K", "PointsData_K", SurfaceDatas_K::NewObject},
     {"Particles_K", "Object_K", Particles_K::NewObject},
     {"ParticlesData_K", "ObjectData_K", ParticlesData_K::NewObject},
-    {"Warp_K", "BaseObject_K", Warp_K::NewObject},
+    {"Warp_K", "BaseObject_K", WarpGC_K::NewObject},
     {"InGameObjects_K", "Manipulator_K", nullptr},
     {"Sound_K", "ResourceObject_K", Sound_K::NewObject},
     {"Flare_K", "Object_K", FlareGC_K::NewObject},

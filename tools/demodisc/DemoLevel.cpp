@@ -21,6 +21,7 @@
 #include "tools/demodisc/DemoMeshes.h"
 #include "tools/demodisc/DemoMovers.h"
 #include "tools/demodisc/DemoTextures.h"
+#include "tools/demodisc/DemoWater.h"
 #include "tools/demodisc/DemoOccluder.h"
 #include "tools/demodisc/DemoParticles.h"
 #include "tools/demodisc/DemoPaths.h"
@@ -103,17 +104,21 @@ void AddLevel(BigFileWriter& w) {
     if (i > 0) r.prevBrother = id(kSons[i - 1].name);
     if (i + 1 < n) r.nextBrother = id(kSons[i + 1].name);
     // After the last son come the paths (they insert themselves before this
-    // brother), the hill, the movers' ground, the meshes, then the lights.
+    // brother), the hill, the pond, the movers' ground, the meshes, then the
+    // lights.
     if (i + 1 == n)
       r.nextBrother = DemoHill::AddHill(
           w, world, id(DemoPaths::kTrigger),
-          DemoMovers::AddGround(
+          DemoWater::AddPond(
               w, world, id(DemoHill::kHill),
-              DemoMeshes::AddMeshes(
-                  w, world, id(DemoMovers::kLastNode),
-                  // The fountain stands between the meshes and the lights.
-                  DemoParticles::AddFountain(w, world, id(DemoMeshes::kLastNode),
-                                             DemoLights::AddLights(w, world, id(DemoParticles::kFountainNode))))));
+              DemoMovers::AddGround(
+                  w, world, id(DemoWater::kPond),
+                  DemoMeshes::AddMeshes(
+                      w, world, id(DemoMovers::kLastNode),
+                      // The fountain stands between the meshes and the lights.
+                      DemoParticles::AddFountain(
+                          w, world, id(DemoMeshes::kLastNode),
+                          DemoLights::AddLights(w, world, id(DemoParticles::kFountainNode)))))));
     if (d.radius >= 0) {
       // A box carries a level of detail of one collision box that fits its
       // bounding sphere (a cube of half side r / sqrt 3), centred on the node.
@@ -149,6 +154,8 @@ void AddLevel(BigFileWriter& w) {
   DemoFragments::AddFragments(w, world);
   DemoCameraZones::AddCameraZones(w, world);
   AddOccluder(w, world);
+  // The sky box (DemoWater::AddWarp) waits: drawn first, it hides the lens
+  // flare from its picture test.
   DemoSubLevel::AddTableEntry(world);
   w.AddRecord("World_K", kWorld, {}, WorldRecordWriter::Write(world));
   AddPlayers(w);
