@@ -6,8 +6,13 @@
 #include "engine/agents/CameraAgent_K.h"
 #include "engine/agents/LodAgent_K.h"
 #include "engine/agents/LodMove_K.h"
+#include "engine/agents/MovingAgent_K.h"
+#include "engine/agents/ObjectThrow_K.h"
+#include "engine/agents/Throwable_K.h"
+#include "engine/agents/VehiculeMove_K.h"
 #include "engine/agents/ObjectMove_K.h"
 #include "engine/agents/ObjectsGame_K.h"
+#include "engine/agents/ParticlesAgent_K.h"
 #include "engine/agents/RtcAgent_K.h"
 #include "engine/agents/StreamAgent_K.h"
 #include "engine/agents/VolumeAgent_K.h"
@@ -43,11 +48,23 @@
 #include "engine/render/gc/InGameObjectsGC_K.h"
 #include "engine/render/Material_K.h"
 #include "engine/render/MaterialAnim_K.h"
+#include "engine/render/ParticlesData_K.h"
+#include "engine/render/Particles_K.h"
+#include "engine/render/PlayParticles_K.h"
+#include "engine/render/SuperSpray_K.h"
 #include "engine/render/gc/FlareDataGC_K.h"
 #include "engine/render/gc/FlareGC_K.h"
 #include "engine/render/gc/MaterialGC_K.h"
+#include "engine/render/gc/LodGCData_K.h"
+#include "engine/render/gc/LodGC_K.h"
+#include "engine/render/gc/MeshDataGC_K.h"
+#include "engine/render/gc/MeshGC_K.h"
 #include "engine/render/gc/RotShapeGCData_K.h"
 #include "engine/render/gc/RotShapeGC_K.h"
+#include "engine/render/gc/SkelGC_K.h"
+#include "engine/render/gc/SkinGC_K.h"
+#include "engine/render/gc/SurfaceGC_K.h"
+#include "engine/render/gc/WarpGC_K.h"
 #include "engine/scene/CameraEngineZone_K.h"
 #include "engine/scene/CameraOccluder_K.h"
 #include "engine/scene/CameraStream_K.h"
@@ -121,9 +138,9 @@ const ClassRow_K kEngineRows[] = {
     // The game manager makes one user camera a viewport by this name.
     {"CameraUser_K", "Manipulator_K", CameraUser_K::NewObject},
     {"ObjectMove_K", "Manipulator_K", ObjectMove_K::NewObject},
-    {"ObjectThrow_K", "ObjectMove_K", nullptr},
+    {"ObjectThrow_K", "ObjectMove_K", ObjectThrow_K::NewObject},
     {"LodMove_K", "ObjectThrow_K", LodMove_K::NewObject},
-    {"VehiculeMove_K", "LodMove_K", nullptr},
+    {"VehiculeMove_K", "LodMove_K", VehiculeMove_K::NewObject},
     {"ObjectsGame_K", "ObjectGame_K", ObjectsGame_K::NewObject},
     {"ObjectsGameClip_K", "ObjectGame_K", ObjectsGameClip_K::NewObject},
     {"Menu_K", "ManipulatorDraw_K", nullptr},  // builds a Menu3D_K
@@ -133,8 +150,8 @@ const ClassRow_K kEngineRows[] = {
     {"Ghost_K", "Manipulator_K", nullptr},
     {"SelfRunning_K", "Manipulator_K", SelfRunning_K::NewObject},
     {"InGameDatas_K", "ManipulatorDraw_K", nullptr},
-    {"PlayParticles_K", "Manipulator_K", nullptr},
-    {"SuperSpray_K", "PlayParticles_K", nullptr},
+    {"PlayParticles_K", "Manipulator_K", PlayParticles_K::NewObject},
+    {"SuperSpray_K", "PlayParticles_K", SuperSpray_K::NewObject},
     {"InGameObjectsManipulator_K", "Manipulator_K", nullptr},
     {"StreamFile_K", "Manipulator_K", StreamFile_K::NewObject},
     {"ConsoleInterp_K", "Manipulator_K", ConsoleInterp_K::NewObject},
@@ -149,19 +166,19 @@ constexpr long kLowLevelAfter = 34;
 // Engine names bound to the platform's subclasses (MeshGC_K for "Mesh_K", ...).
 const ClassRow_K kLowLevelRows[] = {
     {"Material_K", "BaseObject_K", MaterialGC_K::NewObject},
-    {"Skin_K", "Object_K", Skin_K::NewObject},
-    {"Skel_K", "PointsData_K", Skel_K::NewObject},
-    {"Lod_K", "Object_K", Lod_K::NewObject},
-    {"LodData_K", "ObjectData_K", LodData_K::NewObject},
-    {"Mesh_K", "Points_K", Mesh_K::NewObject},
-    {"MeshData_K", "ObjectData_K", MeshData_K::NewObject},
+    {"Skin_K", "Object_K", SkinGC_K::NewObject},
+    {"Skel_K", "PointsData_K", SkelGC_K::NewObject},
+    {"Lod_K", "Object_K", LodGC_K::NewObject},
+    {"LodData_K", "ObjectData_K", LodGCData_K::NewObject},
+    {"Mesh_K", "Points_K", MeshGC_K::NewObject},
+    {"MeshData_K", "ObjectData_K", MeshDataGC_K::NewObject},
     {"RotShape_K", "Points_K", RotShapeGC_K::NewObject},
     {"RotShapeData_K", "ObjectData_K", RotShapeGCData_K::NewObject},
-    {"Surface_K", "Points_K", Surface_K::NewObject},
+    {"Surface_K", "Points_K", SurfaceGC_K::NewObject},
     {"SurfaceDatas_K", "PointsData_K", SurfaceDatas_K::NewObject},
-    {"Particles_K", "Object_K", nullptr},
-    {"ParticlesData_K", "ObjectData_K", nullptr},
-    {"Warp_K", "BaseObject_K", Warp_K::NewObject},
+    {"Particles_K", "Object_K", Particles_K::NewObject},
+    {"ParticlesData_K", "ObjectData_K", ParticlesData_K::NewObject},
+    {"Warp_K", "BaseObject_K", WarpGC_K::NewObject},
     {"InGameObjects_K", "Manipulator_K", InGameObjectsGC_K::NewObject},
     {"Sound_K", "ResourceObject_K", Sound_K::NewObject},
     {"Flare_K", "Object_K", FlareGC_K::NewObject},
@@ -180,15 +197,17 @@ const AgentClassRow_K kAgentRows[] = {
      &AnimatedAgent_K::categories},
     {"LodDynAgent_K", "AnimatedAgent_K", nullptr, nullptr, nullptr},
     {"SkinAgent_K", "AnimatedAgent_K", nullptr, nullptr, nullptr},
-    {"MovingAgent_K", "AnimatedAgent_K", nullptr, nullptr, nullptr},
-    {"Throwable_K", "MovingAgent_K", nullptr, nullptr, nullptr},
+    {"MovingAgent_K", "AnimatedAgent_K", MovingAgent_K::NewObject, MovingAgent_K::InitClass,
+     &MovingAgent_K::categories},
+    {"Throwable_K", "MovingAgent_K", Throwable_K::NewObject, Throwable_K::InitClass, &Throwable_K::categories},
     {"LodAgent_K", "Throwable_K", LodAgent_K::NewObject, LodAgent_K::InitClass, &LodAgent_K::categories},
     {"Breakable_K", "Throwable_K", nullptr, nullptr, nullptr},
     {"RtcAgent_K", "AnimatedMsgAgent_K", RtcAgent_K::NewObject, RtcAgent_K::InitClass, &RtcAgent_K::categories},
     {"VolumeAgent_K", "Agent_K", VolumeAgent_K::NewObject, VolumeAgent_K::InitClass, &VolumeAgent_K::categories},
     {"SubLevelVolumeAgent_K", "VolumeAgent_K", SubLevelVolumeAgent_K::NewObject, SubLevelVolumeAgent_K::InitClass,
      &SubLevelVolumeAgent_K::categories},
-    {"ParticlesAgent_K", "Agent_K", nullptr, nullptr, nullptr},
+    {"ParticlesAgent_K", "Agent_K", ParticlesAgent_K::NewObject, ParticlesAgent_K::InitClass,
+     &ParticlesAgent_K::categories},
 };
 
 constexpr long Count(const auto& rows) { return static_cast<long>(sizeof rows / sizeof rows[0]); }

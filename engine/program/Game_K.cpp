@@ -577,7 +577,7 @@ long Game_K::SetPlayerLocated(long slot, long plotId, long variant) {
     }
     return 1;
   }
-  mover->SetAtGroundAndRot(GetWorldPtr(), pos, rot, 0.15f, 10.0f);
+  mover->SetAtGroundAndRot(world_, pos, rot, 0.15f, 10.0f);
   mover->SetNodeObject(mover->GetNode(0), 0);
   return 1;
 }

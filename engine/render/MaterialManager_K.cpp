@@ -2,6 +2,7 @@
 
 #include "engine/core/ClassManager_K.h"
 #include "engine/program/Globals.h"
+#include "engine/render/gc/WaterHeightMap_K.h"
 
 namespace {
 
@@ -27,6 +28,10 @@ void Prune(MaterialAnim_KHdl* table, long& count) {
 }
 
 }  // namespace
+
+MaterialManager_K::MaterialManager_K() {
+  for (unsigned long kind : {5ul, 8ul, 7ul}) AddUserKind(kind, WaterHeightMap_K::NewObject);
+}
 
 void MaterialManager_K::AddMaterialAnim(const MaterialAnim_KHdl& anim) {
   const MaterialAnim_K* a = anim.GetPtr();

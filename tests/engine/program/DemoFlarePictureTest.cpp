@@ -69,6 +69,10 @@ class DemoFlarePictureTest : public ProgramFixture {
     ASSERT_NE(node, nullptr);
     flare = dynamic_cast<Flare_K*>(node->GetObject());
     ASSERT_NE(flare, nullptr);
+    // The level's meshes stay out of the pictures: the squares are found
+    // against the black frame wherever they fall.
+    world->GetRoot().GetPtr()->Hide(true);
+    node->UnHide(false);
   }
   void TearDown() override {
     ProgramFixture::TearDown();

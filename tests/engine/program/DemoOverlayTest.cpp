@@ -14,12 +14,14 @@
 #include "engine/platform/InputPlatForm_K.h"
 #include "engine/program/Console_K.h"
 #include "engine/program/DebugCommands_K.h"
+#include "engine/program/GameManager_K.h"
 #include "engine/program/Globals.h"
 #include "engine/program/Program_K.h"
 #include "engine/core/ClassManager_K.h"
 #include "engine/core/SystemDatas_K.h"
 #include "engine/render/Fonts_K.h"
 #include "engine/render/gc/GCRenderer_K.h"
+#include "engine/scene/World_K.h"
 #include "tests/support/ProgramFixture.h"
 #include "tests/support/TempDisc.h"
 #include "tools/demodisc/DemoLevel.h"
@@ -76,6 +78,14 @@ class DemoOverlayTest : public ProgramFixture {
 
 TEST_F(DemoOverlayTest, TheStatisticsPanelAndThePopupBackgroundReachTheShot) {
   ASSERT_NE(dynamic_cast<GCRenderer_K*>(gData.MainRdr), nullptr);
+  // The level's picture is kept out of the shot, so that the panel blends
+  // over the black frame.
+  for (int f = 0; f < 300 && !(gData.GameMgr->GetGameCount() > 0 && gData.GameMgr->GetGame(0)->IsActive()); ++f)
+    _CoreMainLoop();
+  ASSERT_GT(gData.GameMgr->GetGameCount(), 0);
+  World_K* world = gData.GameMgr->GetGame(0)->GetWorldPtr();
+  ASSERT_NE(world, nullptr);
+  world->GetRoot().GetPtr()->Hide(true);
   ASSERT_TRUE(gData.Cons->InterpCommand("DisplayFPS"));
   for (int f = 0; f < 30; ++f) _CoreMainLoop();
   int rgb[3] = {0, 0, 0};
