@@ -45,6 +45,7 @@
 #include "engine/program/Globals.h"
 #include "engine/render/Bitmap_K.h"
 #include "engine/render/Fonts_K.h"
+#include "engine/render/gc/InGameObjectsGC_K.h"
 #include "engine/render/Material_K.h"
 #include "engine/render/MaterialAnim_K.h"
 #include "engine/render/ParticlesData_K.h"
@@ -178,7 +179,7 @@ const ClassRow_K kLowLevelRows[] = {
     {"Particles_K", "Object_K", Particles_K::NewObject},
     {"ParticlesData_K", "ObjectData_K", ParticlesData_K::NewObject},
     {"Warp_K", "BaseObject_K", WarpGC_K::NewObject},
-    {"InGameObjects_K", "Manipulator_K", nullptr},
+    {"InGameObjects_K", "Manipulator_K", InGameObjectsGC_K::NewObject},
     {"Sound_K", "ResourceObject_K", Sound_K::NewObject},
     {"Flare_K", "Object_K", FlareGC_K::NewObject},
     {"FlareData_K", "ObjectData_K", FlareDataGC_K::NewObject},

@@ -14,6 +14,7 @@
 #include "tools/bigfile/WorldRecordWriter.h"
 #include "tools/demodisc/DemoAnimations.h"
 #include "tools/demodisc/DemoCameraZones.h"
+#include "tools/demodisc/DemoFont.h"
 #include "tools/demodisc/DemoFragments.h"
 #include "tools/demodisc/DemoHill.h"
 #include "tools/demodisc/DemoLights.h"
@@ -91,6 +92,8 @@ void AddLevel(BigFileWriter& w) {
   world.root = id("ROOT");
   DemoTextures::AddTextures(w);
   DemoMaterials::AddMaterials(w);
+  // The font of "LoadFOnt DEMO".
+  DemoFont::AddFont(w);
 
   NodeRecord root = At(0, 0, 0);
   root.headSon = id(kSons[0].name);

@@ -54,6 +54,8 @@ class DemoFlarePictureTest : public ProgramFixture {
     std::string error;
     ASSERT_TRUE(DemoLevel::WriteDisc(disc.Root(), kUserTsc, error)) << error;
     Start();
+    // Bloom (on by default) blurs the picture these checks read: off.
+    gData.MainRdr->DisableEffectFlag(0x800);
     testing::internal::CaptureStdout();
     ASSERT_TRUE(gData.Cons->InterpCommand("BSource User.tsc"));
     for (int f = 0; f < 300 && !(gData.GameMgr->GetGameCount() > 0 && gData.GameMgr->GetGame(0)->IsActive()); ++f)

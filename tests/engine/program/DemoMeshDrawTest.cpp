@@ -54,6 +54,8 @@ class DemoMeshDrawTest : public ProgramFixture {
     std::string error;
     ASSERT_TRUE(DemoLevel::WriteDisc(disc.Root(), kUserTsc, error)) << error;
     Start();
+    // Bloom (on by default) blurs the picture these checks read: off.
+    gData.MainRdr->DisableEffectFlag(0x800);
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     ASSERT_TRUE(gData.Cons->InterpCommand("BSource User.tsc"));

@@ -17,6 +17,9 @@
 #include "engine/program/GameManager_K.h"
 #include "engine/program/Globals.h"
 #include "engine/program/Program_K.h"
+#include "engine/core/ClassManager_K.h"
+#include "engine/core/SystemDatas_K.h"
+#include "engine/render/Fonts_K.h"
 #include "engine/render/gc/GCRenderer_K.h"
 #include "engine/scene/World_K.h"
 #include "tests/support/ProgramFixture.h"
@@ -87,8 +90,9 @@ TEST_F(DemoOverlayTest, TheStatisticsPanelAndThePopupBackgroundReachTheShot) {
   for (int f = 0; f < 30; ++f) _CoreMainLoop();
   int rgb[3] = {0, 0, 0};
   std::string tga = Shot();
-  ASSERT_TRUE(Pixel(tga, 540, 460, rgb)) << tga;
-  // 2 x (0.1, 0.2, 0.2) at 0.6 over black.
+  // Between the lines of the text, the panel: 2 x (0.1, 0.2, 0.2) at 0.6
+  // over black.
+  ASSERT_TRUE(Pixel(tga, 540, 418, rgb)) << tga;
   EXPECT_NEAR(rgb[0], 30, 2);
   EXPECT_NEAR(rgb[1], 61, 2);
   EXPECT_NEAR(rgb[2], 61, 2);
@@ -104,6 +108,43 @@ TEST_F(DemoOverlayTest, TheStatisticsPanelAndThePopupBackgroundReachTheShot) {
   tga = Shot();
   ASSERT_TRUE(Pixel(tga, 20, 36, rgb));
   for (int c : rgb) EXPECT_NEAR(c, 102, 2);  // grey 0.2 doubled, opaque
+}
+
+// The largest red, green or blue value ImageMagick finds in a rectangle of
+// the shot.
+int MaxIn(const std::string& tga, int x, int y, int w, int h) {
+  const std::string cmd = "convert '" + tga + "' -crop " + std::to_string(w) + "x" + std::to_string(h) + "+" +
+                          std::to_string(x) + "+" + std::to_string(y) + " +repage -format '%[fx:int(255*maxima)]' info: 2>&1";
+  std::string out;
+  if (FILE* p = popen(cmd.c_str(), "r")) {
+    char buf[256];
+    while (std::fgets(buf, sizeof buf, p)) out += buf;
+    pclose(p);
+  }
+  int v = -1;
+  return std::sscanf(out.c_str(), "%d", &v) == 1 ? v : -1;
+}
+
+TEST_F(DemoOverlayTest, TheDemoFontLoadsAndTheStatisticsTextIsDrawnInThePanel) {
+  ASSERT_TRUE(gData.Cons->InterpCommand("DisplayFPS"));
+  for (int fr = 0; fr < 30; ++fr) _CoreMainLoop();
+  // "LoadFOnt DEMO" of the start-up script.
+  ASSERT_NE(gData.SystemDatas, nullptr);
+  const long font = gData.SystemDatas->GetFontId(Name_K("DB:>DEMO.TFONT"));
+  ASSERT_GE(font, 0);
+  const Fonts_K* f = gData.SystemDatas->GetFonts()[font].GetPtr();
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->GetSizeStr("Kalvu"), 40);
+  EXPECT_EQ(f->GetSizeChar("\xC3\xA9"), 8);
+  ASSERT_NE(f->GetPage(0).GetPtr(), nullptr);
+
+  const std::string tga = Shot();
+  // The panel's first lines ("Time:", "Fps:"): white glyphs under the
+  // translucent panel, well above its 61.
+  EXPECT_GT(MaxIn(tga, 430, 440, 200, 20), 140);
+  int rgb[3] = {0, 0, 0};
+  ASSERT_TRUE(Pixel(tga, 425, 400, rgb));
+  EXPECT_LT(rgb[0] + rgb[1] + rgb[2], 3 * 100);  // the panel's edge, left of the text
 }
 
 }  // namespace
