@@ -1,7 +1,8 @@
 // The demo's lens flare on the GL device: viewport 0 drawn facing the lamp
 // puts the flare's three squares on the line from the screen centre toward
 // the lamp, farther and larger in element order, on the lamp's side of the
-// screen, and "ScreenShot" writes them.
+// screen, and "ScreenShot" writes them; with Box3 in front of the lamp the
+// visibility query hides them all.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -221,6 +222,18 @@ TEST_F(DemoFlarePictureTest, TheSquaresLieOnTheLineFromTheCentreTowardTheLampAnd
   ASSERT_EQ(bytes.size(), 18u + 640u * 480u * 3u);
   const uint8_t* p = &bytes[18 + static_cast<std::size_t>((sy * 640 + sx) * 3)];
   EXPECT_EQ((std::vector<int>{p[2], p[1], p[0]}), want);
+}
+
+TEST_F(DemoFlarePictureTest, WithBox3BetweenTheCameraAndTheLampNoSquareIsDrawn) {
+  const Vec3f lamp(DemoMeshes::kFlareAt[0], DemoMeshes::kFlareAt[1], DemoMeshes::kFlareAt[2]);
+  // Low in front of Box3, looking up at the lamp over it: the line of sight
+  // crosses the box's front face.
+  const Vec3f eye(0, 0.3f, 36.5f);
+  EXPECT_FALSE(Squares(eye, lamp).empty());  // the box hidden: the lamp is seen
+  Node_K* box = world->GetNodeByName(Name_K("Box3")).GetPtr();
+  ASSERT_NE(box, nullptr);
+  box->UnHide(false);
+  EXPECT_TRUE(Squares(eye, lamp).empty());
 }
 
 }  // namespace
