@@ -28,8 +28,7 @@
 #include "engine/scene/Camera_K.h"
 #include "engine/scene/LightData_K.h"
 #include "engine/scene/World_K.h"
-#include "tests/support/ProgramFixture.h"
-#include "tests/support/TempDisc.h"
+#include "tests/support/GlDemoFixture.h"
 #include "tools/demodisc/DemoLevel.h"
 #include "tools/demodisc/DemoLights.h"
 #include "tools/demodisc/DemoSkin.h"
@@ -39,47 +38,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kUserTsc = std::string(KALVU_TEST_DATA) + "/../../demo/disc/USER.TSC";
-
-class DemoMeshDrawTest : public ProgramFixture {
+class DemoMeshDrawTest : public GlDemoFixture {
  protected:
   void SetUp() override {
-    ProgramFixture::SetUp();
-    std::string tmpl = (fs::temp_directory_path() / "kalvu-mesh-XXXXXX").string();
-    shots = mkdtemp(tmpl.data());
-    host::Options o = host::GetOptions();
-    o.shots = shots;
-    host::SetOptions(o);
-    UseGlDevice();
-    std::string error;
-    ASSERT_TRUE(DemoLevel::WriteDisc(disc.Root(), kUserTsc, error)) << error;
-    Start();
-    // Bloom (on by default) blurs the picture these checks read: off.
-    gData.MainRdr->DisableEffectFlag(0x800);
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    ASSERT_TRUE(gData.Cons->InterpCommand("BSource User.tsc"));
+    GlDemoFixture::SetUp();
+    StartOnGl("mesh", false, true);
+    if (HasFatalFailure()) return;
     for (int f = 0; f < 300 && !(gData.GameMgr->GetGameCount() > 0 && gData.GameMgr->GetGame(0)->IsActive()); ++f)
       _CoreMainLoop();
     for (int f = 0; f < 10; ++f) _CoreMainLoop();
-    said = testing::internal::GetCapturedStdout();
-    errors = testing::internal::GetCapturedStderr();
-    ASSERT_GT(gData.GameMgr->GetGameCount(), 0) << said;
-    world = gData.GameMgr->GetGame(0)->GetWorldPtr();
-    ASSERT_NE(world, nullptr);
+    RunUntilShown();
   }
-  void TearDown() override {
-    ProgramFixture::TearDown();
-    std::error_code ec;
-    fs::remove_all(shots, ec);
-  }
-  Node_K* NodeOf(const char* name) const { return world->GetNodeByName(Name_K(name)).GetPtr(); }
   // Takes the shot of the last frame.
-  bool Shot() {
-    ScreenShotCounter = 0;
-    EXPECT_TRUE(gData.Cons->InterpCommand("ScreenShot"));
-    std::ifstream in(shots + "/KALVU_000.TGA", std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  bool TakeShot() {
+    bytes = ReadFile(Shot());
     if (const char* keep = std::getenv("KALVU_KEEP_SHOT"))
       fs::copy_file(shots + "/KALVU_000.TGA", keep, fs::copy_options::overwrite_existing);
     return bytes.size() == 18u + 640u * 480u * 3u;
@@ -92,10 +64,7 @@ class DemoMeshDrawTest : public ProgramFixture {
     return {p[2], p[1], p[0]};
   }
 
-  TempDisc disc;
-  std::string shots, said, errors;
   std::vector<uint8_t> bytes;
-  World_K* world = nullptr;
 };
 
 TEST_F(DemoMeshDrawTest, TheBoxesGroundAndPlayerLoadAsConsoleDrawables) {
@@ -147,7 +116,7 @@ TEST_F(DemoMeshDrawTest, TheShotShowsBox3InItsTexelTimesItsLighting) {
   renderer->BeginRender();
   renderer->Draw(0.0f);
   renderer->EndRender(0.0f);
-  ASSERT_TRUE(Shot());
+  ASSERT_TRUE(TakeShot());
   // A point of the face towards the camera (the box's -z face: u along x,
   // v down y) at the centre of texel (18, 18), on the screen through
   // viewport 0's view and projection.

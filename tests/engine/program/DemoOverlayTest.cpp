@@ -22,15 +22,12 @@
 #include "engine/render/Fonts_K.h"
 #include "engine/render/gc/GCRenderer_K.h"
 #include "engine/scene/World_K.h"
-#include "tests/support/ProgramFixture.h"
-#include "tests/support/TempDisc.h"
+#include "tests/support/GlDemoFixture.h"
 #include "tools/demodisc/DemoLevel.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-const std::string kUserTsc = std::string(KALVU_TEST_DATA) + "/../../demo/disc/USER.TSC";
 
 // The pixel ImageMagick reads at (x, y) of the shot, as "srgb(r,g,b)".
 bool Pixel(const std::string& tga, int x, int y, int rgb[3]) {
@@ -45,35 +42,12 @@ bool Pixel(const std::string& tga, int x, int y, int rgb[3]) {
   return std::sscanf(out.c_str(), "srgb(%d,%d,%d)", &rgb[0], &rgb[1], &rgb[2]) == 3;
 }
 
-class DemoOverlayTest : public ProgramFixture {
+class DemoOverlayTest : public GlDemoFixture {
  protected:
   void SetUp() override {
-    ProgramFixture::SetUp();
-    std::string tmpl = (fs::temp_directory_path() / "kalvu-overlay-XXXXXX").string();
-    shots = mkdtemp(tmpl.data());
-    host::Options o = host::GetOptions();
-    o.shots = shots;
-    host::SetOptions(o);
-    UseGlDevice();
-    std::string error;
-    ASSERT_TRUE(DemoLevel::WriteDisc(disc.Root(), kUserTsc, error)) << error;
-    Start();
-    testing::internal::CaptureStdout();
-    ASSERT_TRUE(gData.Cons->InterpCommand("BSource User.tsc"));
+    GlDemoFixture::SetUp();
+    StartOnGl("overlay", true);
   }
-  void TearDown() override {
-    testing::internal::GetCapturedStdout();
-    ProgramFixture::TearDown();
-    std::error_code ec;
-    fs::remove_all(shots, ec);
-  }
-  std::string Shot() {
-    ScreenShotCounter = 0;
-    EXPECT_TRUE(gData.Cons->InterpCommand("ScreenShot"));
-    return shots + "/KALVU_000.TGA";
-  }
-  TempDisc disc;
-  std::string shots;
 };
 
 TEST_F(DemoOverlayTest, TheStatisticsPanelAndThePopupBackgroundReachTheShot) {

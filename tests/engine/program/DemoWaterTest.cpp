@@ -31,8 +31,7 @@
 #include "engine/scene/Camera_K.h"
 #include "engine/scene/World_K.h"
 #include "tests/support/GfxTestUtil.h"
-#include "tests/support/ProgramFixture.h"
-#include "tests/support/TempDisc.h"
+#include "tests/support/GlDemoFixture.h"
 #include "tools/demodisc/DemoHill.h"
 #include "tools/demodisc/DemoLevel.h"
 #include "tools/demodisc/DemoWater.h"
@@ -41,46 +40,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kUserTsc = std::string(KALVU_TEST_DATA) + "/../../demo/disc/USER.TSC";
 constexpr long kW = 640, kH = 480;
 
-class DemoWaterTest : public ProgramFixture {
+class DemoWaterTest : public GlDemoFixture {
  protected:
   void SetUp() override {
-    ProgramFixture::SetUp();
-    std::string tmpl = (fs::temp_directory_path() / "kalvu-water-XXXXXX").string();
-    shots = mkdtemp(tmpl.data());
-    host::Options o = host::GetOptions();
-    o.shots = shots;
-    host::SetOptions(o);
-    UseGlDevice();
-    std::string error;
-    ASSERT_TRUE(DemoLevel::WriteDisc(disc.Root(), kUserTsc, error)) << error;
-    Start();
-    testing::internal::CaptureStdout();
-    ASSERT_TRUE(gData.Cons->InterpCommand("BSource User.tsc"));
-    for (int f = 0; f < 300 && !(gData.GameMgr->GetGameCount() > 0 && gData.GameMgr->GetGame(0)->IsActive()); ++f)
-      _CoreMainLoop();
-    said = testing::internal::GetCapturedStdout();
-    ASSERT_GT(gData.GameMgr->GetGameCount(), 0) << said;
-    world = gData.GameMgr->GetGame(0)->GetWorldPtr();
-    ASSERT_NE(world, nullptr);
+    GlDemoFixture::SetUp();
+    StartOnGl("water", true);
+    if (!HasFatalFailure()) RunUntilShown();
   }
-  void TearDown() override {
-    ProgramFixture::TearDown();
-    std::error_code ec;
-    fs::remove_all(shots, ec);
-  }
-  Node_K* NodeOf(const char* name) const { return world->GetNodeByName(Name_K(name)).GetPtr(); }
 
   // A frame of the program, then its shot as rows of B, G, R from the top.
-  std::vector<uint8_t> Shot() {
+  std::vector<uint8_t> ShotRows() {
     _CoreMainLoop();
-    ScreenShotCounter = 0;
-    EXPECT_TRUE(gData.Cons->InterpCommand("ScreenShot"));
-    const std::string tga = shots + "/KALVU_000.TGA";
-    std::ifstream in(tga, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    std::vector<uint8_t> bytes = ReadFile(Shot());
     EXPECT_EQ(bytes.size(), 18u + kW * kH * 3u);
     if (bytes.size() != 18u + kW * kH * 3u) return {};
     // The file's rows run from the bottom unless its descriptor says otherwise.
@@ -102,35 +75,6 @@ class DemoWaterTest : public ProgramFixture {
     return out;
   }
 
-  // Viewport 0 drawn by the GL renderer with the camera at eye looking at
-  // target: its pixels, R, G, B, A rows from the top.
-  std::vector<uint8_t> DrawFrom(const Vec3f& eye, const Vec3f& target) {
-    auto* renderer = dynamic_cast<GCRenderer_K*>(gData.MainRdr);
-    Viewport_K& vp = renderer->viewports[0];
-    Node_K* camNode = Node_KHdl(vp.GetCamera()).GetPtr();
-    auto* camera = camNode ? dynamic_cast<Camera_K*>(camNode->GetObject()) : nullptr;
-    if (!camera) {
-      ADD_FAILURE() << "viewport 0 has no camera";
-      return {};
-    }
-    camNode->SetFromWorldTrans(eye);
-    camNode->Changed();
-    camNode->InitNode(false);
-    camera->SetFarClip(200.0f);
-    camera->SetTarget(target);
-    camera->UpdateObject(camNode, nullptr);
-    vp.UpdateFrustrum();
-    camera->NoOcclusion();
-    renderer->BeginRender();
-    renderer->Draw(0, 0.0f);
-    vp.GetPosAndSize(vx, vy, vw, vh);
-    return gfxtest::Read(*renderer->GetDevice(), vx, vy, vw, vh);
-  }
-  long vx = 0, vy = 0, vw = 0, vh = 0;
-
-  TempDisc disc;
-  std::string shots, said;
-  World_K* world = nullptr;
   int keep = 0;
 };
 
@@ -152,7 +96,7 @@ TEST_F(DemoWaterTest, TheHillThePondAndTheSkyLoadAsTheConsolesClasses) {
 }
 
 TEST_F(DemoWaterTest, TheFrameDrawsTheHillAndThePondInFrontOfTheSkyAndTheWaterMoves) {
-  const std::vector<uint8_t> a = Shot();
+  const std::vector<uint8_t> a = ShotRows();
   ASSERT_FALSE(a.empty());
   for (const char* name : {DemoHill::kHill, DemoWater::kPond}) {
     auto* s = dynamic_cast<SurfaceGC_K*>(NodeOf(name)->GetObject());
@@ -167,7 +111,7 @@ TEST_F(DemoWaterTest, TheFrameDrawsTheHillAndThePondInFrontOfTheSkyAndTheWaterMo
   const std::vector<float> before = PondHeights();
   ASSERT_EQ(before.size(), 4u * 81u);
   std::this_thread::sleep_for(std::chrono::seconds(1));
-  const std::vector<uint8_t> b = Shot();
+  const std::vector<uint8_t> b = ShotRows();
   const std::vector<float> after = PondHeights();
   ASSERT_EQ(after.size(), before.size());
   long moved = 0;
