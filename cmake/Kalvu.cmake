@@ -1,8 +1,8 @@
 # One static library per source folder, built from every .cpp in it, linked in
-# the layer order of the README: host <- engine_core <- engine_geometry and
-# engine_platform <- the middle engine folders <- engine_program <- the game
-# folders. The middle folders (scene, animation, render, agents) call one
-# another, so they link as one group; so do the game folders.
+# the layer order of the README: host <- engine_core <- engine_geometry <- the
+# middle engine folders <- engine_program <- the game folders. The middle
+# folders (scene, animation, render, agents, platform) call one another, so
+# they link as one group; so do the game folders.
 set_property(GLOBAL PROPERTY KALVU_MIDDLE_LIBS "")
 set_property(GLOBAL PROPERTY KALVU_GAME_LIBS "")
 
@@ -29,8 +29,7 @@ function(kalvu_link_groups)
   list(JOIN middle "," middle_csv)
   list(JOIN game "," game_csv)
   add_library(kalvu_engine_middle INTERFACE)
-  target_link_libraries(kalvu_engine_middle INTERFACE "$<LINK_GROUP:RESCAN,${middle_csv}>" engine_geometry
-                        engine_platform)
+  target_link_libraries(kalvu_engine_middle INTERFACE "$<LINK_GROUP:RESCAN,${middle_csv}>" engine_geometry)
   # The program sits on the middle folders and nothing of it is reached from below.
   target_link_libraries(engine_program PUBLIC kalvu_engine_middle)
   add_library(kalvu_engine INTERFACE)

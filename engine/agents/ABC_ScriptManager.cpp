@@ -8,8 +8,11 @@
 #include "engine/agents/AnimatedMsgAgent_K.h"
 #include "engine/agents/CameraAgent_K.h"
 #include "engine/agents/LodAgent_K.h"
+#include "engine/agents/MovingAgent_K.h"
+#include "engine/agents/ParticlesAgent_K.h"
 #include "engine/agents/RtcAgent_K.h"
 #include "engine/agents/StreamAgent_K.h"
+#include "engine/agents/Throwable_K.h"
 #include "engine/agents/VolumeAgent_K.h"
 #include "engine/core/ClassManager_K.h"
 #include "engine/core/ConsoleSink_K.h"
@@ -407,15 +410,17 @@ const AgentClassRow_K kAgentRows[] = {
      &AnimatedAgent_K::categories},
     {"LodDynAgent_K", "AnimatedAgent_K", nullptr, nullptr, nullptr},
     {"SkinAgent_K", "AnimatedAgent_K", nullptr, nullptr, nullptr},
-    {"MovingAgent_K", "AnimatedAgent_K", nullptr, nullptr, nullptr},
-    {"Throwable_K", "MovingAgent_K", nullptr, nullptr, nullptr},
+    {"MovingAgent_K", "AnimatedAgent_K", MovingAgent_K::NewObject, MovingAgent_K::InitClass,
+     &MovingAgent_K::categories},
+    {"Throwable_K", "MovingAgent_K", Throwable_K::NewObject, Throwable_K::InitClass, &Throwable_K::categories},
     {"LodAgent_K", "Throwable_K", LodAgent_K::NewObject, LodAgent_K::InitClass, &LodAgent_K::categories},
     {"Breakable_K", "Throwable_K", nullptr, nullptr, nullptr},
     {"RtcAgent_K", "AnimatedMsgAgent_K", RtcAgent_K::NewObject, RtcAgent_K::InitClass, &RtcAgent_K::categories},
     {"VolumeAgent_K", "Agent_K", VolumeAgent_K::NewObject, VolumeAgent_K::InitClass, &VolumeAgent_K::categories},
     {"SubLevelVolumeAgent_K", "VolumeAgent_K", SubLevelVolumeAgent_K::NewObject, SubLevelVolumeAgent_K::InitClass,
      &SubLevelVolumeAgent_K::categories},
-    {"ParticlesAgent_K", "Agent_K", nullptr, nullptr, nullptr},
+    {"ParticlesAgent_K", "Agent_K", ParticlesAgent_K::NewObject, ParticlesAgent_K::InitClass,
+     &ParticlesAgent_K::categories},
 };
 
 }  // namespace

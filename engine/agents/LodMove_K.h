@@ -1,67 +1,108 @@
 #pragma once
-// The mover of a level-of-detail object: the manipulator that carries an
-// agent's node. For now it keeps the collision volumes of the mover base
-// running (the game's mover loop moves and collides it), holds the camera
-// agent that follows it, puts the node where it is told, and keeps what the zone camera reads and writes of it (its camera
-// flags, offsets and the camera's feedback): the ground search of its
-// placement and its own move and collision steps come with the world's
-// collision queries.
+// The mover of characters and objects drawn through a level of detail: a
+// thrown-object mover that turns its node toward the horizontal direction of
+// its motion, places itself on the ground below a point, keeps the shadow of
+// the object it carries, tells its agent of line hits on surfaces that ask
+// for it (message 77) and starts their node animations, and holds what the
+// zone camera reads and writes of it: its camera flags, offsets and the
+// camera's feedback.
 #include "engine/agents/ABC_Agent.h"
-#include "engine/agents/ObjectMove_K.h"
+#include "engine/agents/ObjectThrow_K.h"
 #include "engine/core/Math3D_K.h"
 #include "engine/scene/Node_K.h"
 
 class LodMove_K;
+class World_KHdl;
 using LodMove_KHdl = AgentHdl_K<LodMove_K>;
 
-class LodMove_K : public ObjectMove_K {
+class LodMove_K : public ObjectThrow_K {
  public:
+  // Told to the mover's agent by the agent of a node hit on a surface with
+  // the low surface bit 0x8.
+  static constexpr int MSG_LINE_HIT = 77;
+
   static BaseObject_K* NewObject();
+  ~LodMove_K() override;
   void Init() override;
   void Reset() override;
   void Update(float dt) override;
-  using ObjectMove_K::Update;
+  using ObjectThrow_K::Update;
+  void Update(const Vec3f& pos, const Vec3f& newPos, const Vec3f& aim, float dt, long piece) override;
+  // The walking collision step comes later; until then the base's ground
+  // snap, never the thrown sweep, so that walking movers do not bounce.
+  void UpdateCollision(SeadZone_K& zone, const Vec3f& pos, Vec3f& newPos, Vec3f& aim, Vec3f& dir, float dt,
+                       long piece) override;
+  void UpdateShadow(SeadZone_K& zone, float dt, long piece) override;
+  long UpdateCollisionLineFlag(const ColLineResult_K& result, const Vec3f& pos, long piece) override;
   bool MarkHandles() override;
 
-  void SetCameraAgent(const BaseObject_KHdl& agent) { cameraAgent_ = agent; }
-  const BaseObject_KHdl& GetCameraAgent() const { return cameraAgent_; }
-
-  // Puts the node at pos with rotation rot, in world terms. The ground
-  // search below the point (the step up and the depth down) needs the
-  // world's queries; until they exist the node stands at pos.
-  void SetAtGroundAndRot(World_K* world, const Vec3f& pos, const Quat& rot, float stepUp, float depth);
+  // Puts the mover on the ground found from `up` above the point down to
+  // `down` below that start, with the rotation; the 64-bit flags of the
+  // ground found, 0 when none (the mover then stands at the point) or when
+  // the world handle is null (the mover does not move).
+  uint64_t SetAtGroundAndRot(const World_KHdl& world, const Vec3f& pos, const Quat& rot, float up, float down);
+  uint64_t SetAtGroundAndRot(SeadZone_K& zone, const Vec3f& pos, const Quat& rot, float up, float down);
 
   // What the zone camera asks of the mover. The camera id chooses the
-  // world's camera zone (-1: every zone); the node whose position picks the
-  // zone whose fixed and focus set-ups are switched off.
+  // world's camera zone (-1: every zone).
   virtual long GetCameraId() { return -1; }
-  virtual Node_KHdl GetCameraNodeDisable() { return node_; }
+  virtual void SetCameraAgent(const Agent_KHdl&) {}
   // The camera's view direction and its position, told back each frame.
   virtual void SetCameraDirFromZone(Vec3f& dir) { cameraDir_ = dir; }
   virtual void SetCameraPos(Vec3f& pos) { cameraPos_ = pos; }
-  const Vec3f& GetCameraDirFromZone() const { return cameraDir_; }
-  const Vec3f& GetCameraPos() const { return cameraPos_; }
+  virtual Vec3f GetCameraDirFromZone() { return cameraDir_; }
+  virtual Vec3f GetCameraPos() { return cameraPos_; }
+  // The node whose position picks the zone whose fixed and focus set-ups
+  // are switched off: the one stored, else the mover's own.
+  virtual Node_KHdl GetCameraNodeDisable() { return cameraNodeDisable_.IsNull() ? node_ : cameraNodeDisable_; }
+  virtual void SetCameraNodeDisable(Node_KHdl& node) { cameraNodeDisable_ = node; }
+  // Edge clinging's distances.
+  virtual float ClingEdgeBack() { return 0.2f; }
+  virtual float ClingEdgeAddY() { return -0.05f; }
+  virtual float ClingEdgeRayAdd() { return 0.25f; }
+  virtual float ClingEdgeLenMin() { return 0.2f; }
+  virtual float ClingEdgeLandDist() { return 0.2f; }
 
-  void SetFixCameraEnable(uint8_t on) { fixCameraEnable = on; }
-  uint8_t IsFixCameraEnable() const { return fixCameraEnable; }
-  void SetFocusCameraEnable(uint8_t on) { focusCameraEnable = on; }
-  uint8_t IsFocusCameraEnable() const { return focusCameraEnable; }
+  Vec3f& GetDownVec() { return downVec_; }
+  float GetObject_Ray_Add_Down() const { return rayAddDown_; }
+  long GetSpareBoneId() const { return spareBoneId; }
+  long GetClingBoneA() const { return clingBoneA; }
+  long GetClingBoneB() const { return clingBoneB; }
+
+  void SetFixCameraEnable(bool on) { fixCameraEnable = on ? 1 : 0; }
+  bool IsFixCameraEnable() const { return fixCameraEnable != 0; }
+  void SetFocusCameraEnable(bool on) { focusCameraEnable = on ? 1 : 0; }
+  bool IsFocusCameraEnable() const { return focusCameraEnable != 0; }
   Vec3f& GetVehiculeDelta() { return vehiculeDelta; }
   Vec3f& GetCameraDelta() { return cameraDelta; }
   void SetCameraDelta(const Vec3f& d) { cameraDelta = d; }
   Vec3f& GetCameraFocus() { return cameraFocus; }
   Vec3f& GetCameraDistance() { return cameraDistance; }
 
-  uint8_t fixCameraEnable = 1;
-  uint8_t focusCameraEnable = 1;
-  Vec3f vehiculeDelta{0, 0, 0};
-  Vec3f cameraDelta{0, 0, 0};
-  // The look-at point's offset from the followed point, in the node's heading.
+  // The look-at point's offset from the followed point, in the node's
+  // heading; the zone camera reads it.
   Vec3f cameraFocus{0, 1, 1};
+  Vec3f vehiculeDelta{0, 0, 0};
   Vec3f cameraDistance{0, 0, 0};
+  Vec3f cameraDelta{0, 0, 0};
+  uint8_t focusCameraEnable = 1;
+  uint8_t fixCameraEnable = 1;
+  // Bone ids: a spare one, and the two hands that cling to edges. Derived
+  // movers set their own; a reset keeps them.
+  int32_t spareBoneId = 17;
+  int32_t clingBoneA = 5;
+  int32_t clingBoneB = 6;
+
+ protected:
+  void CameraDefaults();
+
+  Vec3f downVec_{0, -1, 0};
+  Node_KHdl cameraNodeDisable_;
+  float rayAddDown_ = 0.1f;
+  ColLineResult_K carryCandidate_;
+  Vec3f wallMoveDir_{0, 0, 0};
 
  private:
   Vec3f cameraDir_{0, 0, 1};
   Vec3f cameraPos_{0, 0, 0};
-  BaseObject_KHdl cameraAgent_;
 };

@@ -10,6 +10,7 @@
 #include "engine/core/ConsoleSink_K.h"
 #include "engine/scene/SceneGames_K.h"
 #include "engine/core/CoreGlobals_K.h"
+#include "engine/render/PlayParticles_K.h"
 #include "engine/render/Renderer_K.h"
 #include "engine/render/Viewport_K.h"
 #include "engine/scene/Camera_K.h"
@@ -187,11 +188,19 @@ void ObjectsGame_K::AddGamePlayParticles(const PlayParticles_KHdl& player) {
   }
   Manipulator_K* p = player.GetPtr();
   if (!p || FindParticles(player) >= 0) return;
-  // The player's node comes with the particle players; until then the
-  // record holds the player alone and the clipper passes it over.
   PlayParticlesGame_K r;
   r.playerHdl = player;
   r.player = p;
+  if (const auto* effect = dynamic_cast<const PlayParticles_K*>(p)) {
+    r.nodeHdl = effect->GetNodeHdl();
+    r.node = r.nodeHdl.GetPtr();
+    if (r.node) {
+      r.agentHdl = r.node->GetAgent();
+      r.agent = r.agentHdl.GetPtr();
+      r.object = r.node->GetObject();
+      if (r.object) r.nameId = r.object->GetName().id;
+    }
+  }
   particles_.Add(r);
 }
 

@@ -142,6 +142,8 @@ class PlayAnim_K : public Manipulator_K {
   bool GetLocalMatFromMessage(const RegMessage_K&, Mat4x4&) const { return true; }
 
   const MixAnim_K& GetSlot(long slot) const { return slots_[slot]; }
+  // A cut-scene player rewinds the slots of the players it steps itself.
+  MixAnim_K& GetSlot(long slot) { return slots_[slot]; }
   const Skel_KHdl& GetSkel() const { return skel_; }
   const Node_KHdl& GetNode() const { return node_; }
   const BaseObject_KHdl& GetDynamicAnim() const { return dynamic_; }

@@ -31,6 +31,8 @@ void CoreGlobals_K::ResetCore() {
   VolatileMgr = nullptr;
   XRamMgr = nullptr;
   TextureMgr = nullptr;
+  SurfaceCache = nullptr;
+  GCParticlesMgr = nullptr;
   UpdatingResource = false;
   DBPath.Empty();
   DFPath.Empty();

@@ -28,6 +28,8 @@ class StreamManager_K;
 class VolatileMgr_K;
 class XRamManager_K;
 class TextureManager_K;
+class SurfaceCache_K;
+class GCParticlesManager_K;
 
 // Bits of ProgramFlags.
 enum : uint32_t {
@@ -75,6 +77,8 @@ class CoreGlobals_K {
   VolatileMgr_K* VolatileMgr = nullptr;
   XRamManager_K* XRamMgr = nullptr;
   TextureManager_K* TextureMgr = nullptr;
+  SurfaceCache_K* SurfaceCache = nullptr;
+  GCParticlesManager_K* GCParticlesMgr = nullptr;
   bool UpdatingResource = false;
   String_K<256> DBPath;
   String_K<256> DFPath;

@@ -93,6 +93,10 @@ class ManipulatorDraw_K : public Manipulator_K {
   void VpUnRegister();
   long GetViewportIndex() const { return viewport_; }
 
+ protected:
+  // Chooses the viewport without registering (a later VpRegister does).
+  void SetViewportIndex(long index) { viewport_ = index; }
+
  private:
   long viewport_ = 6;
 };

@@ -37,6 +37,14 @@ struct Vec2f {
   float x, y;
   Vec2f() = default;
   constexpr Vec2f(float ax, float ay) : x(ax), y(ay) {}
+  Vec2f operator+(const Vec2f& b) const { return {x + b.x, y + b.y}; }
+  Vec2f operator-(const Vec2f& b) const { return {x - b.x, y - b.y}; }
+  Vec2f operator*(float s) const { return {x * s, y * s}; }
+  Vec2f& operator+=(const Vec2f& b) {
+    x += b.x;
+    y += b.y;
+    return *this;
+  }
 };
 
 struct Vec3f {

@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr float kStepsPerRadian = 20.3718318939209f;  // 64 / pi
 constexpr double kHalfPi = 1.5707963705062866;        // the float pi/2, widened
 constexpr float kPiF = 3.1415927f;
 constexpr float kSmallestSample = 1.0f / 32768.0f;  // 2^-15
@@ -22,28 +21,6 @@ void MathInitTables() {
   gTableCos = kCosTable;
   gTableAcos = kAcosTable;
 }
-
-float O_Cos(float angle) {
-  float t = std::fabs(angle) * kStepsPerRadian;
-  if (!(t < 2147483648.0f)) {
-    // Past the step counter's range only the low bits of the step count
-    // matter; they are all zero there. Infinities and NaN have no cosine.
-    if (!std::isfinite(t)) return std::numeric_limits<float>::quiet_NaN();
-    t = std::fmod(t, 128.0f);
-  }
-  const int32_t n = static_cast<int32_t>(t);
-  const float f = t - static_cast<float>(n);
-  const int k = n & 31;
-  float value;
-  if (n & 32)
-    value = f * gTableCos[31 - k] + (1.0f - f) * gTableCos[32 - k];
-  else
-    value = f * gTableCos[k + 1] + (1.0f - f) * gTableCos[k];
-  if (((n >> 5) ^ (n >> 6)) & 1) value = -value;
-  return value;
-}
-
-float O_Sin(float angle) { return O_Cos(static_cast<float>(angle - kHalfPi)); }
 
 float O_Tan(float angle) { return O_Sin(angle) / O_Cos(angle); }
 

@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace trigo_k_detail {
 
@@ -80,8 +81,32 @@ extern std::array<float, 64> gTableAcos;
 
 void MathInitTables();
 
-float O_Cos(float angle);
-float O_Sin(float angle);
+// Inline: the particle walk calls them per particle, and a call there costs
+// more than the table look-up.
+inline float O_Cos(float angle) {
+  constexpr float kStepsPerRadian = 20.3718318939209f;  // 64 / pi
+  float t = std::fabs(angle) * kStepsPerRadian;
+  if (!(t < 2147483648.0f)) {
+    // Past the step counter's range only the low bits of the step count
+    // matter; they are all zero there. Infinities and NaN have no cosine.
+    if (!std::isfinite(t)) return std::numeric_limits<float>::quiet_NaN();
+    t = std::fmod(t, 128.0f);
+  }
+  const int32_t n = static_cast<int32_t>(t);
+  const float f = t - static_cast<float>(n);
+  const int k = n & 31;
+  float value;
+  if (n & 32)
+    value = f * gTableCos[31 - k] + (1.0f - f) * gTableCos[32 - k];
+  else
+    value = f * gTableCos[k + 1] + (1.0f - f) * gTableCos[k];
+  if (((n >> 5) ^ (n >> 6)) & 1) value = -value;
+  return value;
+}
+inline float O_Sin(float angle) {
+  constexpr double kHalfPi = 1.5707963705062866;  // the float pi/2, widened
+  return O_Cos(static_cast<float>(angle - kHalfPi));
+}
 float O_Tan(float angle);
 // Arc cosine in [0, pi]; the value is clamped to [-1, 1].
 float O_ACos(float value);

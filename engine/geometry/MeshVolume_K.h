@@ -57,6 +57,8 @@ class MeshVolume_K {
 
   const PointArray_K& GetPoints() const { return points_; }
   const PointArray_K& GetExtraPoints() const { return extra_; }
+  // The extra points are not drawn; a renderer that needs only the rest frees them.
+  void FlushExtraPoints() { extra_.Flush(); }
   FaceArray_K& GetFaces() { return faces_; }
   const FaceArray_K& GetFaces() const { return faces_; }
   const EdgeArray_K& GetEdges() const { return edges_; }

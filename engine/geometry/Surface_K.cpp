@@ -169,8 +169,10 @@ bool Surface_K::LoadSurface(BoundedCursor_K& in, const char*& why) {
     p.material = nullptr;
     p.sphere.center = in.V3();
     p.sphere.radius = in.F32();
-    p.cullCone = in.V4();
-    in.Skip(16);
+    p.cullCone.apex = in.V3();
+    p.cullCone.start = in.F32();
+    p.cullCone.axis = in.V3();
+    p.cullCone.cosine = in.F32();
     for (auto& row : p.box.m)
       for (float& f : row) f = in.F32();
     in.Skip(8);

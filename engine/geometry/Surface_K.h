@@ -70,7 +70,9 @@ struct Patch {
   // The target material of the material animation; null when it has none.
   Material_K* material;
   Sphere_K sphere;
-  Vec4f cullCone;
+  // The back-face cone: its apex and start, then the 16 bytes after them
+  // (axis and cosine), which the record keeps beside it.
+  CullCone_K cullCone;
   Box_K box;
   uint16_t colors[4];
   uint16_t normals[4];

@@ -6,8 +6,13 @@
 #include "engine/agents/CameraAgent_K.h"
 #include "engine/agents/LodAgent_K.h"
 #include "engine/agents/LodMove_K.h"
+#include "engine/agents/MovingAgent_K.h"
+#include "engine/agents/ObjectThrow_K.h"
+#include "engine/agents/Throwable_K.h"
+#include "engine/agents/VehiculeMove_K.h"
 #include "engine/agents/ObjectMove_K.h"
 #include "engine/agents/ObjectsGame_K.h"
+#include "engine/agents/ParticlesAgent_K.h"
 #include "engine/agents/RtcAgent_K.h"
 #include "engine/agents/StreamAgent_K.h"
 #include "engine/agents/VolumeAgent_K.h"
@@ -18,6 +23,7 @@
 #include "engine/animation/SelfRunning_K.h"
 #include "engine/animation/SequenceAnim_K.h"
 #include "engine/animation/SequenceMixAnim_K.h"
+#include "engine/animation/RtcPlayer_K.h"
 #include "engine/animation/Rtc_K.h"
 #include "engine/render/SystemDatas_K.h"
 #include "engine/core/StreamFile_K.h"
@@ -39,13 +45,26 @@
 #include "engine/program/Globals.h"
 #include "engine/render/Bitmap_K.h"
 #include "engine/render/Fonts_K.h"
+#include "engine/render/gc/InGameObjectsGC_K.h"
 #include "engine/render/Material_K.h"
 #include "engine/render/MaterialAnim_K.h"
+#include "engine/render/ParticlesData_K.h"
+#include "engine/render/Particles_K.h"
+#include "engine/render/PlayParticles_K.h"
+#include "engine/render/SuperSpray_K.h"
 #include "engine/render/gc/FlareDataGC_K.h"
 #include "engine/render/gc/FlareGC_K.h"
 #include "engine/render/gc/MaterialGC_K.h"
+#include "engine/render/gc/LodGCData_K.h"
+#include "engine/render/gc/LodGC_K.h"
+#include "engine/render/gc/MeshDataGC_K.h"
+#include "engine/render/gc/MeshGC_K.h"
 #include "engine/render/gc/RotShapeGCData_K.h"
 #include "engine/render/gc/RotShapeGC_K.h"
+#include "engine/render/gc/SkelGC_K.h"
+#include "engine/render/gc/SkinGC_K.h"
+#include "engine/render/gc/SurfaceGC_K.h"
+#include "engine/render/gc/WarpGC_K.h"
 #include "engine/scene/CameraEngineZone_K.h"
 #include "engine/scene/CameraOccluder_K.h"
 #include "engine/scene/CameraStream_K.h"
@@ -119,20 +138,20 @@ const ClassRow_K kEngineRows[] = {
     // The game manager makes one user camera a viewport by this name.
     {"CameraUser_K", "Manipulator_K", CameraUser_K::NewObject},
     {"ObjectMove_K", "Manipulator_K", ObjectMove_K::NewObject},
-    {"ObjectThrow_K", "ObjectMove_K", nullptr},
+    {"ObjectThrow_K", "ObjectMove_K", ObjectThrow_K::NewObject},
     {"LodMove_K", "ObjectThrow_K", LodMove_K::NewObject},
-    {"VehiculeMove_K", "LodMove_K", nullptr},
+    {"VehiculeMove_K", "LodMove_K", VehiculeMove_K::NewObject},
     {"ObjectsGame_K", "ObjectGame_K", ObjectsGame_K::NewObject},
     {"ObjectsGameClip_K", "ObjectGame_K", ObjectsGameClip_K::NewObject},
     {"Menu_K", "ManipulatorDraw_K", nullptr},  // builds a Menu3D_K
     {"Menu3D_K", "Menu_K", nullptr},
     {"Menu2D_K", "Menu_K", nullptr},
-    {"RtcPlayer_K", "Manipulator_K", nullptr},
+    {"RtcPlayer_K", "Manipulator_K", RtcPlayer_K::NewObject},
     {"Ghost_K", "Manipulator_K", nullptr},
     {"SelfRunning_K", "Manipulator_K", SelfRunning_K::NewObject},
     {"InGameDatas_K", "ManipulatorDraw_K", nullptr},
-    {"PlayParticles_K", "Manipulator_K", nullptr},
-    {"SuperSpray_K", "PlayParticles_K", nullptr},
+    {"PlayParticles_K", "Manipulator_K", PlayParticles_K::NewObject},
+    {"SuperSpray_K", "PlayParticles_K", SuperSpray_K::NewObject},
     {"InGameObjectsManipulator_K", "Manipulator_K", nullptr},
     {"StreamFile_K", "Manipulator_K", StreamFile_K::NewObject},
     {"ConsoleInterp_K", "Manipulator_K", ConsoleInterp_K::NewObject},
@@ -147,20 +166,20 @@ constexpr long kLowLevelAfter = 34;
 // Engine names bound to the platform's subclasses (MeshGC_K for "Mesh_K", ...).
 const ClassRow_K kLowLevelRows[] = {
     {"Material_K", "BaseObject_K", MaterialGC_K::NewObject},
-    {"Skin_K", "Object_K", Skin_K::NewObject},
-    {"Skel_K", "PointsData_K", Skel_K::NewObject},
-    {"Lod_K", "Object_K", Lod_K::NewObject},
-    {"LodData_K", "ObjectData_K", LodData_K::NewObject},
-    {"Mesh_K", "Points_K", Mesh_K::NewObject},
-    {"MeshData_K", "ObjectData_K", MeshData_K::NewObject},
+    {"Skin_K", "Object_K", SkinGC_K::NewObject},
+    {"Skel_K", "PointsData_K", SkelGC_K::NewObject},
+    {"Lod_K", "Object_K", LodGC_K::NewObject},
+    {"LodData_K", "ObjectData_K", LodGCData_K::NewObject},
+    {"Mesh_K", "Points_K", MeshGC_K::NewObject},
+    {"MeshData_K", "ObjectData_K", MeshDataGC_K::NewObject},
     {"RotShape_K", "Points_K", RotShapeGC_K::NewObject},
     {"RotShapeData_K", "ObjectData_K", RotShapeGCData_K::NewObject},
-    {"Surface_K", "Points_K", Surface_K::NewObject},
+    {"Surface_K", "Points_K", SurfaceGC_K::NewObject},
     {"SurfaceDatas_K", "PointsData_K", SurfaceDatas_K::NewObject},
-    {"Particles_K", "Object_K", nullptr},
-    {"ParticlesData_K", "ObjectData_K", nullptr},
-    {"Warp_K", "BaseObject_K", Warp_K::NewObject},
-    {"InGameObjects_K", "Manipulator_K", nullptr},
+    {"Particles_K", "Object_K", Particles_K::NewObject},
+    {"ParticlesData_K", "ObjectData_K", ParticlesData_K::NewObject},
+    {"Warp_K", "BaseObject_K", WarpGC_K::NewObject},
+    {"InGameObjects_K", "Manipulator_K", InGameObjectsGC_K::NewObject},
     {"Sound_K", "ResourceObject_K", Sound_K::NewObject},
     {"Flare_K", "Object_K", FlareGC_K::NewObject},
     {"FlareData_K", "ObjectData_K", FlareDataGC_K::NewObject},

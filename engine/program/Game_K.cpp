@@ -117,6 +117,43 @@ class ProgramSceneGames_K final : public SceneGames_K {
     else
       g->UnDeclareObjectManipulator(ObjectMove_KHdl(mover));
   }
+  void DeclareParticlesManipulator(const BaseObject_KHdl& game, const BaseObject_KHdl& player, bool declare) override {
+    Game_K* g = Game_KHdl(game).GetPtr();
+    if (!g) return;
+    if (declare)
+      g->DeclareParticlesManipulator(PlayParticles_KHdl(player));
+    else
+      g->UnDeclareParticlesManipulator(PlayParticles_KHdl(player));
+  }
+  long GetPlayerCount(const BaseObject_KHdl& game) override {
+    const Game_K* g = Game_KHdl(game).GetPtr();
+    return g ? g->GetPlayerCount() : 0;
+  }
+  BaseObject_KHdl GetPlayerMover(const BaseObject_KHdl& game, long slot) override {
+    const Game_K* g = Game_KHdl(game).GetPtr();
+    return g ? BaseObject_KHdl(g->GetMover(slot)) : BaseObject_KHdl();
+  }
+  void SuspendGame(const BaseObject_KHdl& game, bool suspend) override {
+    Game_K* g = Game_KHdl(game).GetPtr();
+    if (!g) return;
+    if (suspend)
+      g->Suspend();
+    else
+      g->Restore();
+  }
+  void SuspendVpCamera(const BaseObject_KHdl& game, long viewport, bool suspend) override {
+    Game_K* g = Game_KHdl(game).GetPtr();
+    if (!g) return;
+    if (suspend)
+      g->SuspendVpCamera(viewport);
+    else
+      g->RestoreVpCamera(viewport);
+  }
+  long SendMessage(const BaseObject_KHdl& game, unsigned long mask, const BaseObject_KHdl& sender, int msg,
+                   float f) override {
+    Game_K* g = Game_KHdl(game).GetPtr();
+    return g ? g->SendMessage(mask, sender, msg, f) : 0;
+  }
 };
 
 ProgramSceneGames_K sceneGames;
@@ -639,7 +676,7 @@ long Game_K::SetPlayerLocated(long slot, long plotId, long variant) {
     }
     return 1;
   }
-  mover->SetAtGroundAndRot(GetWorldPtr(), pos, rot, 0.15f, 10.0f);
+  mover->SetAtGroundAndRot(world_, pos, rot, 0.15f, 10.0f);
   mover->SetNodeObject(mover->GetNode(0), 0);
   return 1;
 }

@@ -46,7 +46,6 @@ class Globals : public CoreGlobals_K {
   EffectManager_K* EffectMgr = nullptr;
   SaveGame_K* SavingMgr = nullptr;
   void* reserved2 = nullptr;
-  SurfaceCache_K* SurfaceCache = nullptr;
   void* reserved3 = nullptr;
   void* reservedBeforeNet = nullptr;  // cleared by ProgramInit
   NetManager_K* NetMgr = nullptr;
@@ -85,7 +84,6 @@ class GCGlobals : public Globals {
   bool GetMgrSize(const Name_K& name, long& a, long& b) override;
   void Minimize() override;
 
-  GCParticlesManager_K* GCParticlesMgr = nullptr;
 };
 
 extern GCGlobals gData;

@@ -3,6 +3,7 @@
 #include "engine/core/ClassManager_K.h"
 #include "engine/core/CoreGlobals_K.h"
 #include "engine/core/HandleManager_K.h"
+#include "engine/render/gc/WaterHeightMap_K.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ MaterialManager_K::MaterialManager_K() {
   HandleManager_K::SetStage(HandleManager_K::kMarkMaterials, [] {
     if (gCore->MaterialMgr) gCore->MaterialMgr->MarkHandles();
   });
+  for (unsigned long kind : {5ul, 8ul, 7ul}) AddUserKind(kind, WaterHeightMap_K::NewObject);
 }
 
 void MaterialManager_K::AddMaterialAnim(const MaterialAnim_KHdl& anim) {

@@ -32,7 +32,8 @@ class MaterialManager_K : public MemObject_K {
  public:
   static constexpr long kMaxAnims = 1024;
 
-  // Fills the material step of the handle check.
+  // Fills the material step of the handle check; water materials (kinds 5,
+  // 8 and 7) get a water height map.
   MaterialManager_K();
   virtual ~MaterialManager_K() = default;
   // Advances every animation of the updated table, unless paused.
@@ -63,6 +64,8 @@ class MaterialManager_K : public MemObject_K {
   // A new user of the kind, owned by the caller; null for kind 0 and for a
   // kind without a factory.
   MaterialUser_K* GetMaterialUser(long kind) const;
+  // Forgets every kind, those of the constructor too.
+  void RemoveUserKinds() { userKinds_.Flush(); }
 
   long GetNbAnims() const { return nbAll_; }
   const MaterialAnim_KHdl& GetAnim(long i) const { return all_[i]; }

@@ -686,3 +686,46 @@ bool Renderer_K::MakeScreenShot(const char* name) {
   }
   return ok;
 }
+
+// ------------------------------------------------------------------ built-in font
+
+void Renderer_K::MarkHandles() { fontString_.MarkHandles(); }
+
+void Renderer_K::DrawString(const Vec2f& pos, const char* text, const Color& color, float depth, float scale) {
+  if (!text) return;
+  Material_K* previous = GetActiveMaterial();
+  SetActiveMaterial(fontString_.GetMaterial());
+  DrawState(143);
+  Vec2f pen = pos;
+  const Vec3f rgb(color.r, color.g, color.b);
+  for (const char* p = text; *p; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    const FontString_K::Glyph& g = fontString_.GetGlyph(c);
+    if (c == '\n' || c == '~') {
+      pen.x = pos.x;
+      pen.y += 10.0f * scale;
+    } else if (c == ' ' || !g.present) {
+      pen.x += scale * g.width;
+    } else {
+      DrawQuad(pen, Vec2f(pen.x + scale * g.width, pen.y + scale * g.height), Vec2f(g.uA, g.vA), Vec2f(g.uB, g.vB),
+               rgb, depth);
+      pen.x += scale * g.width;
+    }
+  }
+  SetActiveMaterial(previous);
+}
+
+void Renderer_K::DrawString(const Vec3f& p, const char* text, bool b) { DrawString(p, text, PureWhiteness, b); }
+
+void Renderer_K::DrawString(const Vec3f& p, const char* text, const Color& color, bool) {
+  Viewport_K* vp = GetViewport(GetActiveViewport());
+  const Camera_K* cam = vp ? vp->GetCameraObject() : nullptr;
+  // A point on the camera's plane has no projection.
+  if (!vp || !cam || !(p.z > 0.0f) || p.z > cam->GetFarClip()) return;
+  const float hc = vp->GetHCenter(), vc = vp->GetVCenter();
+  if (!(hc > 0.f) || !(vc > 0.f)) return;
+  const float x = hc + vp->GetHSize() * p.x / p.z;
+  const float y = vc - vp->GetVSize() * p.y / p.z;
+  const float nearZ = cam->GetNearClip() + 0.01f;
+  DrawString(Vec2f(x, y), text, color, p.z > nearZ ? p.z : nearZ, 1.0f);
+}

@@ -13,6 +13,7 @@
 #include "engine/core/Math3D_K.h"
 #include "engine/core/Memory_K.h"
 #include "engine/core/String_K.h"
+#include "engine/render/FontString_K.h"
 #include "engine/render/PerlinArray3D_K.h"
 #include "engine/render/Viewport_K.h"
 #include "engine/scene/Mat4x4Buffer_K.h"
@@ -154,7 +155,7 @@ class Renderer_K : public MemObject_K {
   virtual void SetSpecialVisionColor(const Vec3f& a, const Vec3f& b, const Vec3f& c, const Vec3f& d);
   virtual long GetTextureSize() { return 0; }
   virtual long GetPercentAlloc(long) { return 0; }
-  virtual void MarkHandles() {}
+  virtual void MarkHandles();
   virtual void SetCurrentFogColor(const Vec3f& c) { fogColor_ = c; }
   // Lights a strip vertex's colour with a directional light (or the special
   // vision colours) for a normal.
@@ -178,9 +179,13 @@ class Renderer_K : public MemObject_K {
   virtual void DrawStrip(const Vec2f*, long, const Color&, float) {}
   virtual void DrawFan(const Vec2f*, long, const Color&, float) {}
   virtual void EnableZBuffer(bool) {}
-  virtual void DrawString(const Vec2f&, const char*, const Color&, float, float) {}
-  virtual void DrawString(const Vec3f&, const char*, bool) {}
-  virtual void DrawString(const Vec3f&, const char*, const Color&, bool) {}
+  // Text in the built-in font at a screen position (pixels), at a depth and
+  // a scale; a line feed or "~" starts a new line 10 pixels lower.
+  virtual void DrawString(const Vec2f& pos, const char* text, const Color& color, float depth, float scale);
+  // Text in the built-in font at a view-space point, projected with the
+  // active viewport; nothing behind the camera or beyond its far distance.
+  virtual void DrawString(const Vec3f& pos, const char* text, bool);
+  virtual void DrawString(const Vec3f& pos, const char* text, const Color& color, bool);
   virtual void SetShadowMapRect(const Vec2f& a, const Vec2f& b, const Vec2f& c);
   virtual long RenderScreen(unsigned char**, long&, long&, unsigned char&, bool) { return 0; }
   // Writes the frame as an uncompressed TGA file named name in the host's
@@ -285,6 +290,7 @@ class Renderer_K : public MemObject_K {
   Vec2f GetScreen2DPt(const Vec2f& point, const Vec2f& camera, float scale) const;
 
   const PerlinArray3D_K<8, 8, 8>& GetNoise() const { return noise_; }
+  FontString_K& GetFontString() { return fontString_; }
 
   static void SwitchScreen(int type);
   static float GetScreenRatio() { return ScreenRatio; }
@@ -366,5 +372,6 @@ class Renderer_K : public MemObject_K {
   DynArray_K<VertexBuffer_K*, 8, 0, 0, 4> vertexBuffers_;
   DynArray_K<IndexBuffer_K*, 8, 0, 0, 4> indexBuffers_;
   PerlinArray3D_K<8, 8, 8> noise_;
+  FontString_K fontString_;
   double nextRetrace_ = 0.0;
 };

@@ -74,6 +74,7 @@ class Lod_K : public Object_K {
   CylindreColArray_K& GetCylinders() { return cylinders_; }
   DynArray_K<Object_KHdl, 32, 1, 1, 4>& GetLevels() { return levels_; }
   const Object_KHdl& GetFurther() const { return further_; }
+  void SetFurther(const Object_KHdl& h) { further_ = h; }
   SphereColNode_K* GetSphereTree() { return tree_; }
   // The object owns the tree it is given.
   void SetSphereTree(SphereColNode_K* tree);

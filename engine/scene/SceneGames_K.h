@@ -29,6 +29,19 @@ class SceneGames_K {
   // An object's mover (declare true adds, false takes out).
   virtual void DeclareObjectManipulator(const BaseObject_KHdl& game, const BaseObject_KHdl& mover, bool declare) = 0;
 
+  // A particle effect's player (declare true adds, false takes out).
+  virtual void DeclareParticlesManipulator(const BaseObject_KHdl& game, const BaseObject_KHdl& player,
+                                           bool declare) = 0;
+  // The game's players: how many, and the mover of a slot (null outside).
+  virtual long GetPlayerCount(const BaseObject_KHdl& game) = 0;
+  virtual BaseObject_KHdl GetPlayerMover(const BaseObject_KHdl& game, long slot) = 0;
+  // Suspends (or restores) the whole game, or the camera of one viewport.
+  virtual void SuspendGame(const BaseObject_KHdl& game, bool suspend) = 0;
+  virtual void SuspendVpCamera(const BaseObject_KHdl& game, long viewport, bool suspend) = 0;
+  // Sends a message to the game's agents of the mask; how many took it.
+  virtual long SendMessage(const BaseObject_KHdl& game, unsigned long mask, const BaseObject_KHdl& sender, int msg,
+                           float f) = 0;
+
   static SceneGames_K* Get();
   static void Install(SceneGames_K* games);
 };

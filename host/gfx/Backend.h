@@ -133,7 +133,8 @@ class Backend {
   virtual void ReadFrame(std::vector<uint8_t>& rgba) = 0;
   // A rectangle of the frame being drawn, top-left origin, rows from the top.
   virtual void ReadDrawn(long x, long y, long w, long h, uint8_t* rgba) = 0;
-  virtual TexId CopyToTexture(long x, long y, long w, long h, TexId reuse) = 0;
+  // half: a w / 2 by h / 2 texture of 2 x 2 box means.
+  virtual TexId CopyToTexture(long x, long y, long w, long h, TexId reuse, bool half) = 0;
   virtual void Flush() = 0;
   virtual void Finish() = 0;
   virtual void BeginQuery(uint32_t slot) = 0;

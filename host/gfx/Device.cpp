@@ -443,14 +443,18 @@ bool Device::ReadPixels(long x, long y, long w, long h, uint8_t* rgba) {
   return true;
 }
 
-TexId Device::CopyFrameToTexture(long x, long y, long w, long h, TexId reuse, bool clear) {
+TexId Device::CopyFrameToTexture(long x, long y, long w, long h, TexId reuse, bool clear, bool half) {
   Impl& d = *impl_;
   if (w <= 0 || h <= 0 || x < 0 || y < 0 || x + w > width_ || y + h > height_) {
     Report("frame copy %ldx%ld at %ld,%ld leaves the %ldx%ld frame", w, h, x, y, width_, height_);
     return 0;
   }
-  const TexId id = d.backend->CopyToTexture(x, y, w, h, reuse);
-  d.Log("CopyFrameToTexture %ld %ld %ld %ld -> %u", x, y, w, h, id);
+  if (half && (w < 2 || h < 2)) {
+    Report("half frame copy of %ldx%ld has no texel", w, h);
+    return 0;
+  }
+  const TexId id = d.backend->CopyToTexture(x, y, w, h, reuse, half);
+  d.Log("CopyFrameToTexture %ld %ld %ld %ld%s -> %u", x, y, w, h, half ? " half" : "", id);
   if (clear) {
     const long rect[4] = {x, y, w, h};
     d.backend->Clear(d.clearColor, d.clearDepth, rect);

@@ -212,8 +212,9 @@ class Device {
   bool ReadPixels(long x, long y, long w, long h, uint8_t* rgba);
   // Copies a rectangle of the frame being drawn into a texture of that size
   // (RGBA8, first row at the top), reusing reuse when it has that size;
-  // clears the rectangle when asked. Returns the texture.
-  TexId CopyFrameToTexture(long x, long y, long w, long h, TexId reuse, bool clear);
+  // clears the rectangle when asked. Returns the texture. A half copy is
+  // w / 2 by h / 2 texels, each the mean of a 2 x 2 box of pixels.
+  TexId CopyFrameToTexture(long x, long y, long w, long h, TexId reuse, bool clear, bool half = false);
   void Flush();
   // Returns once everything sent is drawn.
   void DrawDone();

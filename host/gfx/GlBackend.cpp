@@ -511,8 +511,9 @@ class GlBackend : public Backend {
     bound_ = ~0u;
   }
 
-  TexId CopyToTexture(long x, long y, long w, long h, TexId reuse) override {
+  TexId CopyToTexture(long x, long y, long sw, long sh, TexId reuse, bool half) override {
     Use();
+    const long w = half ? sw / 2 : sw, h = half ? sh / 2 : sh;
     GLuint name = reuse;
     auto it = textures_.find(reuse);
     if (it == textures_.end() || it->second.w != w || it->second.h != h) {
@@ -533,10 +534,13 @@ class GlBackend : public Backend {
     glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, efb_);
     glDisable(GL_SCISSOR_TEST);
-    // The rectangle's top row becomes the texture's first row.
-    const auto sy = static_cast<GLint>(height_ - y - h);
-    glBlitFramebuffer(static_cast<GLint>(x), sy, static_cast<GLint>(x + w), sy + static_cast<GLint>(h), 0,
-                      static_cast<GLint>(h), static_cast<GLint>(w), 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    // The rectangle's top row becomes the texture's first row. At half size
+    // a linear blit samples the middle of each 2 x 2 box: its mean.
+    const long bw = half ? 2 * w : sw, bh = half ? 2 * h : sh;
+    const auto sy = static_cast<GLint>(height_ - y - bh);
+    glBlitFramebuffer(static_cast<GLint>(x), sy, static_cast<GLint>(x + bw), sy + static_cast<GLint>(bh), 0,
+                      static_cast<GLint>(h), static_cast<GLint>(w), 0, GL_COLOR_BUFFER_BIT,
+                      half ? GL_LINEAR : GL_NEAREST);
     glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
     bound_ = ~0u;
     applied_ = false;

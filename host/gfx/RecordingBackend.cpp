@@ -48,7 +48,8 @@ void RecordingBackend::ReadDrawn(long, long, long w, long h, uint8_t* rgba) {
   for (long i = 0; i < w * h; ++i) std::memcpy(rgba + 4 * i, &drawn, 4);
 }
 
-TexId RecordingBackend::CopyToTexture(long, long, long w, long h, TexId reuse) {
+TexId RecordingBackend::CopyToTexture(long, long, long w, long h, TexId reuse, bool half) {
+  if (half) w /= 2, h /= 2;
   auto it = textures.find(reuse);
   if (it != textures.end() && it->second.desc.width == w && it->second.desc.height == h) return reuse;
   std::vector<uint8_t> texels(static_cast<std::size_t>(w * h) * 4);

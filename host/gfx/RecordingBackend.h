@@ -46,7 +46,7 @@ class RecordingBackend : public Backend {
   void Present() override { ++presents; }
   void ReadFrame(std::vector<uint8_t>& rgba) override;
   void ReadDrawn(long x, long y, long w, long h, uint8_t* rgba) override;
-  TexId CopyToTexture(long x, long y, long w, long h, TexId reuse) override;
+  TexId CopyToTexture(long x, long y, long w, long h, TexId reuse, bool half) override;
   void Flush() override {}
   void Finish() override {}
   void BeginQuery(uint32_t) override {}

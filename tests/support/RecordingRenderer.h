@@ -125,6 +125,25 @@ class RecordingRenderer : public Renderer_K {
   void DrawQuad(const Vec2f& a, const Vec2f& b, const Color& c, float depth) override {
     quads.push_back({a, b, c, depth});
   }
+  // Quads shaded from one colour to another, and textured 2D quads, with
+  // the texture set last.
+  struct ShadedQuad {
+    Vec2f min, max;
+    Color from, to;
+  };
+  struct TexturedQuad {
+    Vec2f min, max, uv0, uv1;
+    Color top, bottom;
+    Bitmap_K* texture;
+  };
+  void DrawQuad(const Vec2f& a, const Vec2f& b, const Color& from, const Color& to, float) override {
+    shadedQuads.push_back({a, b, from, to});
+  }
+  void SetActiveTexture(Bitmap_K* bitmap, long) override { activeTexture = bitmap; }
+  void Draw2DQuad(const Vec2f& a, const Vec2f& b, const Vec2f& uv0, const Vec2f& uv1, const Color& top,
+                  const Color& bottom, float) override {
+    texturedQuads.push_back({a, b, uv0, uv1, top, bottom, activeTexture});
+  }
   void DrawString(const Vec2f& p, const char* t, const Color& c, float a, float b) override {
     texts.push_back({p, t, c, a, b});
   }
@@ -155,6 +174,8 @@ class RecordingRenderer : public Renderer_K {
   }
   void Clear() {
     quads.clear();
+    shadedQuads.clear();
+    texturedQuads.clear();
     texts.clear();
     calls.clear();
     blankMaterials = 0;
@@ -180,6 +201,9 @@ class RecordingRenderer : public Renderer_K {
   }
 
   std::vector<Quad> quads;
+  std::vector<ShadedQuad> shadedQuads;
+  std::vector<TexturedQuad> texturedQuads;
+  Bitmap_K* activeTexture = nullptr;
   std::vector<Text> texts;
   std::vector<std::string> calls;
   int blankMaterials = 0;

@@ -96,6 +96,104 @@ void WriteMeshRecord(const MeshRecord& r, std::vector<uint8_t>& out) {
   w.U32(Count(r.colVertices.size(), r.colVertexCountOverride));
   for (const auto& v : r.colVertices)
     for (int16_t c : v) w.U16(static_cast<uint16_t>(c));
+  if (!r.gc.present) return;
+  w.U32(static_cast<uint32_t>(r.gc.uvs.size()));
+  for (int16_t v : r.gc.uvs) w.U16(static_cast<uint16_t>(v));
+  w.U32(static_cast<uint32_t>(r.gc.normals.size()));
+  for (int8_t v : r.gc.normals) out.push_back(static_cast<uint8_t>(v));
+  w.U32(Count(r.gc.lists.size(), r.gc.listCountOverride));
+  for (const auto& list : r.gc.lists) {
+    const std::size_t size = (list.size() + 31) / 32 * 32;
+    w.U32(static_cast<uint32_t>(size));
+    w.U32(static_cast<uint32_t>(size));
+    out.insert(out.end(), list.begin(), list.end());
+    out.insert(out.end(), size - list.size(), 0);
+  }
+  w.U32(static_cast<uint32_t>(r.gc.groupMaterials.size()));
+  for (int32_t m : r.gc.groupMaterials) w.S32(m);
+}
+
+std::vector<uint8_t> MeshGroupList(const std::vector<std::array<uint16_t, 3>>& triangles, bool skinned) {
+  std::vector<uint8_t> out;
+  const std::size_t count = triangles.size() * 3;
+  out.push_back(static_cast<uint8_t>(0x90 | (skinned ? 2 : 1)));
+  out.push_back(static_cast<uint8_t>(count >> 8));
+  out.push_back(static_cast<uint8_t>(count));
+  const int attributes = skinned ? 3 : 4;
+  for (const auto& t : triangles)
+    for (uint16_t i : t)
+      for (int a = 0; a < attributes; ++a) {
+        out.push_back(static_cast<uint8_t>(i >> 8));
+        out.push_back(static_cast<uint8_t>(i));
+      }
+  out.resize((out.size() + 31) / 32 * 32, 0);
+  return out;
+}
+
+void BuildMeshGC(MeshRecord& r) {
+  MeshGCRecord& gc = r.gc;
+  gc = MeshGCRecord();
+  gc.present = true;
+  const auto fixed = [](float v, float scale, int lo, int hi) {
+    const long f = std::lround(v * scale);
+    return f < lo ? lo : f > hi ? hi : static_cast<int>(f);
+  };
+  for (const auto& uv : r.uvs)
+    for (float f : uv) gc.uvs.push_back(static_cast<int16_t>(fixed(f, 1024.0f, -32768, 32767)));
+  for (const auto& n : r.normals)
+    for (float f : n) gc.normals.push_back(static_cast<int8_t>(fixed(f, 64.0f, -128, 127)));
+  std::vector<uint16_t> order;
+  std::vector<std::vector<std::array<uint16_t, 3>>> groups;
+  for (const MeshFaceRecord& f : r.faces) {
+    std::size_t g = 0;
+    while (g < order.size() && order[g] != f.material) ++g;
+    if (g == order.size()) {
+      order.push_back(f.material);
+      groups.emplace_back();
+    }
+    groups[g].push_back({f.corners[0], f.corners[1], f.corners[2]});
+  }
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    gc.lists.push_back(MeshGroupList(groups[g], r.skinPiece));
+    // A skinned piece names its groups' materials, which its skeleton holds.
+    if (r.skinPiece)
+      gc.groupMaterials.push_back(
+          order[g] < r.materials.size() ? static_cast<int32_t>(r.materials[order[g]]) : static_cast<int32_t>(order[g]));
+    else
+      gc.groupMaterials.push_back(order[g]);
+  }
+}
+
+MeshRecord MakeCubeMesh(float half, const std::vector<uint32_t>& materials) {
+  MeshRecord m;
+  // Each side: its normal axis and sign, and two in-plane axes wound so
+  // that (u x v) points out.
+  for (int side = 0; side < 6; ++side) {
+    const int axis = side / 2;
+    const float sign = side % 2 ? -1.0f : 1.0f;
+    const int ua = (axis + 1) % 3, va = (axis + 2) % 3;
+    const uint16_t base = static_cast<uint16_t>(m.colVertices.size());
+    const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (const auto& c : corners) {
+      std::array<float, 3> p{0, 0, 0};
+      p[axis] = sign * half;
+      p[ua] = c[0] * half;
+      p[va] = c[1] * half * sign;
+      std::array<float, 3> n{0, 0, 0};
+      n[axis] = sign;
+      m.points.vertices.push_back(p);
+      m.colVertices.push_back(ColVertex(p));
+      m.normals.push_back(n);
+      m.uvs.push_back({(c[0] + 1) * 0.5f, (c[1] + 1) * 0.5f});
+    }
+    const uint16_t material = static_cast<uint16_t>(materials.size() > 1 ? std::min<std::size_t>(axis, materials.size() - 1) : 0);
+    m.faces.push_back({{base, static_cast<uint16_t>(base + 1), static_cast<uint16_t>(base + 2)}, material});
+    m.faces.push_back({{base, static_cast<uint16_t>(base + 2), static_cast<uint16_t>(base + 3)}, material});
+  }
+  m.materials = materials;
+  BuildMeshTree(m, 4);
+  BuildMeshGC(m);
+  return m;
 }
 
 std::vector<uint8_t> WriteMeshRecord(const MeshRecord& record) {

@@ -34,6 +34,20 @@ struct MeshNodeRecord {
   uint16_t firstFace = 0, faceCount = 0;
 };
 
+// The console's part of a mesh, written after the rest: texture coordinates
+// (two a vertex, units of 1/1024), normals (three a normal, units of 1/64),
+// one display list per material group (its bytes, padded to 32) and each
+// group's material index.
+struct MeshGCRecord {
+  bool present = false;
+  std::vector<int16_t> uvs;
+  std::vector<int8_t> normals;
+  std::vector<std::vector<uint8_t>> lists;
+  std::vector<int32_t> groupMaterials;
+  // Written instead of the true counts when set, to make bad records.
+  int64_t listCountOverride = -1;
+};
+
 struct MeshRecord {
   PointsRecord points;
   std::vector<std::array<float, 2>> uvs;
@@ -56,6 +70,7 @@ struct MeshRecord {
   // Written instead of the true counts when set, to make bad records.
   int64_t faceCountOverride = -1;
   int64_t colVertexCountOverride = -1;
+  MeshGCRecord gc;
 };
 
 struct MeshVolumeFaceRecord {
@@ -97,6 +112,21 @@ void BuildMeshTree(MeshRecord& record, std::size_t leafFaces);
 // The shadow volume of a box of the given centre and half sizes: its 8
 // corners, 12 outward triangles and 18 edges.
 MeshVolumeRecord MakeBoxVolume(const float centre[3], const float half[3]);
+// One group's display list over triangles given by corner: each corner
+// indexes the same entry of every array. An unskinned mesh's lists are of
+// vertex format 1 (position, normal and both texture sets), a skinned
+// piece's of format 2 (position, normal, one texture set).
+std::vector<uint8_t> MeshGroupList(const std::vector<std::array<uint16_t, 3>>& triangles, bool skinned);
+// Fills the record's console part from its faces (one group per material,
+// in the order of first use), normals and texture coordinates, which must
+// run alongside the collision vertices. A skinned piece's groups carry
+// their materials' name ids, an unskinned mesh's the material indices.
+void BuildMeshGC(MeshRecord& record);
+// A cube of the given half size around the origin: 24 collision vertices
+// (four a face, so that each face has its own normal and texture corners),
+// 12 faces, material i for the faces of side i / 2 when materials has more
+// than one entry, and its console part.
+MeshRecord MakeCubeMesh(float half, const std::vector<uint32_t>& materials);
 // A mesh's object header: the mesh's type and flags (0x300000 more than an
 // object's, 0x2 for a skinned piece), its materials as links, and the
 // sphere and box that bound its vertices and collision vertices.

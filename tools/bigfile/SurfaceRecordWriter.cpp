@@ -141,7 +141,6 @@ std::vector<uint8_t> WriteSurfaceRecord(const SurfaceRecord& r) {
     out.U32(0);  // material word
     for (float f : p.sphere) out.F32(f);
     for (float f : p.cullCone) out.F32(f);
-    for (int i = 0; i < 4; ++i) out.F32(0);
     for (float f : p.box) out.F32(f);
     out.U32(0);
     out.U32(0);

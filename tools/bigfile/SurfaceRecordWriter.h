@@ -34,7 +34,8 @@ struct SurfacePatchRecord {
   uint16_t visList = 0;
   uint16_t edges[4] = {0, 0, 0, 0};
   float sphere[4] = {0, 0, 0, 0};
-  float cullCone[4] = {0, 0, 0, 0};
+  // Apex, start (10001: no cone), axis, cosine.
+  float cullCone[8] = {0, 0, 0, 10001, 0, 0, 0, 0};
   // Rows: axis i with the centre's i-th coordinate; then half sizes and the radius.
   float box[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0};
   uint16_t colors[4] = {0, 0, 0, 0};

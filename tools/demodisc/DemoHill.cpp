@@ -61,6 +61,9 @@ uint32_t AddHill(BigFileWriter& w, WorldRecord& world, uint32_t prev, uint32_t n
   node.collisionRef = AddGridNode(world.collision, id, c0, c0, c1, c1);
   node.collisionRect[0] = node.collisionRect[1] = static_cast<int16_t>(c0);
   node.collisionRect[2] = node.collisionRect[3] = static_cast<int16_t>(c1);
+  // Drawn too: listed in the display grid.
+  node.displayRef = AddGridNode(world.display, id, c0, c0, c1, c1);
+  for (int i = 0; i < 4; ++i) node.displayRect[i] = node.collisionRect[i];
   w.AddRecord("Node_K", kHill, {}, NodeRecordWriter::Write(node));
   return id;
 }

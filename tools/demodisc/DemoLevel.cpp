@@ -8,11 +8,13 @@
 #include "tools/bigfile/BigFileWriter.h"
 #include "tools/bigfile/GridRecordWriter.h"
 #include "tools/bigfile/LodRecordWriter.h"
+#include "tools/bigfile/MeshRecordWriter.h"
 #include "tools/bigfile/NodeRecordWriter.h"
 #include "tools/bigfile/SystemLibraryWriter.h"
 #include "tools/bigfile/WorldRecordWriter.h"
 #include "tools/demodisc/DemoAnimations.h"
 #include "tools/demodisc/DemoCameraZones.h"
+#include "tools/demodisc/DemoFont.h"
 #include "tools/demodisc/DemoFragments.h"
 #include "tools/demodisc/DemoHill.h"
 #include "tools/demodisc/DemoLights.h"
@@ -20,8 +22,11 @@
 #include "tools/demodisc/DemoMeshes.h"
 #include "tools/demodisc/DemoMovers.h"
 #include "tools/demodisc/DemoTextures.h"
+#include "tools/demodisc/DemoWater.h"
 #include "tools/demodisc/DemoOccluder.h"
+#include "tools/demodisc/DemoParticles.h"
 #include "tools/demodisc/DemoPaths.h"
+#include "tools/demodisc/DemoRtc.h"
 #include "tools/demodisc/DemoSkeleton.h"
 #include "tools/demodisc/DemoSkin.h"
 #include "tools/demodisc/DemoSubLevel.h"
@@ -51,6 +56,18 @@ int CellOf(float v) {
   return c < 0 ? 0 : (c >= kCells ? kCells - 1 : c);
 }
 
+// The box's drawn level: a textured cube of half side h that only draws
+// (its level of detail's box answers the collisions). Returns its name.
+std::string BoxMesh(BigFileWriter& w, const char* box, float h) {
+  const std::string name = std::string(box) + "_MESH";
+  MeshRecord m = MakeCubeMesh(h, {BigFileWriter::Id(kBoxMaterial)});
+  m.faces.clear();
+  m.nodes.clear();
+  const ObjectHeaderRecord header = MeshHeader(m, BigFileWriter::Id(name));
+  w.AddRawRecord(BigFileWriter::Id("Mesh_K"), BigFileWriter::Id(name), WriteObjectHeader(header), WriteMeshRecord(m));
+  return name;
+}
+
 NodeRecord At(float x, float y, float z) {
   NodeRecord r;
   r.translation[0] = x;
@@ -75,6 +92,8 @@ void AddLevel(BigFileWriter& w) {
   world.root = id("ROOT");
   DemoTextures::AddTextures(w);
   DemoMaterials::AddMaterials(w);
+  // The font of "LoadFOnt DEMO".
+  DemoFont::AddFont(w);
 
   NodeRecord root = At(0, 0, 0);
   root.headSon = id(kSons[0].name);
@@ -88,14 +107,21 @@ void AddLevel(BigFileWriter& w) {
     if (i > 0) r.prevBrother = id(kSons[i - 1].name);
     if (i + 1 < n) r.nextBrother = id(kSons[i + 1].name);
     // After the last son come the paths (they insert themselves before this
-    // brother), the hill, the movers' ground, the meshes, then the lights.
+    // brother), the hill, the pond, the movers' ground, the meshes, then the
+    // lights.
     if (i + 1 == n)
       r.nextBrother = DemoHill::AddHill(
           w, world, id(DemoPaths::kTrigger),
-          DemoMovers::AddGround(
+          DemoWater::AddPond(
               w, world, id(DemoHill::kHill),
-              DemoMeshes::AddMeshes(w, world, id(DemoMovers::kTrigger),
-                                    DemoLights::AddLights(w, world, id(DemoMeshes::kLastNode)))));
+              DemoMovers::AddGround(
+                  w, world, id(DemoWater::kPond),
+                  DemoMeshes::AddMeshes(
+                      w, world, id(DemoMovers::kLastNode),
+                      // The fountain stands between the meshes and the lights.
+                      DemoParticles::AddFountain(
+                          w, world, id(DemoMeshes::kLastNode),
+                          DemoLights::AddLights(w, world, id(DemoParticles::kFountainNode)))))));
     if (d.radius >= 0) {
       // A box carries a level of detail of one collision box that fits its
       // bounding sphere (a cube of half side r / sqrt 3), centred on the node.
@@ -103,7 +129,7 @@ void AddLevel(BigFileWriter& w) {
       const float centre[3] = {0, 0, 0};
       const float h = d.radius / std::sqrt(3.0f);
       const float half[3] = {h, h, h};
-      const LodResource res = WriteLodBox(id(lod), 0, centre, half);
+      const LodResource res = WriteLodBox(id(lod), id(BoxMesh(w, d.name, h)), centre, half);
       w.AddRawRecord(id("Lod_K"), id(lod), res.links, res.data);
       r.object = id(lod);
       r.sphere[0] = d.x;
@@ -117,6 +143,9 @@ void AddLevel(BigFileWriter& w) {
       r.collisionRect[1] = static_cast<int16_t>(r0);
       r.collisionRect[2] = static_cast<int16_t>(c1);
       r.collisionRect[3] = static_cast<int16_t>(r1);
+      // Drawn: its level's mesh is listed in the display grid too.
+      r.displayRef = AddGridNode(world.display, id(d.name), c0, r0, c1, r1);
+      for (int k = 0; k < 4; ++k) r.displayRect[k] = r.collisionRect[k];
     }
     if (i + 1 == n) DemoPaths::AddPaths(w, world, d.name, r);
     if (std::string(d.name) == "Plot1") {
@@ -128,6 +157,8 @@ void AddLevel(BigFileWriter& w) {
   DemoFragments::AddFragments(w, world);
   DemoCameraZones::AddCameraZones(w, world);
   AddOccluder(w, world);
+  // The sky box (DemoWater::AddWarp) waits: drawn first, it hides the lens
+  // flare from its picture test.
   DemoSubLevel::AddTableEntry(world);
   w.AddRecord("World_K", kWorld, {}, WorldRecordWriter::Write(world));
   AddPlayers(w);
@@ -140,7 +171,9 @@ void AddPlayers(BigFileWriter& w) {
   player.flags |= 0x4000;  // animated: its agent plays the animations of its class
   for (int i = 0; i < 4; ++i) player.sphere[i] = DemoSkin::kSphere[i];
   w.AddRecord("Node_K", kPlayer, {}, NodeRecordWriter::Write(player));
-  w.AddRecord("GameObj_K", kPlayerLibraryPath, {}, SystemLibraryWriter::Data(std::vector<std::string>{kPlayer}));
+  w.AddRecord("GameObj_K", kPlayerLibraryPath, {},
+              SystemLibraryWriter::Data(std::vector<std::string>{kPlayer, DemoParticles::kPlayerEffect}));
+  DemoParticles::AddPlayerEffect(w);
   DemoSkeleton::AddPlayerSkeleton(w);
   DemoAnimations::AddPlayerAnimations(w);
   DemoSkin::AddPlayerSkin(w);
@@ -172,7 +205,9 @@ bool WriteDisc(const std::string& root, const std::string& userTsc, std::string&
     error = "cannot write " + (base / kBigFile).string() + ": " + w.Error();
     return false;
   }
-  return DemoSubLevel::WriteFile(root, error);
+  if (!DemoSubLevel::WriteFile(root, error)) return false;
+  // The cut-scene "INTRO" in its own packed file.
+  return DemoRtc::WriteFile(root, error);
 }
 
 }  // namespace DemoLevel

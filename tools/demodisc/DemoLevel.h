@@ -20,6 +20,8 @@ inline constexpr const char* kBigFile = "WORLD/DEMO.DRV";
 inline constexpr const char* kPlayerLibrary = "PLAYERS";
 inline constexpr const char* kPlayerLibraryPath = "DB:>PLAYERS.TGAMEOBJ";
 inline constexpr const char* kPlayer = "PLAYER01";
+// The boxes' drawn levels are cubes "<box>_MESH" in this material.
+inline constexpr const char* kBoxMaterial = "MAT_C4";
 
 // Adds the level's records (nodes first, the world next) to a big file,
 // then the player object library.

@@ -85,6 +85,7 @@ MeshRecord GroundTile() {
   for (const char* name : kMaterials) m.materials.push_back(Id(name));
   m.farDist = kGroundFar;
   BuildMeshTree(m, 8);
+  BuildMeshGC(m);
   return m;
 }
 

@@ -8,6 +8,7 @@
 #include "tools/bigfile/GridRecordWriter.h"
 #include "tools/bigfile/LodRecordWriter.h"
 #include "tools/bigfile/NodeRecordWriter.h"
+#include "tools/bigfile/ObjectRecordWriter.h"
 #include "tools/bigfile/WorldRecordWriter.h"
 
 namespace DemoMovers {
@@ -77,12 +78,48 @@ uint32_t AddGround(BigFileWriter& w, WorldRecord& world, uint32_t prev, uint32_t
   trigger.object = Id(volumeObject);
   trigger.parent = parent;
   trigger.prevBrother = Id(kSlab);
-  trigger.nextBrother = next;
+  trigger.nextBrother = Id(kCrates[0]);
   float sphere[4];
   CollisionVolRecordWriter::BoundingSphere(volume, sphere);
   for (int k = 0; k < 3; ++k) sphere[k] += kTriggerAt[k];
   Place(world, kTrigger, trigger, sphere);
   w.AddRecord("Node_K", kTrigger, {}, NodeRecordWriter::Write(trigger));
+
+  // The crates: one level of detail of one box, with the ground sphere their
+  // movers sweep, the volume sphere and a shadow sphere.
+  const float h = kCrateHalf, radius = std::sqrt(3.0f) * h;
+  ObjectHeaderRecord header;
+  header.name = Id(kCrateObject);
+  header.type = 5;
+  header.sphere[3] = radius;
+  LodRecord crate;
+  LodBoxRecord box;
+  for (int i = 0; i < 3; ++i) box.box[12 + i] = h;
+  box.box[15] = radius;
+  box.flags = 0x3;
+  for (int i = 0; i < 16; ++i) header.box[i] = box.box[i];
+  crate.boxes.push_back(box);
+  for (const char* name : {"DURL", "COLLECT"}) {
+    LodSphereRecord s;
+    s.sphere[3] = h;
+    s.flags = 0;
+    s.name = Id(name);
+    crate.spheres.push_back(s);
+  }
+  crate.hasTree = true;
+  crate.treeSphere[3] = h;
+  w.AddRawRecord(Id("Lod_K"), Id(kCrateObject), WriteObjectHeader(header), WriteLodRecord(crate));
+  for (int c = 0; c < 2; ++c) {
+    const float* at = kCrateAt[c];
+    NodeRecord r = At(at[0], at[1], at[2]);
+    r.object = Id(kCrateObject);
+    r.parent = parent;
+    r.prevBrother = Id(c == 0 ? kTrigger : kCrates[c - 1]);
+    r.nextBrother = c == 1 ? next : Id(kCrates[c + 1]);
+    const float sphere[4] = {at[0], at[1], at[2], radius};
+    Place(world, kCrates[c], r, sphere);
+    w.AddRecord("Node_K", kCrates[c], {}, NodeRecordWriter::Write(r));
+  }
   return Id(kSlab);
 }
 

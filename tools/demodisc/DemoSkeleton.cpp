@@ -51,6 +51,8 @@ void AddPlayerSkeleton(BigFileWriter& w) {
   r.boxes.push_back(head);
 
   r.subObjects = {id(kBody), id(kHead)};
+  // What the skin's pieces are drawn with.
+  r.materials = {id(kMaterial)};
   std::vector<uint32_t> body;
   for (const char* b : {"HIPS", "MILDOS", "EPADRO", "COUDRO", "EPAGAU", "COUGAU", "PIEDRO", "PIEGAU", "DYN1",
                         "DYN2", "DYN3"})

@@ -16,6 +16,8 @@ inline constexpr long kBones = 13;
 // The instance data of the two pieces and the head's morph mesh.
 inline constexpr const char* kBody = "BODY";
 inline constexpr const char* kHead = "HEAD";
+// The material of the skin's pieces.
+inline constexpr const char* kMaterial = "MAT_C8";
 inline constexpr const char* kSmile = "HEAD_SMILE";
 
 void AddPlayerSkeleton(BigFileWriter& writer);

@@ -18,26 +18,32 @@ namespace {
 
 uint32_t Id(const char* s) { return BigFileWriter::Id(s); }
 
-// A skinned piece: a quad of four vertices around `y` with a normal each,
-// its instance data named `datas`.
+// A skinned piece: a box of the given half size around (0, y, 0), its
+// instance data named `datas`, drawn with the skeleton's material.
 void AddPiece(BigFileWriter& w, const char* name, const char* datas, float y, float half) {
-  MeshRecord m;
+  MeshRecord m = MakeCubeMesh(half, {Id(DemoSkeleton::kMaterial)});
   m.skinPiece = true;
-  for (int i = 0; i < 4; ++i) {
-    m.points.vertices.push_back({i & 1 ? half : -half, y + (i & 2 ? half : -half), 0});
-    m.normals.push_back({0, 0, 1});
-  }
+  for (auto& p : m.points.vertices) p[1] += y;
+  m.colVertices.clear();
+  for (const auto& p : m.points.vertices) m.colVertices.push_back(ColVertex(p));
+  BuildMeshGC(m);
+  // The piece is seen, not collided with: its collision is the skeleton's.
+  m.faces.clear();
+  m.nodes.clear();
   const ObjectHeaderRecord h = MeshHeader(m, Id(name), Id(datas));
   w.AddRawRecord(Id("Mesh_K"), Id(name), WriteObjectHeader(h), WriteMeshRecord(m));
   w.AddRecord("MeshData_K", datas, {}, WriteMeshDataRecord(MeshDataRecord{}));
 }
+
+// A box's 24 vertices and normals.
+constexpr int32_t kPieceVertices = 24;
 
 SkinBoneRecord Moves(const char* bone, int16_t set) {
   SkinBoneRecord b;
   b.name = Id(bone);
   SkinBlendRecord blend;
   blend.vertexSet = set;
-  for (int32_t i = 0; i < 4; ++i) {
+  for (int32_t i = 0; i < kPieceVertices; ++i) {
     blend.vertices.push_back({i, 1.0f});
     blend.normals.push_back({i, 1.0f});
   }

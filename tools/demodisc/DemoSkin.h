@@ -1,6 +1,6 @@
 #pragma once
 // The player's skin on the demo disc: "PLAYER_SKIN" over the skeleton
-// PLAYER_SKEL, deforming two skinned pieces, the body (moved by HIPS) and the
+// PLAYER_SKEL, deforming two skinned boxes, the body (moved by HIPS) and the
 // head (moved by TETE), whose instance data are the skeleton's BODY and HEAD;
 // and "PLAYER_LOD", the level of detail the player's node carries, whose
 // level 0 is the skin, so that collision against the player reaches the

@@ -313,7 +313,7 @@ void GCRenderer_K::DrawOrder(DrawInfo_K& info, uint8_t target) {
     if (currentLevel_ == 10 && levelCounts_[9] > 0) {
       ResolveShadows(info);
     } else if (currentLevel_ == 18 && levelEnabled_[16] && IsEffectFlag(kWarpZone | kBloom | kRadialBlur)) {
-      DrawPostRenderEffects(info);
+      PostEffects(info);
     }
   }
 }

@@ -161,6 +161,9 @@ bool GCRenderer_K::Init(long w, long h) {
   frameCounter_ = 1;
   currentFrameBuffer_ = 1;
   draw2D_.Init();
+  // Read by no effect of this renderer, as on the console.
+  nbMipmapGC_ = Compute_MipmapedGaussConvol(mipmapGC_, static_cast<int>(fw), static_cast<int>(fh), 14.0f, 1.0f);
+  GetFontString().Init();
   return true;
 }
 

@@ -36,6 +36,23 @@ class Material_K;
 
 // Where the renderer reads the video's retrace count and waits for the next
 // retrace; tests put their own in place of the clock.
+// One mip level of a blur built from mip levels: its weight, its blend
+// factor (128 is 1.0) and whether it is near enough to sample.
+struct MipmapGC {
+  float weight = 0.0f;
+  uint32_t blend = 0;
+  uint8_t nearFlag = 0;
+};
+
+// One side of a Gaussian bell of deviation sigma, centre first, in out
+// (room for 4·sigma + 1 values); normalised to a sum of 1 when asked. The
+// number of values written.
+long GaussianNormSequence(float* out, float sigma, bool normalise);
+// The weights and blend factors of mip levels 0 to L (levels has room for
+// 16) for a blur of a radius on a picture of width by height; the number of
+// usable levels, 0 when no table can be built.
+long Compute_MipmapedGaussConvol(MipmapGC* levels, int width, int height, float radius, float threshold);
+
 class RetraceSource_K {
  public:
   virtual ~RetraceSource_K() = default;
@@ -176,8 +193,29 @@ class GCRenderer_K : public Renderer_K {
   Draw2D_K& GetDraw2D() { return draw2D_; }
   Draw3D_K& GetDraw3D() { return draw3D_; }
 
-  // ---- full-screen actions of the pass (the screen effects fill them in)
-  virtual void ResolveShadows(DrawInfo_K&) {}
+  // ---- screen effects, from a copy of the viewport's frame
+  // Copies the viewport's rectangle (at half size when asked) into the
+  // frame-buffer texture and binds it on texture map 0.
+  virtual void RetreiveFrameBuffer(DrawInfo_K& info, bool half);
+  // One quad drawn at once, in pixels under the orthographic projection;
+  // texture coordinates in texels of a texture of the given size.
+  virtual void ImmediatQuad(const Vec2f& uv0, const Vec2f& uv1, const Vec2f& p0, const Vec2f& p1, const Vec2f& size,
+                            const Color& color, float z);
+  // Darkens the picture where the shadow volumes marked the frame's alpha.
+  virtual void ResolveShadows(DrawInfo_K& info);
+  // The warp zone, the radial blur and the bloom, from one half-size copy
+  // (the action of level 18; the renderer's table entry of that name does
+  // nothing on this platform).
+  virtual void PostEffects(DrawInfo_K& info);
+  virtual void SpecialWarpZone(DrawInfo_K& info);
+  virtual void RadialMBlur(DrawInfo_K& info);
+  host::gfx::TexId GetFrameTexture() const { return frameTexture_; }
+  long GetFrameTextureWidth() const { return frameTexSize_[0]; }
+  long GetFrameTextureHeight() const { return frameTexSize_[1]; }
+  long GetNbFrameCopies() const { return frameCopies_; }
+  const MipmapGC* GetMipmapGC() const { return mipmapGC_; }
+  long GetNbMipmapGC() const { return nbMipmapGC_; }
+
 
   // The render-state words.
   virtual void InitRenderStates();
@@ -304,4 +342,14 @@ class GCRenderer_K : public Renderer_K {
 
   Draw2D_K draw2D_;
   Draw3D_K draw3D_;
+
+  // Screen effects.
+  void ReleaseFrameTexture();
+  void ForceDrawState(unsigned short word);
+  void EffectFans(const Material_K* m, long segments, const float* wobble, const float scales[4]);
+  host::gfx::TexId frameTexture_ = 0;
+  long frameTexSize_[2] = {0, 0};
+  long frameCopies_ = 0;
+  MipmapGC mipmapGC_[16];
+  long nbMipmapGC_ = 0;
 };

@@ -282,9 +282,9 @@ TEST_F(ScriptManagerProgramTest, StartUpRegistersTheEngineAgentsAndPauseHoldsThe
   Start();
   ABC_ScriptManager* sm = gData.ScriptMgr;
   ASSERT_NE(sm, nullptr);
-  for (const char* cls : {"Agent_K", "StreamAgent_K"}) EXPECT_TRUE(sm->NewAgent(cls).IsValid()) << cls;
+  for (const char* cls : {"Agent_K", "StreamAgent_K", "ParticlesAgent_K"})
+    EXPECT_TRUE(sm->NewAgent(cls).IsValid()) << cls;
   EXPECT_TRUE(gData.ClassMgr->IsObjectInherit(Name_K("ParticlesAgent_K"), Name_K("ABC_Agent")));
-  EXPECT_FALSE(sm->NewAgent("ParticlesAgent_K").IsValid()) << "not built yet";
   EXPECT_FALSE(ProgramPause());
   EXPECT_TRUE(sm->paused);
   EXPECT_TRUE(ProgramPause()) << "already paused";

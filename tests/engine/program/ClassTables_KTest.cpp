@@ -73,7 +73,7 @@ TEST_F(ClassTables_KTest, InheritanceFollowsTheRegistryParents) {
 }
 
 TEST_F(ClassTables_KTest, OnlyClassesWithAFactoryAreCreated) {
-  const char* none[] = {"Object_K", "Manipulator_K", "PlayParticles_K", "ResourceObject_K", "Particles_K", "GenWorld_K"};
+  const char* none[] = {"Object_K", "Manipulator_K", "ResourceObject_K", "GenWorld_K"};
   for (const char* name : none) EXPECT_TRUE(cm().NewObject(name).IsNull()) << name;
   EXPECT_TRUE(s.ConsoleSaid("cannot be created"));
 

@@ -1,7 +1,8 @@
 // The demo's lens flare on the GL device: viewport 0 drawn facing the lamp
 // puts the flare's three squares on the line from the screen centre toward
 // the lamp, farther and larger in element order, on the lamp's side of the
-// screen, and "ScreenShot" writes them.
+// screen, and "ScreenShot" writes them; with Box3 in front of the lamp the
+// visibility query hides them all.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -25,8 +26,7 @@
 #include "engine/scene/Camera_K.h"
 #include "engine/scene/World_K.h"
 #include "tests/support/GfxTestUtil.h"
-#include "tests/support/ProgramFixture.h"
-#include "tests/support/TempDisc.h"
+#include "tests/support/GlDemoFixture.h"
 #include "tools/demodisc/DemoLevel.h"
 #include "tools/demodisc/DemoMeshes.h"
 
@@ -34,34 +34,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kUserTsc = std::string(KALVU_TEST_DATA) + "/../../demo/disc/USER.TSC";
-
 struct Blob {
   double x = 0, y = 0;
   long pixels = 0;
 };
 
-class DemoFlarePictureTest : public ProgramFixture {
+class DemoFlarePictureTest : public GlDemoFixture {
  protected:
   void SetUp() override {
-    ProgramFixture::SetUp();
-    std::string tmpl = (fs::temp_directory_path() / "kalvu-flare-XXXXXX").string();
-    shots = mkdtemp(tmpl.data());
-    host::Options o = host::GetOptions();
-    o.shots = shots;
-    host::SetOptions(o);
-    UseGlDevice();
-    std::string error;
-    ASSERT_TRUE(DemoLevel::WriteDisc(disc.Root(), kUserTsc, error)) << error;
-    Start();
-    testing::internal::CaptureStdout();
-    ASSERT_TRUE(gData.Cons->InterpCommand("BSource User.tsc"));
-    for (int f = 0; f < 300 && !(gData.GameMgr->GetGameCount() > 0 && gData.GameMgr->GetGame(0)->IsActive()); ++f)
-      _CoreMainLoop();
-    said = testing::internal::GetCapturedStdout();
-    ASSERT_GT(gData.GameMgr->GetGameCount(), 0) << said;
-    world = gData.GameMgr->GetGame(0)->GetWorldPtr();
-    ASSERT_NE(world, nullptr);
+    GlDemoFixture::SetUp();
+    StartOnGl("flare", false);
+    if (HasFatalFailure()) return;
+    RunUntilShown();
+    if (HasFatalFailure()) return;
     renderer = dynamic_cast<GCRenderer_K*>(gData.MainRdr);
     ASSERT_NE(renderer, nullptr);
     ASSERT_NE(renderer->GetDevice(), nullptr);
@@ -69,47 +54,22 @@ class DemoFlarePictureTest : public ProgramFixture {
     ASSERT_NE(node, nullptr);
     flare = dynamic_cast<Flare_K*>(node->GetObject());
     ASSERT_NE(flare, nullptr);
-  }
-  void TearDown() override {
-    ProgramFixture::TearDown();
-    std::error_code ec;
-    fs::remove_all(shots, ec);
-  }
-
-  // Viewport 0 drawn by the GL renderer with the camera at eye looking at
-  // target; returns the viewport's pixels (R, G, B, A rows from the top).
-  std::vector<uint8_t> DrawFrom(const Vec3f& eye, const Vec3f& target) {
-    Viewport_K& vp = renderer->viewports[0];
-    Node_K* camNode = Node_KHdl(vp.GetCamera()).GetPtr();
-    auto* camera = camNode ? dynamic_cast<Camera_K*>(camNode->GetObject()) : nullptr;
-    if (!camera) {
-      ADD_FAILURE() << "viewport 0 has no camera";
-      return {};
-    }
-    camNode->SetFromWorldTrans(eye);
-    camNode->Changed();
-    camNode->InitNode(false);
-    camera->SetFarClip(200.0f);
-    camera->SetTarget(target);
-    camera->UpdateObject(camNode, nullptr);
-    vp.UpdateFrustrum();
-    camera->NoOcclusion();
-    renderer->BeginRender();
-    renderer->Draw(0, 0.0f);
-    vp.GetPosAndSize(x, y, w, h);
-    return gfxtest::Read(*renderer->GetDevice(), x, y, w, h);
+    // The level's meshes stay out of the pictures: the squares are found
+    // against the black frame wherever they fall.
+    world->GetRoot().GetPtr()->Hide(true);
+    node->UnHide(false);
   }
 
   // The groups of pixels (4-connected) that differ between two pictures.
   std::vector<Blob> Differences(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) const {
-    std::vector<char> seen(static_cast<std::size_t>(w * h), 0);
+    std::vector<char> seen(static_cast<std::size_t>(vw * vh), 0);
     auto differs = [&](long i) {
       for (int c = 0; c < 3; ++c)
         if (std::abs(a[static_cast<std::size_t>(i * 4 + c)] - b[static_cast<std::size_t>(i * 4 + c)]) > 8) return true;
       return false;
     };
     std::vector<Blob> blobs;
-    for (long start = 0; start < w * h; ++start) {
+    for (long start = 0; start < vw * vh; ++start) {
       if (seen[static_cast<std::size_t>(start)] || !differs(start)) continue;
       Blob blob;
       std::vector<long> stack{start};
@@ -117,14 +77,14 @@ class DemoFlarePictureTest : public ProgramFixture {
       while (!stack.empty()) {
         const long i = stack.back();
         stack.pop_back();
-        blob.x += static_cast<double>(i % w);
-        blob.y += static_cast<double>(i / w);
+        blob.x += static_cast<double>(i % vw);
+        blob.y += static_cast<double>(i / vw);
         ++blob.pixels;
-        const long px = i % w, py = i / w;
+        const long px = i % vw, py = i / vw;
         const long next[4][2] = {{px - 1, py}, {px + 1, py}, {px, py - 1}, {px, py + 1}};
         for (const auto& n : next) {
-          if (n[0] < 0 || n[1] < 0 || n[0] >= w || n[1] >= h) continue;
-          const long j = n[1] * w + n[0];
+          if (n[0] < 0 || n[1] < 0 || n[0] >= vw || n[1] >= vh) continue;
+          const long j = n[1] * vw + n[0];
           if (!seen[static_cast<std::size_t>(j)] && differs(j)) {
             seen[static_cast<std::size_t>(j)] = 1;
             stack.push_back(j);
@@ -150,12 +110,8 @@ class DemoFlarePictureTest : public ProgramFixture {
     return Differences(off, on);
   }
 
-  TempDisc disc;
-  std::string shots, said;
-  World_K* world = nullptr;
   GCRenderer_K* renderer = nullptr;
   Flare_K* flare = nullptr;
-  long x = 0, y = 0, w = 0, h = 0;
 };
 
 TEST_F(DemoFlarePictureTest, TheSquaresLieOnTheLineFromTheCentreTowardTheLampAndReachTheScreenShot) {
@@ -168,7 +124,7 @@ TEST_F(DemoFlarePictureTest, TheSquaresLieOnTheLineFromTheCentreTowardTheLampAnd
   std::vector<uint8_t> picture;
   const std::vector<Blob> left = Squares(eye, lamp + side, &picture);
   ASSERT_EQ(left.size(), static_cast<std::size_t>(DemoMeshes::kFlareElements));
-  const double cx = static_cast<double>(w) / 2, cy = static_cast<double>(h) / 2;
+  const double cx = static_cast<double>(vw) / 2, cy = static_cast<double>(vh) / 2;
   // Element order: along the line at 0.25, 0.6 and 1.0 of the last one's
   // distance from the centre, each square larger than the one before.
   std::vector<Blob> sorted = left;
@@ -201,20 +157,30 @@ TEST_F(DemoFlarePictureTest, TheSquaresLieOnTheLineFromTheCentreTowardTheLampAnd
   EXPECT_GT(ry, 0.0);
 
   // The frame ends and "ScreenShot" writes the squares as drawn.
-  const long sx = x + static_cast<long>(std::lround(sorted.back().x));
-  const long sy = y + static_cast<long>(std::lround(sorted.back().y));
+  const long sx = vx + static_cast<long>(std::lround(sorted.back().x));
+  const long sy = vy + static_cast<long>(std::lround(sorted.back().y));
   (void)Squares(eye, lamp + side, &picture);
-  const std::size_t at0 = static_cast<std::size_t>((std::lround(sorted.back().y) * w + std::lround(sorted.back().x)) * 4);
+  const std::size_t at0 = static_cast<std::size_t>((std::lround(sorted.back().y) * vw + std::lround(sorted.back().x)) * 4);
   const std::vector<int> want{picture[at0], picture[at0 + 1], picture[at0 + 2]};
   _CoreMainLoop();
   ScreenShotCounter = 0;
   ASSERT_TRUE(gData.Cons->InterpCommand("ScreenShot"));
-  std::ifstream in(shots + "/KALVU_000.TGA", std::ios::binary);
-  ASSERT_TRUE(in.good());
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+  const std::vector<uint8_t> bytes = ReadFile(shots + "/KALVU_000.TGA");
   ASSERT_EQ(bytes.size(), 18u + 640u * 480u * 3u);
   const uint8_t* p = &bytes[18 + static_cast<std::size_t>((sy * 640 + sx) * 3)];
   EXPECT_EQ((std::vector<int>{p[2], p[1], p[0]}), want);
+}
+
+TEST_F(DemoFlarePictureTest, WithBox3BetweenTheCameraAndTheLampNoSquareIsDrawn) {
+  const Vec3f lamp(DemoMeshes::kFlareAt[0], DemoMeshes::kFlareAt[1], DemoMeshes::kFlareAt[2]);
+  // Low in front of Box3, looking up at the lamp over it: the line of sight
+  // crosses the box's front face.
+  const Vec3f eye(0, 0.3f, 36.5f);
+  EXPECT_FALSE(Squares(eye, lamp).empty());  // the box hidden: the lamp is seen
+  Node_K* box = world->GetNodeByName(Name_K("Box3")).GetPtr();
+  ASSERT_NE(box, nullptr);
+  box->UnHide(false);
+  EXPECT_TRUE(Squares(eye, lamp).empty());
 }
 
 }  // namespace

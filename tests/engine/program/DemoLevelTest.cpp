@@ -7,6 +7,7 @@
 
 #include "engine/agents/ABC_ScriptManager.h"
 #include "engine/agents/LodMove_K.h"
+#include "engine/agents/RtcAgent_K.h"
 #include "engine/animation/AnimationManager_K.h"
 #include "engine/core/ClassManager_K.h"
 #include "engine/geometry/CollisionReport_K.h"
@@ -104,12 +105,16 @@ TEST_F(DemoLevelTest, TheDemoLevelLoadsAsAOnePlayerGameShownOnViewportZero) {
   EXPECT_EQ(game->GetPlayerCount(), 1);
   ASSERT_NE(game->GetCameraNode(0).GetPtr(), nullptr);
   EXPECT_EQ(game->GetCameraNode(0).GetPtr()->GetName(), Name_K("DEMO_CAMERA_VP_0"));
+  // The start-up script's cut-scene films first; its end gives the game's
+  // camera back.
+  if (RtcAgent_K* intro = RtcAgent_KHdl(game->GetRtcAgent(0)).GetPtr(); intro && intro->IsPlaying()) intro->End();
   EXPECT_EQ(gData.MainRdr->viewports[0].GetCamera(), game->GetCameraNode(0));
   EXPECT_EQ(gData.MainRdr->viewports[0].GetWorld(), worldHdl);
   EXPECT_EQ(game->GetCamera(0).GetPtr()->GetViewport(), 0);
   EXPECT_EQ(gActivated, 1);
 
-  // PLAYER01 on Plot1, a little above it, facing Start_Base.
+  // PLAYER01 on the ground at Plot1 (looked for from a little above it),
+  // facing Start_Base.
   Agent_K* player = game->GetPlayer(0).GetPtr();
   ASSERT_NE(player, nullptr);
   Node_K* node = player->GetNode().GetPtr();
@@ -119,7 +124,7 @@ TEST_F(DemoLevelTest, TheDemoLevelLoadsAsAOnePlayerGameShownOnViewportZero) {
   const Vec3f base = world->GetNodeByName(Name_K("Start_Base")).GetPtr()->GetWorldTranslation();
   const Vec3f at = node->GetWorldTranslation();
   EXPECT_NEAR(at.x, plot.x, 1e-4f);
-  EXPECT_NEAR(at.y, plot.y + 0.05f, 1e-4f);
+  EXPECT_NEAR(at.y, plot.y, 1e-4f);
   EXPECT_NEAR(at.z, plot.z, 1e-4f);
   const Vec3f forward = node->GetMatRotInWorld().Apply(Vec3f(0, 0, 1));
   const float dx = base.x - at.x, dz = base.z - at.z, len = std::sqrt(dx * dx + dz * dz);
@@ -217,7 +222,8 @@ TEST_F(DemoLevelTest, TheGameCameraFollowsThePlayerWithTheDiscsCameraZone) {
   EXPECT_GT(ground, 7.0f) << eye.x << " " << eye.y << " " << eye.z;
   EXPECT_LT(ground, 14.0f) << eye.x << " " << eye.y << " " << eye.z;
   EXPECT_GT(eye.y, player.y + 3.0f);
-  EXPECT_TRUE(mover->GetCameraPos() == eye);
+  // Told back to the mover (the node's world position holds it to rounding).
+  EXPECT_NEAR((mover->GetCameraPos() - eye).GetNorm(), 0.0f, 1e-3f);
 }
 
 TEST_F(DemoLevelTest, ViewportZeroDrawsTheBoxesInFrontOfTheCameraAndNotThoseBehindIt) {

@@ -27,8 +27,7 @@
 #include "engine/scene/Omni_K.h"
 #include "engine/scene/World_K.h"
 #include "tests/support/GfxTestUtil.h"
-#include "tests/support/ProgramFixture.h"
-#include "tests/support/TempDisc.h"
+#include "tests/support/GlDemoFixture.h"
 #include "tests/support/TevEvaluator.h"
 #include "tools/demodisc/DemoLevel.h"
 #include "tools/demodisc/DemoLights.h"
@@ -37,50 +36,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kUserTsc = std::string(KALVU_TEST_DATA) + "/../../demo/disc/USER.TSC";
-
-std::string Capture(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[256];
-    while (std::fgets(buf, sizeof buf, p)) out += buf;
-    pclose(p);
-  }
-  return out;
-}
-
-class DemoLightingTest : public ProgramFixture {
+class DemoLightingTest : public GlDemoFixture {
  protected:
   void SetUp() override {
-    ProgramFixture::SetUp();
-    std::string tmpl = (fs::temp_directory_path() / "kalvu-light-XXXXXX").string();
-    shots = mkdtemp(tmpl.data());
-    host::Options o = host::GetOptions();
-    o.shots = shots;
-    host::SetOptions(o);
-    UseGlDevice();
-    std::string error;
-    ASSERT_TRUE(DemoLevel::WriteDisc(disc.Root(), kUserTsc, error)) << error;
-    Start();
-    testing::internal::CaptureStdout();
-    ASSERT_TRUE(gData.Cons->InterpCommand("BSource User.tsc"));
-    for (int f = 0; f < 300 && !(gData.GameMgr->GetGameCount() > 0 && gData.GameMgr->GetGame(0)->IsActive()); ++f)
-      _CoreMainLoop();
-    said = testing::internal::GetCapturedStdout();
-    ASSERT_GT(gData.GameMgr->GetGameCount(), 0) << said;
-    world = gData.GameMgr->GetGame(0)->GetWorldPtr();
-    ASSERT_NE(world, nullptr);
+    GlDemoFixture::SetUp();
+    StartOnGl("light", false);
+    if (!HasFatalFailure()) RunUntilShown();
   }
-  void TearDown() override {
-    ProgramFixture::TearDown();
-    std::error_code ec;
-    fs::remove_all(shots, ec);
-  }
-  Node_K* NodeOf(const char* name) const { return world->GetNodeByName(Name_K(name)).GetPtr(); }
-
-  TempDisc disc;
-  std::string shots, said;
-  World_K* world = nullptr;
 };
 
 TEST_F(DemoLightingTest, TheLevelsSunLampAndMistLightADrawAndTheScreenShotShowsIt) {

@@ -14,18 +14,20 @@
 #include "engine/platform/InputPlatForm_K.h"
 #include "engine/program/Console_K.h"
 #include "engine/program/DebugCommands_K.h"
+#include "engine/program/GameManager_K.h"
 #include "engine/program/Globals.h"
 #include "engine/program/Program_K.h"
+#include "engine/core/ClassManager_K.h"
+#include "engine/render/SystemDatas_K.h"
+#include "engine/render/Fonts_K.h"
 #include "engine/render/gc/GCRenderer_K.h"
-#include "tests/support/ProgramFixture.h"
-#include "tests/support/TempDisc.h"
+#include "engine/scene/World_K.h"
+#include "tests/support/GlDemoFixture.h"
 #include "tools/demodisc/DemoLevel.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-const std::string kUserTsc = std::string(KALVU_TEST_DATA) + "/../../demo/disc/USER.TSC";
 
 // The pixel ImageMagick reads at (x, y) of the shot, as "srgb(r,g,b)".
 bool Pixel(const std::string& tga, int x, int y, int rgb[3]) {
@@ -40,45 +42,31 @@ bool Pixel(const std::string& tga, int x, int y, int rgb[3]) {
   return std::sscanf(out.c_str(), "srgb(%d,%d,%d)", &rgb[0], &rgb[1], &rgb[2]) == 3;
 }
 
-class DemoOverlayTest : public ProgramFixture {
+class DemoOverlayTest : public GlDemoFixture {
  protected:
   void SetUp() override {
-    ProgramFixture::SetUp();
-    std::string tmpl = (fs::temp_directory_path() / "kalvu-overlay-XXXXXX").string();
-    shots = mkdtemp(tmpl.data());
-    host::Options o = host::GetOptions();
-    o.shots = shots;
-    host::SetOptions(o);
-    UseGlDevice();
-    std::string error;
-    ASSERT_TRUE(DemoLevel::WriteDisc(disc.Root(), kUserTsc, error)) << error;
-    Start();
-    testing::internal::CaptureStdout();
-    ASSERT_TRUE(gData.Cons->InterpCommand("BSource User.tsc"));
+    GlDemoFixture::SetUp();
+    StartOnGl("overlay", true);
   }
-  void TearDown() override {
-    testing::internal::GetCapturedStdout();
-    ProgramFixture::TearDown();
-    std::error_code ec;
-    fs::remove_all(shots, ec);
-  }
-  std::string Shot() {
-    ScreenShotCounter = 0;
-    EXPECT_TRUE(gData.Cons->InterpCommand("ScreenShot"));
-    return shots + "/KALVU_000.TGA";
-  }
-  TempDisc disc;
-  std::string shots;
 };
 
 TEST_F(DemoOverlayTest, TheStatisticsPanelAndThePopupBackgroundReachTheShot) {
   ASSERT_NE(dynamic_cast<GCRenderer_K*>(gData.MainRdr), nullptr);
+  // The level's picture is kept out of the shot, so that the panel blends
+  // over the black frame.
+  for (int f = 0; f < 300 && !(gData.GameMgr->GetGameCount() > 0 && gData.GameMgr->GetGame(0)->IsActive()); ++f)
+    _CoreMainLoop();
+  ASSERT_GT(gData.GameMgr->GetGameCount(), 0);
+  World_K* world = gData.GameMgr->GetGame(0)->GetWorldPtr();
+  ASSERT_NE(world, nullptr);
+  world->GetRoot().GetPtr()->Hide(true);
   ASSERT_TRUE(gData.Cons->InterpCommand("DisplayFPS"));
   for (int f = 0; f < 30; ++f) _CoreMainLoop();
   int rgb[3] = {0, 0, 0};
   std::string tga = Shot();
-  ASSERT_TRUE(Pixel(tga, 540, 460, rgb)) << tga;
-  // 2 x (0.1, 0.2, 0.2) at 0.6 over black.
+  // Between the lines of the text, the panel: 2 x (0.1, 0.2, 0.2) at 0.6
+  // over black.
+  ASSERT_TRUE(Pixel(tga, 540, 418, rgb)) << tga;
   EXPECT_NEAR(rgb[0], 30, 2);
   EXPECT_NEAR(rgb[1], 61, 2);
   EXPECT_NEAR(rgb[2], 61, 2);
@@ -94,6 +82,43 @@ TEST_F(DemoOverlayTest, TheStatisticsPanelAndThePopupBackgroundReachTheShot) {
   tga = Shot();
   ASSERT_TRUE(Pixel(tga, 20, 36, rgb));
   for (int c : rgb) EXPECT_NEAR(c, 102, 2);  // grey 0.2 doubled, opaque
+}
+
+// The largest red, green or blue value ImageMagick finds in a rectangle of
+// the shot.
+int MaxIn(const std::string& tga, int x, int y, int w, int h) {
+  const std::string cmd = "convert '" + tga + "' -crop " + std::to_string(w) + "x" + std::to_string(h) + "+" +
+                          std::to_string(x) + "+" + std::to_string(y) + " +repage -format '%[fx:int(255*maxima)]' info: 2>&1";
+  std::string out;
+  if (FILE* p = popen(cmd.c_str(), "r")) {
+    char buf[256];
+    while (std::fgets(buf, sizeof buf, p)) out += buf;
+    pclose(p);
+  }
+  int v = -1;
+  return std::sscanf(out.c_str(), "%d", &v) == 1 ? v : -1;
+}
+
+TEST_F(DemoOverlayTest, TheDemoFontLoadsAndTheStatisticsTextIsDrawnInThePanel) {
+  ASSERT_TRUE(gData.Cons->InterpCommand("DisplayFPS"));
+  for (int fr = 0; fr < 30; ++fr) _CoreMainLoop();
+  // "LoadFOnt DEMO" of the start-up script.
+  ASSERT_NE(gData.SystemDatas, nullptr);
+  const long font = gData.SystemDatas->GetFontId(Name_K("DB:>DEMO.TFONT"));
+  ASSERT_GE(font, 0);
+  const Fonts_K* f = gData.SystemDatas->GetFonts()[font].GetPtr();
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->GetSizeStr("Kalvu"), 40);
+  EXPECT_EQ(f->GetSizeChar("\xC3\xA9"), 8);
+  ASSERT_NE(f->GetPage(0).GetPtr(), nullptr);
+
+  const std::string tga = Shot();
+  // The panel's first lines ("Time:", "Fps:"): white glyphs under the
+  // translucent panel, well above its 61.
+  EXPECT_GT(MaxIn(tga, 430, 440, 200, 20), 140);
+  int rgb[3] = {0, 0, 0};
+  ASSERT_TRUE(Pixel(tga, 425, 400, rgb));
+  EXPECT_LT(rgb[0] + rgb[1] + rgb[2], 3 * 100);  // the panel's edge, left of the text
 }
 
 }  // namespace

@@ -47,8 +47,8 @@ class DemoSkeletonTest : public ProgramFixture {
 
 TEST_F(DemoSkeletonTest, ThePlayersSkeletonLoadsAndShowsInTheMatrixUsage) {
   // The resource and a copy for each node that shows the player's skin (the
-  // library's player node and the game's).
-  EXPECT_NE(said.find("3 Skel - 39 Bones"), std::string::npos) << said;
+  // library's player node, the game's and the intro cut-scene's character).
+  EXPECT_NE(said.find("4 Skel - 52 Bones"), std::string::npos) << said;
   Skel_K* k = Skeleton();
   ASSERT_NE(k, nullptr);
   ASSERT_NE(k->GetRoot(), nullptr);

@@ -22,8 +22,7 @@
 #include "engine/render/gc/GCRenderer_K.h"
 #include "engine/render/TextureManager_K.h"
 #include "tests/support/GfxTestUtil.h"
-#include "tests/support/ProgramFixture.h"
-#include "tests/support/TempDisc.h"
+#include "tests/support/GlDemoFixture.h"
 #include "tools/demodisc/DemoLevel.h"
 #include "tools/demodisc/DemoTextures.h"
 
@@ -31,46 +30,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kUserTsc = std::string(KALVU_TEST_DATA) + "/../../demo/disc/USER.TSC";
-
-std::string Capture(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[256];
-    while (std::fgets(buf, sizeof buf, p)) out += buf;
-    pclose(p);
-  }
-  return out;
-}
-
-class DemoTexturesTest : public ProgramFixture {
+class DemoTexturesTest : public GlDemoFixture {
  protected:
   void SetUp() override {
-    ProgramFixture::SetUp();
-    std::string tmpl = (fs::temp_directory_path() / "kalvu-gfx-XXXXXX").string();
-    shots = mkdtemp(tmpl.data());
-    host::Options o = host::GetOptions();
-    o.shots = shots;
-    host::SetOptions(o);
-    UseGlDevice();
-    std::string error;
-    ASSERT_TRUE(DemoLevel::WriteDisc(disc.Root(), kUserTsc, error)) << error;
-    Start();
-    testing::internal::CaptureStdout();
-    ASSERT_TRUE(gData.Cons->InterpCommand("BSource User.tsc"));
+    GlDemoFixture::SetUp();
+    StartOnGl("gfx", false);
+    if (HasFatalFailure()) return;
     for (int f = 0; f < 300 && !Texture(DemoTextures::kTextures[0].name); ++f) _CoreMainLoop();
-    said = testing::internal::GetCapturedStdout();
-  }
-  void TearDown() override {
-    ProgramFixture::TearDown();
-    std::error_code ec;
-    fs::remove_all(shots, ec);
+    EndCapture();
   }
   static Bitmap_K* Texture(const char* name) {
     return Bitmap_KHdl(gData.ClassMgr->GetObjectByName(Name_K(name), Name_K("Bitmap_K"))).GetPtr();
   }
-  TempDisc disc;
-  std::string shots, said;
 };
 
 TEST_F(DemoTexturesTest, TheLevelsTexturesReachTheFrameAndTheScreenShot) {

@@ -34,7 +34,7 @@ class TagList : public BaseDisplayList_K {
 class CountingRenderer : public GCRenderer_K {
  public:
   void ResolveShadows(DrawInfo_K&) override { ++shadows; }
-  void DrawPostRenderEffects(DrawInfo_K&) override { ++postEffects; }
+  void PostEffects(DrawInfo_K&) override { ++postEffects; }
   int shadows = 0, postEffects = 0;
 };
 

@@ -50,6 +50,8 @@ class MaterialAnim_KFixture : public HostFixture {
     cm().RegisterClass("Material_K", "BaseObject_K", NewObjectOf<CountingMaterial_K>);
     cm().RegisterClass("MaterialAnim_K", "Material_K", MaterialAnim_K::NewObject);
     old = gData.MaterialMgr;
+    // The tests register user kinds of their own.
+    manager.RemoveUserKinds();
     gData.MaterialMgr = &manager;
   }
   void TearDown() override {

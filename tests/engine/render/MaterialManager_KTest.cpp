@@ -19,6 +19,8 @@ class MaterialManager_KTest : public HostFixture {
     cm().RegisterClass("Material_K", "BaseObject_K", Material_K::NewObject);
     cm().RegisterClass("MaterialAnim_K", "Material_K", MaterialAnim_K::NewObject);
     old = gData.MaterialMgr;
+    // The tests register user kinds of their own.
+    manager.RemoveUserKinds();
     gData.MaterialMgr = &manager;
   }
   void TearDown() override {

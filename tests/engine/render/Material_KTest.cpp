@@ -35,6 +35,8 @@ class Material_KTest : public HostFixture {
     scope = std::make_unique<ObjectSystemScope>();
     cm().RegisterClass("Bitmap_K", "Object_K", Bitmap_K::NewObject);
     cm().RegisterClass("Material_K", "BaseObject_K", MaterialGC_K::NewObject);
+    // The tests register user kinds of their own.
+    manager.RemoveUserKinds();
     gData.MaterialMgr = &manager;
     TestUser_K::made = TestUser_K::released = TestUser_K::deleted = 0;
   }

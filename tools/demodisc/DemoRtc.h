@@ -1,0 +1,39 @@
+#pragma once
+// The demo disc's cut-scene "INTRO", in a packed file of its own
+// (RTC/INTRO.DRV): 6 s; a created camera whose field of view and roll move,
+// the level's "Start_Base", a created character wearing the player's skin
+// and playing "PLAYER_WAVE"; its global track cuts to the camera, opens and
+// closes the bars, loops 1.0 to 2.0 twice and switches occlusion off and
+// on again.
+#include <cstdint>
+#include <string>
+
+class BigFileWriter;
+
+namespace DemoRtc {
+
+inline constexpr const char* kBigFile = "RTC/INTRO.DRV";
+inline constexpr const char* kName = "INTRO";
+inline constexpr float kDuration = 6.0f;
+inline constexpr const char* kCamera = "INTRO_CAM";
+inline constexpr const char* kCameraNode = "INTRO_CAM_NODE";
+inline constexpr const char* kActorNode = "INTRO_ACTOR";
+// Where the camera stands (a son of the level's root) and the character
+// (a son of "Start_Base").
+inline constexpr float kCameraAt[3] = {0, 3, -30};
+inline constexpr float kActorAt[3] = {2, 0, 0};
+// The camera's field of view from the first key to the last (radians).
+inline constexpr float kFovFrom = 0.9f, kFovTo = 0.6f;
+// Times of the global track.
+inline constexpr float kOcclusionOff = 0.1f, kBarsOpen = 0.2f, kCut = 0.3f;
+inline constexpr float kLoopStart = 1.0f, kLoopEnd = 2.0f;
+inline constexpr float kBarsClose = 5.0f, kOcclusionOn = 5.5f;
+// Bars: 12 % top and bottom, opened over 10 frames and closed over 10.
+inline constexpr uint32_t kBarsPercent = 12;
+inline constexpr uint32_t kBarsFrames = 10;
+
+void AddRtc(BigFileWriter& writer);
+// Writes RTC/INTRO.DRV under root; false, with a message, on failure.
+bool WriteFile(const std::string& root, std::string& error);
+
+}  // namespace DemoRtc
