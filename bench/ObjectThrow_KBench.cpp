@@ -3,9 +3,12 @@
 // as the mover loop steps it (its speed, its own collision left out, the
 // swept sphere with its support probe and end-of-step services, the move
 // step with the rotation blend, its collision given back), in free flight
-// above the level so that each step casts its sphere once. The reference
+// above the level so that each step casts its sphere once; the field keeps
+// clear of the hill in the south-west corner (x and z up to -50), whose
+// collision edge stands as a wall without top at any height. The reference
 // casts the same spheres along the same paths with the world's moving-sphere
-// query in a plain loop. Both sides must meet nothing.
+// query in a plain loop, each crate's own node left out of its cast as the
+// mover leaves it out of its step. Both sides must meet nothing.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -25,6 +28,7 @@
 namespace {
 
 constexpr int kSide = 10;  // crates on a 10 x 10 field, 10 units apart
+constexpr float kFieldCorner = -45.0f;
 constexpr int kFrames = 200;
 constexpr float kDt = 1.0f / 60;
 constexpr float kHeight = 60.0f;
@@ -52,7 +56,7 @@ struct Field {
       Node_K* n = h.GetPtr();
       if (!n) return false;
       root->AddSon(h, false, true);
-      const Vec3f at(-50.0f + 10 * (i % kSide), kHeight, -50.0f + 10 * (i / kSide));
+      const Vec3f at(kFieldCorner + 10 * (i % kSide), kHeight, kFieldCorner + 10 * (i / kSide));
       n->SetFromWorldTrans(at);
       n->Changed();
       n->Update();
@@ -99,7 +103,10 @@ struct Field {
   void ReferenceFrame(SeadZone_K& zone, SeadZoneData_K* entries, int frame) {
     const float length = kSpeed.GetNorm() * kDt;
     const Vec3f dir = kSpeed / kSpeed.GetNorm();
-    for (const Vec3f& s : starts) {
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+      const Vec3f& s = starts[i];
+      Node_K* own = crates[i]->GetNode(0).GetPtr();
+      own->DisableFlag(Node_K::NF_COLLIDABLE);
       zone.Flush();
       zone.Init(entries, World_K::kQueryZoneSize, Node_K::NF_COLLIDABLE, Node_K::NF_HIDDEN);
       // The crate's ground sphere, round its node.
@@ -108,6 +115,7 @@ struct Field {
       if (world->GetCollisionMovingSphere(zone, Capsule_K(at, dir, length, DemoMovers::kCrateHalf), hit,
                                           kWanted, kExcluded))
         ++referenceHits;
+      own->EnableFlag(Node_K::NF_COLLIDABLE);
     }
   }
 };

@@ -51,6 +51,17 @@ bool PointSweep(const Capsule_K& cap, const Vec3f& c, float rs, bool acceptEnd, 
   return true;
 }
 
+// The normal of a start centred exactly on an edge's line: across the edge,
+// against the path (a path along the edge takes the edge's first
+// perpendicular). The fallback up would lie along an upright edge and turn
+// a wall into a floor.
+inline Vec3f OnTheLine(const Vec3f& e, const Vec3f& across, float acrossLength) {
+  if (acrossLength > 0.000001f) return -across;
+  Vec3f a, b;
+  e.Get2OrthoVector(a, b);
+  return a;
+}
+
 // The sphere against the cylinder of radius r around the edge from a along
 // the unit e for le (unbounded beyond a when !bounded).
 bool EdgeSweep(const Capsule_K& cap, const Vec3f& a, const Vec3f& e, float le, bool bounded,
@@ -74,7 +85,7 @@ bool EdgeSweep(const Capsule_K& cap, const Vec3f& a, const Vec3f& e, float le, b
   if ((Q0 - a).GetNorm2() < r2) {
     // Touching the edge's line at the start counts only beside the edge.
     if (!alongEdge((O - a) * e)) return false;
-    StoreStart(cap, EstimateUnitOr(Q0 - a), report);
+    StoreStart(cap, (Q0 - a).GetNorm2() > 0.0f ? EstimateUnitOr(Q0 - a) : OnTheLine(e, D, Lp), report);
     return true;
   }
   // A path along the edge never reaches its side from outside.

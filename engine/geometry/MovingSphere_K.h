@@ -10,7 +10,9 @@
 // that to push out of what they stand in. The cylinder test alone has no such
 // case, and compares strictly (a tie keeps the earlier contact).
 //
-// Zero-length normals take COL_FALLBACK_NORMAL (CollisionTools_K.h).
+// Zero-length normals take COL_FALLBACK_NORMAL (CollisionTools_K.h), except
+// for a start centred on an edge's line: its normal lies across the edge,
+// against the path.
 #include "engine/core/BoundingVolume_K.h"
 #include "engine/geometry/CollisionReport_K.h"
 #include "engine/geometry/Segment_K.h"

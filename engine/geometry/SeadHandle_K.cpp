@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "engine/core/ClassManager_K.h"
 #include "engine/core/Exception_K.h"
@@ -305,16 +306,34 @@ bool SeadHandle_K::IsConsistent() const {
 }
 
 void SeadHandle_K::Rebuild() {
-  // The nodes the entries name, each once; their cells are recomputed.
+  // The nodes the entries name, each once, in the order of their first
+  // entry (never of their addresses, which would change the order in which
+  // every later query meets them from run to run); their cells are
+  // recomputed.
   DynArray_K<SpatialNode_K*, 32, 0, 0, 4> nodes;
   for (long i = 0; i < entries_.GetSize(); ++i)
     if (SpatialNode_K* n = entries_[i].node) nodes.Add(n);
-  SpatialNode_K** first = nodes.GetArrayPtr();
-  SpatialNode_K** last = first + nodes.GetSize();
+  const long count = nodes.GetSize();
+  DynArray_K<int32_t, 32, 0, 0, 4> order;
   long distinct = 0;
-  if (first) {
-    std::sort(first, last);
-    distinct = std::unique(first, last) - first;
+  if (count > 0 && order.SetSize(count, false)) {
+    for (long k = 0; k < count; ++k) order[k] = static_cast<int32_t>(k);
+    int32_t* first = order.GetArrayPtr();
+    const std::less<const SpatialNode_K*> before;
+    std::sort(first, first + count, [&](int32_t a, int32_t b) {
+      return nodes[a] != nodes[b] ? before(nodes[a], nodes[b]) : a < b;
+    });
+    // The first entry of each node keeps its place; the others are dropped.
+    const SpatialNode_K* previous = nullptr;
+    for (long k = 0; k < count; ++k) {
+      SpatialNode_K*& n = nodes[order[k]];
+      if (n == previous)
+        n = nullptr;
+      else
+        previous = n;
+    }
+    for (long k = 0; k < count; ++k)
+      if (nodes[k]) nodes[distinct++] = nodes[k];
   }
   Empty(true);
   for (long k = 0; k < distinct; ++k) {

@@ -111,6 +111,36 @@ TEST(MovingSphereVsEdgeInfinyUpTest, UnboundedBeyondItsFarEnd) {
   EXPECT_FALSE(MovingSphereVsEdgeInfinyUp(Capsule_K({20, 0, 0}, -X, 5, 1), edge, far));
 }
 
+TEST(MovingSphereVsEdgeInfinyUpTest, AStartCentredOnTheEdgesLineTakesANormalAcrossTheEdge) {
+  // An upright edge (a wall's end): a normal along it would read as a floor
+  // to a mover. Across the edge the normal opposes the path; along it, it is
+  // still across.
+  const Segment_K edge({5, -1, 0}, Y, 2);
+  const struct {
+    int line;
+    Capsule_K cap;
+    Vec3f normal;
+  } cases[] = {
+      {__LINE__, {{5, 60, 0}, X, 1, 0.5f}, {-1, 0, 0}},
+      {__LINE__, {{5, 60, 0}, Vec3f(3, 0, 2) / std::sqrt(13.0f), 1, 0.5f}, Vec3f(-3, 0, -2) / std::sqrt(13.0f)},
+      {__LINE__, {{5, 0, 0}, Y, 1, 0.5f}, {0, 0, 0}},  // along the edge: any unit vector across it
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "case at line " << c.line);
+    for (int bounded = 0; bounded < 2; ++bounded) {
+      CollisionReport_K r;
+      ASSERT_TRUE(bounded ? MovingSphereVsEdge(c.cap, P4(5, -1, 0), P4(5, 1000, 0), r)
+                          : MovingSphereVsEdgeInfinyUp(c.cap, edge, r));
+      EXPECT_EQ(r.distance, 0.0f);
+      ExpectNear(r.point.Xyz(), c.cap.origin, 1e-6f, "point");
+      const Vec3f n = r.normal.Xyz();
+      EXPECT_NEAR(n.GetNorm(), 1.0f, 1e-3f);
+      EXPECT_NEAR(n * Y, 0.0f, 1e-6f) << "across the edge";
+      if (c.normal.GetNorm2() > 0) ExpectNear(n, c.normal, 1e-3f, "normal");
+    }
+  }
+}
+
 TEST(MovingSphereVsTriTest, OneSidedFaceWithStartContact) {
   // Front facing +y.
   const Vec4f A = P4(-5, 0, -5), B = P4(-5, 0, 5), C = P4(5, 0, -5);

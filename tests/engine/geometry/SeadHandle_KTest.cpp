@@ -421,3 +421,51 @@ TEST(SeadHandle_KTest, BadGridRecordsAreRefusedOrRebuilt) {
   }
   ExceptionLog_K::SetEcho(true);
 }
+
+TEST(SeadHandle_KTest, ARebuiltGridListsACellsNodesInTheOrderOfTheRecord) {
+  // Queries meet a cell's nodes in list order, and the nearest of two hits at
+  // one distance is the first met: a rebuilt grid must not order them by
+  // their addresses, which change from run to run. Here the record lists
+  // them against their address order.
+  SceneScope scene;
+  std::vector<Node_K*> nodes;
+  for (const char* name : {"M0", "M1", "M2", "M3"}) {
+    Node_K* n = Node_KHdl(scene.cm().NewResource(Name_K("Node_K"), Name_K(name))).GetPtr();
+    ObjectSystemScope::Roots().push_back(n->GetHandle());
+    n->SetObject(scene.NewObject(name));
+    n->SetTranslation(Vec3f(5, 0, 5));
+    n->Changed();
+    n->Update(nullptr, nullptr);
+    nodes.push_back(n);
+  }
+  std::sort(nodes.begin(), nodes.end(), std::greater<Node_K*>());
+  const auto listed = [&](bool spoiled) {
+    GridRecord rec = MakeGridRecord(0, 0, 100, 100, 10, 10);
+    for (Node_K* n : nodes) {
+      n->GetCollisionRef() = AddGridNode(rec, n->GetName().id, 0, 0, 1, 1);
+      n->GetCollisionRect() = Rect_K{0, 0, 1, 1};
+    }
+    if (spoiled) rec.freeCount = 3;
+    const std::vector<uint8_t> bytes = WriteGrid(rec);
+    void* cursor = const_cast<uint8_t*>(bytes.data());
+    SeadHandle_K g;
+    scene.cm().SetLoadLimit(bytes.data() + bytes.size());
+    g.Load(&cursor);
+    scene.cm().SetLoadLimit(nullptr);
+    g.EndLoad();
+    SeadZoneData_K storage[8];
+    SeadZone_K zone(storage, 8, 0, 0);
+    zone.SetZone(Vec2f(1, 1), Vec2f(2, 2));
+    g.SetZone(zone, 0, 0);
+    std::vector<Node_K*> order;
+    for (long i = 0; i < zone.GetCount(); ++i) order.push_back(zone[i].node);
+    return order;
+  };
+  ExceptionLog_K::SetEcho(false);
+  const std::vector<Node_K*> stored = listed(false);
+  ASSERT_EQ(stored.size(), nodes.size());
+  const std::vector<Node_K*> rebuilt = listed(true);
+  EXPECT_TRUE(scene.ConsoleSaid("rebuilt"));
+  EXPECT_EQ(rebuilt, stored);
+  ExceptionLog_K::SetEcho(true);
+}

@@ -95,12 +95,8 @@ TEST_F(DemoCratesTest, AThrownCrateLandsOnTheSlabAndItsAgentHearsTheHitThenTheEn
   EXPECT_TRUE(flew);
   EXPECT_FALSE(agent->classFlags & MovingAgent_K::AF_IN_FLIGHT) << "the flight ended";
   EXPECT_FALSE(mover->HasFlag(MoverHigh(0x40)));
-  // It rests re-parented under what it landed on. Which node that is among
-  // the surfaces at the slab's height still depends on their order in the
-  // collision zone (about one run in four picks another one), so only the
-  // re-parenting is checked here until that order is fixed.
-  EXPECT_NE(crate->GetParent(), nullptr);
-  (void)slab;
+  // It rests re-parented under the slab, whose top the ground tiles share.
+  EXPECT_EQ(crate->GetParent(), slab);
   const Vec3f at = crate->GetWorldTranslation();
   EXPECT_NEAR(at.y, DemoMovers::kGroundY + DemoMovers::kCrateHalf, 0.05f);
   EXPECT_GT(at.x, start.x + 2.0f) << "it flew toward Box2";
