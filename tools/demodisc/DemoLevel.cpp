@@ -159,8 +159,8 @@ void AddLevel(BigFileWriter& w) {
   DemoFragments::AddFragments(w, world);
   DemoCameraZones::AddCameraZones(w, world);
   AddOccluder(w, world);
-  // The sky box (DemoWater::AddWarp) waits: drawn first, it hides the lens
-  // flare from its picture test.
+  // The sky box around the camera.
+  DemoWater::AddWarp(w, world);
   DemoSubLevel::AddTableEntry(world);
   w.AddRecord("World_K", kWorld, {}, WorldRecordWriter::Write(world));
   AddPlayers(w);
