@@ -36,8 +36,13 @@ struct Scope {
     r.normals = {{0, 1, 0}};
     r.colors = {{0.5f, 0.5f, 0.5f}};
     r.uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    // Every corner names entries of these short arrays (the load drops a
+    // patch that names one beyond them).
     for (SurfacePatchRecord& p : r.patches)
-      for (int k = 0; k < 4; ++k) p.uv1[k] = p.uv2[k] = static_cast<uint16_t>(k);
+      for (int k = 0; k < 4; ++k) {
+        p.uv1[k] = p.uv2[k] = static_cast<uint16_t>(k);
+        p.normals[k] = p.colors[k] = 0;
+      }
     data = WriteSurfaceRecord(r);
     surface = dynamic_cast<SurfaceGC_K*>(
         gData.ClassMgr->GetPtr(gData.ClassMgr->NewResource(Name_K("Surface_K"), Name_K("BENCH_SURF"))));
@@ -89,6 +94,10 @@ void BM_PatchFillVsBernstein(benchmark::State& state) {
   SurfaceCacheGCEntry_K* entry = nullptr;
   cache.GetEntry(scope.surface, slot, 0, 8, &entry);
   const auto& patches = scope.surface->GetPatches();
+  if (patches.GetSize() == 0 || !entry) {
+    state.SkipWithError("the surface has no patch to fill");
+    return;
+  }
   std::vector<QuadCtrlPoint_K> nets(patches.GetSize());
   for (long i = 0; i < patches.GetSize(); ++i) scope.surface->GetQuadPatchCtrlPoint(patches[i], nets[i]);
   std::vector<SurfaceGCVertex_K> direct(81);

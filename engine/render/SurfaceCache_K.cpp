@@ -96,17 +96,17 @@ void SurfaceCache_K::BuildDisplayList(DisplayList_K& list, long n) {
     for (long r = 0; r < n; ++r) {
       i = r * (n + 1);
       for (long c = 0; c < n; ++c) {
-        emit(i + n + 1);
         emit(i);
+        emit(i + n + 1);
         ++i;
       }
-      emit(i + n + 1);
       emit(i);
+      emit(i + n + 1);
       if (r != n - 1) {
         // Two repeated vertices join the next row's strip.
-        emit(i);
-        ++i;
         emit(i + n + 1);
+        ++i;
+        emit(i);
       }
     }
     d->End();

@@ -103,8 +103,11 @@ class SurfaceCache_K : public MemObject_K {
 
   // Rebuilds both shared index lists; the banks are left alone.
   void Reset();
-  // Records the strip of an (n + 1) × (n + 1) grid into the list. A level
-  // whose indices do not fit 8 bits is reported and leaves the list empty.
+  // Records the strip of an (n + 1) × (n + 1) grid into the list, each row's
+  // vertex before the next row's: its triangles turn clockwise (the front
+  // faces the renderer keeps) seen from the side the patch's collision faces
+  // look to. A level whose indices do not fit 8 bits is reported and leaves
+  // the list empty.
   static void BuildDisplayList(DisplayList_K& list, long n);
 
   // 1 with a new entry in out, which the caller fills; 0 when the slot already

@@ -16,6 +16,7 @@
 #include "engine/render/gc/GCRenderer_K.h"
 #include "engine/scene/Camera_K.h"
 #include "engine/scene/World_K.h"
+#include "host/gfx/Gfx.h"
 #include "host/os/Options.h"
 #include "tests/support/GfxTestUtil.h"
 #include "tools/demodisc/DemoLevel.h"
@@ -97,6 +98,12 @@ std::vector<uint8_t> GlDemoFixture::DrawFrom(const Vec3f& eye, const Vec3f& targ
   camera->UpdateObject(camNode, nullptr);
   vp.UpdateFrustrum();
   camera->NoOcclusion();
+  // A frame starts cleared (the end of the last one cleared it as it was
+  // copied out): so does each of these, or what an earlier call drew would
+  // show through, and its depths hide what this one draws.
+  host::gfx::Device* device = renderer->GetDevice();
+  device->SetCopyClear(host::gfx::Rgba8{0, 0, 0, 255}, 0xFFFFFF);
+  device->ClearFrame();
   renderer->BeginRender();
   renderer->Draw(0, 0.0f);
   vp.GetPosAndSize(vx, vy, vw, vh);

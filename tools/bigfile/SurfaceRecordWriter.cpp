@@ -198,6 +198,14 @@ ObjectHeaderRecord SurfaceHeader(const SurfaceRecord& r, uint32_t name) {
     h.sphere[1] = c[1];
     h.sphere[2] = c[2];
     h.sphere[3] = radius;
+    // The box the draw tests when the sphere crosses the frustum's sides:
+    // axis-aligned around the same points.
+    for (int a = 0; a < 3; ++a) {
+      h.box[a * 4 + a] = 1.0f;
+      h.box[a * 4 + 3] = c[a];
+      h.box[12 + a] = (b.hi[a] - b.lo[a]) / 2;
+    }
+    h.box[15] = Dist(b.hi, c);
   }
   return h;
 }

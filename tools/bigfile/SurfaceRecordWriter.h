@@ -78,7 +78,7 @@ struct SurfaceRecord {
 std::vector<uint8_t> WriteSurfaceRecord(const SurfaceRecord& record);
 void WriteSeadIndexRecord(const SeadIndexRecord& record, std::vector<uint8_t>& out);
 // The object header of a surface named `name`: type 1, the surface's flag,
-// a bounding sphere holding every vertex.
+// a bounding sphere and an axis-aligned box holding every vertex.
 ObjectHeaderRecord SurfaceHeader(const SurfaceRecord& record, uint32_t name);
 
 // A grid of nx x nz square patches of side `cell` from (x0, z0), the patch

@@ -41,7 +41,7 @@ SurfaceRecord Surface() {
   return surface;
 }
 
-uint32_t AddHill(BigFileWriter& w, WorldRecord& world, uint32_t prev, uint32_t next) {
+uint32_t AddHill(BigFileWriter& w, WorldRecord& world, uint32_t prev, uint32_t next, uint32_t parent) {
   const SurfaceRecord surface = Surface();
 
   const uint32_t id = BigFileWriter::Id(kHill);
@@ -50,7 +50,7 @@ uint32_t AddHill(BigFileWriter& w, WorldRecord& world, uint32_t prev, uint32_t n
                  WriteSurfaceRecord(surface));
 
   NodeRecord node;
-  node.parent = BigFileWriter::Id("ROOT");
+  node.parent = parent ? parent : BigFileWriter::Id("ROOT");
   node.prevBrother = prev;
   node.nextBrother = next;
   node.object = BigFileWriter::Id(kSurface);

@@ -27,7 +27,8 @@ PatchGridSpec Grid();
 // The hill's surface: the grid with its edges, tree and index.
 SurfaceRecord Surface();
 // Adds the hill's surface and node between the brothers prev and next (name
-// ids) under ROOT, listed in the world's collision grid; returns the node's id.
-uint32_t AddHill(BigFileWriter& writer, WorldRecord& world, uint32_t prev, uint32_t next);
+// ids) under parent (ROOT when 0), listed in the world's collision grid;
+// returns the node's id.
+uint32_t AddHill(BigFileWriter& writer, WorldRecord& world, uint32_t prev, uint32_t next, uint32_t parent = 0);
 
 }  // namespace DemoHill

@@ -107,21 +107,23 @@ void AddLevel(BigFileWriter& w) {
     if (i > 0) r.prevBrother = id(kSons[i - 1].name);
     if (i + 1 < n) r.nextBrother = id(kSons[i + 1].name);
     // After the last son come the paths (they insert themselves before this
-    // brother), the hill, the pond, the movers' ground, the meshes, then the
-    // lights.
+    // brother), the movers' ground, the meshes, the lights, then the
+    // daylight with the hill and the pond below it (after the sun, which
+    // stays the level's first directional light).
     if (i + 1 == n)
-      r.nextBrother = DemoHill::AddHill(
-          w, world, id(DemoPaths::kTrigger),
-          DemoWater::AddPond(
-              w, world, id(DemoHill::kHill),
+      r.nextBrother =
               DemoMovers::AddGround(
-                  w, world, id(DemoWater::kPond),
+                  w, world, id(DemoPaths::kTrigger),
                   DemoMeshes::AddMeshes(
                       w, world, id(DemoMovers::kLastNode),
                       // The fountain stands between the meshes and the lights.
                       DemoParticles::AddFountain(
                           w, world, id(DemoMeshes::kLastNode),
-                          DemoLights::AddLights(w, world, id(DemoParticles::kFountainNode)))))));
+                          DemoLights::AddLights(w, world, id(DemoParticles::kFountainNode),
+                                                id(DemoWater::kDaylight)))));
+    // Written after the others, so that the grids list the pond and the hill
+    // after them.
+    if (i + 1 == n) DemoWater::AddDaylight(w, world, id(DemoLights::kMist), 0);
     if (d.radius >= 0) {
       // A box carries a level of detail of one collision box that fits its
       // bounding sphere (a cube of half side r / sqrt 3), centred on the node.
@@ -157,8 +159,8 @@ void AddLevel(BigFileWriter& w) {
   DemoFragments::AddFragments(w, world);
   DemoCameraZones::AddCameraZones(w, world);
   AddOccluder(w, world);
-  // The sky box (DemoWater::AddWarp) waits: drawn first, it hides the lens
-  // flare from its picture test.
+  // The sky box around the camera.
+  DemoWater::AddWarp(w, world);
   DemoSubLevel::AddTableEntry(world);
   w.AddRecord("World_K", kWorld, {}, WorldRecordWriter::Write(world));
   AddPlayers(w);

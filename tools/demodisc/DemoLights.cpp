@@ -42,7 +42,7 @@ std::vector<uint8_t> Header(const std::string& name, uint16_t type, uint32_t fla
 
 }  // namespace
 
-uint32_t AddLights(BigFileWriter& w, WorldRecord& world, uint32_t prevBrother) {
+uint32_t AddLights(BigFileWriter& w, WorldRecord& world, uint32_t prevBrother, uint32_t nextBrother) {
   const float s = std::sqrt(0.5f);
 
   // The sun: turned a quarter about x, so that its direction (0, 0, 1) points
@@ -117,6 +117,7 @@ uint32_t AddLights(BigFileWriter& w, WorldRecord& world, uint32_t prevBrother) {
   NodeRecord mistNode = At(0, 0, 0, "ROOT");
   mistNode.object = Id("Mist_FOG");
   mistNode.prevBrother = Id(kSun);
+  mistNode.nextBrother = nextBrother;
   mistNode.headSon = Id(kPaths);
   w.AddRecord("Node_K", kMist, {}, NodeRecordWriter::Write(mistNode));
 

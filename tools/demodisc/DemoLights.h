@@ -28,8 +28,9 @@ inline constexpr float kLampFull = 4.0f;
 inline constexpr float kPathPoints[5][2] = {{-30, 20}, {0, 20}, {30, 20}, {-30, -20}, {30, -20}};
 
 // Writes the records of the lights' nodes and objects and lists the graph in
-// the world; prevBrother is the id of ROOT's last son. Returns the id of the
-// first node written, the last son's next brother.
-uint32_t AddLights(BigFileWriter& writer, WorldRecord& world, uint32_t prevBrother);
+// the world; prevBrother is the id of ROOT's last son, nextBrother that of
+// the brother after the fog (0 for none). Returns the id of the first node
+// written, the last son's next brother.
+uint32_t AddLights(BigFileWriter& writer, WorldRecord& world, uint32_t prevBrother, uint32_t nextBrother = 0);
 
 }  // namespace DemoLights

@@ -5,12 +5,15 @@
 
 #include "tools/bigfile/BigFileWriter.h"
 #include "tools/bigfile/GridRecordWriter.h"
+#include "tools/bigfile/LightRecordWriter.h"
 #include "tools/bigfile/MaterialAnimRecordWriter.h"
 #include "tools/bigfile/MaterialRecordWriter.h"
 #include "tools/bigfile/NodeRecordWriter.h"
+#include "tools/bigfile/ObjectRecordWriter.h"
 #include "tools/bigfile/SurfaceRecordWriter.h"
 #include "tools/bigfile/WarpRecordWriter.h"
 #include "tools/bigfile/WorldRecordWriter.h"
+#include "tools/demodisc/DemoHill.h"
 
 namespace DemoWater {
 
@@ -37,7 +40,7 @@ SurfaceRecord Surface() {
   return r;
 }
 
-uint32_t AddPond(BigFileWriter& w, WorldRecord& world, uint32_t prev, uint32_t next) {
+uint32_t AddPond(BigFileWriter& w, WorldRecord& world, uint32_t prev, uint32_t next, uint32_t parent) {
   MaterialRecord water;
   water.color[0] = 0.6f, water.color[1] = 0.8f, water.color[2] = 1.0f;
   water.renderFlags = 0x800000 | 7;
@@ -59,7 +62,7 @@ uint32_t AddPond(BigFileWriter& w, WorldRecord& world, uint32_t prev, uint32_t n
   w.AddRawRecord(BigFileWriter::Id("Surface_K"), BigFileWriter::Id(kSurface), WriteObjectHeader(header),
                  WriteSurfaceRecord(surface));
   NodeRecord node;
-  node.parent = BigFileWriter::Id("ROOT");
+  node.parent = parent ? parent : BigFileWriter::Id("ROOT");
   node.prevBrother = prev;
   node.nextBrother = next;
   node.object = BigFileWriter::Id(kSurface);
@@ -76,6 +79,47 @@ uint32_t AddPond(BigFileWriter& w, WorldRecord& world, uint32_t prev, uint32_t n
   node.displayRef = AddGridNode(world.display, id, c0, r0, c1, r1);
   for (int i = 0; i < 4; ++i) node.displayRect[i] = node.collisionRect[i];
   w.AddRecord("Node_K", kPond, {}, NodeRecordWriter::Write(node));
+  return id;
+}
+
+uint32_t AddDaylight(BigFileWriter& w, WorldRecord& world, uint32_t prev, uint32_t next) {
+  // Its direction (0, 0, 1), from the ground toward the light, turned 60
+  // degrees about x: up and to the north, so that the slopes take the light
+  // unevenly.
+  LightRecord light;
+  light.rotation[0] = -0.5f;
+  light.rotation[3] = std::sqrt(0.75f);
+  light.color[0] = 1.0f;
+  light.color[1] = 0.95f;
+  light.color[2] = 0.85f;
+  // Dim enough that the hill's default material (half its colour given off
+  // as its own) stays short of white where the light falls straight.
+  light.intensity = 0.45f;
+  light.ambient[0] = light.ambient[1] = 0.05f;
+  light.ambient[2] = 0.06f;
+  const std::string data = std::string(kDaylight) + "_DATA", object = std::string(kDaylight) + "_LIGHT";
+  w.AddRecord("LightData_K", data, {}, LightRecordWriter::LightData(LightDataRecord{}));
+  ObjectHeaderRecord header;
+  header.name = BigFileWriter::Id(object);
+  header.type = 12;
+  header.flags = 0x10005C;  // directional
+  header.sphere[3] = 1.0f;
+  header.templateData = BigFileWriter::Id(data);
+  w.AddRawRecord(BigFileWriter::Id("Light_K"), BigFileWriter::Id(object), WriteObjectHeader(header),
+                 LightRecordWriter::Light(light));
+
+  const uint32_t id = BigFileWriter::Id(kDaylight);
+  NodeRecord node;
+  node.parent = BigFileWriter::Id("ROOT");
+  node.prevBrother = prev;
+  node.nextBrother = next;
+  node.headSon = BigFileWriter::Id(DemoHill::kHill);
+  node.object = BigFileWriter::Id(object);
+  node.flags = 0;  // a light takes no part in collisions
+  w.AddRecord("Node_K", kDaylight, {}, NodeRecordWriter::Write(node));
+  // The pond first: the grids list it before the hill, as they always have.
+  AddPond(w, world, BigFileWriter::Id(DemoHill::kHill), 0, id);
+  DemoHill::AddHill(w, world, 0, BigFileWriter::Id(kPond), id);
   return id;
 }
 

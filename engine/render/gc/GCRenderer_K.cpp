@@ -256,7 +256,11 @@ void GCRenderer_K::Draw(long index, float dt) {
   PushDo(1);
   PushDs(kDefaultDrawState);
   currentLevel_ = 0;
+  // Every group programmed anew: the cache alone would leave the device's
+  // state of the last draw in place for groups the next word leaves clear
+  // (a sky drawn first, without depth, would test and write it).
   drawState_ = static_cast<unsigned short>(~DS_DEFAULT);
+  DrawState(kDefaultDrawState);
   matrixLoads_ = 0xFFFFFFFF;
   Viewport_K* vp = GetViewport(index);
   if (!vp || !device_) return Renderer_K::Draw(index, dt);

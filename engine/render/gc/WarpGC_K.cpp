@@ -111,6 +111,9 @@ void WarpGC_K::Draw(DrawInfo_K& info) {
       rdr->DrawState(kWarpDrawState);
       lists_[i].Call();
     }
+    // What the world draws at once after the sky takes the viewport's
+    // default state, with depth, as it would without a sky.
+    rdr->DrawState(GCRenderer_K::kDefaultDrawState);
   }
   DrawScene(info, info.viewportIndex, info.exclusionBit);
   rdr->RestoreViewport();

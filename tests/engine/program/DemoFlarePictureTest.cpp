@@ -55,7 +55,7 @@ class DemoFlarePictureTest : public GlDemoFixture {
     flare = dynamic_cast<Flare_K*>(node->GetObject());
     ASSERT_NE(flare, nullptr);
     // The level's meshes stay out of the pictures: the squares are found
-    // against the black frame wherever they fall.
+    // against the sky wherever they fall.
     world->GetRoot().GetPtr()->Hide(true);
     node->UnHide(false);
   }
@@ -156,13 +156,15 @@ TEST_F(DemoFlarePictureTest, TheSquaresLieOnTheLineFromTheCentreTowardTheLampAnd
   EXPECT_GT(rx, 0.0);
   EXPECT_GT(ry, 0.0);
 
-  // The frame ends and "ScreenShot" writes the squares as drawn.
+  // The frame ends, as the program ends it, and "ScreenShot" writes the
+  // squares as drawn (a frame of the program's own would draw the sky over
+  // them from its own camera).
   const long sx = vx + static_cast<long>(std::lround(sorted.back().x));
   const long sy = vy + static_cast<long>(std::lround(sorted.back().y));
   (void)Squares(eye, lamp + side, &picture);
   const std::size_t at0 = static_cast<std::size_t>((std::lround(sorted.back().y) * vw + std::lround(sorted.back().x)) * 4);
   const std::vector<int> want{picture[at0], picture[at0 + 1], picture[at0 + 2]};
-  _CoreMainLoop();
+  renderer->EndRender(0.0f);
   ScreenShotCounter = 0;
   ASSERT_TRUE(gData.Cons->InterpCommand("ScreenShot"));
   const std::vector<uint8_t> bytes = ReadFile(shots + "/KALVU_000.TGA");

@@ -138,8 +138,9 @@ TEST_F(DemoLightingTest, TheLevelsSunLampAndMistLightADrawAndTheScreenShotShowsI
   for (int i = 0; i < 3; ++i) EXPECT_NEAR(got[i], wanted[i], 3) << i;
   EXPECT_GT(got[0] + got[1] + got[2], 60);  // lit and fogged, not black
 
-  // The frame ends, then the shot reads it back.
-  _CoreMainLoop();
+  // The frame ends, as the program ends it, then the shot reads it back (a
+  // frame of the program's own would draw the sky over the quad).
+  renderer->EndRender(0.0f);
   ScreenShotCounter = 0;
   ASSERT_TRUE(gData.Cons->InterpCommand("ScreenShot"));
   const std::string tga = shots + "/KALVU_000.TGA";

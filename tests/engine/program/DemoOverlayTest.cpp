@@ -52,14 +52,15 @@ class DemoOverlayTest : public GlDemoFixture {
 
 TEST_F(DemoOverlayTest, TheStatisticsPanelAndThePopupBackgroundReachTheShot) {
   ASSERT_NE(dynamic_cast<GCRenderer_K*>(gData.MainRdr), nullptr);
-  // The level's picture is kept out of the shot, so that the panel blends
-  // over the black frame.
+  // The level's picture, its tree and its sky, is kept out of the shot, so
+  // that the panel blends over the black frame.
   for (int f = 0; f < 300 && !(gData.GameMgr->GetGameCount() > 0 && gData.GameMgr->GetGame(0)->IsActive()); ++f)
     _CoreMainLoop();
   ASSERT_GT(gData.GameMgr->GetGameCount(), 0);
   World_K* world = gData.GameMgr->GetGame(0)->GetWorldPtr();
   ASSERT_NE(world, nullptr);
   world->GetRoot().GetPtr()->Hide(true);
+  if (Warp_K* sky = world->GetWarp().GetPtr()) sky->GetBlock().flags |= WarpBlock_K::WF_HIDE_ALL_FACES;
   ASSERT_TRUE(gData.Cons->InterpCommand("DisplayFPS"));
   for (int f = 0; f < 30; ++f) _CoreMainLoop();
   int rgb[3] = {0, 0, 0};

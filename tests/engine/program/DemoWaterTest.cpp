@@ -93,6 +93,7 @@ TEST_F(DemoWaterTest, TheHillThePondAndTheSkyLoadAsTheConsolesClasses) {
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->GetCode(), 7u);
   EXPECT_NE(dynamic_cast<WaterHeightMap_K*>(m->GetUser()), nullptr);
+  EXPECT_NE(dynamic_cast<WarpGC_K*>(world->GetWarp().GetPtr()), nullptr) << "the sky box";
 }
 
 TEST_F(DemoWaterTest, TheFrameDrawsTheHillAndThePondInFrontOfTheSkyAndTheWaterMoves) {
@@ -120,11 +121,7 @@ TEST_F(DemoWaterTest, TheFrameDrawsTheHillAndThePondInFrontOfTheSkyAndTheWaterMo
   for (float h : after) EXPECT_LE(std::fabs(h - DemoWater::kLevel), 2.0f * DemoWater::kAmplitude) << "no build-up";
 }
 
-// Not yet passing: from this view the frame shows the sky box alone; the
-// world does not call the hill's and the pond's drawing for this camera
-// (their cache entries are not refreshed), while the program's own camera
-// draws them.
-TEST_F(DemoWaterTest, DISABLED_SeenFromBesideThePondTheHillIsShadedAndThePondMovesBeforeTheSky) {
+TEST_F(DemoWaterTest, SeenFromBesideThePondTheHillIsShadedAndThePondMovesBeforeTheSky) {
   const Vec3f eye(-15, 12, -55), target(-55, 0, -80);
   const std::vector<uint8_t> a = DrawFrom(eye, target);
   ASSERT_FALSE(a.empty());
@@ -148,10 +145,20 @@ TEST_F(DemoWaterTest, DISABLED_SeenFromBesideThePondTheHillIsShadedAndThePondMov
   const std::vector<long> pond = pixelsOf(DemoWater::kPond);
   EXPECT_GT(hill.size(), 2000u) << "the hill is in view";
   EXPECT_GT(pond.size(), 500u) << "the pond is in view";
-  // Shaded: the hill's slopes take many shades of grey.
+  // Shaded: the hill's slopes take many shades of grey, and most of its
+  // pixels spread over a good part of them (a hill lit by no light is one
+  // flat grey but for its rims).
   std::vector<bool> shades(256, false);
-  for (long i : hill) shades[(a[4 * i] + a[4 * i + 1] + a[4 * i + 2]) / 3] = true;
+  std::vector<int> greys;
+  for (long i : hill) {
+    greys.push_back((a[4 * i] + a[4 * i + 1] + a[4 * i + 2]) / 3);
+    shades[greys.back()] = true;
+  }
   EXPECT_GT(std::count(shades.begin(), shades.end(), true), 12);
+  std::sort(greys.begin(), greys.end());
+  if (!greys.empty()) {
+    EXPECT_GE(greys[greys.size() * 9 / 10] - greys[greys.size() / 10], 16) << "from the 10th to the 90th hundredth";
+  }
   // The top row is the sky's blue.
   long blue = 0;
   for (long x = 0; x < vw; ++x) blue += a[4 * x + 2] > a[4 * x] + 20;

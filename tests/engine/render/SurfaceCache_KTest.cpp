@@ -99,19 +99,21 @@ TEST_F(SurfaceCache_KTest, TheCacheRefusesA512thBank) {
 }
 
 // The strip of an (n + 1)² grid, as the list must hold it: five equal index
-// bytes per vertex.
+// bytes per vertex, each row's vertex before the next row's, so that the
+// triangles turn clockwise seen from the side the patch's collision faces
+// look to.
 std::vector<long> Strip(long n) {
   std::vector<long> s;
   for (long r = 0; r < n; ++r) {
     long i = r * (n + 1);
     for (long c = 0; c <= n; ++c, ++i) {
-      s.push_back(i + n + 1);
       s.push_back(i);
+      s.push_back(i + n + 1);
     }
     --i;
     if (r != n - 1) {
-      s.push_back(i);
-      s.push_back(i + 2 + n);
+      s.push_back(i + n + 1);
+      s.push_back(i + 1);
     }
   }
   return s;

@@ -136,10 +136,15 @@ TEST_F(GCRenderer_KTest, DrawStateSendsOnlyTheGroupsWhoseBitsChanged) {
 }
 
 TEST_F(GCRenderer_KTest, EachViewportStartsByReprogrammingEveryDrawStateGroup) {
-  renderer->Draw(0, 0.0f);
-  EXPECT_EQ(Sent([&] { renderer->DrawState(0x8F); }),
-            (Log{"SetZMode 1 3 1", "SetAlphaCompare 4 0 1 0 0", "SetDstAlpha 1 127", "SetCullMode 2", "SetColorUpdate 1",
-                 "SetAlphaUpdate 1"}));
+  renderer->DrawState(0x8C);  // the last draw of a frame left depth off
+  const Log sent = Sent([&] { renderer->Draw(0, 0.0f); });
+  for (const char* s : {"SetZMode 1 3 1", "SetAlphaCompare 4 0 1 0 0", "SetDstAlpha 1 127", "SetCullMode 2",
+                        "SetColorUpdate 1", "SetAlphaUpdate 1"})
+    EXPECT_NE(std::find(sent.begin(), sent.end(), s), sent.end()) << s;
+  EXPECT_EQ(renderer->GetDrawState(), 0x8F);
+  // The first word of the viewport, without depth (a sky drawn before the
+  // level), turns depth off on the device too.
+  EXPECT_EQ(Sent([&] { renderer->DrawState(0xC); }), (Log{"SetZMode 1 7 0", "SetCullMode 0"}));
 }
 
 TEST_F(GCRenderer_KTest, BlendOpWordsSetBlendingDepthPlacementAndCulling) {
