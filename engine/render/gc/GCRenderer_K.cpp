@@ -256,7 +256,11 @@ void GCRenderer_K::Draw(long index, float dt) {
   PushDo(1);
   PushDs(kDefaultDrawState);
   currentLevel_ = 0;
+  // Every group is programmed anew: what the last frame's end left (alpha
+  // writes off for its copy) must not reach this viewport's first draws,
+  // nor the blend op compose its culling from a cache that says nothing.
   drawState_ = static_cast<unsigned short>(~DS_DEFAULT);
+  DrawState(DS_DEFAULT);
   matrixLoads_ = 0xFFFFFFFF;
   Viewport_K* vp = GetViewport(index);
   if (!vp || !device_) return Renderer_K::Draw(index, dt);

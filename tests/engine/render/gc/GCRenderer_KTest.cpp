@@ -136,10 +136,18 @@ TEST_F(GCRenderer_KTest, DrawStateSendsOnlyTheGroupsWhoseBitsChanged) {
 }
 
 TEST_F(GCRenderer_KTest, EachViewportStartsByReprogrammingEveryDrawStateGroup) {
-  renderer->Draw(0, 0.0f);
-  EXPECT_EQ(Sent([&] { renderer->DrawState(0x8F); }),
-            (Log{"SetZMode 1 3 1", "SetAlphaCompare 4 0 1 0 0", "SetDstAlpha 1 127", "SetCullMode 2", "SetColorUpdate 1",
-                 "SetAlphaUpdate 1"}));
+  // The end of a frame leaves alpha writes off for its copy.
+  renderer->BeginRender();
+  renderer->EndRender(0.0f);
+  const Log sent = Sent([&] { renderer->Draw(0, 0.0f); });
+  const Log all{"SetZMode 1 3 1", "SetAlphaCompare 4 0 1 0 0", "SetDstAlpha 1 127", "SetCullMode 2", "SetColorUpdate 1",
+                "SetAlphaUpdate 1"};
+  ASSERT_GE(sent.size(), all.size());
+  EXPECT_EQ(Log(sent.begin(), sent.begin() + static_cast<long>(all.size())), all);
+  // The first blend op composes its culling from the default word, so the
+  // other groups stay as programmed.
+  EXPECT_EQ(Sent([&] { renderer->DrawState(0x8F); }), Log{});
+  EXPECT_EQ(Sent([&] { renderer->SetRenderBlendOp(0x40); }), (Log{"SetBlendMode 0 1 0 3", "SetZCompLoc 0"}));
 }
 
 TEST_F(GCRenderer_KTest, BlendOpWordsSetBlendingDepthPlacementAndCulling) {
