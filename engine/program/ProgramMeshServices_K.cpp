@@ -8,7 +8,6 @@
 #include "engine/render/MaterialAnim_K.h"
 #include "engine/render/MaterialManager_K.h"
 #include "engine/scene/Node_K.h"
-#include "engine/scene/Omni_K.h"
 
 long ProgramMeshServices_K::GetMaterialId(const Name_K& name) const {
   return gData.AnimationMgr ? gData.AnimationMgr->GetMaterialByName(name) : -1;
@@ -46,22 +45,12 @@ long ProgramMeshServices_K::GetLocalOmnis(const DrawInfo_K& info, LocalOmni_K* o
   long n = info.nbOmnis < room ? info.nbOmnis : room;
   if (n > DrawInfo_K::kMaxOmnis) n = DrawInfo_K::kMaxOmnis;
   if (n < 0) n = 0;
-  // Each light in the drawn node's own space: its place, and its falloff
-  // band (from its start to its end distance) in the node's units.
-  Node_K* node = info.node;
-  long kept = 0;
   for (long i = 0; i < n; ++i) {
-    const DrawOmni_K& o = info.omnis[i];
-    if (!node || !o.omni) continue;
-    const float scale = (o.node ? o.node->GetWorldScale() : 1.0f) * node->GetInvWorldScale();
-    const float start = o.omni->start * scale, end = o.omni->end * scale;
-    LocalOmni_K& l = out[kept++];
-    l.position = node->GetInverseWorldMatrix().TransformPoint(o.center);
-    l.start2 = start * start;
-    // A light without a band shines fully up to its end.
-    l.attenuation = end * end > start * start ? 1.0f / (end * end - start * start) : 0.0f;
+    out[i].position = info.omnis[i].localPos;
+    out[i].start2 = info.omnis[i].start2;
+    out[i].attenuation = info.omnis[i].attenuation;
   }
-  return kept;
+  return n;
 }
 
 Vec3f ProgramMeshServices_K::GetLocalDown(DrawInfo_K& info) const {
