@@ -6,6 +6,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "bench/Compare.h"
@@ -87,7 +88,7 @@ void BM_FontLayoutVsUnorderedMap(benchmark::State& state) {
   QuadSink sink;
   Renderer_K* saved = gData.MainRdr;
   gData.MainRdr = &sink;
-  float referenceRight = 0;
+  float referenceRight = 0, engineRight = 0;
   long referenceCount = 0;
   Compare(state,
           {.run =
@@ -120,11 +121,15 @@ void BM_FontLayoutVsUnorderedMap(benchmark::State& state) {
             FontParam_K p;
             p.text = text.c_str();
             font->DrawString(p);
-            benchmark::DoNotOptimize(p.penX);
+            // Read through the const view: with GCC 12 the read-write form
+            // on a variable the lambda holds by reference writes a copy on the
+            // stack and never the variable, which then reads back 0.
+            engineRight = p.penX;
+            benchmark::DoNotOptimize(std::as_const(engineRight));
           }});
   gData.MainRdr = saved;
-  // The last quad ends where the reference's pen ends.
-  if (sink.quads != referenceCount || sink.right != referenceRight)
+  // The font's pen and its last quad end where the reference's pen ends.
+  if (sink.quads != referenceCount || sink.right != referenceRight || engineRight != referenceRight)
     state.SkipWithError("the two walks laid the line out differently");
   state.counters["glyphs"] = static_cast<double>(referenceCount);
 }

@@ -853,6 +853,15 @@ void ChooseOmnis(DrawInfo_K& info, Node_K* node, const OmniFrust_K* omnis, long 
     out.center = o.node ? o.node->GetWorldSphere().center : o.position;
     out.radius = o.sphere.radius;
     out.flags = o.omni ? o.omni->GetFlags() : 0;
+    // The light in the drawn node's own space, with its falloff band (from
+    // its start to its end distance) in the node's units: the shadow
+    // extrusion weighs the lights by it.
+    const float scale = (o.node ? o.node->GetWorldScale() : 1.0f) * node->GetInvWorldScale();
+    const float start = o.omni ? o.omni->start * scale : 0.0f, end = o.omni ? o.omni->end * scale : 0.0f;
+    out.localPos = node->GetInverseWorldMatrix().TransformPoint(out.center);
+    out.start2 = start * start;
+    // A light without a band shines fully up to its end.
+    out.attenuation = end * end > start * start ? 1.0f / (end * end - start * start) : 0.0f;
   }
 }
 

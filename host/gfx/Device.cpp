@@ -185,7 +185,10 @@ struct Device::Impl {
   std::set<std::pair<const void*, std::size_t>> reported;
 
   bool Records() const { return backend->Records(); }
+  // Draws sent to the backend and state calls made, for the frame benchmark.
+  uint64_t draws = 0, stateCalls = 0;
   void Log(const char* fmt, ...) __attribute__((format(printf, 2, 3))) {
+    if (fmt[0] == 'S' && fmt[1] == 'e' && fmt[2] == 't') ++stateCalls;
     if (!backend->Records()) return;
     char buf[256];
     va_list ap;
@@ -309,6 +312,7 @@ struct Device::Impl {
     call.nrmMtx = current == kIdentityMtx ? kIdentity3 : &nrm[current][0];
     call.mtxMemory = &mtx[0][0];
     Log("Draw %02x %zu", op & 0xF8, n);
+    ++draws;
     backend->Draw(call);
   }
 
@@ -884,6 +888,11 @@ void Device::BeginVisibleCount(uint32_t slot) {
 void Device::EndVisibleCount() {
   impl_->Log("EndVisibleCount");
   impl_->backend->EndQuery();
+}
+
+void Device::GetCounts(uint64_t& draws, uint64_t& stateCalls) const {
+  draws = impl_->draws;
+  stateCalls = impl_->stateCalls;
 }
 
 uint32_t Device::ReadVisibleCount(uint32_t slot) { return impl_->backend->QueryResult(slot); }

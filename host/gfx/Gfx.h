@@ -325,6 +325,8 @@ class Device {
   void BeginVisibleCount(uint32_t slot);
   void EndVisibleCount();
   uint32_t ReadVisibleCount(uint32_t slot);
+  // Draws sent so far and state calls made (every Set… call), for benchmarks.
+  void GetCounts(uint64_t& draws, uint64_t& stateCalls) const;
 
  private:
   friend std::unique_ptr<Device> Open(const OpenParams&, std::string*);

@@ -85,6 +85,7 @@ uniform vec4 uFog;  // start, end, near, far
 uniform vec3 uFogClr;
 uniform ivec3 uAlpha;  // compare 0, compare 1, operation
 uniform ivec2 uRef;
+uniform int uOneAlpha;  // destination alpha with blending that reads no source alpha
 out vec4 oColor;
 bool Pass(int f, int a, int r) {
   if (f == 0) return false;
@@ -208,6 +209,7 @@ std::string FragmentSource(const Combiner& k, const DrawCall& c, unsigned bound)
   bool p1 = Pass(uAlpha.y, a, uRef.y);
   bool pass = uAlpha.z == 0 ? (p0 && p1) : uAlpha.z == 1 ? (p0 || p1) : uAlpha.z == 2 ? (p0 != p1) : (p0 == p1);
   if (!pass) discard;
+  if (uOneAlpha != 0) c.a = 1.0;
 )";
   if (k.fogType == kFogPerspLin || k.fogType == kFogPerspExp || k.fogType == kFogPerspExp2) {
     s += "  float range = uFog.y - uFog.x;\n  float t = range != 0.0 ? clamp((-vEye.z - uFog.x) / range, 0.0, 1.0) : 1.0;\n";
@@ -361,6 +363,13 @@ class GlBackend : public Backend {
     glUniform3f(prog->z, c.state->zScale, c.state->zOffset, clipControl_ ? 1.0f : 0.0f);
     glUniform3i(prog->alpha, c.state->alphaComp[0], c.state->alphaComp[1], c.state->alphaOp);
     glUniform2i(prog->ref, c.state->alphaRef[0], c.state->alphaRef[1]);
+    // The destination alpha is written as the blend constant times the
+    // source alpha: where the colour's blending reads no source alpha, the
+    // source alpha is 1 after its test, so that the constant alone is written.
+    const PixelState& ps = *c.state;
+    const auto readsAlpha = [](uint8_t f) { return f == kBlSrcAlpha || f == kBlInvSrcAlpha; };
+    const bool colourReadsAlpha = ps.blendMode == kBlend && (readsAlpha(ps.blendSrc) || readsAlpha(ps.blendDst));
+    glUniform1i(prog->oneAlpha, ps.dstAlphaEnable && !colourReadsAlpha ? 1 : 0);
     for (int i = 0; i < 2; ++i) {
       Uniform4(prog->amb[i], k.amb[i]);
       Uniform4(prog->mat[i], i == 0 && !c.combiner ? c.state->matColor : k.mat[i]);
@@ -584,7 +593,7 @@ class GlBackend : public Backend {
   };
   struct Program {
     GLuint id = 0;
-    GLint proj = -1, pos = -1, nrm = -1, z = -1, alpha = -1, ref = -1, texMtx = -1, fog = -1, fogClr = -1;
+    GLint proj = -1, pos = -1, nrm = -1, z = -1, alpha = -1, ref = -1, texMtx = -1, fog = -1, fogClr = -1, oneAlpha = -1;
     // Each element's own: a compiler keeps only the elements a shader uses.
     GLint amb[2] = {-1, -1}, mat[2] = {-1, -1}, reg[4] = {-1, -1, -1, -1};
     GLint lpos[kNbLights], ldir[kNbLights], lclr[kNbLights], la[kNbLights], lk[kNbLights];
@@ -624,6 +633,7 @@ class GlBackend : public Backend {
     p.z = glGetUniformLocation(id, "uZ");
     p.alpha = glGetUniformLocation(id, "uAlpha");
     p.ref = glGetUniformLocation(id, "uRef");
+    p.oneAlpha = glGetUniformLocation(id, "uOneAlpha");
     const auto element = [id](const char* name, int i) {
       return glGetUniformLocation(id, (std::string(name) + "[" + std::to_string(i) + "]").c_str());
     };

@@ -86,7 +86,7 @@ std::vector<uint8_t> WriteLodDataRecord(const LodDataRecord& r) {
 }
 
 LodResource WriteLodBox(uint32_t name, uint32_t level, const float centre[3], const float half[3], uint32_t flags,
-                        uint32_t datas) {
+                        uint32_t datas, uint32_t further) {
   LodResource res;
   ObjectHeaderRecord h;
   h.name = name;
@@ -109,6 +109,7 @@ LodResource WriteLodBox(uint32_t name, uint32_t level, const float centre[3], co
   b.flags = flags;
   r.boxes.push_back(b);
   if (level) r.levels.push_back(level);
+  r.further = further;
   res.data = WriteLodRecord(r);
   return res;
 }

@@ -81,6 +81,7 @@ struct LodResource {
 
 // A LOD box named `name`: level object `level` (0 for none), one box of the
 // given centre and half sizes with the given collision flags, and a
-// bounding sphere holding it. Its template data is `datas` (0 for none).
+// bounding sphere holding it. Its template data is `datas` and its shadow
+// object `further` (0 for none).
 LodResource WriteLodBox(uint32_t name, uint32_t level, const float centre[3], const float half[3],
-                        uint32_t flags = 1, uint32_t datas = 0);
+                        uint32_t flags = 1, uint32_t datas = 0, uint32_t further = 0);

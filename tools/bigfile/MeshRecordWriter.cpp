@@ -323,7 +323,13 @@ MeshVolumeRecord MakeBoxVolume(const float c[3], const float h[3]) {
         const bool hasA = p[0] == a || p[1] == a || p[2] == a, hasB = p[0] == b || p[1] == b || p[2] == b;
         if (hasA && hasB) shared.push_back(f);
       }
-      if (shared.size() == 2) v.edges.push_back({{shared[0], shared[1]}, {a, b}});
+      if (shared.size() != 2) continue;
+      // The edge runs along its first face's turn (and against its second's),
+      // as the shadow draw's side quads expect.
+      const auto& p = v.faces[shared[0]].points;
+      bool along = false;
+      for (int k = 0; k < 3; ++k) along = along || (p[k] == a && p[(k + 1) % 3] == b);
+      v.edges.push_back({{shared[0], shared[1]}, {along ? a : b, along ? b : a}});
     }
   return v;
 }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 #include "tools/bigfile/BigFileWriter.h"
 #include "tools/bigfile/GridRecordWriter.h"
@@ -66,6 +67,28 @@ std::string BoxMesh(BigFileWriter& w, const char* box, float h) {
   const ObjectHeaderRecord header = MeshHeader(m, BigFileWriter::Id(name));
   w.AddRawRecord(BigFileWriter::Id("Mesh_K"), BigFileWriter::Id(name), WriteObjectHeader(header), WriteMeshRecord(m));
   return name;
+}
+
+// The box's shadow: a cube of the same half side kept with its faces (their
+// count sizes the volume's buffers; it is never drawn nor collided, only
+// cast), and the node data that casts it: a closed box volume on a level of
+// detail data that draws itself. Returns the ids of the shadow object and of
+// the data.
+std::pair<uint32_t, uint32_t> BoxShadow(BigFileWriter& w, const char* box, float h) {
+  const std::string mesh = std::string(box) + "_SHADOW_MESH", volume = std::string(box) + "_SHADOW";
+  const std::string data = std::string(box) + "_LOD_DATA";
+  const MeshRecord m = MakeCubeMesh(h, {BigFileWriter::Id(kBoxMaterial)});
+  w.AddRawRecord(BigFileWriter::Id("Mesh_K"), BigFileWriter::Id(mesh),
+                 WriteObjectHeader(MeshHeader(m, BigFileWriter::Id(mesh))), WriteMeshRecord(m));
+  const float centre[3] = {0, 0, 0}, half[3] = {h, h, h};
+  MeshDataRecord shadow;
+  shadow.volume = MakeBoxVolume(centre, half);
+  w.AddRecord("MeshData_K", volume, {}, WriteMeshDataRecord(shadow));
+  LodDataRecord lod;
+  lod.base.flags = 0x100;  // drawn by itself: it casts the shadow
+  lod.further = BigFileWriter::Id(volume);
+  w.AddRecord("LodData_K", data, {}, WriteLodDataRecord(lod));
+  return {BigFileWriter::Id(mesh), BigFileWriter::Id(data)};
 }
 
 NodeRecord At(float x, float y, float z) {
@@ -131,7 +154,8 @@ void AddLevel(BigFileWriter& w) {
       const float centre[3] = {0, 0, 0};
       const float h = d.radius / std::sqrt(3.0f);
       const float half[3] = {h, h, h};
-      const LodResource res = WriteLodBox(id(lod), id(BoxMesh(w, d.name, h)), centre, half);
+      const auto [shadow, shadowData] = BoxShadow(w, d.name, h);
+      const LodResource res = WriteLodBox(id(lod), id(BoxMesh(w, d.name, h)), centre, half, 1, shadowData, shadow);
       w.AddRawRecord(id("Lod_K"), id(lod), res.links, res.data);
       r.object = id(lod);
       r.sphere[0] = d.x;

@@ -5,6 +5,7 @@
 
 #include "tools/bigfile/BigFileWriter.h"
 #include "tools/bigfile/GraphRecordWriter.h"
+#include "tools/bigfile/GridRecordWriter.h"
 #include "tools/bigfile/LightRecordWriter.h"
 #include "tools/bigfile/NodeRecordWriter.h"
 #include "tools/bigfile/ObjectRecordWriter.h"
@@ -112,6 +113,23 @@ uint32_t AddLights(BigFileWriter& w, WorldRecord& world, uint32_t prevBrother, u
 
   NodeRecord lampNode = At(kLampAt[0], kLampAt[1], kLampAt[2], kSun);
   lampNode.object = Id("Lamp_OMNI");
+  // Listed in the display grid over its reach, so that the views that see
+  // those cells light their draws with it (and the boxes under it cast their
+  // shadows from it).
+  {
+    const auto cell = [](float v) {
+      const int c = static_cast<int>(std::floor((v + 100.0f) / 25.0f));
+      return c < 0 ? 0 : (c > 7 ? 7 : c);
+    };
+    const int c0 = cell(kLampAt[0] - kLampReach), c1 = cell(kLampAt[0] + kLampReach) + 1;
+    const int r0 = cell(kLampAt[2] - kLampReach), r1 = cell(kLampAt[2] + kLampReach) + 1;
+    for (int i = 0; i < 3; ++i) lampNode.sphere[i] = kLampAt[i];
+    lampNode.sphere[3] = kLampReach;
+    lampNode.displayRef = AddGridNode(world.display, Id(kLamp), c0, r0, c1, r1);
+    const int16_t rect[4] = {static_cast<int16_t>(c0), static_cast<int16_t>(r0), static_cast<int16_t>(c1),
+                             static_cast<int16_t>(r1)};
+    for (int i = 0; i < 4; ++i) lampNode.displayRect[i] = rect[i];
+  }
   w.AddRecord("Node_K", kLamp, {}, NodeRecordWriter::Write(lampNode));
 
   NodeRecord mistNode = At(0, 0, 0, "ROOT");

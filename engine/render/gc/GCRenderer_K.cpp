@@ -257,8 +257,9 @@ void GCRenderer_K::Draw(long index, float dt) {
   PushDs(kDefaultDrawState);
   currentLevel_ = 0;
   // Every group programmed anew: the cache alone would leave the device's
-  // state of the last draw in place for groups the next word leaves clear
-  // (a sky drawn first, without depth, would test and write it).
+  // state of the last draw in place for groups the next word leaves clear (a
+  // sky drawn first, without depth, would test and write it; the last frame's
+  // end leaves alpha writes off for its copy).
   drawState_ = static_cast<unsigned short>(~DS_DEFAULT);
   DrawState(kDefaultDrawState);
   matrixLoads_ = 0xFFFFFFFF;

@@ -95,9 +95,13 @@ long MeshDataGC_K::DrawVolume(DrawInfo_K&, const Vec3f& L, long link, long silho
     t.facing = L * ((P1 - P0) ^ (P2 - P0));
     if (!(t.facing > 0.0f)) continue;
     if (nbCaps + 6 > capsMax) return link;
-    // The lit face, then the far cap reversed.
-    c = Put(Put(Put(c, P0), P1), P2);
-    c = Put(Put(Put(c, P0 - L), P2 - L), P1 - L);
+    // The lit face, then the far cap, each turned against the mesh's faces:
+    // here a mesh's front faces and its volume's outer faces share one turn
+    // on the screen, so the volume is laid the other way round for the
+    // additive pass (front faces culled) to count the faces seen from
+    // outside, and a point inside the volume to net the additive step.
+    c = Put(Put(Put(c, P0), P2), P1);
+    c = Put(Put(Put(c, P0 - L), P1 - L), P2 - L);
     nbCaps += 6;
   }
   long nbSil = 0;
@@ -114,10 +118,12 @@ long MeshDataGC_K::DrawVolume(DrawInfo_K&, const Vec3f& L, long link, long silho
       break;
     }
     const Vec3f a = Xyz(points[e.points[0]]), b = Xyz(points[e.points[1]]);
+    // The edge runs along its first face's turn; the side quad is turned
+    // as the caps are.
     if (f1 < 0.0f)
-      s = Put(Put(Put(Put(s, b), a), a - L), b - L);
-    else
       s = Put(Put(Put(Put(s, a), b), b - L), a - L);
+    else
+      s = Put(Put(Put(Put(s, b), a), a - L), b - L);
     nbSil += 4;
   }
   if (nbSil == silhouetteMax) return link;

@@ -155,6 +155,9 @@ TEST_F(GlDeviceTest, BlendingAlphaCompareAndWriteMasks) {
   device->SetDstAlpha(true, 127);
   ColorQuad(*device, 0, 0, 8, 8, kGreen);
   EXPECT_TRUE(Is(At(2, 2), Rgba8{0, 255, 0, 127}));
+  // Whatever alpha the pixel itself has (the shadow mask starts from it).
+  ColorQuad(*device, 8, 0, 8, 8, Rgba8{0, 255, 0, 100});
+  EXPECT_TRUE(Is(At(10, 2), Rgba8{0, 255, 0, 127}));
   device->SetDstAlpha(false, 0);
   device->SetAlphaUpdate(false);
   ColorQuad(*device, 0, 0, 8, 8, Rgba8{255, 0, 0, 10});

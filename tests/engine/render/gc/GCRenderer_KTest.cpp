@@ -145,6 +145,18 @@ TEST_F(GCRenderer_KTest, EachViewportStartsByReprogrammingEveryDrawStateGroup) {
   // The first word of the viewport, without depth (a sky drawn before the
   // level), turns depth off on the device too.
   EXPECT_EQ(Sent([&] { renderer->DrawState(0xC); }), (Log{"SetZMode 1 7 0", "SetCullMode 0"}));
+  // The end of a frame leaves alpha writes off for its copy.
+  renderer->BeginRender();
+  renderer->EndRender(0.0f);
+  const Log afterFrame = Sent([&] { renderer->Draw(0, 0.0f); });
+  const Log all{"SetZMode 1 3 1", "SetAlphaCompare 4 0 1 0 0", "SetDstAlpha 1 127", "SetCullMode 2", "SetColorUpdate 1",
+                "SetAlphaUpdate 1"};
+  ASSERT_GE(afterFrame.size(), all.size());
+  EXPECT_EQ(Log(afterFrame.begin(), afterFrame.begin() + static_cast<long>(all.size())), all);
+  // The first blend op composes its culling from the default word, so the
+  // other groups stay as programmed.
+  EXPECT_EQ(Sent([&] { renderer->DrawState(0x8F); }), Log{});
+  EXPECT_EQ(Sent([&] { renderer->SetRenderBlendOp(0x40); }), (Log{"SetBlendMode 0 1 0 3", "SetZCompLoc 0"}));
 }
 
 TEST_F(GCRenderer_KTest, BlendOpWordsSetBlendingDepthPlacementAndCulling) {

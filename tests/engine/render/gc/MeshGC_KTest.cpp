@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -243,6 +246,46 @@ TEST_F(MeshVolumeTest, AClosedBoxLitFromOneSideGivesCapsAndSilhouette) {
   EXPECT_EQ(data->GetCapsList().GetData()[0], 0x97);
   EXPECT_EQ(data->GetSilhouetteList().GetData()[0], 0x87);
   EXPECT_EQ(data->GetCapsList().GetCurSize() % 32, 0);
+}
+
+// The caps and side quads close around the volume, every edge met once in
+// each direction, and turn against the mesh's outward faces: the turn the
+// two stencil passes read as seen from outside.
+TEST_F(MeshVolumeTest, TheVolumeIsClosedAndTurnedAgainstItsMesh) {
+  MeshDataGC_K* data = Volume();
+  ASSERT_NE(data, nullptr);
+  for (const Vec3f& L : {Vec3f(1, 0.5f, 0.25f), Vec3f(-0.3f, 2, 0.7f), Vec3f(0.2f, -1, -0.6f)}) {
+    SCOPED_TRACE(testing::Message() << L.x << " " << L.y << " " << L.z);
+    Extrude(data, L);
+    std::vector<std::array<Vec3f, 3>> tris;
+    const float* c = Caps();
+    const auto at = [](const float* p, long i) { return Vec3f(p[3 * i], p[3 * i + 1], p[3 * i + 2]); };
+    for (long i = 0; i < data->GetCapsCount(); i += 3) tris.push_back({at(c, i), at(c, i + 1), at(c, i + 2)});
+    const float* s = static_cast<const float*>(rdr->GetBlockPtr(b1));
+    for (long i = 0; i < data->GetSilhouetteCount(); i += 4) {
+      tris.push_back({at(s, i), at(s, i + 1), at(s, i + 2)});
+      tris.push_back({at(s, i), at(s, i + 2), at(s, i + 3)});
+    }
+    ASSERT_FALSE(tris.empty());
+    // Directed edges, as rounded corner pairs: each one's reverse is there.
+    const auto key = [](const Vec3f& a, const Vec3f& b) {
+      const auto r = [](float v) { return static_cast<long>(std::lround(v * 1000.0f)); };
+      return std::array<long, 6>{r(a.x), r(a.y), r(a.z), r(b.x), r(b.y), r(b.z)};
+    };
+    std::map<std::array<long, 6>, int> edges;
+    float volume = 0;
+    for (const auto& t : tris) {
+      for (int k = 0; k < 3; ++k) ++edges[key(t[k], t[(k + 1) % 3])];
+      volume += t[0] * (t[1] ^ t[2]) / 6.0f;
+    }
+    for (const auto& [e, n] : edges) {
+      const std::array<long, 6> back{e[3], e[4], e[5], e[0], e[1], e[2]};
+      const auto it = edges.find(back);
+      EXPECT_TRUE(it != edges.end() && it->second == n) << e[0] << " " << e[1] << " " << e[2] << " -> " << e[3] << " "
+                                                        << e[4] << " " << e[5];
+    }
+    EXPECT_LT(volume, 0.0f);
+  }
 }
 
 TEST_F(MeshVolumeTest, AFaceEdgeOnToTheLightCastsNoCapAndMakesNoSilhouette) {
