@@ -33,6 +33,17 @@ CarryToy_K::CarryToy_K() { classFlags &= ~AF_OBJECT_MOVE; }
 
 unsigned long long CarryToy_K::AuthorizeInteractionWith(Agent_KHdl&, unsigned long long) { return answer; }
 
+namespace {
+
+ClassManager_K* gKitCm = nullptr;
+
+// What a skeleton needs to load without an animation manager: a class
+// manager and a console; no ids, so the bones keep their file order.
+const SkelServices_K kLoadOnly = {[] { return gKitCm; }, [](const char*) {}, nullptr, nullptr, nullptr, nullptr,
+                                  nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+
+}  // namespace
+
 Skel_K* MakeTestSkeleton(ClassManager_K& cm, const char* name, long count, std::initializer_list<BoneAt> placed) {
   SkelRecord record;
   const int root = record.AddBone(BigFileWriter::Id(std::string(name) + "_B0"), -1);
@@ -50,9 +61,15 @@ Skel_K* MakeTestSkeleton(ClassManager_K& cm, const char* name, long count, std::
   void* cursor = const_cast<uint8_t*>(data.data());
   const void* oldLimit = cm.GetLoadLimit();
   cm.SetLoadLimit(data.data() + data.size());
+  const SkelServices_K* old = Skel_K::GetServices();
+  if (!old || !old->ClassMgr) {
+    gKitCm = &cm;
+    Skel_K::SetServices(&kLoadOnly);
+  }
   skel->Load(&cursor);
   cm.SetLoadLimit(oldLimit);
   skel->EndLoad();
+  Skel_K::SetServices(old);
   return skel->GetNbNodes() == count ? skel : nullptr;
 }
 
