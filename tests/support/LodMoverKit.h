@@ -17,7 +17,10 @@ class TestLodMove_K : public LodMove_K {
   void Init() override;
   void Reset() override;
   void UseSkeleton(Skel_K* skel) { skelObject_ = skel ? Skel_KHdl(skel->GetHandle()) : Skel_KHdl(); }
-  LodCarryLink_K& CarryLink() { return carry_; }
+  // How far the landing probes reach past the edge; the engine's 0.2
+  // lands them on the edge's own line, between two patches.
+  float ClingEdgeLandDist() override { return landDist; }
+  float landDist = 0.3f;
 };
 
 // An agent with a mover that answers every interaction with `answer`
