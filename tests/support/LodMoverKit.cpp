@@ -61,11 +61,11 @@ Skel_K* MakeTestSkeleton(ClassManager_K& cm, const char* name, long count, std::
   void* cursor = const_cast<uint8_t*>(data.data());
   const void* oldLimit = cm.GetLoadLimit();
   cm.SetLoadLimit(data.data() + data.size());
+  // Loaded without the animation manager's ids even where there is one,
+  // so that bone i is the i-th written.
   const SkelServices_K* old = Skel_K::GetServices();
-  if (!old || !old->ClassMgr) {
-    gKitCm = &cm;
-    Skel_K::SetServices(&kLoadOnly);
-  }
+  gKitCm = &cm;
+  Skel_K::SetServices(&kLoadOnly);
   skel->Load(&cursor);
   cm.SetLoadLimit(oldLimit);
   skel->EndLoad();

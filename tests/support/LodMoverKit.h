@@ -44,8 +44,9 @@ struct BoneAt {
 };
 
 // A skeleton of `count` bones under a root at the origin, each bone at the
-// origin unless placed by `placed`; kept alive by the class manager's
-// roots. Null when it cannot be made.
+// origin unless placed by `placed`, indexed in the order written (the
+// animation manager's ids are not asked); kept alive by the object
+// system's roots. Null when it cannot be made.
 Skel_K* MakeTestSkeleton(ClassManager_K& cm, const char* name, long count, std::initializer_list<BoneAt> placed);
 // Registers the classes above with the class manager.
 void RegisterLodMoverKit(ClassManager_K& cm);
