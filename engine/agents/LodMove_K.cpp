@@ -8,9 +8,9 @@
 #include "engine/core/Trigo_K.h"
 #include "engine/geometry/ClingLineResult_K.h"
 #include "engine/geometry/SeadHandle_K.h"
+#include "engine/core/CoreGlobals_K.h"
 #include "engine/geometry/Skel_K.h"
 #include "engine/geometry/Surface_K.h"
-#include "engine/program/Globals.h"
 #include "engine/scene/LodData_K.h"
 #include "engine/scene/WorldManager_K.h"
 #include "engine/scene/World_K.h"
@@ -407,7 +407,7 @@ uint64_t LodMove_K::SetAtGroundAndRot(SeadZone_K& zone, const Vec3f& pos, const 
   const bool collidable = n && (n->GetFlag() & Node_K::NF_COLLIDABLE);
   if (n) n->DisableFlag(Node_K::NF_COLLIDABLE);
 
-  World_K* world = zone.GetWorld();
+  World_K* world = static_cast<World_K*>(zone.GetWorld());
   ColLineResult_K hit;
   Vec3f at = pos;
   const Segment_K ray(Vec3f(pos.x, pos.y + up, pos.z), Vec3f(0, -1, 0), down);
@@ -461,7 +461,7 @@ long LodMove_K::UpdateCollisionLineFlag(const ColLineResult_K& hit, const Vec3f&
     lastHitNormal_ = Vec3f(0, 1, 0);
     if (Agent_K* from = hit.node ? hit.node->GetAgent().GetPtr() : nullptr) from->Send(MSG_LINE_HIT, AgentPtr());
   }
-  if ((surface & kSurfaceAnimated) && hit.node && gData.WorldMgr) gData.WorldMgr->StartAnimationOnNode(hit.node->GetNodeHdl());
+  if ((surface & kSurfaceAnimated) && hit.node && gCore->WorldMgr) gCore->WorldMgr->StartAnimationOnNode(hit.node->GetNodeHdl());
   return r;
 }
 
@@ -571,7 +571,7 @@ long LodMove_K::EndCollisionNode(bool reset, long piece) {
   }
   if (!(flags_ & kHanging)) return 0;
   Node_K* N = link_.node.GetPtr();
-  World_K* world = N && gData.WorldMgr ? gData.WorldMgr->GetWorld(N->GetWorldId()) : nullptr;
+  World_K* world = N && gCore->WorldMgr ? gCore->WorldMgr->GetWorld(N->GetWorldId()) : nullptr;
   if (!N || !world) return 0;
   DisableCollision(world, 0.0f, piece);
   SeadZoneData_K entries[World_K::kQueryZoneSize];
@@ -752,7 +752,7 @@ void LodMove_K::LinkCarrying(const Vec3f& pos, const Quat& rot) {
   cn->Update();
 
   if (object->HasFlag(kSavedVolumes)) {
-    World_K* world = gData.WorldMgr ? gData.WorldMgr->GetWorld(cn->GetWorldId()) : nullptr;
+    World_K* world = gCore->WorldMgr ? gCore->WorldMgr->GetWorld(cn->GetWorldId()) : nullptr;
     if (world) {
       SeadZoneData_K entries[World_K::kQueryZoneSize];
       SeadZone_K zone(entries, World_K::kQueryZoneSize, kZoneRequired, kZoneExcluded);
@@ -781,7 +781,7 @@ void LodMove_K::ThrowCarrying(ObjectMoveData_K* data, long) {
   if (cn) cn->DisableFlag(Node_K::NF_COLLIDABLE);
 
   Sphere_K its, mine;
-  World_K* world = me && gData.WorldMgr ? gData.WorldMgr->GetWorld(me->GetWorldId()) : nullptr;
+  World_K* world = me && gCore->WorldMgr ? gCore->WorldMgr->GetWorld(me->GetWorldId()) : nullptr;
   if (world && object->GetSphere(its, 0, 0) && GetSphere(mine, 0, 0)) {
     Vec3f p = object->GetPos(0);
     const Vec3f off = its.center - p;
