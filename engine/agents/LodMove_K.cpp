@@ -281,7 +281,7 @@ void LodMove_K::UpdateCollision(SeadZone_K& zone, const Vec3f& pos, Vec3f& newPo
 
 void LodMove_K::UpdateCollisionMovingSphere(SeadZone_K& zone, const Vec3f& cur, const Vec3f& step, float,
                                             LodSphereSet_K& spheres, const Sphere_K& mainSphere, Vec3f& newPos) {
-  World_K* world = zone.GetWorld();
+  World_K* world = static_cast<World_K*>(zone.GetWorld());
   const bool lod = (flags_ & kCollideLod) != 0;
   const uint64_t groundWanted = lod ? kStepGroundWantedLod : kStepGroundWanted;
   const uint64_t groundExcluded = (lod ? kStepGroundExcludedLod : kStepGroundExcluded) | noCollision_;
@@ -496,7 +496,7 @@ bool LodMove_K::UpdateCollisionCling(SeadZone_K& zone, const Vec3f& pos, Vec3f& 
   if (!BoneWorldPos(clingBoneA, pA) || !BoneWorldPos(clingBoneB, pB)) return false;
   Node_K* me = NodePtr();
   if (!me || (me->GetRotInWorld() * VEC3F_UP).y < kClingUpright) return false;
-  World_K* world = zone.GetWorld();
+  World_K* world = static_cast<World_K*>(zone.GetWorld());
   if (!world) return false;
 
   const Vec3f H(pos.x, (pA.y + pB.y) * 0.5f, pos.z);
@@ -656,7 +656,7 @@ void LodMove_K::UpdateCollisionCarrying(SeadZone_K& zone, const Vec3f&, const Ve
   if (!GetSphere(collect, 2, 0)) return;
   collect.radius *= kCollectGrow;
   carryCandidate_.Reset();
-  World_K* world = zone.GetWorld();
+  World_K* world = static_cast<World_K*>(zone.GetWorld());
   if (!world) return;
   const float r = collect.radius;
   zone.ValidZone(world->CollisionGrid(), Vec2f(collect.center.x - r, collect.center.z - r),
