@@ -20,6 +20,7 @@
 #include "engine/program/Globals.h"
 #include "engine/scene/World_K.h"
 #include "tools/demodisc/DemoLevel.h"
+#include "tools/demodisc/DemoMovers.h"
 
 namespace {
 
@@ -97,12 +98,13 @@ struct Field {
       n->DisableFlag(Node_K::NF_COLLIDABLE);
       zone.Flush();
       zone.Init(entries, World_K::kQueryZoneSize, Node_K::NF_COLLIDABLE, Node_K::NF_HIDDEN);
-      // The body's spheres: ground and volume spheres half a unit above the node.
-      const Vec3f centre(at.x, at.y + 0.5f, at.z);
-      world->GetCollisionLines(zone, Segment_K(Vec3f(centre.x, centre.y + 0.5f, centre.z), kDown, 5.0f), line,
+      // The body's spheres: ground and volume spheres above the node.
+      const Vec3f centre(at.x, at.y + DemoMovers::kBodyHeight, at.z);
+      const float r = DemoMovers::kBodyRadius;
+      world->GetCollisionLines(zone, Segment_K(Vec3f(centre.x, centre.y + r, centre.z), kDown, 5.0f), line,
                                kSnapWanted, kSnapExcluded);
       referenceVolumes +=
-          world->GetCollisions(zone, Sphere_K(centre, 0.5f), kDown, 1.0f, volumes, ObjectMove_K::kMaxVolumes,
+          world->GetCollisions(zone, Sphere_K(centre, r), kDown, 1.0f, volumes, ObjectMove_K::kMaxVolumes,
                                kVolumeWanted, 0);
       float L = drops[i] + 0.1f;
       L = L < 0 ? 2.0f : (L >= 10 ? 9.999999f : L);

@@ -5,21 +5,50 @@
 // the object it carries, tells its agent of line hits on surfaces that ask
 // for it (message 77) and starts their node animations, and holds what the
 // zone camera reads and writes of it: its camera flags, offsets and the
-// camera's feedback.
+// camera's feedback. Its own collision step sweeps a few spheres along the
+// motion in sub-steps, following the ground and sliding along walls; it
+// catches ledges with both hands, hangs from them and climbs up; and it
+// picks up what its collect sphere touches, lifts it to a bone, carries and
+// throws it.
 #include "engine/agents/ABC_Agent.h"
 #include "engine/agents/ObjectThrow_K.h"
 #include "engine/core/Math3D_K.h"
+#include "engine/core/StaticArray_K.h"
 #include "engine/scene/Node_K.h"
 
 class LodMove_K;
 class World_KHdl;
 using LodMove_KHdl = AgentHdl_K<LodMove_K>;
 
+// The spheres of one collision step, as offsets from the mover's position.
+using LodSphereSet_K = StaticArray_K<Sphere_K, 10, 0, 1>;
+
+// What a carrier keeps of the object it lifts: its start transform relative
+// to the carrier, and the curve P(t) = ((A t + B) t + C) t + D that takes it
+// from there to the carry bone with zero speed at both ends.
+struct LodCarryLink_K {
+  Quat carryStartRot{0, 0, 0, 1};
+  Quat carryStartYaw{0, 0, 0, 1};
+  Vec3f carryBoneStart{0, 0, 0};
+  Vec3f carryStartPos{0, 0, 0};
+  Vec3f carryCurveA{0, 0, 0};
+  Vec3f carryCurveB{0, 0, 0};
+  Vec3f carryCurveC{0, 0, 0};
+  Vec3f carryCurveD{0, 0, 0};
+};
+
 class LodMove_K : public ObjectThrow_K {
  public:
   // Told to the mover's agent by the agent of a node hit on a surface with
   // the low surface bit 0x8.
   static constexpr int MSG_LINE_HIT = 77;
+  // Carrying: the carrier hears 61 when an object is linked, the object 63;
+  // the object hears 64 when the lift ends and 65 when it is thrown.
+  enum : int { MSG_CARRY_LINKED = 61, MSG_CARRY_TAKEN = 63, MSG_CARRY_HELD = 64, MSG_CARRY_THROWN = 65 };
+  // The carrier's bone the carried object is held at.
+  static constexpr long kCarryBone = 17;
+  // A lift to the bone takes this long.
+  static constexpr float kLiftTime = 0.2f;
 
   static BaseObject_K* NewObject();
   ~LodMove_K() override;
@@ -28,13 +57,37 @@ class LodMove_K : public ObjectThrow_K {
   void Update(float dt) override;
   using ObjectThrow_K::Update;
   void Update(const Vec3f& pos, const Vec3f& newPos, const Vec3f& aim, float dt, long piece) override;
-  // The walking collision step comes later; until then the base's ground
-  // snap, never the thrown sweep, so that walking movers do not bounce.
+  // The walking collision step: sub-steps of the sphere set along the
+  // motion, with ground following, push-out and a final ground snap.
   void UpdateCollision(SeadZone_K& zone, const Vec3f& pos, Vec3f& newPos, Vec3f& aim, Vec3f& dir, float dt,
                        long piece) override;
   void UpdateShadow(SeadZone_K& zone, float dt, long piece) override;
   long UpdateCollisionLineFlag(const ColLineResult_K& result, const Vec3f& pos, long piece) override;
+  void SetPos(const Vec3f& pos, long piece) override;
+  void SetPosAndRot(const Vec3f& pos, const Quat& rot, long piece) override;
+  // With true: drops the support link. With false while hanging from a
+  // ledge: climbs onto its top; true when the mover now stands there.
+  long EndCollisionNode(bool reset, long piece) override;
+  // The pick-up test of the collect sphere.
+  void UpdateCollisionCarrying(SeadZone_K& zone, const Vec3f& pos, const Vec3f& newPos) override;
   bool MarkHandles() override;
+
+  // One sub-step of the collision step from cur by step; writes newPos.
+  virtual void UpdateCollisionMovingSphere(SeadZone_K& zone, const Vec3f& cur, const Vec3f& step, float maxRadius,
+                                           LodSphereSet_K& spheres, const Sphere_K& mainSphere, Vec3f& newPos);
+  // Catching a ledge, or hanging from the one caught: true when the mover
+  // hangs this frame, move then being the frame's whole motion.
+  virtual bool UpdateCollisionCling(SeadZone_K& zone, const Vec3f& pos, Vec3f& move, Vec3f& dir, Vec3f& target,
+                                    float dt);
+
+  // Places the carried object for a carrier at pos with rotation rot.
+  void LinkCarrying(const Vec3f& pos, const Quat& rot);
+  // Throws the carried object with the first throw speed and angle of the
+  // data, which receives the speed and the thrower; the index is -1.
+  void ThrowCarrying(ObjectMoveData_K* data, long index);
+  const LodCarryLink_K& GetCarryLink() const { return carry_; }
+  const ColLineResult_K& GetCarryCandidate() const { return carryCandidate_; }
+  const Vec3f& GetWallMoveDir() const { return wallMoveDir_; }
 
   // Puts the mover on the ground found from `up` above the point down to
   // `down` below that start, with the rotation; the 64-bit flags of the
@@ -99,8 +152,11 @@ class LodMove_K : public ObjectThrow_K {
   Vec3f downVec_{0, -1, 0};
   Node_KHdl cameraNodeDisable_;
   float rayAddDown_ = 0.1f;
+  LodCarryLink_K carry_;
   ColLineResult_K carryCandidate_;
   Vec3f wallMoveDir_{0, 0, 0};
+  // The world position of a bone of the mover's skeleton; false without it.
+  bool BoneWorldPos(long bone, Vec3f& out) const;
 
  private:
   Vec3f cameraDir_{0, 0, 1};

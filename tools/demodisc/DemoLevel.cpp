@@ -18,6 +18,7 @@
 #include "tools/demodisc/DemoFont.h"
 #include "tools/demodisc/DemoFragments.h"
 #include "tools/demodisc/DemoHill.h"
+#include "tools/demodisc/DemoLedge.h"
 #include "tools/demodisc/DemoLights.h"
 #include "tools/demodisc/DemoMaterials.h"
 #include "tools/demodisc/DemoMeshes.h"
@@ -174,6 +175,8 @@ void AddLevel(BigFileWriter& w) {
       for (int k = 0; k < 4; ++k) r.displayRect[k] = r.collisionRect[k];
     }
     if (i + 1 == n) DemoPaths::AddPaths(w, world, d.name, r);
+    // The ledge on Box3 and the carriable crate, Box3's sons.
+    if (std::string(d.name) == "Box3") DemoLedge::AddLedge(w, world, d.name, r);
     if (std::string(d.name) == "Plot1") {
       const float at[3] = {d.x, d.y, d.z};
       DemoFragments::AddNodes(w, world, d.name, at, r);

@@ -30,9 +30,11 @@ inline constexpr float kCrateHalf = 0.5f;
 inline constexpr float kGroundY = 0.0f;
 inline constexpr float kTriggerAt[3] = {20.0f, 1.0f, -10.0f};
 inline constexpr float kTriggerSize[3] = {6.0f, 4.0f, 6.0f};
-// The player body's spheres, above its node.
+// The player body's spheres, above its node. The ground sphere rides a
+// little above the ground: resting on it, it would touch it, and a climb
+// onto a ledge would find no free space.
 inline constexpr float kBodyRadius = 0.5f;
-inline constexpr float kBodyHeight = 0.5f;
+inline constexpr float kBodyHeight = 0.6f;
 
 // Adds the slab, the second trigger and the crates as brothers between prev
 // and next (name ids); returns the id of the first of them. Its last is
