@@ -33,21 +33,20 @@ void ParticleStreamList_K::SetVtxDesc() {
 
 namespace {
 
-// The lists are the graphics processor's big-endian byte stream.
-inline uint8_t* PutF32(uint8_t* p, float v) {
-  uint32_t u;
-  std::memcpy(&u, &v, 4);
-  if constexpr (std::endian::native == std::endian::little) u = __builtin_bswap32(u);
-  std::memcpy(p, &u, 4);
-  return p + 4;
-}
-
 // 255 × v, at most 255; a negative value gives 0 rather than a wrapped byte.
 inline uint8_t ToByte(float v) {
-  const float b = 255.0f * v;
-  if (!(b > 0.0f)) return 0;
-  return b >= 255.0f ? 255 : static_cast<uint8_t>(b);
+  float b = 255.0f * v;
+  b = b > 0.0f ? b : 0.0f;
+  b = b < 255.0f ? b : 255.0f;
+  return static_cast<uint8_t>(b);
 }
+
+// A word as the lists hold it: big-endian.
+inline uint32_t Big(uint32_t u) {
+  if constexpr (std::endian::native == std::endian::little) return __builtin_bswap32(u);
+  return u;
+}
+inline uint32_t Big(float f) { return Big(std::bit_cast<uint32_t>(f)); }
 
 // A world direction as the graphics processor's camera space sees it: through
 // C, with the third component negated (the engine's camera looks along +z,
@@ -127,6 +126,11 @@ long ParticlesGCData_K::WriteParticles(uint8_t* out, long maxParticles, const Pa
   if (!entry || entry->state != ParticlesManager_K::kAllocated) return 0;
   const ParticlesManager_K::Item* items = pool->GetItems();
   const long nbItems = pool->GetNbItems();
+  // The texture coordinates as the lists hold them.
+  static const uint32_t kUV[4][2] = {{Big(ShapeUV[0].x), Big(ShapeUV[0].y)},
+                                     {Big(ShapeUV[1].x), Big(ShapeUV[1].y)},
+                                     {Big(ShapeUV[2].x), Big(ShapeUV[2].y)},
+                                     {Big(ShapeUV[3].x), Big(ShapeUV[3].y)}};
   uint8_t* p = out + 3;
   long written = 0;
   const ParticlesSphere_K* spheres = ele.GetSphList();
@@ -154,17 +158,21 @@ long ParticlesGCData_K::WriteParticles(uint8_t* out, long maxParticles, const Pa
         X = Seen(C, Vec3f(-h.z, 0.0f, h.x));
         Y = Seen(C, h);
       }
+      // corner k = centre + X (px c + py s) + Y (py c - px s), px and py the
+      // table's corners scaled by width and height: the two half-axes once,
+      // then each corner is a sum of signed half-axes.
       const float s = O_Sin(pt.angle), co = O_Cos(pt.angle);
+      const float hw = 0.5f * pt.width, hh = 0.5f * pt.height;
+      const Vec3f A = (X * co - Y * s) * hw;
+      const Vec3f B = (X * s + Y * co) * hh;
+      const Vec3f corners[4] = {centre - A + B, centre + A + B, centre + A - B, centre - A - B};
+      // Straight to the list, a word at a time.
       for (int v = 0; v < 4; ++v) {
-        const float px = pt.width * ShapeXY[v].x, py = pt.height * ShapeXY[v].y;
-        const Vec3f corner = centre + X * (px * co + py * s) + Y * (py * co - px * s);
-        p = PutF32(p, corner.x);
-        p = PutF32(p, corner.y);
-        p = PutF32(p, corner.z);
-        std::memcpy(p, rgba, 4);
-        p += 4;
-        p = PutF32(p, ShapeUV[v].x);
-        p = PutF32(p, ShapeUV[v].y);
+        const uint32_t w[6] = {Big(corners[v].x), Big(corners[v].y), Big(corners[v].z), 0, kUV[v][0], kUV[v][1]};
+        std::memcpy(p, w, 12);
+        std::memcpy(p + 12, rgba, 4);
+        std::memcpy(p + 16, w + 4, 8);
+        p += kVertexSize;
       }
       ++written;
     }

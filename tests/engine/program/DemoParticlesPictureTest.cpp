@@ -80,13 +80,18 @@ TEST_F(DemoParticlesPictureTest, TheFountainsDropsAreDrawnAboveItsFootAndReachTh
   if (auto* r = dynamic_cast<GCRenderer_K*>(gData.MainRdr)) r->EndRender(0.0f);
   const std::vector<uint8_t> bytes = ReadFile(Shot());
   ASSERT_EQ(bytes.size(), 18u + 640u * 480u * 3u);
-  long lit = 0;
-  for (long y = vy; y < vy + vh; ++y)
-    for (long x = vx; x < vx + vw; ++x) {
-      const uint8_t* p = &bytes[18 + static_cast<std::size_t>((y * 640 + x) * 3)];
-      if (p[0] > 40) ++lit;  // blue, stored first
+  long same = 0, sprites = 0;
+  for (long y = 0; y < vh; ++y)
+    for (long x = 0; x < vw; ++x) {
+      const uint8_t* p = &bytes[18 + static_cast<std::size_t>(((vy + y) * 640 + vx + x) * 3)];
+      const uint8_t* q = &on[static_cast<std::size_t>((y * vw + x) * 4)];
+      const uint8_t* o = &off[static_cast<std::size_t>((y * vw + x) * 4)];
+      const bool likeOn = std::abs(p[2] - q[0]) <= 2 && std::abs(p[1] - q[1]) <= 2 && std::abs(p[0] - q[2]) <= 2;
+      if (likeOn) ++same;
+      if (likeOn && std::abs(p[2] - o[0]) + std::abs(p[1] - o[1]) + std::abs(p[0] - o[2]) > 24) ++sprites;
     }
-  EXPECT_GT(lit, d.pixels / 2);
+  EXPECT_GT(same, vw * vh * 99 / 100) << "the shot is the frame drawn";
+  EXPECT_GT(sprites, d.pixels * 9 / 10) << "sprites and all";
 }
 
 }  // namespace

@@ -212,8 +212,9 @@ TEST_F(ParticlesGCData_KTest, TheListHoldsTheHeaderAndTwentyFourByteVerticesInCa
   for (int v = 0; v < 4; ++v) {
     SCOPED_TRACE(v);
     const uint8_t* p = &b[3 + 24 * v];
-    EXPECT_FLOAT_EQ(F32At(p), 1 + xy[v][0]);
-    EXPECT_FLOAT_EQ(F32At(p + 4), 2 + xy[v][1]);
+    // The sine table gives sin 0 within a hair of 0.
+    EXPECT_NEAR(F32At(p), 1 + xy[v][0], 1e-6f);
+    EXPECT_NEAR(F32At(p + 4), 2 + xy[v][1], 1e-6f);
     EXPECT_FLOAT_EQ(F32At(p + 8), -5.0f);
     EXPECT_EQ(p[12], 191);  // 255 × 0.75, truncated
     EXPECT_EQ(p[13], 255);  // 255 × 0.5 × 2.0, at most 255
