@@ -53,6 +53,7 @@
 #include "engine/render/PlayParticles_K.h"
 #include "engine/render/SuperSpray_K.h"
 #include "engine/render/gc/FlareDataGC_K.h"
+#include "engine/render/gc/ParticlesGCData_K.h"
 #include "engine/render/gc/FlareGC_K.h"
 #include "engine/render/gc/MaterialGC_K.h"
 #include "engine/render/gc/LodGCData_K.h"
@@ -177,7 +178,7 @@ const ClassRow_K kLowLevelRows[] = {
     {"Surface_K", "Points_K", SurfaceGC_K::NewObject},
     {"SurfaceDatas_K", "PointsData_K", SurfaceDatas_K::NewObject},
     {"Particles_K", "Object_K", Particles_K::NewObject},
-    {"ParticlesData_K", "ObjectData_K", ParticlesData_K::NewObject},
+    {"ParticlesData_K", "ObjectData_K", ParticlesGCData_K::NewObject},
     {"Warp_K", "BaseObject_K", WarpGC_K::NewObject},
     {"InGameObjects_K", "Manipulator_K", InGameObjectsGC_K::NewObject},
     {"Sound_K", "ResourceObject_K", Sound_K::NewObject},

@@ -154,6 +154,16 @@ class ProgramSceneGames_K final : public SceneGames_K {
     Game_K* g = Game_KHdl(game).GetPtr();
     return g ? g->SendMessage(mask, sender, msg, f) : 0;
   }
+  BaseObject_KHdl CreateAgentForSystemObject(const BaseObject_KHdl& game, const Name_K& name, const Name_K& className,
+                                             const BaseObject_KHdl& parent, unsigned long setFlags,
+                                             unsigned long clearFlags) override {
+    Game_K* g = Game_KHdl(game).GetPtr();
+    return g ? g->CreateAgentForSystemObject(name, className, Node_KHdl(parent), setFlags, clearFlags)
+             : BaseObject_KHdl();
+  }
+  void DeleteAgentOfSystemObject(const BaseObject_KHdl& game, const BaseObject_KHdl& agent) override {
+    if (Game_K* g = Game_KHdl(game).GetPtr()) g->DeleteAgentOfSystemObject(Agent_KHdl(agent));
+  }
 };
 
 ProgramSceneGames_K sceneGames;

@@ -3,7 +3,9 @@
 #include "engine/core/ClassManager_K.h"
 #include "engine/core/ConsoleSink_K.h"
 #include "engine/core/CoreGlobals_K.h"
+#include "engine/render/DrawInfo_K.h"
 #include "engine/render/ParticlesManager_K.h"
+#include "engine/scene/Node_K.h"
 #include "engine/scene/RecordCursor_K.h"
 
 ParticlesData_K* ParticlesData_KHdl::GetPtr() const {
@@ -134,4 +136,17 @@ void ParticlesData_K::CloneEle(const ParticlesEleArray_K& emitters, const Sphere
 
 void ParticlesData_K::Reset() {
   for (long i = 0; i < elements_.GetSize(); ++i) elements_[i].Request();
+}
+
+void ParticlesData_K::Draw(DrawInfo_K& info) {
+  const float alpha = dfltColor_.a;
+  if (fadeFar_ == 0.0f && fadeNear_ == 0.0f && alpha >= 1.0f) return;
+  const Node_K* node = info.node;
+  const Vec3f at = node ? node->GetWorldTranslation() : bSphere_.center;
+  const float dist = Sqrt((at - info.cameraPos.Xyz()).GetNorm2());
+  const float s = info.InvDTang * (node ? node->GetWorldScale() : 1.0f);
+  const float far = fadeFar_ == 0.0f ? 1.0f : Clamp(1.0f - (dist - fadeFar_ * s * info.particlesFadeDist), 0.0f, 1.0f);
+  float result = far;
+  if (far >= 1.0f) result = fadeNear_ == 0.0f ? 1.0f : Clamp(dist - fadeNear_ * s, 0.0f, 1.0f);
+  info.factor = result * alpha;
 }

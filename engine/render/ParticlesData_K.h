@@ -63,6 +63,11 @@ class ParticlesData_K : public ObjectDatas_K {
   virtual void CloneEle(const ParticlesEleArray_K& emitters, const Sphere_K& sphere);
   // New pool entries for every element: every live particle is dropped.
   void Reset();
+  // The distance fade: the draw's opacity factor fades out over one unit
+  // beyond FadeFar (scaled by the view, the node and the renderer's particle
+  // distance) and in over one unit beyond FadeNear, times the default alpha.
+  // Both distances 0 and a full alpha leave it as it is.
+  void Draw(DrawInfo_K& info) override;
 
   Sphere_K& GetBSphere() { return bSphere_; }
   float GetFadeFar() const { return fadeFar_; }

@@ -6,6 +6,7 @@
 // them the scene knows no game.
 #include "engine/core/Handle_K.h"
 #include "engine/core/Math3D_K.h"
+#include "engine/core/Name_K.h"
 #include "engine/scene/World_K.h"
 
 class Node_K;
@@ -41,6 +42,15 @@ class SceneGames_K {
   // Sends a message to the game's agents of the mask; how many took it.
   virtual long SendMessage(const BaseObject_KHdl& game, unsigned long mask, const BaseObject_KHdl& sender, int msg,
                            float f) = 0;
+
+  // An agent of the class made for a clone of the system library's node of
+  // that name, hung under parent (the game's root when null) with the node
+  // flags set and cleared (the null handle when none is made); and the
+  // removal of such an agent with its node.
+  virtual BaseObject_KHdl CreateAgentForSystemObject(const BaseObject_KHdl& game, const Name_K& name,
+                                                     const Name_K& className, const BaseObject_KHdl& parent,
+                                                     unsigned long setFlags, unsigned long clearFlags) = 0;
+  virtual void DeleteAgentOfSystemObject(const BaseObject_KHdl& game, const BaseObject_KHdl& agent) = 0;
 
   static SceneGames_K* Get();
   static void Install(SceneGames_K* games);

@@ -15,9 +15,9 @@ ParticlesPoolHolder::~ParticlesPoolHolder() {
   delete particlesPool_;
 }
 
-ParticlesScope::ParticlesScope() {
+ParticlesScope::ParticlesScope(ClassFactory_K dataFactory) {
   cm().RegisterClass("Particles_K", "Object_K", Particles_K::NewObject);
-  cm().RegisterClass("ParticlesData_K", "ObjectData_K", ParticlesData_K::NewObject);
+  cm().RegisterClass("ParticlesData_K", "ObjectData_K", dataFactory);
   cm().RegisterClass("PlayParticles_K", "Manipulator_K", PlayParticles_K::NewObject);
   cm().RegisterClass("SuperSpray_K", "PlayParticles_K", SuperSpray_K::NewObject);
 }

@@ -32,7 +32,9 @@ class ParticlesPoolHolder {
 
 class ParticlesScope : private ParticlesPoolHolder, public MeshScope {
  public:
-  ParticlesScope();
+  // The per-node data is made by dataFactory under "ParticlesData_K" (the
+  // console's drawing data, say).
+  explicit ParticlesScope(ClassFactory_K dataFactory = ParticlesData_K::NewObject);
 
   ParticlesManager_K& pool() { return *particlesPool_; }
   // The object and its data from the records (the data cloned from a

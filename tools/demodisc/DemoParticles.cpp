@@ -90,6 +90,7 @@ void AddEffect(BigFileWriter& w, const char* name, const ParticlesRecord& r) {
   header.sphere[3] = 1.0f;
   w.AddRawRecord(Id("Particles_K"), Id(name), WriteObjectHeader(header), WriteParticlesRecord(r));
   ParticlesDataRecord d;
+  d.base.flags = 0x100;  // the data draws the effect
   for (const ParticlesEmitterRecord& e : r.emitters) d.poolSizes.push_back(e.maxQuantity);
   w.AddRecord("ParticlesData_K", data, {}, WriteParticlesDataRecord(d));
 }

@@ -1,12 +1,17 @@
 // The demo disc's fountain played in-process: its node gets a particle agent
 // whose player the game runs, so that after a second the fountain holds live
 // drops within its pool, grouped in clusters around it; a program pause
-// freezes it; the player library carries the viewports' effect.
+// freezes it; the player library carries the viewports' effect, which
+// PLAYER01's camera agent makes: the intro cut-scene suspends the camera and
+// hides the effect, and its end (message 44) brings both back, the effect
+// shown in viewport 0 only.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "engine/agents/CameraAgent_K.h"
 #include "engine/agents/ParticlesAgent_K.h"
+#include "engine/agents/RtcAgent_K.h"
 #include "engine/core/ClassManager_K.h"
 #include "engine/program/Console_K.h"
 #include "engine/program/GameManager_K.h"
@@ -110,6 +115,50 @@ TEST_F(DemoParticlesTest, ThePlayerLibraryCarriesTheViewportsEffect) {
   ASSERT_NE(object, nullptr);
   ASSERT_EQ(object->GetEmitters().GetSize(), 1);
   EXPECT_TRUE(object->GetEmitters()[0].Material.IsValid());
+}
+
+TEST_F(DemoParticlesTest, TheIntroSuspendsTheViewportCameraWithItsEffectAndItsEndBringsThemBack) {
+  Game_K* game = gData.GameMgr->GetGame(0);
+  CameraAgent_K* camera = game->GetCamera(0).GetPtr();
+  ASSERT_NE(camera, nullptr);
+  ASSERT_EQ(camera->GetNbEffects(), 1) << "FX_VP_0 of the player library";
+  ParticlesAgent_K* fx = camera->GetEffect(0).GetPtr();
+  ASSERT_NE(fx, nullptr);
+  Node_K* fxNode = fx->GetNode().GetPtr();
+  ASSERT_NE(fxNode, nullptr);
+  EXPECT_EQ(fxNode->GetName(), Name_K(DemoParticles::kPlayerEffect));
+  auto rtcAgent = [&] { return dynamic_cast<RtcAgent_K*>(game->GetRtcAgent(0).GetPtr()); };
+  for (int f = 0; f < 300 && !(rtcAgent() && rtcAgent()->IsPlaying()); ++f) _CoreMainLoop();
+  RtcAgent_K* rtc = rtcAgent();
+  ASSERT_NE(rtc, nullptr);
+  ASSERT_TRUE(rtc->IsPlaying()) << "the start-up script plays the intro";
+  auto* engine = dynamic_cast<Manipulator_K*>(ResolveHandle_K(camera->GetCameraManipulator(0)));
+  ASSERT_NE(engine, nullptr);
+
+  // During the cut-scene: the camera stopped, the effect suspended and hidden.
+  for (int f = 0; f < 5; ++f) _CoreMainLoop();
+  EXPECT_FALSE(engine->IsActive());
+  EXPECT_EQ(camera->GetState(), ABC_Agent::ASLEEP);
+  EXPECT_TRUE(fxNode->GetFlag() & Node_K::NF_HIDDEN);
+  EXPECT_TRUE(fx->GetClassFlags() & CameraAgent_K::CAF_NEVER_RESTORED);
+  EXPECT_FALSE(fx->GetPlayer()->IsActive());
+
+  // Its end: the camera runs again and the effect plays, shown in viewport 0.
+  rtc->Receive(RtcAgent_K::MSG_RTC_ENDED, BaseObject_KHdl(), 0.0f);
+  for (int f = 0; f < 30; ++f) _CoreMainLoop();
+  EXPECT_FALSE(rtc->IsPlaying());
+  EXPECT_TRUE(engine->IsActive());
+  EXPECT_FALSE(fxNode->GetFlag() & Node_K::NF_HIDDEN);
+  EXPECT_TRUE(fx->GetClassFlags() & CameraAgent_K::CAF_NEVER_SUSPENDED);
+  EXPECT_FALSE(fx->GetClassFlags() & CameraAgent_K::CAF_NEVER_RESTORED);
+  EXPECT_TRUE(fx->GetPlayer()->IsActive());
+  ASSERT_NE(fxNode->GetObjectDatas(), nullptr);
+  EXPECT_EQ(fxNode->GetObjectDatas()->GetFlags() & 0xF000u, 0xE000u);
+  auto* data = dynamic_cast<ParticlesData_K*>(fxNode->GetObjectDatas());
+  ASSERT_NE(data, nullptr);
+  ParticlesManager_K::Entry* entry = gData.ParticlesMgr->UpdateObjectEntry(data->GetElements()[0].GetDataHdl());
+  ASSERT_NE(entry, nullptr);
+  EXPECT_GT(entry->GetNbUsed(), 0) << "the sparks are emitted again";
 }
 
 }  // namespace
