@@ -11,6 +11,10 @@
 #include "engine/agents/Throwable_K.h"
 #include "engine/agents/VehiculeMove_K.h"
 #include "engine/agents/ObjectMove_K.h"
+// Multi-piece movers.
+#include "engine/agents/ObjectsBounce_K.h"
+#include "engine/agents/ObjectsBreak_K.h"
+#include "engine/agents/ObjectsMove_K.h"
 #include "engine/agents/ObjectsGame_K.h"
 #include "engine/agents/ParticlesAgent_K.h"
 #include "engine/agents/RtcAgent_K.h"
@@ -155,9 +159,9 @@ const ClassRow_K kEngineRows[] = {
     {"InGameObjectsManipulator_K", "Manipulator_K", nullptr},
     {"StreamFile_K", "Manipulator_K", StreamFile_K::NewObject},
     {"ConsoleInterp_K", "Manipulator_K", ConsoleInterp_K::NewObject},
-    {"ObjectsMove_K", "ObjectMove_K", nullptr},
-    {"ObjectsBounce_K", "ObjectsMove_K", nullptr},
-    {"ObjectsBreak_K", "ObjectsBounce_K", nullptr},
+    {"ObjectsMove_K", "ObjectMove_K", ObjectsMove_K::NewObject},
+    {"ObjectsBounce_K", "ObjectsMove_K", ObjectsBounce_K::NewObject},
+    {"ObjectsBreak_K", "ObjectsBounce_K", ObjectsBreak_K::NewObject},
 };
 
 // Index in kEngineRows after which the platform's rows are registered.
