@@ -11,7 +11,11 @@
 #include "engine/agents/Throwable_K.h"
 #include "engine/agents/VehiculeMove_K.h"
 #include "engine/agents/ObjectMove_K.h"
-// Multi-piece movers.
+// Multi-piece movers, breakable, dynamic and skin agents, the ghost.
+#include "engine/agents/Breakable_K.h"
+#include "engine/agents/Ghost_K.h"
+#include "engine/agents/LodDynAgent_K.h"
+#include "engine/agents/SkinAgent_K.h"
 #include "engine/agents/ObjectsBounce_K.h"
 #include "engine/agents/ObjectsBreak_K.h"
 #include "engine/agents/ObjectsMove_K.h"
@@ -151,7 +155,7 @@ const ClassRow_K kEngineRows[] = {
     {"Menu3D_K", "Menu_K", nullptr},
     {"Menu2D_K", "Menu_K", nullptr},
     {"RtcPlayer_K", "Manipulator_K", RtcPlayer_K::NewObject},
-    {"Ghost_K", "Manipulator_K", nullptr},
+    {"Ghost_K", "Manipulator_K", Ghost_K::NewObject},
     {"SelfRunning_K", "Manipulator_K", SelfRunning_K::NewObject},
     {"InGameDatas_K", "ManipulatorDraw_K", nullptr},
     {"PlayParticles_K", "Manipulator_K", PlayParticles_K::NewObject},
@@ -199,13 +203,14 @@ const AgentClassRow_K kAgentRows[] = {
      &AnimatedMsgAgent_K::categories},
     {"AnimatedAgent_K", "AnimatedMsgAgent_K", AnimatedAgent_K::NewObject, AnimatedAgent_K::InitClass,
      &AnimatedAgent_K::categories},
-    {"LodDynAgent_K", "AnimatedAgent_K", nullptr, nullptr, nullptr},
-    {"SkinAgent_K", "AnimatedAgent_K", nullptr, nullptr, nullptr},
+    {"LodDynAgent_K", "AnimatedAgent_K", LodDynAgent_K::NewObject, LodDynAgent_K::InitClass,
+     &LodDynAgent_K::categories},
+    {"SkinAgent_K", "AnimatedAgent_K", SkinAgent_K::NewObject, SkinAgent_K::InitClass, &SkinAgent_K::categories},
     {"MovingAgent_K", "AnimatedAgent_K", MovingAgent_K::NewObject, MovingAgent_K::InitClass,
      &MovingAgent_K::categories},
     {"Throwable_K", "MovingAgent_K", Throwable_K::NewObject, Throwable_K::InitClass, &Throwable_K::categories},
     {"LodAgent_K", "Throwable_K", LodAgent_K::NewObject, LodAgent_K::InitClass, &LodAgent_K::categories},
-    {"Breakable_K", "Throwable_K", nullptr, nullptr, nullptr},
+    {"Breakable_K", "Throwable_K", Breakable_K::NewObject, Breakable_K::InitClass, &Breakable_K::categories},
     {"RtcAgent_K", "AnimatedMsgAgent_K", RtcAgent_K::NewObject, RtcAgent_K::InitClass, &RtcAgent_K::categories},
     {"VolumeAgent_K", "Agent_K", VolumeAgent_K::NewObject, VolumeAgent_K::InitClass, &VolumeAgent_K::categories},
     {"SubLevelVolumeAgent_K", "VolumeAgent_K", SubLevelVolumeAgent_K::NewObject, SubLevelVolumeAgent_K::InitClass,
