@@ -212,8 +212,9 @@ void ObjectMove_K::SendToAgent(int id, float param) const {
 
 void ObjectMove_K::Update(const Vec3f&, const Vec3f& newPos, const Vec3f&, float, long) { SetPos(newPos, 0); }
 
-void ObjectMove_K::Update(SeadZone_K&, const Vec3f& pos, const Vec3f& newPos, const Vec3f& aim, float dt, long) {
-  Update(pos, newPos, aim, dt, 0);
+void ObjectMove_K::Update(SeadZone_K&, const Vec3f& pos, const Vec3f& newPos, const Vec3f& aim, float dt,
+                          long piece) {
+  Update(pos, newPos, aim, dt, piece);
 }
 
 void ObjectMove_K::ComputeNewPos(const Vec3f& pos, Vec3f& newPos, Vec3f& dir, float dt, long) {

@@ -53,7 +53,8 @@ bool ObjectsBounce_K::UpdateCollision(const ColLineResult_K& hit, ObjectMoveSphe
   if (into < 0) out = v - n * (2.0f * into);
 
   const bool sphereKind = (ColMaskHigh(hit.flags) & kHitSphereKind) != 0;
-  const bool wall = n.y < kGroundCosine || sphereKind;
+  // A normal of y 0.707 is a wall here too, as the flags above have it.
+  const bool wall = n.y <= kGroundCosine || sphereKind;
   bool rests;
   if (wall) {
     rests = false;
