@@ -370,7 +370,7 @@ void ObjectsGame_K::MovePieces(ObjectsMove_K& m, World_K* world, SeadZone_K& zon
     m.UpdateCollision(zone, pos, newPos, aim, dir, dt, k);
     if (m.IsPieceInUse(k)) {
       m.Update(zone, pos, newPos, aim, dt, k);
-      if (Node_K* n = m.GetNode(k).GetPtr()) n->Update();
+      if (Node_K* n = m.GetPieceNode(k)) n->Update();
       m.UpdateShadow(zone, dt, k);
     }
     m.RestoreCollision(zone, k);

@@ -82,7 +82,16 @@ BaseObject_K* ObjectsMove_K::NewObject() { return NewObjectOf<ObjectsMove_K>(); 
 ObjectsMove_K::~ObjectsMove_K() = default;
 
 Node_K* ObjectsMove_K::PieceNode(long piece) const {
-  return pieces_.IsUsed(piece) ? pieces_[piece].pieceNode.GetPtr() : nullptr;
+  if (!pieces_.IsUsed(piece)) return nullptr;
+  ObjectMove& p = const_cast<ObjectMove&>(pieces_[piece]);
+  BaseObject_K* o = p.pieceNode.IsNull() || !gData.ClassMgr ? nullptr : gData.ClassMgr->GetPtr(p.pieceNode);
+  if (!o) return nullptr;
+  if (o != p.seenObject || !(p.pieceNode == p.seenHdl)) {
+    p.seenHdl = p.pieceNode;
+    p.seenObject = o;
+    p.seenNode = dynamic_cast<Node_K*>(o);
+  }
+  return p.seenNode;
 }
 
 // ------------------------------------------------------------- lifecycle

@@ -37,6 +37,12 @@ struct ObjectMove {
   SupportLink_K link;
 
   bool HasFlag(uint64_t mask) const { return (flags & mask) != 0; }
+
+  // What the node's handle last resolved to: a piece resolves it many times
+  // a step, and a type check each time would cost more than the step.
+  BaseObject_KHdl seenHdl;
+  const BaseObject_K* seenObject = nullptr;
+  Node_K* seenNode = nullptr;
 };
 
 class ObjectsMove_K : public ObjectMove_K {
@@ -105,6 +111,8 @@ class ObjectsMove_K : public ObjectMove_K {
   bool IsPieceInUse(long piece) const { return pieces_.IsUsed(piece); }
   ObjectMove* GetObjectMove(long piece) { return pieces_.IsUsed(piece) ? &pieces_[piece] : nullptr; }
   long GetNbPiecesInUse() const { return pieces_.GetCount(); }
+  // The piece's node, or null.
+  Node_K* GetPieceNode(long piece) const { return PieceNode(piece); }
   long FirstPieceInUse() const { return pieces_.FindFirst(); }
   long NextPieceInUse(long piece) const { return pieces_.FindNext(piece); }
 

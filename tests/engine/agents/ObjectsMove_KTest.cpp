@@ -216,6 +216,20 @@ TEST_F(ObjectsMoveTest, WithLow0x100APiecesShadowIsCastOnce) {
   }
 }
 
+TEST_F(ObjectsMoveTest, PiecesAreSeenWhenAnyOfTheirNodesWasDrawnAndEachLookClearsTheMarks) {
+  ASSERT_NE(Load({MoverBody("A", 0, 3, 0), MoverBody("B", 4, 3, 0)}), nullptr);
+  ObjectsMove_K* m = Pieces();
+  AddPiece(m, NodeOf("A"), VEC3F_NULL);
+  AddPiece(m, NodeOf("B"), VEC3F_NULL);
+  NodeOf("A")->DisableFlag(0x2000000);
+  NodeOf("B")->DisableFlag(0x2000000);
+  EXPECT_FALSE(m->IsVisible());
+  NodeOf("B")->EnableFlag(0x2000000);
+  EXPECT_TRUE(m->IsVisible());
+  EXPECT_FALSE(NodeOf("B")->GetFlag() & 0x2000000);
+  EXPECT_FALSE(m->IsVisible());
+}
+
 // ------------------------------------------------------------------ bounce
 
 TEST_F(ObjectsMoveTest, TheBounceResponseTellsWallFromGroundAndDampsByTheFactors) {
