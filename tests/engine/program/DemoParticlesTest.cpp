@@ -84,7 +84,11 @@ TEST_F(DemoParticlesTest, AfterSixtyFramesTheFountainHoldsLiveDropsInClustersAro
 
   // Paused, the player's group does not run: nothing moves or ages.
   ASSERT_FALSE(ProgramPause());
-  const short first = entry->GetFirst();
+  // The youngest drop: an older one may end its life within the two frames
+  // after the pause, and a released record keeps its last age.
+  short first = entry->GetFirst();
+  for (short i = first; i >= 0; i = entry->GetArrayPtr()[i].next)
+    if (entry->GetArrayPtr()[i].data.age < entry->GetArrayPtr()[first].data.age) first = i;
   const _ParticleElement_K before = entry->GetArrayPtr()[first].data;
   for (int f = 0; f < 10; ++f) _CoreMainLoop();
   entry = gData.ParticlesMgr->UpdateObjectEntry(ele.GetDataHdl());
