@@ -281,7 +281,9 @@ TEST_P(DemoLevelMutationTest, EndsInACleanLoadOrACleanRefusal) {
   const bool subRefused = sub && sub->GetLeaves().GetSize() == 0;
   const std::string said = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
 
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+  // A bound for a load that never ends; 250 frames of the sanitized build on a
+  // busy two-core machine take well over half a minute.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(120));
   if (*m.said) {
     EXPECT_NE(said.find(m.said), std::string::npos) << said;
   }
