@@ -14,7 +14,7 @@
 #include "engine/agents/ABC_ScriptManager.h"
 #include "engine/agents/ObjectMove_K.h"
 #include "engine/core/ClassManager_K.h"
-#include "engine/core/SystemDatas_K.h"
+#include "engine/render/SystemDatas_K.h"
 #include "engine/geometry/SeadHandle_K.h"
 #include "engine/program/GameManager_K.h"
 #include "engine/program/Globals.h"

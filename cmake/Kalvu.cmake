@@ -1,11 +1,14 @@
-# One static library per source folder, built from every .cpp in it.
-# The engine's folders call into each other (the handle table marks the
-# handles of every manager, the managers use the core), so the engine
-# libraries are linked as one group; the game layer links on top of it.
-set_property(GLOBAL PROPERTY KALVU_ENGINE_LIBS "")
+# One static library per source folder, built from every .cpp in it, linked in
+# the layer order of the README: host <- engine_core <- engine_geometry <- the
+# middle engine folders <- engine_program <- the game folders. The middle
+# folders (scene, animation, render, agents, platform) call one another, so
+# they link as one group; so do the game folders.
+set_property(GLOBAL PROPERTY KALVU_MIDDLE_LIBS "")
 set_property(GLOBAL PROPERTY KALVU_GAME_LIBS "")
 
-function(kalvu_library name layer)
+# kalvu_library(name group [libraries it links to...]); group is "middle" or
+# "game" for a library of those groups, anything else for a layer of its own.
+function(kalvu_library name group)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     # Keep an empty folder buildable until its first class arrives.
@@ -13,20 +16,24 @@ function(kalvu_library name layer)
   endif()
   add_library(${name} STATIC ${sources})
   target_link_libraries(${name} PUBLIC Threads::Threads ${ARGN})
-  if(layer STREQUAL "engine")
-    set_property(GLOBAL APPEND PROPERTY KALVU_ENGINE_LIBS ${name})
-  elseif(layer STREQUAL "game")
+  if(group STREQUAL "middle")
+    set_property(GLOBAL APPEND PROPERTY KALVU_MIDDLE_LIBS ${name})
+  elseif(group STREQUAL "game")
     set_property(GLOBAL APPEND PROPERTY KALVU_GAME_LIBS ${name})
   endif()
 endfunction()
 
 function(kalvu_link_groups)
-  get_property(engine GLOBAL PROPERTY KALVU_ENGINE_LIBS)
+  get_property(middle GLOBAL PROPERTY KALVU_MIDDLE_LIBS)
   get_property(game GLOBAL PROPERTY KALVU_GAME_LIBS)
-  list(JOIN engine "," engine_csv)
+  list(JOIN middle "," middle_csv)
   list(JOIN game "," game_csv)
+  add_library(kalvu_engine_middle INTERFACE)
+  target_link_libraries(kalvu_engine_middle INTERFACE "$<LINK_GROUP:RESCAN,${middle_csv}>" engine_geometry)
+  # The program sits on the middle folders and nothing of it is reached from below.
+  target_link_libraries(engine_program PUBLIC kalvu_engine_middle)
   add_library(kalvu_engine INTERFACE)
-  target_link_libraries(kalvu_engine INTERFACE "$<LINK_GROUP:RESCAN,${engine_csv}>" host)
+  target_link_libraries(kalvu_engine INTERFACE engine_program)
   add_library(kalvu_game INTERFACE)
   target_link_libraries(kalvu_game INTERFACE "$<LINK_GROUP:RESCAN,${game_csv}>" kalvu_engine)
 endfunction()

@@ -4,15 +4,15 @@
 
 #include "engine/agents/ABC_ScriptManager.h"
 #include "engine/core/ClassManager_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/CoreGlobals_K.h"
 
 ABC_Behavior* ABC_Agent::currentBehavior = nullptr;
 void* ABC_Agent::behaviorLocalData = nullptr;
 long ABC_Agent::behaviorLocalVariablesSize = 0;
 
 BaseObject_K* ResolveHandle_K(const BaseObject_KHdl& h) {
-  if (h.IsNull() || !gData.ClassMgr) return nullptr;
-  return gData.ClassMgr->GetPtr(h);
+  if (h.IsNull() || !gCore->ClassMgr) return nullptr;
+  return gCore->ClassMgr->GetPtr(h);
 }
 
 // Sending from any object.
@@ -22,7 +22,7 @@ void BaseObject_K::Send(int id, ABC_Agent* to, float param) const {
 }
 
 void BaseObject_K::SendTimed(int id, ABC_Agent* to, float delay, float param) const {
-  if (to && gData.ScriptMgr) gData.ScriptMgr->SendTimed(id, to, delay, param);
+  if (to && gCore->ScriptMgr) gCore->ScriptMgr->SendTimed(id, to, delay, param);
 }
 
 // Category lists.
@@ -86,8 +86,8 @@ void ABC_Behavior::AddCategory(long category, bool isPublic) {
       return;
     }
   }
-  if (!gData.ScriptMgr) return;
-  ABC_CategoryData* d = gData.ScriptMgr->GetNewCategory();
+  if (!gCore->ScriptMgr) return;
+  ABC_CategoryData* d = gCore->ScriptMgr->GetNewCategory();
   if (!d) return;
   d->id = static_cast<int32_t>(category);
   d->isPublic = isPublic ? 1 : 0;
@@ -124,13 +124,13 @@ void ABC_Behavior::Execute(ABC_Agent* agent) {
 // The agent.
 
 ABC_Agent::ABC_Agent() {
-  if (gData.ScriptMgr) owner_ = gData.ScriptMgr->generation_;
+  if (gCore->ScriptMgr) owner_ = gCore->ScriptMgr->generation_;
 }
 
 ABC_Agent::~ABC_Agent() {
   // The records and lists belong to the manager the agent was made under; once
   // that one is gone they went with it.
-  ABC_ScriptManager* sm = gData.ScriptMgr;
+  ABC_ScriptManager* sm = gCore->ScriptMgr;
   if (!sm || sm->generation_ != owner_) return;
   ReleaseList(curHead_, curTail_);
   ReleaseList(inHead_, inTail_);
@@ -159,7 +159,7 @@ void ABC_Agent::DeclareBehavior(BehaviorRef b) {
   temp.behavior = b;
   (this->*b)(BS_DECLARE, &temp);
   for (ABC_CategoryData* d = temp.categories; d; d = d->next) AddBehaviorToCategory(b, d->id, d->isPublic != 0, nullptr);
-  if (gData.ScriptMgr) gData.ScriptMgr->ReleaseCategories(temp.categories);
+  if (gCore->ScriptMgr) gCore->ScriptMgr->ReleaseCategories(temp.categories);
   temp.categories = nullptr;
 }
 
@@ -284,7 +284,7 @@ void ABC_Agent::Execution() {
 }
 
 void ABC_Agent::SetState(long state) {
-  if (gData.ScriptMgr) gData.ScriptMgr->SetAgentState(this, state);
+  if (gCore->ScriptMgr) gCore->ScriptMgr->SetAgentState(this, state);
   state_ = static_cast<int32_t>(state);
 }
 
@@ -303,7 +303,7 @@ void ABC_Agent::Receive(int id, const BaseObject_KHdl& sender, float param) {
   if (!m) return;
   m->id = id;
   m->sender = sender;
-  m->time = gData.ScriptMgr ? gData.ScriptMgr->scriptTime : 0.0f;
+  m->time = gCore->ScriptMgr ? gCore->ScriptMgr->scriptTime : 0.0f;
   m->param = param;
   Receive(m);
 }
@@ -351,7 +351,7 @@ bool ABC_Agent::FlushMessage(int id) {
   ABC_Message* m = TakeFirst(curHead_, curTail_, match);
   if (!m) m = TakeFirst(inHead_, inTail_, match);
   if (!m) return false;
-  if (gData.ScriptMgr) gData.ScriptMgr->ReleaseMessage(m);
+  if (gCore->ScriptMgr) gCore->ScriptMgr->ReleaseMessage(m);
   return true;
 }
 
@@ -364,7 +364,7 @@ bool ABC_Agent::FlushEveryMessage(int id, ABC_Agent* sender) {
     ABC_Message*& tail = head == &curHead_ ? curTail_ : inTail_;
     while (ABC_Message* m = TakeFirst(*head, tail, match)) {
       any = true;
-      if (gData.ScriptMgr) gData.ScriptMgr->ReleaseMessage(m);
+      if (gCore->ScriptMgr) gCore->ScriptMgr->ReleaseMessage(m);
     }
   }
   return any;
@@ -374,12 +374,12 @@ bool ABC_Agent::FlushAllMessages(bool alsoTimed) {
   const bool any = curHead_ || inHead_;
   ReleaseList(curHead_, curTail_);
   ReleaseList(inHead_, inTail_);
-  if (alsoTimed && gData.ScriptMgr) gData.ScriptMgr->FlushTimedMessagesTo(this, 0);
+  if (alsoTimed && gCore->ScriptMgr) gCore->ScriptMgr->FlushTimedMessagesTo(this, 0);
   return any;
 }
 
 void ABC_Agent::ReleaseList(ABC_Message*& head, ABC_Message*& tail) {
-  if (gData.ScriptMgr) gData.ScriptMgr->ReleaseMessages(head);
+  if (gCore->ScriptMgr) gCore->ScriptMgr->ReleaseMessages(head);
   head = tail = nullptr;
 }
 
@@ -393,23 +393,23 @@ void ABC_Agent::SwapMessageList() {
 
 // Reserves.
 
-ABC_Message* ABC_Agent::GetNewMessage() { return gData.ScriptMgr ? gData.ScriptMgr->GetNewMessage() : nullptr; }
+ABC_Message* ABC_Agent::GetNewMessage() { return gCore->ScriptMgr ? gCore->ScriptMgr->GetNewMessage() : nullptr; }
 
-ABC_Behavior* ABC_Agent::GetNewBehavior() { return gData.ScriptMgr ? gData.ScriptMgr->GetNewBehavior() : nullptr; }
+ABC_Behavior* ABC_Agent::GetNewBehavior() { return gCore->ScriptMgr ? gCore->ScriptMgr->GetNewBehavior() : nullptr; }
 
 void ABC_Agent::ReleaseBehaviors() {
-  if (gData.ScriptMgr) gData.ScriptMgr->ReleaseBehaviors(behaviors_);
+  if (gCore->ScriptMgr) gCore->ScriptMgr->ReleaseBehaviors(behaviors_);
   behaviors_ = nullptr;
 }
 
 ABC_CategoryHolder* ABC_Agent::GetNewCategoryHolder() {
-  return gData.ScriptMgr ? gData.ScriptMgr->GetNewCategoryHolder() : nullptr;
+  return gCore->ScriptMgr ? gCore->ScriptMgr->GetNewCategoryHolder() : nullptr;
 }
 
 void ABC_Agent::ReleaseCategoryHolders(ABC_CategoryHolder* holders) {
-  if (gData.ScriptMgr) gData.ScriptMgr->ReleaseCategoryHolders(holders);
+  if (gCore->ScriptMgr) gCore->ScriptMgr->ReleaseCategoryHolders(holders);
 }
 
 ABC_BehaviorHolder* ABC_Agent::GetNewBehaviorHolder() {
-  return gData.ScriptMgr ? gData.ScriptMgr->GetNewBehaviorHolder() : nullptr;
+  return gCore->ScriptMgr ? gCore->ScriptMgr->GetNewBehaviorHolder() : nullptr;
 }

@@ -267,6 +267,16 @@ class ABC_Agent : public BaseObject_K {
                      std::initializer_list<BehaviorCategory_K> cats, void* locals, long localSize, Body&& body) {
     long answer = 0;
     if (AnswerQuery(self, code, rec, answer)) return answer;
+    // The block is published while the frame runs; when it returns the outer
+    // frame's block (none outside every frame) is the published one again.
+    struct Published {
+      void* const data = behaviorLocalData;
+      const long size = behaviorLocalVariablesSize;
+      ~Published() {
+        behaviorLocalData = data;
+        behaviorLocalVariablesSize = size;
+      }
+    } published;
     behaviorLocalVariablesSize = localSize;
     behaviorLocalData = locals;
     if (!rec) return kBehaviorUnhandled;

@@ -3,21 +3,64 @@
 #include <cstring>
 
 #include "engine/animation/AnimationManager_K.h"
+#include "engine/agents/Agent_K.h"
+#include "engine/agents/AnimatedAgent_K.h"
+#include "engine/agents/AnimatedMsgAgent_K.h"
+// Breakable, dynamic and skin agents.
+#include "engine/agents/Breakable_K.h"
+#include "engine/agents/LodDynAgent_K.h"
+#include "engine/agents/SkinAgent_K.h"
+#include "engine/agents/CameraAgent_K.h"
+#include "engine/agents/LodAgent_K.h"
+#include "engine/agents/MovingAgent_K.h"
+#include "engine/agents/ParticlesAgent_K.h"
+#include "engine/agents/RtcAgent_K.h"
+#include "engine/agents/StreamAgent_K.h"
+#include "engine/agents/Throwable_K.h"
+#include "engine/agents/VolumeAgent_K.h"
 #include "engine/core/ClassManager_K.h"
+#include "engine/core/ConsoleSink_K.h"
+#include "engine/core/CoreGlobals_K.h"
 #include "engine/core/File_K.h"
 #include "engine/platform/SoundManager_K.h"
-#include "engine/program/ClassTables_K.h"
-#include "engine/program/Console_K.h"
-#include "engine/program/Globals.h"
 
 namespace {
 uint32_t gGenerations = 0;
 constexpr Name_K kAgentRoot("ABC_Agent");
+
+// "OpenBF" through the current stream agent of the record's script manager,
+// made of the asked class (or the default one) when it is not of that class.
+class ScriptStreamAgents_K final : public StreamAgents_K {
+ public:
+  bool OpenBigFile(const char* path, const Name_K& agentClass, bool& opened, BaseObject_KHdl& reader) override {
+    ABC_ScriptManager* sm = gCore->ScriptMgr;
+    if (!sm || !gCore->ClassMgr) return false;
+    auto* agent = dynamic_cast<StreamAgent_K*>(sm->GetStreamAgent().GetPtr());
+    if (!agent || !(gCore->ClassMgr->GetClassName(agent->GetHandle()) == agentClass))
+      agent = dynamic_cast<StreamAgent_K*>(sm->SetStreamAgent(agentClass).GetPtr());
+    if (!agent) agent = dynamic_cast<StreamAgent_K*>(sm->SetStreamAgent(Name_K("StreamAgent_K")).GetPtr());
+    if (!agent) return false;
+    opened = agent->OpenBigFile(path);
+    reader = agent->GetStreamFile();
+    return true;
+  }
+  bool HasStreamAgent() override { return gCore->ScriptMgr && gCore->ScriptMgr->GetStreamAgent().GetPtr(); }
+};
+
+ScriptStreamAgents_K streamAgents;
+
 }  // namespace
 
 ABC_ScriptManager::ABC_ScriptManager() : generation_(++gGenerations) {
   // 128 slots: the table doubles the power of two it is sized for.
   messageNames_.Resize(64);
+  StreamAgents_K::Install(&streamAgents);
+  HandleManager_K::SetStage(HandleManager_K::kMarkScript, [] {
+    if (gCore->ScriptMgr) gCore->ScriptMgr->MarkHandles();
+  });
+  HandleManager_K::SetStage(HandleManager_K::kShrinkScript, [] {
+    if (gCore->ScriptMgr) gCore->ScriptMgr->Minimize();
+  });
 }
 
 ABC_ScriptManager::~ABC_ScriptManager() {
@@ -55,10 +98,10 @@ bool ABC_ScriptManager::Minimize() {
 // Agents.
 
 ABC_AgentHdl ABC_ScriptManager::NewAgent(const Name_K& className, const char* objectName) {
-  ClassManager_K* cm = gData.ClassMgr;
+  ClassManager_K* cm = gCore->ClassMgr;
   if (!cm) return ABC_AgentHdl();
   if (className != kAgentRoot && !cm->IsObjectInherit(className, kAgentRoot)) {
-    Console_K::PrintErrorString(0, "NewAgent: class %d is not an agent class", static_cast<int>(className.id));
+    ConsoleSink_K::PrintErrorString(0, "NewAgent: class %d is not an agent class", static_cast<int>(className.id));
     return ABC_AgentHdl();
   }
   const BaseObject_KHdl h = objectName ? cm->NewObject(className, Name_K(objectName)) : cm->NewObject(className);
@@ -67,7 +110,7 @@ ABC_AgentHdl ABC_ScriptManager::NewAgent(const Name_K& className, const char* ob
   ABC_Agent* agent = dynamic_cast<ABC_Agent*>(obj);
   if (!agent) {
     // Registered under an agent class but built as something else.
-    Console_K::PrintErrorString(0, "NewAgent: class %d does not build an agent", static_cast<int>(className.id));
+    ConsoleSink_K::PrintErrorString(0, "NewAgent: class %d does not build an agent", static_cast<int>(className.id));
     cm->DeleteHandle(h);
     return ABC_AgentHdl();
   }
@@ -162,11 +205,11 @@ void ABC_ScriptManager::RunGroup(int group) {
 void ABC_ScriptManager::Update(float dt) {
   ++frameCount;
   CheckTimedMessages(dt);
-  if (gData.ClassMgr) gData.ClassMgr->ForbidCheckHandles(true);
+  if (gCore->ClassMgr) gCore->ClassMgr->ForbidCheckHandles(true);
   RunGroup(0);
   if (!paused) {
     if (dt != 0.0f) {
-      if (gData.AnimationMgr) gData.AnimationMgr->SwapMsgArray();
+      if (gCore->AnimationMgr) gCore->AnimationMgr->SwapMsgArray();
     }
     // An unpaused update of 0 is a step too: the last step becomes 0.
     scriptTime += dt;
@@ -174,15 +217,15 @@ void ABC_ScriptManager::Update(float dt) {
     RunGroup(1);
   }
   MinimizeReserve();
-  if (gData.ClassMgr) gData.ClassMgr->ForbidCheckHandles(false);
+  if (gCore->ClassMgr) gCore->ClassMgr->ForbidCheckHandles(false);
 }
 
 // Enum headers.
 
 void ABC_ScriptManager::ReadEnumFromFiles() {
   ReadEnumFromFile("..\\Engine\\Includes\\ABC_Message_Engine.h", messageNames_);
-  if (gData.AnimationMgr) ReadEnumFromFile("..\\Engine\\Includes\\Anim_Symbol_Engine.h", gData.AnimationMgr->GetNameTable());
-  if (gData.SoundMgr) ReadEnumFromFile("..\\Engine\\Includes\\Sound_Symbol_Engine.h", gData.SoundMgr->GetNameTable());
+  if (gCore->AnimationMgr) ReadEnumFromFile("..\\Engine\\Includes\\Anim_Symbol_Engine.h", gCore->AnimationMgr->GetNameTable());
+  if (gCore->SoundMgr) ReadEnumFromFile("..\\Engine\\Includes\\Sound_Symbol_Engine.h", gCore->SoundMgr->GetNameTable());
 }
 
 namespace {
@@ -210,7 +253,7 @@ void SkipRestOfLine(File_K& file) {
 
 void ABC_ScriptManager::ReadEnumFromFile(const char* path, HashTableBase_K<Name_KHash_K>& table) {
   File_K file;
-  if (!gData.ClassMgr || !gData.ClassMgr->GetFile(path, file)) return;
+  if (!gCore->ClassMgr || !gCore->ClassMgr->GetFile(path, file)) return;
   char word[File_K::kTokenCapacity];
   do {
     if (!file.ReadString(word, sizeof word)) return;
@@ -360,12 +403,44 @@ void ABC_ScriptManager::ReleaseCategoryHolders(ABC_CategoryHolder* list) {
 
 // The engine's agent classes.
 
+namespace {
+const AgentClassRow_K kAgentRows[] = {
+    {"CameraAgent_K", "Agent_K", CameraAgent_K::NewObject, CameraAgent_K::InitClass, &CameraAgent_K::categories},
+    {"Agent_K", "ABC_Agent", Agent_K::NewObject, Agent_K::InitClass, &Agent_K::categories},
+    {"StreamAgent_K", "ABC_Agent", StreamAgent_K::NewObject, StreamAgent_K::InitClass, &StreamAgent_K::categories},
+    {"AnimatedMsgAgent_K", "Agent_K", AnimatedMsgAgent_K::NewObject, AnimatedMsgAgent_K::InitClass,
+     &AnimatedMsgAgent_K::categories},
+    {"AnimatedAgent_K", "AnimatedMsgAgent_K", AnimatedAgent_K::NewObject, AnimatedAgent_K::InitClass,
+     &AnimatedAgent_K::categories},
+    {"LodDynAgent_K", "AnimatedAgent_K", LodDynAgent_K::NewObject, LodDynAgent_K::InitClass,
+     &LodDynAgent_K::categories},
+    {"SkinAgent_K", "AnimatedAgent_K", SkinAgent_K::NewObject, SkinAgent_K::InitClass, &SkinAgent_K::categories},
+    {"MovingAgent_K", "AnimatedAgent_K", MovingAgent_K::NewObject, MovingAgent_K::InitClass,
+     &MovingAgent_K::categories},
+    {"Throwable_K", "MovingAgent_K", Throwable_K::NewObject, Throwable_K::InitClass, &Throwable_K::categories},
+    {"LodAgent_K", "Throwable_K", LodAgent_K::NewObject, LodAgent_K::InitClass, &LodAgent_K::categories},
+    {"Breakable_K", "Throwable_K", Breakable_K::NewObject, Breakable_K::InitClass, &Breakable_K::categories},
+    {"RtcAgent_K", "AnimatedMsgAgent_K", RtcAgent_K::NewObject, RtcAgent_K::InitClass, &RtcAgent_K::categories},
+    {"VolumeAgent_K", "Agent_K", VolumeAgent_K::NewObject, VolumeAgent_K::InitClass, &VolumeAgent_K::categories},
+    {"SubLevelVolumeAgent_K", "VolumeAgent_K", SubLevelVolumeAgent_K::NewObject, SubLevelVolumeAgent_K::InitClass,
+     &SubLevelVolumeAgent_K::categories},
+    {"ParticlesAgent_K", "Agent_K", ParticlesAgent_K::NewObject, ParticlesAgent_K::InitClass,
+     &ParticlesAgent_K::categories},
+};
+
+}  // namespace
+
+const AgentClassRow_K* GetEngineAgentClassRows(long& count) {
+  count = static_cast<long>(sizeof kAgentRows / sizeof kAgentRows[0]);
+  return kAgentRows;
+}
+
 void InitEngineScriptClasses() {
   long count = 0;
   const AgentClassRow_K* rows = GetEngineAgentClassRows(count);
   for (long i = 0; i < count; ++i) {
     if (rows[i].initClass) rows[i].initClass();
-    if (gData.ClassMgr) gData.ClassMgr->RegisterClass(rows[i].name, rows[i].parent, rows[i].factory);
+    if (gCore->ClassMgr) gCore->ClassMgr->RegisterClass(rows[i].name, rows[i].parent, rows[i].factory);
   }
 }
 
@@ -375,7 +450,7 @@ void ShutEngineScriptClasses() {
   for (long i = 0; i < count; ++i) {
     ABC_CategoryList* list = rows[i].categories;
     if (!list) continue;
-    if (gData.ScriptMgr) gData.ScriptMgr->ReleaseCategoryHolders(list->head);
+    if (gCore->ScriptMgr) gCore->ScriptMgr->ReleaseCategoryHolders(list->head);
     list->head = nullptr;
   }
 }

@@ -9,6 +9,7 @@
 #include "engine/agents/ABC_Agent.h"
 #include "engine/agents/AgentSeams_K.h"
 #include "engine/core/BnkLinkArray_K.h"
+#include "engine/core/ClassManager_K.h"
 #include "engine/core/HashTableBase_K.h"
 #include "engine/core/Memory_K.h"
 #include "engine/core/Name_K.h"
@@ -130,6 +131,19 @@ class ABC_ScriptManager : public MemObject_K {
   uint32_t generation_;
   uint32_t walk_ = 0;
 };
+
+// A row of the engine's agent classes, which the script manager registers
+// when it starts: its class's declaration of behaviours runs first.
+struct AgentClassRow_K {
+  const char* name;
+  const char* parent;
+  ClassFactory_K factory;     // null: a class not built yet
+  void (*initClass)();        // null with it
+  ABC_CategoryList* categories;
+};
+
+// The engine's agent classes, in the order the script manager registers them.
+const AgentClassRow_K* GetEngineAgentClassRows(long& count);
 
 // Registration of the engine's agent classes, in their table's order, and
 // the release of their category lists.

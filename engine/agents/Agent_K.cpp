@@ -1,8 +1,8 @@
 #include "engine/agents/Agent_K.h"
 
 #include "engine/core/ClassManager_K.h"
+#include "engine/core/CoreGlobals_K.h"
 #include "engine/platform/SoundManager_K.h"
-#include "engine/program/Globals.h"
 
 float User_DefaultAgentMaxSqrDistActive = 25.0f;
 float User_DefaultAgentMinSqrDistActive = -1.0f;
@@ -42,12 +42,12 @@ void Agent_K::UseNode(Node_KHdl& node) {
   node_ = node;
   Node_K* n = node_.GetPtr();
   if (n) n->SetAgent(GetHandle());
-  if (!(classFlags & kSoundClassFromNode) || !n || !gData.SoundMgr || !gData.ClassMgr) return;
+  if (!(classFlags & kSoundClassFromNode) || !n || !gCore->SoundMgr || !gCore->ClassMgr) return;
   // The sound class is the registry row of the node's object: its name and
   // the resource name its record is known by.
   if (const Object_K* object = n->GetObject()) {
     long row = -1;
-    gData.SoundMgr->GetClassID(object->GetName(), gData.ClassMgr->GetRecName(object->GetHandle()), row, false);
+    gCore->SoundMgr->GetClassID(object->GetName(), gCore->ClassMgr->GetRecName(object->GetHandle()), row, false);
     soundClass_ = row;
   }
 }
@@ -73,29 +73,29 @@ Node_KHdl SoundNode(const Node_KHdl& own, Node_K* given) { return given ? given-
 }  // namespace
 
 long Agent_K::SetSound(long soundId, unsigned long flags, Node_K* node, BoneNode_K* bone) {
-  if (!gData.SoundMgr) return -1;
-  return gData.SoundMgr->PlaySoundInClass(SoundNode(node_, node), soundClass_, soundId, flags, bone);
+  if (!gCore->SoundMgr) return -1;
+  return gCore->SoundMgr->PlaySoundInClass(SoundNode(node_, node), soundClass_, soundId, flags, bone);
 }
 
 void Agent_K::SetSoundPitchRatio(long soundId, float ratio, Node_K* node, BoneNode_K* bone) {
-  if (gData.SoundMgr) gData.SoundMgr->SetPitchRatioInClass(SoundNode(node_, node), soundClass_, soundId, ratio, bone);
+  if (gCore->SoundMgr) gCore->SoundMgr->SetPitchRatioInClass(SoundNode(node_, node), soundClass_, soundId, ratio, bone);
 }
 
 void Agent_K::SetSoundVolumeFactor(long soundId, float factor, Node_K* node, BoneNode_K* bone) {
-  if (gData.SoundMgr)
-    gData.SoundMgr->SetVolumeFactorInClass(SoundNode(node_, node), soundClass_, soundId, factor, bone);
+  if (gCore->SoundMgr)
+    gCore->SoundMgr->SetVolumeFactorInClass(SoundNode(node_, node), soundClass_, soundId, factor, bone);
 }
 
 void Agent_K::StopSound(long soundId, Node_K* node) {
-  if (gData.SoundMgr) gData.SoundMgr->StopSoundInClass(SoundNode(node_, node), soundClass_, soundId);
+  if (gCore->SoundMgr) gCore->SoundMgr->StopSoundInClass(SoundNode(node_, node), soundClass_, soundId);
 }
 
 bool Agent_K::GetSoundIsPlaying(long soundId, Node_K* node, BoneNode_K* bone) {
-  return gData.SoundMgr && gData.SoundMgr->GetSoundIsPlayingInClass(SoundNode(node_, node), soundClass_, soundId, bone);
+  return gCore->SoundMgr && gCore->SoundMgr->GetSoundIsPlayingInClass(SoundNode(node_, node), soundClass_, soundId, bone);
 }
 
 void Agent_K::StopSoundOnNode(const Node_KHdl& node, bool all) {
-  if (gData.SoundMgr) gData.SoundMgr->StopSoundOnNode(node, all);
+  if (gCore->SoundMgr) gCore->SoundMgr->StopSoundOnNode(node, all);
 }
 
 void Agent_K::RecurseMsg(Node_K* node, int msg, float param, unsigned long excludedTypes, bool siblings) {

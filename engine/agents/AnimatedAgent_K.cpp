@@ -3,8 +3,8 @@
 #include "engine/animation/AnimationManager_K.h"
 #include "engine/core/ClassManager_K.h"
 #include "engine/geometry/Skel_K.h"
-#include "engine/program/Game_K.h"
-#include "engine/program/Globals.h"
+#include "engine/scene/SceneGames_K.h"
+#include "engine/core/CoreGlobals_K.h"
 #include "engine/render/Material_K.h"
 
 ABC_CategoryList AnimatedAgent_K::categories;
@@ -53,20 +53,20 @@ void AnimatedAgent_K::Reset() {
 void AnimatedAgent_K::UseNode(Node_KHdl& node) {
   AnimatedMsgAgent_K::UseNode(node);
   Node_K* n = node_.GetPtr();
-  if (!(classFlags & AF_PLAYS_ANIMATIONS) || !n || !(n->GetFlag() & kAnimatedNode) || !gData.ClassMgr) return;
+  if (!(classFlags & AF_PLAYS_ANIMATIONS) || !n || !(n->GetFlag() & kAnimatedNode) || !gCore->ClassMgr) return;
   // A second node makes new players; the old ones go with the next sweep.
-  playAnim_ = gData.ClassMgr->NewObject("PlayAnim_K");
+  playAnim_ = gCore->ClassMgr->NewObject("PlayAnim_K");
   sequence_ = SequenceAnim_KHdl();
   if (classFlags & AF_SEQUENCE) {
-    sequence_ = gData.ClassMgr->NewObject((classFlags & AF_MIX_SEQUENCE) ? "SequenceMixAnim_K" : "SequenceAnim_K");
+    sequence_ = gCore->ClassMgr->NewObject((classFlags & AF_MIX_SEQUENCE) ? "SequenceMixAnim_K" : "SequenceAnim_K");
     if (SequenceAnim_K* s = sequence_.GetPtr()) {
       s->SetResourceManipulator(playAnim_);
       s->SetAgent(GetHandle());
     }
   }
-  if (const Object_K* object = n->GetObject(); object && gData.AnimationMgr) {
+  if (const Object_K* object = n->GetObject(); object && gCore->AnimationMgr) {
     long row = -1;
-    if (gData.AnimationMgr->GetClassID(object->GetName(), gData.ClassMgr->GetRecName(object->GetHandle()), row,
+    if (gCore->AnimationMgr->GetClassID(object->GetName(), gCore->ClassMgr->GetRecName(object->GetHandle()), row,
                                        false))
       animClass_ = row;
   }
@@ -76,16 +76,16 @@ void AnimatedAgent_K::UseNode(Node_KHdl& node) {
 void AnimatedAgent_K::RegisterWithGame(Game_KHdl& game) {
   AnimatedMsgAgent_K::RegisterWithGame(game);
   PlayDefault();
-  Game_K* g = game.GetPtr();
-  if (!g) return;
-  if (playAnim_.IsValid()) g->DeclareSkelManipulator(playAnim_);
-  g->DeclareNodeManipulator(node_);
+  SceneGames_K* games = SceneGames_K::Get();
+  if (!games || game.IsNull()) return;
+  if (playAnim_.IsValid()) games->DeclareSkelManipulator(game, playAnim_, true);
+  games->DeclareNodeManipulator(game, node_, true);
 }
 
 void AnimatedAgent_K::UnRegisterFromGame(Game_KHdl& game) {
-  if (Game_K* g = game.GetPtr()) {
-    if (playAnim_.IsValid()) g->UnDeclareSkelManipulator(playAnim_);
-    g->UnDeclareNodeManipulator(node_);
+  if (SceneGames_K* games = SceneGames_K::Get(); games && !game.IsNull()) {
+    if (playAnim_.IsValid()) games->DeclareSkelManipulator(game, playAnim_, false);
+    games->DeclareNodeManipulator(game, node_, false);
   }
   AnimatedMsgAgent_K::UnRegisterFromGame(game);
   playAnim_ = PlayAnim_KHdl();
@@ -99,8 +99,8 @@ bool AnimatedAgent_K::GetCollisionMessageAction(int& id) {
 }
 
 Animation_KHdl AnimatedAgent_K::GetAnimation(long index) const {
-  if (animClass_ == -1 || !gData.AnimationMgr) return Animation_KHdl();
-  const Animation_KHdl anim(gData.AnimationMgr->GetObjectInClass(animClass_, static_cast<int32_t>(index)));
+  if (animClass_ == -1 || !gCore->AnimationMgr) return Animation_KHdl();
+  const Animation_KHdl anim(gCore->AnimationMgr->GetObjectInClass(animClass_, static_cast<int32_t>(index)));
   return anim.IsValid() ? anim : Animation_KHdl();
 }
 
@@ -174,8 +174,8 @@ void AnimatedAgent_K::ClearAllAnims(bool flag) { ClearAnim(-1, flag); }
 
 void AnimatedAgent_K::SetMaterialDefColor(const Vec3f& color, long index) {
   PlayAnim_K* p = playAnim_.GetPtr();
-  if (!p || !gData.ClassMgr) return;
-  auto* skel = dynamic_cast<Skel_K*>(gData.ClassMgr->GetPtr(p->GetSkel()));
+  if (!p || !gCore->ClassMgr) return;
+  auto* skel = dynamic_cast<Skel_K*>(gCore->ClassMgr->GetPtr(p->GetSkel()));
   if (!skel || index < 0 || index >= skel->GetMaterials().GetSize()) return;
-  if (auto* m = dynamic_cast<Material_K*>(gData.ClassMgr->GetPtr(skel->GetMaterials()[index]))) m->SetDiffuse(color);
+  if (auto* m = dynamic_cast<Material_K*>(gCore->ClassMgr->GetPtr(skel->GetMaterials()[index]))) m->SetDiffuse(color);
 }

@@ -4,7 +4,7 @@
 
 #include "engine/animation/AnimationManager_K.h"
 #include "engine/core/ClassManager_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/CoreGlobals_K.h"
 
 ABC_CategoryList AnimatedMsgAgent_K::categories;
 
@@ -17,7 +17,7 @@ void AnimatedMsgAgent_K::InitClass() {
 
 const RegMessage_K& AnimatedMsgAgent_K::GetMessage() const {
   static const RegMessage_K empty;
-  AnimationManager_K* mgr = gData.AnimationMgr;
+  AnimationManager_K* mgr = gCore->AnimationMgr;
   if (!mgr) return empty;
   // A message without a value (-1612.0) wraps to record 436, as every
   // value does: the mask keeps the low bits of the two's complement.

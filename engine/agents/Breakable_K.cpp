@@ -1,8 +1,8 @@
 #include "engine/agents/Breakable_K.h"
 
 #include "engine/core/ClassManager_K.h"
-#include "engine/program/Game_K.h"
-#include "engine/program/Globals.h"
+#include "engine/scene/SceneGames_K.h"
+#include "engine/core/CoreGlobals_K.h"
 
 ABC_CategoryList Breakable_K::categories;
 
@@ -21,7 +21,7 @@ ObjectsBreak_K* Breakable_K::GetBreaker() const { return dynamic_cast<ObjectsBre
 
 void Breakable_K::Init() {
   Throwable_K::Init();
-  if ((classFlags & AF_MAKES_BREAKER) && gData.ClassMgr) breaker_ = gData.ClassMgr->NewObject("ObjectsBreak_K");
+  if ((classFlags & AF_MAKES_BREAKER) && gCore->ClassMgr) breaker_ = gCore->ClassMgr->NewObject("ObjectsBreak_K");
 }
 
 bool Breakable_K::MarkHandles() {
@@ -39,13 +39,14 @@ void Breakable_K::RegisterWithGame(Game_KHdl& game) {
   MovingAgent_K::RegisterWithGame(game);
   ObjectsMove_K* b = breaker_.GetPtr();
   if (!b) return;
-  if (Game_K* g = game.GetPtr()) g->DeclareObjectManipulator(breaker_);
+  if (SceneGames_K* g = SceneGames_K::Get(); g && !game.IsNull()) g->DeclareObjectManipulator(game, breaker_, true);
   b->GetAgent() = Agent_KHdl(GetHandle());
 }
 
 void Breakable_K::UnRegisterFromGame(Game_KHdl& game) {
   MovingAgent_K::UnRegisterFromGame(game);
-  if (Game_K* g = game.GetPtr(); g && breaker_.IsValid()) g->UnDeclareObjectManipulator(breaker_);
+  if (SceneGames_K* g = SceneGames_K::Get(); g && !game.IsNull() && breaker_.IsValid())
+    g->DeclareObjectManipulator(game, breaker_, false);
 }
 
 void Breakable_K::Reset() {

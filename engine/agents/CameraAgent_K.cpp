@@ -1,7 +1,7 @@
 #include "engine/agents/CameraAgent_K.h"
 
 #include "engine/core/ClassManager_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/CoreGlobals_K.h"
 #include "engine/scene/CameraEngine_K.h"
 
 ABC_CategoryList CameraAgent_K::categories;
@@ -18,7 +18,7 @@ CameraAgent_K::CameraAgent_K() { classFlags |= CAF_OWN_MANIPULATOR; }
 
 void CameraAgent_K::Init() {
   Agent_K::Init();
-  ClassManager_K* cm = gData.ClassMgr;
+  ClassManager_K* cm = gCore->ClassMgr;
   if (!(classFlags & CAF_OWN_MANIPULATOR) || !cm) return;
   // Until the camera engine can be built the agent runs without a
   // manipulator, quietly: every game's cameras would report it.

@@ -5,8 +5,8 @@
 #include "engine/agents/ObjectThrow_K.h"
 #include "engine/core/ClassManager_K.h"
 #include "engine/core/File_K.h"
-#include "engine/program/Console_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/ConsoleSink_K.h"
+#include "engine/core/CoreGlobals_K.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ float GetF32(const unsigned char* at) {
 BaseObject_K* Ghost_K::NewObject() { return NewObjectOf<Ghost_K>(); }
 
 Ghost_K::Ghost_K() {
-  if (gData.ClassMgr) anim_ = gData.ClassMgr->NewObject(Name_K("PlayAnim_K"), Name_K("Ghost_PlayAnim"));
+  if (gCore->ClassMgr) anim_ = gCore->ClassMgr->NewObject(Name_K("PlayAnim_K"), Name_K("Ghost_PlayAnim"));
 }
 
 Ghost_K::~Ghost_K() {
@@ -140,14 +140,14 @@ bool Ghost_K::SaveToFile(File_K& file) {
 bool Ghost_K::LoadFromFile(File_K& file) {
   unsigned char head[4];
   if (!file.Read(head, 4)) {
-    Console_K::PrintErrorString(0, "Ghost_K: %s: no sample count", file.GetName());
+    ConsoleSink_K::PrintErrorString(0, "Ghost_K: %s: no sample count", file.GetName());
     return false;
   }
   const uint32_t n = GetU32(head);
   const long size = file.GetSize(), at = file.GetCurPos();
   const unsigned long room = size > at ? static_cast<unsigned long>(size - at) : 0;
   if (n > room / kSampleBytes) {
-    Console_K::PrintErrorString(0, "Ghost_K: %s: %lu samples announced, room for %lu", file.GetName(),
+    ConsoleSink_K::PrintErrorString(0, "Ghost_K: %s: %lu samples announced, room for %lu", file.GetName(),
                                 static_cast<unsigned long>(n), room / kSampleBytes);
     return false;
   }

@@ -3,7 +3,7 @@
 #include "engine/core/ClassManager_K.h"
 #include "engine/core/Trigo_K.h"
 #include "engine/geometry/SeadHandle_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/CoreGlobals_K.h"
 #include "engine/scene/LodData_K.h"
 #include "engine/scene/WorldManager_K.h"
 #include "engine/scene/World_K.h"
@@ -112,7 +112,7 @@ uint64_t LodMove_K::SetAtGroundAndRot(SeadZone_K& zone, const Vec3f& pos, const 
   const bool collidable = n && (n->GetFlag() & Node_K::NF_COLLIDABLE);
   if (n) n->DisableFlag(Node_K::NF_COLLIDABLE);
 
-  World_K* world = zone.GetWorld();
+  World_K* world = static_cast<World_K*>(zone.GetWorld());
   ColLineResult_K hit;
   Vec3f at = pos;
   const Segment_K ray(Vec3f(pos.x, pos.y + up, pos.z), Vec3f(0, -1, 0), down);
@@ -166,6 +166,6 @@ long LodMove_K::UpdateCollisionLineFlag(const ColLineResult_K& hit, const Vec3f&
     lastHitNormal_ = Vec3f(0, 1, 0);
     if (Agent_K* from = hit.node ? hit.node->GetAgent().GetPtr() : nullptr) from->Send(MSG_LINE_HIT, AgentPtr());
   }
-  if ((surface & kSurfaceAnimated) && hit.node && gData.WorldMgr) gData.WorldMgr->StartAnimationOnNode(hit.node->GetNodeHdl());
+  if ((surface & kSurfaceAnimated) && hit.node && gCore->WorldMgr) gCore->WorldMgr->StartAnimationOnNode(hit.node->GetNodeHdl());
   return r;
 }

@@ -1,8 +1,8 @@
 #include "engine/agents/MovingAgent_K.h"
 
 #include "engine/core/ClassManager_K.h"
-#include "engine/program/Game_K.h"
-#include "engine/program/Globals.h"
+#include "engine/scene/SceneGames_K.h"
+#include "engine/core/CoreGlobals_K.h"
 
 namespace {
 // A throw under way, or an agent that keeps its players on suspension.
@@ -24,8 +24,8 @@ MovingAgent_K::MovingAgent_K() { classFlags |= AF_OBJECT_MOVE; }
 MovingAgent_K::~MovingAgent_K() = default;
 
 void MovingAgent_K::MakeMover(const char* cls) {
-  if (!gData.ClassMgr || gData.ClassMgr->GetClassIndex(Name_K(cls)) < 0) return;
-  SetObjectMove(gData.ClassMgr->NewObject(Name_K(cls)));
+  if (!gCore->ClassMgr || gCore->ClassMgr->GetClassIndex(Name_K(cls)) < 0) return;
+  SetObjectMove(gCore->ClassMgr->NewObject(Name_K(cls)));
 }
 
 void MovingAgent_K::Init() {
@@ -67,18 +67,18 @@ void MovingAgent_K::Restore() {
 
 void MovingAgent_K::RegisterWithGame(Game_KHdl& game) {
   AnimatedAgent_K::RegisterWithGame(game);
-  Game_K* g = game.GetPtr();
+  SceneGames_K* g = game.IsNull() ? nullptr : SceneGames_K::Get();
   if (!g || !mover_.IsValid()) return;
   // The mover, not the node manipulator, updates the node.
-  g->DeclareObjectManipulator(mover_);
-  g->UnDeclareNodeManipulator(node_);
+  g->DeclareObjectManipulator(game, mover_, true);
+  g->DeclareNodeManipulator(game, node_, false);
 }
 
 void MovingAgent_K::UnRegisterFromGame(Game_KHdl& game) {
-  Game_K* g = game.GetPtr();
-  if (g) g->DeclareNodeManipulator(node_);
+  SceneGames_K* g = game.IsNull() ? nullptr : SceneGames_K::Get();
+  if (g) g->DeclareNodeManipulator(game, node_, true);
   AnimatedAgent_K::UnRegisterFromGame(game);
   if (!mover_.IsValid()) return;
-  if (g) g->UnDeclareObjectManipulator(mover_);
+  if (g) g->DeclareObjectManipulator(game, mover_, false);
   mover_ = ObjectMove_KHdl();
 }

@@ -8,7 +8,7 @@
 #include "engine/core/ClassManager_K.h"
 #include "engine/geometry/SeadHandle_K.h"
 #include "engine/geometry/Surface_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/CoreGlobals_K.h"
 #include "engine/scene/CollisionVol_K.h"
 #include "engine/scene/LodData_K.h"
 #include "engine/scene/Lod_K.h"
@@ -108,7 +108,7 @@ const Name_K kSphereAdd("DUR_ADD");
 const Name_K kSphereCollect("COLLECT");
 const Name_K kSphereStrength("STRENGTH");
 
-World_K* WorldOf(SeadZone_K& zone) { return zone.GetWorld(); }
+World_K* WorldOf(SeadZone_K& zone) { return static_cast<World_K*>(zone.GetWorld()); }
 
 Agent_K* AgentOf(const Node_K* node) { return node ? node->GetAgent().GetPtr() : nullptr; }
 
@@ -142,14 +142,14 @@ BaseObject_K* ObjectMove_K::NewObject() { return NewObjectOf<ObjectMove_K>(); }
 ObjectMove_K::~ObjectMove_K() = default;
 
 Node_K* ObjectMove_K::NodePtr() const {
-  BaseObject_K* o = node_.IsNull() || !gData.ClassMgr ? nullptr : gData.ClassMgr->GetPtr(node_);
+  BaseObject_K* o = node_.IsNull() || !gCore->ClassMgr ? nullptr : gCore->ClassMgr->GetPtr(node_);
   if (!o) return nullptr;
   if (o != nodeSeen_.object || !(node_ == nodeSeen_.hdl)) nodeSeen_ = {node_, o, dynamic_cast<Node_K*>(o)};
   return static_cast<Node_K*>(nodeSeen_.ptr);
 }
 
 Agent_K* ObjectMove_K::AgentPtr() const {
-  BaseObject_K* o = agent_.IsNull() || !gData.ClassMgr ? nullptr : gData.ClassMgr->GetPtr(agent_);
+  BaseObject_K* o = agent_.IsNull() || !gCore->ClassMgr ? nullptr : gCore->ClassMgr->GetPtr(agent_);
   if (!o) return nullptr;
   if (o != agentSeen_.object || !(agent_ == agentSeen_.hdl)) agentSeen_ = {agent_, o, dynamic_cast<Agent_K*>(o)};
   return static_cast<Agent_K*>(agentSeen_.ptr);

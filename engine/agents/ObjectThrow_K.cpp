@@ -380,7 +380,7 @@ void ObjectThrow_K::UpdateCollision(SeadZone_K& zone, const Vec3f& pos, Vec3f& n
       wanted |= MoverHigh(0x700);
     else
       excluded |= MoverHigh(0x700);
-    World_K* world = zone.GetWorld();
+    World_K* world = static_cast<World_K*>(zone.GetWorld());
     ObjectMoveSphereColl_K sweep;
     sweep.offset = o;
     sweep.radius = r;

@@ -8,9 +8,9 @@
 #include "engine/core/ClassManager_K.h"
 #include "engine/geometry/FrustrumPlane_K.h"
 #include "engine/geometry/SeadHandle_K.h"
-#include "engine/program/Console_K.h"
-#include "engine/program/Game_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/ConsoleSink_K.h"
+#include "engine/scene/SceneGames_K.h"
+#include "engine/core/CoreGlobals_K.h"
 #include "engine/render/PlayParticles_K.h"
 #include "engine/render/Renderer_K.h"
 #include "engine/render/Viewport_K.h"
@@ -47,7 +47,7 @@ constexpr uint32_t kBoneActive = 0x80;
 // Asked of every record each frame, so the table is read in place.
 template <class T>
 bool Lives(const BaseObject_KHdl& h, const T* p) {
-  return p && gData.ClassMgr && gData.ClassMgr->GetPtr(h) == static_cast<const BaseObject_K*>(p);
+  return p && gCore->ClassMgr && gCore->ClassMgr->GetPtr(h) == static_cast<const BaseObject_K*>(p);
 }
 
 template <class List>
@@ -69,8 +69,8 @@ void ObjectGame_K::Init() {
 }
 
 World_K* ObjectGame_K::GameWorld() const {
-  Game_K* g = game_.GetPtr();
-  return g ? g->GetWorldPtr() : nullptr;
+  SceneGames_K* games = SceneGames_K::Get();
+  return games ? games->GetWorld(game_).GetPtr() : nullptr;
 }
 
 void ObjectGame_K::ActionOnActivate() {
@@ -410,14 +410,14 @@ long ObjectsGame_K::GetCollisionSkelMsg(DynArray_K<SphereColBone_K, 8, 1, 1, 4>&
 }
 
 bool ObjectsGame_K::PushSkelMessage(const SkelMessage_K& m, long& first, long& last) {
-  AnimationManager_K* mgr = gData.AnimationMgr;
+  AnimationManager_K* mgr = gCore->AnimationMgr;
   SkelMessage_K* list = mgr ? mgr->GetSkelMessage() : nullptr;
   int32_t* count = mgr ? mgr->GetSkelMessageNb() : nullptr;
   if (!list || !count) return false;
   if (*count < 0 || *count >= AnimationManager_K::MAX_SKELMSG_ARRAY_SIZE) {
-    if (fullReportFrame_ != gData.FrameCount) {
-      fullReportFrame_ = gData.FrameCount;
-      Console_K::PrintErrorString(0, "ObjectsGame_K: %ld skeleton messages in one frame; further contacts are dropped",
+    if (fullReportFrame_ != gCore->FrameCount) {
+      fullReportFrame_ = gCore->FrameCount;
+      ConsoleSink_K::PrintErrorString(0, "ObjectsGame_K: %ld skeleton messages in one frame; further contacts are dropped",
                                   AnimationManager_K::MAX_SKELMSG_ARRAY_SIZE);
     }
     return false;
@@ -445,7 +445,7 @@ void ObjectsGame_K::UpdateSkelCollision() {
     Node_K* node = player->GetNode().GetPtr();
     auto* agent = node ? dynamic_cast<AnimatedAgent_K*>(AgentHdl_K<ABC_Agent>(node->GetAgent()).GetPtr()) : nullptr;
     if (!agent || !(agent->classFlags & AnimatedAgent_K::AF_SKEL_COLLISION)) continue;
-    auto* skel = gData.ClassMgr ? dynamic_cast<Skel_K*>(gData.ClassMgr->GetPtr(player->GetSkel())) : nullptr;
+    auto* skel = gCore->ClassMgr ? dynamic_cast<Skel_K*>(gCore->ClassMgr->GetPtr(player->GetSkel())) : nullptr;
     if (!skel || skel->GetContactSpheres().GetSize() < 1) continue;
     skels_.Add(skel);
     skelNodes_.Add(node);
@@ -577,7 +577,7 @@ void ObjectsGameClip_K::UpdateObjectActivity(World_K*) {
   registry->DropDead();
   ClipView_K views[Renderer_K::kViewports];
   long nbViews = 0;
-  Renderer_K* rdr = gData.MainRdr;
+  Renderer_K* rdr = gCore->MainRdr;
   for (long i = 0; rdr && i < nbVp && nbViews < Renderer_K::kViewports; ++i) {
     Viewport_K* vp = rdr->GetViewport(firstVp + i);
     Camera_K* cam = vp ? vp->GetCameraObject() : nullptr;

@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "engine/core/ClassManager_K.h"
-#include "engine/core/ObjectBankManager_K.h"
+#include "engine/scene/ObjectBankManager_K.h"
 #include "engine/geometry/SeadHandle_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/CoreGlobals_K.h"
 #include "engine/scene/LodData_K.h"
 #include "engine/scene/World_K.h"
 
@@ -84,7 +84,7 @@ ObjectsMove_K::~ObjectsMove_K() = default;
 Node_K* ObjectsMove_K::PieceNode(long piece) const {
   if (!pieces_.IsUsed(piece)) return nullptr;
   ObjectMove& p = const_cast<ObjectMove&>(pieces_[piece]);
-  BaseObject_K* o = p.pieceNode.IsNull() || !gData.ClassMgr ? nullptr : gData.ClassMgr->GetPtr(p.pieceNode);
+  BaseObject_K* o = p.pieceNode.IsNull() || !gCore->ClassMgr ? nullptr : gCore->ClassMgr->GetPtr(p.pieceNode);
   if (!o) return nullptr;
   if (o != p.seenObject || !(p.pieceNode == p.seenHdl)) {
     p.seenHdl = p.pieceNode;
@@ -110,9 +110,9 @@ void ObjectsMove_K::Reset() {
 void ObjectsMove_K::ResetPosAndRot(const Vec3f&, const Quat&) { Reset(); }
 
 void ObjectsMove_K::Shut() {
-  if (bankIndex_ < 0 || !gData.ObjectBankMgr) return;
+  if (bankIndex_ < 0 || !gCore->ObjectBankMgr) return;
   for (long i = pieces_.FindFirst(); i >= 0; i = pieces_.FindNext(i)) RemoveObjectMove(i);
-  gData.ObjectBankMgr->FreeBank(bankIndex_);
+  gCore->ObjectBankMgr->FreeBank(bankIndex_);
   // The bank is gone: its index may be given to another.
   bankIndex_ = -1;
 }
@@ -157,7 +157,7 @@ void ObjectsMove_K::RemoveObjectMove(long piece) {
   if (!pieces_.IsUsed(piece)) return;
   ObjectMove& p = pieces_[piece];
   p.volumes.Empty();
-  if (ObjectBankManager_K* bank = gData.ObjectBankMgr) {
+  if (ObjectBankManager_K* bank = gCore->ObjectBankMgr) {
     Node_K* n = p.pieceNode.GetPtr();
     ObjectDatas_K* d = n ? n->GetObjectDatas() : nullptr;
     BaseObject_KHdl datas = d ? d->GetHandle() : BaseObject_KHdl();
@@ -376,7 +376,7 @@ void ObjectsMove_K::UpdateCollision(SeadZone_K& zone, const Vec3f& pos, Vec3f& n
   sweep.end = newPos + depl;
   sweep.direction = move / length;
   sweep.remaining = length;
-  World_K* world = zone.GetWorld();
+  World_K* world = static_cast<World_K*>(zone.GetWorld());
   int hits = 0;
   while (world) {
     ColLineResult_K hit;
@@ -430,7 +430,7 @@ void ObjectsMove_K::UpdateShadow(SeadZone_K& zone, float dt, long piece) {
   Sphere_K s;
   if (!p.HasFlag(kShadowAny) || !GetSphere(s, 3, piece)) return;
   Node_K* n = PieceNode(piece);
-  World_K* world = zone.GetWorld();
+  World_K* world = static_cast<World_K*>(zone.GetWorld());
   if (!n) return;
   const Vec3f origin(s.center.x, s.center.y + kShadowRaise, s.center.z);
   float L = p.shadowDist + kShadowRaise;

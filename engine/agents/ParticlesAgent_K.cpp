@@ -3,8 +3,8 @@
 #include "engine/core/ClassManager_K.h"
 #include "engine/geometry/BoneNode_K.h"
 #include "engine/geometry/Skel_K.h"
-#include "engine/program/Game_K.h"
-#include "engine/program/Globals.h"
+#include "engine/scene/SceneGames_K.h"
+#include "engine/core/CoreGlobals_K.h"
 #include "engine/render/Particles_K.h"
 
 ABC_CategoryList ParticlesAgent_K::categories;
@@ -22,7 +22,7 @@ ParticlesAgent_K::~ParticlesAgent_K() = default;
 
 void ParticlesAgent_K::Init() {
   Agent_K::Init();
-  if ((classFlags & PAF_MAKES_PLAYER) && gData.ClassMgr) player_ = gData.ClassMgr->NewObject("SuperSpray_K");
+  if ((classFlags & PAF_MAKES_PLAYER) && gCore->ClassMgr) player_ = gCore->ClassMgr->NewObject("SuperSpray_K");
 }
 
 bool ParticlesAgent_K::MarkHandles() {
@@ -60,12 +60,12 @@ void ParticlesAgent_K::UseNode(Node_KHdl& node) {
 
 void ParticlesAgent_K::RegisterWithGame(Game_KHdl& game) {
   Agent_K::RegisterWithGame(game);
-  if (Game_K* g = game.GetPtr()) g->DeclareParticlesManipulator(player_);
+  if (SceneGames_K* g = game.IsNull() ? nullptr : SceneGames_K::Get()) g->DeclareParticlesManipulator(game, player_, true);
 }
 
 void ParticlesAgent_K::UnRegisterFromGame(Game_KHdl& game) {
   Agent_K::UnRegisterFromGame(game);
-  if (Game_K* g = game.GetPtr()) g->UnDeclareParticlesManipulator(player_);
+  if (SceneGames_K* g = game.IsNull() ? nullptr : SceneGames_K::Get()) g->DeclareParticlesManipulator(game, player_, false);
 }
 
 void ParticlesAgent_K::Pause() {
@@ -119,7 +119,7 @@ void ParticlesAgent_K::DoFollow() {
   const Node_K* target = FollowNode.GetPtr();
   Node_K* own = node_.GetPtr();
   if (!target || !own) return;
-  const auto* skel = dynamic_cast<const Skel_K*>(gData.ClassMgr ? gData.ClassMgr->GetPtr(FollowSkel) : nullptr);
+  const auto* skel = dynamic_cast<const Skel_K*>(gCore->ClassMgr ? gCore->ClassMgr->GetPtr(FollowSkel) : nullptr);
   const BoneNode_K* bone = skel ? skel->GetBoneNode(FollowBone) : nullptr;
   if (bone && bone->GetWorldMatrixPtr()) {
     const Mat4x4 m = target->GetWorldMatrix() * *bone->GetWorldMatrixPtr();

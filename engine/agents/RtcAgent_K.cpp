@@ -2,8 +2,8 @@
 
 #include "engine/agents/LodMove_K.h"
 #include "engine/core/ClassManager_K.h"
-#include "engine/program/Game_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/CoreGlobals_K.h"
+#include "engine/scene/SceneGames_K.h"
 
 ABC_CategoryList RtcAgent_K::categories;
 
@@ -22,8 +22,8 @@ void RtcAgent_K::Init() {
   // Every behaviour also belongs to category 0, which Init activates: the
   // end of a cut-scene is heard only while one plays.
   DeactivateCategory(kRunningCategory);
-  if (!(classFlags & RAF_OWN_PLAYER) || !gData.ClassMgr) return;
-  player_ = gData.ClassMgr->NewObject(Name_K("RtcPlayer_K"), Name_K("RtcPlayer"));
+  if (!(classFlags & RAF_OWN_PLAYER) || !gCore->ClassMgr) return;
+  player_ = gCore->ClassMgr->NewObject(Name_K("RtcPlayer_K"), Name_K("RtcPlayer"));
 }
 
 bool RtcAgent_K::MarkHandles() {
@@ -39,10 +39,10 @@ void RtcAgent_K::UnRegisterFromGame(Game_KHdl&) {
 }
 
 void RtcAgent_K::SetPlayersFullDetail(bool on) {
-  const Game_K* g = game_.GetPtr();
-  if (!g) return;
-  for (long i = 0; i < g->GetPlayerCount(); ++i) {
-    LodMove_K* mover = g->GetMover(i).GetPtr();
+  SceneGames_K* games = SceneGames_K::Get();
+  if (!games || game_.IsNull()) return;
+  for (long i = 0; i < games->GetPlayerCount(game_); ++i) {
+    LodMove_K* mover = LodMove_KHdl(games->GetPlayerMover(game_, i)).GetPtr();
     Node_K* node = mover ? mover->GetNode(0).GetPtr() : nullptr;
     ObjectDatas_K* datas = node ? node->GetObjectDatas() : nullptr;
     if (!datas) continue;
@@ -52,16 +52,16 @@ void RtcAgent_K::SetPlayersFullDetail(bool on) {
 
 void RtcAgent_K::Start(long viewport) {
   viewport_ = viewport;
-  Game_K* g = game_.GetPtr();
+  SceneGames_K* games = game_.IsNull() ? nullptr : SceneGames_K::Get();
   RtcPlayer_K* p = player_.GetPtr();
   // The player is bound to the viewport the cut-scene starts in.
   if (!(classFlags & RAF_SET_UP) && p)
-    p->InitRtc(g ? g->GetWorld() : World_KHdl(), rtc_, RtcAgent_KHdl(GetHandle()), Node_KHdl(), viewport);
-  if (g) {
+    p->InitRtc(games ? games->GetWorld(game_) : World_KHdl(), rtc_, RtcAgent_KHdl(GetHandle()), Node_KHdl(), viewport);
+  if (games) {
     if (classFlags & RAF_SUSPEND_GAME)
-      g->Suspend();
+      games->SuspendGame(game_, true);
     else if (!(classFlags & RAF_NO_CAMERA))
-      g->SuspendVpCamera(viewport);
+      games->SuspendVpCamera(game_, viewport, true);
   }
   if (p) p->Start(game_);
   classFlags |= RAF_SET_UP;
@@ -75,16 +75,16 @@ void RtcAgent_K::End() {
     p->AfterInit();
     p->DeactivateRtc();
   }
-  Game_K* g = game_.GetPtr();
-  if (g) {
+  SceneGames_K* games = game_.IsNull() ? nullptr : SceneGames_K::Get();
+  if (games) {
     if (classFlags & RAF_SUSPEND_GAME)
-      g->Restore();
+      games->SuspendGame(game_, false);
     else if (!(classFlags & RAF_NO_CAMERA))
-      g->RestoreVpCamera(viewport_);
+      games->SuspendVpCamera(game_, viewport_, false);
   }
   SetPlayersFullDetail(false);
   DeactivateCategory(kRunningCategory);
-  if (g) g->SendMessage(kEndRecipients, GetHandle(), MSG_RTC_ENDED, static_cast<float>(viewport_));
+  if (games) games->SendMessage(game_, kEndRecipients, GetHandle(), MSG_RTC_ENDED, static_cast<float>(viewport_));
 }
 
 void RtcAgent_K::Shut() {

@@ -3,8 +3,8 @@
 #include "engine/agents/ABC_ScriptManager.h"
 #include "engine/animation/Animation_K.h"
 #include "engine/core/ClassManager_K.h"
-#include "engine/program/Console_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/ConsoleSink_K.h"
+#include "engine/core/CoreGlobals_K.h"
 
 ABC_CategoryList SkinAgent_K::categories;
 
@@ -34,7 +34,7 @@ long SkinAgent_K::Act(behavior_state_type code, ABC_Behavior* rec) {
       case BS_END: PlayNow(GetAnimation(kRestAnim)); return 1;
       case BS_STEP_WAIT: return Message(MSG_PLAY_ONCE) ? 1 : 0;
       case BS_STEP_DO: {
-        if (gData.ScriptMgr) gData.ScriptMgr->FlushTimedMessagesTo(this, MSG_PLAYED);
+        if (gCore->ScriptMgr) gCore->ScriptMgr->FlushTimedMessagesTo(this, MSG_PLAYED);
         const Animation_KHdl once = GetAnimation(kOnceAnim);
         const Animation_K* a = once.GetPtr();
         if (!a) {
@@ -42,7 +42,7 @@ long SkinAgent_K::Act(behavior_state_type code, ABC_Behavior* rec) {
           // when it ended.
           if (!reportedNoOnce_) {
             reportedNoOnce_ = true;
-            Console_K::PrintErrorString(0, "SkinAgent_K %08X: no animation %ld in its class; message %d plays nothing",
+            ConsoleSink_K::PrintErrorString(0, "SkinAgent_K %08X: no animation %ld in its class; message %d plays nothing",
                                         static_cast<unsigned>(GetName().id), kOnceAnim, MSG_PLAY_ONCE);
           }
           return 1;

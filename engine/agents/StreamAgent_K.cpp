@@ -2,8 +2,8 @@
 
 #include "engine/core/ClassManager_K.h"
 #include "engine/core/Path_K.h"
-#include "engine/program/Console_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/ConsoleSink_K.h"
+#include "engine/core/CoreGlobals_K.h"
 
 ABC_CategoryList StreamAgent_K::categories;
 
@@ -35,13 +35,13 @@ const char* StreamAgent_K::ReaderPath() const {
 bool StreamAgent_K::OpenBigFile(const char* path) {
   char sys[kPathSize];
   if (!path || !PathKDBToSys(path, sys)) {
-    Console_K::PrintErrorString(0, "StreamAgent_K: cannot open the big file %s", path ? path : "(null)");
+    ConsoleSink_K::PrintErrorString(0, "StreamAgent_K: cannot open the big file %s", path ? path : "(null)");
     return false;
   }
-  streamFile_ = gData.ClassMgr ? gData.ClassMgr->NewObject(Name_K("StreamFile_K"), Name_K(path)) : BaseObject_KHdl();
+  streamFile_ = gCore->ClassMgr ? gCore->ClassMgr->NewObject(Name_K("StreamFile_K"), Name_K(path)) : BaseObject_KHdl();
   StreamReader_K* reader = GetReader();
   if (!reader) {
-    Console_K::PrintErrorString(0, "StreamAgent_K: no StreamFile_K reader can be made for %s", path);
+    ConsoleSink_K::PrintErrorString(0, "StreamAgent_K: no StreamFile_K reader can be made for %s", path);
     return false;
   }
   nbResumes_ = 0;
@@ -81,7 +81,7 @@ long StreamAgent_K::StreamEnd(behavior_state_type code, ABC_Behavior* rec) {
 
 long StreamAgent_K::StreamAborted(behavior_state_type code, ABC_Behavior* rec) {
   return StreamBehavior(Behavior_K(&StreamAgent_K::StreamAborted), code, rec, MSG_STREAM_ABORTED, [this] {
-    Console_K::PrintErrorString(0, "StreamAgent_K: loading of %s was given up", ReaderPath());
+    ConsoleSink_K::PrintErrorString(0, "StreamAgent_K: loading of %s was given up", ReaderPath());
     Aborted();
   });
 }
@@ -92,12 +92,12 @@ long StreamAgent_K::StreamError(behavior_state_type code, ABC_Behavior* rec) {
     const long error = reader ? reader->GetError() : 0;
     if (++nbResumes_ > kMaxResumes) {
       // The same failure again and again: stop instead of retrying forever.
-      Console_K::PrintErrorString(0, "StreamAgent_K: read error %ld on %s, loading given up", error, ReaderPath());
+      ConsoleSink_K::PrintErrorString(0, "StreamAgent_K: read error %ld on %s, loading given up", error, ReaderPath());
       Abort();
       Aborted();
       return;
     }
-    Console_K::PrintErrorString(0, "StreamAgent_K: read error %ld on %s, resuming", error, ReaderPath());
+    ConsoleSink_K::PrintErrorString(0, "StreamAgent_K: read error %ld on %s, resuming", error, ReaderPath());
     Resume(error);
   });
 }

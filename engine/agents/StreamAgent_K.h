@@ -8,9 +8,9 @@
 #include <cstdint>
 
 #include "engine/agents/ABC_Agent.h"
-#include "engine/agents/StreamReader_K.h"
+#include "engine/core/StreamReader_K.h"
 
-class StreamAgent_K : public ABC_Agent {
+class StreamAgent_K : public ABC_Agent, public StreamReaderListener_K {
   ABC_AGENT_CLASS(ABC_Agent)
 
  public:
@@ -42,6 +42,8 @@ class StreamAgent_K : public ABC_Agent {
 
   const BaseObject_KHdl& GetStreamFile() const { return streamFile_; }
   StreamReader_K* GetReader() const;
+  // What the reader tells: delivered as the reader's message.
+  void ReaderMessage(int message, const BaseObject_KHdl& reader) override { Receive(message, reader, kNoMsgParam); }
 
  private:
   template <class Action>

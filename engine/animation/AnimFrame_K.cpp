@@ -16,8 +16,8 @@
 #include "engine/geometry/Object_K.h"
 #include "engine/platform/SoundManager_K.h"
 #include "engine/platform/Sound_K.h"
-#include "engine/program/Console_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/ConsoleSink_K.h"
+#include "engine/core/CoreGlobals_K.h"
 #include "engine/render/MaterialAnim_K.h"
 #include "engine/render/Particles_K.h"
 #include "engine/scene/HFog_K.h"
@@ -99,8 +99,8 @@ void Switch(Node_K* node, bool on, Light_K* light, HFog_K* fog, Omni_K* omni) {
 // --------------------------------------------------------------- handles
 
 AnimFrame_K* AnimFrame_KHdl::GetPtr() const {
-  if (IsNull() || !gData.ClassMgr) return nullptr;
-  return dynamic_cast<AnimFrame_K*>(gData.ClassMgr->GetPtr(*this));
+  if (IsNull() || !gCore->ClassMgr) return nullptr;
+  return dynamic_cast<AnimFrame_K*>(gCore->ClassMgr->GetPtr(*this));
 }
 
 // ----------------------------------------------------------- follow track
@@ -245,8 +245,8 @@ BaseObject_K* AnimFrame_K::NewObject() { return NewObjectOf<AnimFrame_K>(); }
 AnimFrame_K::AnimFrame_K() = default;
 
 void AnimFrame_K::Refuse(const char* why) {
-  const char* file = gData.ClassMgr ? gData.ClassMgr->GetLoadFileName() : "";
-  Console_K::PrintErrorString(0, "AnimFrame_K %s (%s): %s; the fragment is left empty", GetDebugName(),
+  const char* file = gCore->ClassMgr ? gCore->ClassMgr->GetLoadFileName() : "";
+  ConsoleSink_K::PrintErrorString(0, "AnimFrame_K %s (%s): %s; the fragment is left empty", GetDebugName(),
                               file && *file ? file : "?", why);
   node_ = Node_KHdl();
   length_ = 0.0f;
@@ -326,15 +326,15 @@ void AnimFrame_K::Load(void** cursor) {
   prevTime_ = AsFloat(p);
   flags_ = f;
   if (!CanLoop()) {
-    const char* file = gData.ClassMgr ? gData.ClassMgr->GetLoadFileName() : "";
-    Console_K::PrintErrorString(0, "AnimFrame_K %s (%s): a looping fragment of length %g never plays",
+    const char* file = gCore->ClassMgr ? gCore->ClassMgr->GetLoadFileName() : "";
+    ConsoleSink_K::PrintErrorString(0, "AnimFrame_K %s (%s): a looping fragment of length %g never plays",
                                 GetDebugName(), file && *file ? file : "?", static_cast<double>(length_));
   }
 }
 
 void AnimFrame_K::EndLoad() {
   ResourceObject_K::EndLoad();
-  if (ClassManager_K* cm = gData.ClassMgr) {
+  if (ClassManager_K* cm = gCore->ClassMgr) {
     cm->UpdateLink(node_);
     for (long i = 0; i < follow_.GetSize(); ++i) cm->UpdateLink(follow_[i].spline);
     for (long i = 0; i < startStop_.GetSize(); ++i)
@@ -345,7 +345,7 @@ void AnimFrame_K::EndLoad() {
 
 bool AnimFrame_K::MarkHandles() {
   if (!ResourceObject_K::MarkHandles()) return false;
-  ClassManager_K* cm = gData.ClassMgr;
+  ClassManager_K* cm = gCore->ClassMgr;
   if (!cm) return true;
   auto mark = [cm](const BaseObject_KHdl& h) {
     if (!h.IsNull() && cm->GetPtr(h)) cm->MarkHandles(h);
@@ -608,7 +608,7 @@ void AnimFrame_K::ResetAnim() {
 }
 
 void AnimFrame_K::SetAnimOnTime(float t) {
-  AnimationManager_K* am = gData.AnimationMgr;
+  AnimationManager_K* am = gCore->AnimationMgr;
   if (am) am->replayMode = 3;
   time_ = t;
   EnableFlags(AF_PLAYING | AF_ENABLED);
@@ -626,7 +626,7 @@ void AnimFrame_K::SetAnimOnTime(float t) {
 
 void AnimFrame_K::UpdateNoteTrack(Node_K* node) {
   if (notes_.GetNbKeys() == 0) return;
-  AnimationManager_K* am = gData.AnimationMgr;
+  AnimationManager_K* am = gCore->AnimationMgr;
   if (!am) return;
   int32_t* nb = am->GetRegMessageNb();
   RegMessage_K* array = am->GetRegMessage();
@@ -667,7 +667,7 @@ void AnimFrame_K::UpdateNoteTrack(Node_K* node) {
         break;
       case MSG_PLAY_SOUND: {
         if ((replay & kReplayNoSound) || ((msg.param2 & 0x80) && Random() > 0.5f)) continue;
-        if (SoundManager_K* sm = gData.SoundMgr) {
+        if (SoundManager_K* sm = gCore->SoundMgr) {
           Sound_KHdl sound(param);
           sm->PlaySound(sound, msg.param2, nodeHdl, nullptr);
           sm->SetVolumeFactor(msg.value, sound, nodeHdl, nullptr, -1);
@@ -678,7 +678,7 @@ void AnimFrame_K::UpdateNoteTrack(Node_K* node) {
         if (replay & kReplayNoSound) continue;
         Sound_KHdl sound(param);
         if (Sound_K* s = sound.GetPtr())
-          if (SoundManager_K* sm = gData.SoundMgr)
+          if (SoundManager_K* sm = gCore->SoundMgr)
             sm->StopSound(sound, nodeHdl, (s->GetSoundFlag() & Sound_K::SF_FADE_ON_STOP) ? 1.0f : -1.0f);
         break;
       }
@@ -731,7 +731,7 @@ void AnimFrame_K::UpdateNoteTrack(Node_K* node) {
       }
     }
     if (agent) Send(msg.id, agent, static_cast<float>(i));
-    if (gData.ScriptMgr) gData.ScriptMgr->InterpKeyframeMsg(rec);
+    if (gCore->ScriptMgr) gCore->ScriptMgr->InterpKeyframeMsg(rec);
   }
 }
 

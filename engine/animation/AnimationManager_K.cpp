@@ -5,10 +5,11 @@
 
 #include "engine/animation/DynamicAnim2_K.h"
 #include "engine/core/ClassManager_K.h"
+#include "engine/core/ConsoleSink_K.h"
+#include "engine/core/CoreGlobals_K.h"
 #include "engine/core/Exception_K.h"
+#include "engine/core/HandleManager_K.h"
 #include "engine/geometry/Skel_K.h"
-#include "engine/program/Console_K.h"
-#include "engine/program/Globals.h"
 
 namespace {
 
@@ -24,18 +25,18 @@ const char* const kFixedMaterialNames[] = {"SKIN", "SHOES", "CLOTHE", "HAIRS", "
 
 // Bones reach the one manager and the handle table through these.
 const BoneServices_K kBoneServices = {
-    [](const Name_K& name) { return gData.AnimationMgr ? gData.AnimationMgr->GetNodeByName(name) : -1L; },
+    [](const Name_K& name) { return gCore->AnimationMgr ? gCore->AnimationMgr->GetNodeByName(name) : -1L; },
     [](const BaseObject_KHdl& h) {
-      if (gData.ClassMgr) gData.ClassMgr->MarkHandles(h);
+      if (gCore->ClassMgr) gCore->ClassMgr->MarkHandles(h);
     },
 };
 
 // Skeletons reach the one manager (and, until their folder reaches them by
 // itself, the class manager and the console) through these.
-AnimationManager_K* Mgr() { return gData.AnimationMgr; }
+AnimationManager_K* Mgr() { return gCore->AnimationMgr; }
 const SkelServices_K kSkelServices = {
-    [] { return gData.ClassMgr; },
-    [](const char* line) { Console_K::PrintErrorString(0, "%s", line); },
+    [] { return gCore->ClassMgr; },
+    [](const char* line) { ConsoleSink_K::PrintErrorString(0, "%s", line); },
     [](const Name_K& name) { return Mgr() ? Mgr()->GetNodeByName(name) : -1L; },
     [] { return Mgr() ? Mgr()->GetNbNodes() : -1L; },
     [](const Name_K& name) { return Mgr() ? Mgr()->GetMaterialByName(name) : -1L; },
@@ -91,6 +92,12 @@ AnimationManager_K::AnimationManager_K() {
   ReserveMsgArray();
   BoneNode_K::SetServices(&kBoneServices);
   Skel_K::SetServices(&kSkelServices);
+  HandleManager_K::SetStage(HandleManager_K::kMarkAnimation, [] {
+    if (gCore->AnimationMgr) gCore->AnimationMgr->MarkHandles();
+  });
+  HandleManager_K::SetStage(HandleManager_K::kShrinkAnimation, [] {
+    if (gCore->AnimationMgr) gCore->AnimationMgr->Minimize();
+  });
 }
 
 AnimationManager_K::~AnimationManager_K() {
@@ -117,13 +124,13 @@ void AnimationManager_K::SetFixedId(NameTable& table, NameList& list, const Name
                                     const char* kind) {
   if (const Name_KHash_K* e = table.Find(name)) {
     if (e->value != id)
-      Console_K::PrintErrorString(0, "AnimationManager_K: %s name 0x%08X already has id %d, not %ld", kind, name.id,
+      ConsoleSink_K::PrintErrorString(0, "AnimationManager_K: %s name 0x%08X already has id %d, not %ld", kind, name.id,
                                   e->value, id);
     return;
   }
   const long next = list.GetSize();
   if (id != next)
-    Console_K::PrintErrorString(0, "AnimationManager_K: %s name 0x%08X asked for id %ld but takes id %ld", kind,
+    ConsoleSink_K::PrintErrorString(0, "AnimationManager_K: %s name 0x%08X asked for id %ld but takes id %ld", kind,
                                 name.id, id, next);
   Lookup(table, list, name);
 }

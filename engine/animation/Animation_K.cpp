@@ -7,8 +7,8 @@
 #include "engine/animation/KeyStream_K.h"
 #include "engine/core/ClassManager_K.h"
 #include "engine/core/Exception_K.h"
-#include "engine/program/Console_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/ConsoleSink_K.h"
+#include "engine/core/CoreGlobals_K.h"
 
 namespace {
 
@@ -37,8 +37,8 @@ int16_t TrackId(long id) { return id >= 0 && id <= 0x7FFF ? static_cast<int16_t>
 }  // namespace
 
 Animation_K* Animation_KHdl::GetPtr() const {
-  if (IsNull() || !gData.ClassMgr) return nullptr;
-  return dynamic_cast<Animation_K*>(gData.ClassMgr->GetPtr(*this));
+  if (IsNull() || !gCore->ClassMgr) return nullptr;
+  return dynamic_cast<Animation_K*>(gCore->ClassMgr->GetPtr(*this));
 }
 
 BaseObject_K* Animation_K::NewObject() { return NewObjectOf<Animation_K>(); }
@@ -81,7 +81,7 @@ void Animation_K::Load(void** cursor) {
   char me[48];
   std::snprintf(me, sizeof me, "Animation_K %s", GetDebugName());
   if (LoadRecord(cursor, me) && CheckRanges(me)) return;
-  Console_K::PrintErrorString(0, "%s: bad record, dropped", me);
+  ConsoleSink_K::PrintErrorString(0, "%s: bad record, dropped", me);
   Drop();
 }
 
@@ -90,7 +90,7 @@ bool Animation_K::LoadRecord(void** cursor, const char* me) {
   uint32_t duration = 0, blend = 0;
   uint16_t flags = 0;
   if (!in.U32(duration) || !in.U32(blend) || !in.U16(flags)) {
-    Console_K::PrintErrorString(0, "%s: the header is cut off", me);
+    ConsoleSink_K::PrintErrorString(0, "%s: the header is cut off", me);
     return false;
   }
   duration_ = F32(duration);
@@ -104,11 +104,11 @@ bool Animation_K::LoadRecord(void** cursor, const char* me) {
   // Each array: a count checked against the bytes left, then its records.
   const auto count = [&](uint32_t& n, unsigned long record, long maxSize, const char* what) {
     if (!in.U32(n)) {
-      Console_K::PrintErrorString(0, "%s: the count of %s is cut off", me, what);
+      ConsoleSink_K::PrintErrorString(0, "%s: the count of %s is cut off", me, what);
       return false;
     }
     if (!in.Fits(n, record, maxSize)) {
-      Console_K::PrintErrorString(0, "%s: %u %s do not fit in the record", me, n, what);
+      ConsoleSink_K::PrintErrorString(0, "%s: %u %s do not fit in the record", me, n, what);
       return false;
     }
     return true;
@@ -176,7 +176,7 @@ bool Animation_K::CheckRanges(const char* me) const {
                   {t.messages, d.messages.GetNbKeys(), "message"}};
     for (const auto& c : ranges) {
       if (!Inside(c.r.first, c.r.count, c.keys)) {
-        Console_K::PrintErrorString(0, "%s: node track %ld: %s keys %d to %d beyond the %ld keys", me, i, c.what,
+        ConsoleSink_K::PrintErrorString(0, "%s: node track %ld: %s keys %d to %d beyond the %ld keys", me, i, c.what,
                                     int{c.r.first}, c.r.first + c.r.count, c.keys);
         return false;
       }
@@ -189,7 +189,7 @@ bool Animation_K::CheckRanges(const char* me) const {
     for (int k = 0; k < 5; ++k) {
       const AnimationConcatMtl_K::Range& r = mtlTracks_[i].ranges[k];
       if (!Inside(r.first, r.count, mtlKeys[k])) {
-        Console_K::PrintErrorString(0, "%s: material track %ld: keys %d to %d beyond the %ld keys", me, i, r.first,
+        ConsoleSink_K::PrintErrorString(0, "%s: material track %ld: keys %d to %d beyond the %ld keys", me, i, r.first,
                                     r.first + r.count, mtlKeys[k]);
         return false;
       }
@@ -204,7 +204,7 @@ bool Animation_K::CheckRanges(const char* me) const {
     for (long i = 0; i < k.tracks.GetSize(); ++i) {
       const AnimationConcat_K& t = k.tracks[i];
       if (!Inside(t.first, t.count, k.keys)) {
-        Console_K::PrintErrorString(0, "%s: %s track %ld: keys %d to %d beyond the %ld keys", me, k.what, i, t.first,
+        ConsoleSink_K::PrintErrorString(0, "%s: %s track %ld: keys %d to %d beyond the %ld keys", me, k.what, i, t.first,
                                     t.first + t.count, k.keys);
         return false;
       }
@@ -219,7 +219,7 @@ void Animation_K::EndLoad() {
 }
 
 void Animation_K::AfterEndLoad() {
-  AnimationManager_K* m = gData.AnimationMgr;
+  AnimationManager_K* m = gCore->AnimationMgr;
   if (!m) return;
   for (long i = 0; i < nodeTracks_.GetSize(); ++i) nodeTracks_[i].nodeId = TrackId(m->GetNodeByName(nodeTracks_[i].name));
   for (long i = 0; i < mtlTracks_.GetSize(); ++i)

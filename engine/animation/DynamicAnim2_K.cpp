@@ -9,7 +9,7 @@
 #include "engine/geometry/BoneNode_K.h"
 #include "engine/geometry/Skel_K.h"
 #include "engine/geometry/UserDefine_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/CoreGlobals_K.h"
 #include "engine/scene/Node_K.h"
 
 namespace {
@@ -28,7 +28,7 @@ constexpr float kStray = 100.0f;
 
 UserDefine_K* TextOf(const BoneNode_K* bone) {
   const BaseObject_KHdl& h = bone->GetUserDefine();
-  return !h.IsNull() && gData.ClassMgr ? dynamic_cast<UserDefine_K*>(gData.ClassMgr->GetPtr(h)) : nullptr;
+  return !h.IsNull() && gCore->ClassMgr ? dynamic_cast<UserDefine_K*>(gCore->ClassMgr->GetPtr(h)) : nullptr;
 }
 
 // Whether the command begins with the keyword, within the command's length.

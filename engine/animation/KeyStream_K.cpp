@@ -2,10 +2,10 @@
 
 #include "engine/core/ClassManager_K.h"
 #include "engine/core/Sys_K.h"
-#include "engine/program/Console_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/ConsoleSink_K.h"
+#include "engine/core/CoreGlobals_K.h"
 
-unsigned long KeyStream_K::Room() const { return gData.ClassMgr ? gData.ClassMgr->LoadRoom(*cursor_) : ~0ul; }
+unsigned long KeyStream_K::Room() const { return gCore->ClassMgr ? gCore->ClassMgr->LoadRoom(*cursor_) : ~0ul; }
 
 bool KeyStream_K::U16(uint16_t& v) {
   if (Room() < 2) return false;
@@ -38,7 +38,7 @@ void KeyStream_K::Bytes(void* dst, unsigned long n) { *cursor_ = Sys_K::MemCpyFr
 
 void KeyStream_K::Refuse(const char* owner, const char* what, const char* why) {
   if (owner)
-    Console_K::PrintErrorString(0, "%s: %s refused (%s), left empty", owner, what, why);
+    ConsoleSink_K::PrintErrorString(0, "%s: %s refused (%s), left empty", owner, what, why);
   else
-    Console_K::PrintErrorString(0, "%s refused (%s), left empty", what, why);
+    ConsoleSink_K::PrintErrorString(0, "%s refused (%s), left empty", what, why);
 }

@@ -1,7 +1,7 @@
 #include "engine/animation/KeyframerHdl_K.h"
 
 #include "engine/core/ClassManager_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/CoreGlobals_K.h"
 
 bool KeyframerHdl_K::Load(void** cursor, const char* owner) {
   return LoadStream(cursor, nullptr, owner, "KeyframerHdl_K");
@@ -11,8 +11,8 @@ void KeyframerHdl_K::UpdateLinks() {
   for (long i = 0; i < GetNbKeys(); ++i) {
     BaseObject_KHdl h;
     h.SetWord((*this)[i].handle);
-    if (gData.ClassMgr)
-      gData.ClassMgr->UpdateLink(h);
+    if (gCore->ClassMgr)
+      gCore->ClassMgr->UpdateLink(h);
     else
       h.SetNull();
     (*this)[i].handle = h.GetWord();
@@ -20,11 +20,11 @@ void KeyframerHdl_K::UpdateLinks() {
 }
 
 void KeyframerHdl_K::MarkHandles() const {
-  if (!gData.ClassMgr) return;
+  if (!gCore->ClassMgr) return;
   for (long i = 0; i < GetNbKeys(); ++i) {
     BaseObject_KHdl h;
     h.SetWord((*this)[i].handle);
-    if (!h.IsNull()) gData.ClassMgr->MarkHandles(h);
+    if (!h.IsNull()) gCore->ClassMgr->MarkHandles(h);
   }
 }
 

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "engine/core/ClassManager_K.h"
-#include "engine/program/Console_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/ConsoleSink_K.h"
+#include "engine/core/CoreGlobals_K.h"
 
 namespace {
 
@@ -17,10 +17,10 @@ uint32_t gDropFrame = 0;
 
 void ReportDropped(long dropped, long capacity) {
   if (dropped <= 0) return;
-  if (gDropReported && gDropFrame == gData.FrameCount) return;
+  if (gDropReported && gDropFrame == gCore->FrameCount) return;
   gDropReported = true;
-  gDropFrame = gData.FrameCount;
-  Console_K::PrintErrorString(0, "KeyframerMessage_K: %ld raised messages dropped, the array of %ld records is full",
+  gDropFrame = gCore->FrameCount;
+  ConsoleSink_K::PrintErrorString(0, "KeyframerMessage_K: %ld raised messages dropped, the array of %ld records is full",
                               dropped, capacity);
 }
 
@@ -83,7 +83,7 @@ void KeyframerMessage_K::EndLoad() {
       Message_K& msg = messages[m];
       if (!Message_K::IsLink(msg.id)) continue;
       BaseObject_KHdl h;
-      if (gData.ClassMgr) gData.ClassMgr->UpdateLinkFromId(h, Name_K::FromID(msg.param));
+      if (gCore->ClassMgr) gCore->ClassMgr->UpdateLinkFromId(h, Name_K::FromID(msg.param));
       msg.param = h.GetWord();
     }
   }
@@ -103,11 +103,11 @@ void KeyframerMessage_K::EndLinks(const ResourceObjectLink_K& links) {
 }
 
 void KeyframerMessage_K::MarkHandles() const {
-  if (!gData.ClassMgr) return;
+  if (!gCore->ClassMgr) return;
   for (long k = 0; k < GetSize(); ++k) {
     const auto& messages = (*this)[k].messages;
     for (long m = 0; m < messages.GetSize(); ++m)
-      if (Message_K::IsLink(messages[m].id)) gData.ClassMgr->MarkU32Handle(messages[m].param);
+      if (Message_K::IsLink(messages[m].id)) gCore->ClassMgr->MarkU32Handle(messages[m].param);
   }
 }
 

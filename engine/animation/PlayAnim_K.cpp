@@ -10,8 +10,8 @@
 #include "engine/geometry/Object_K.h"
 #include "engine/platform/SoundManager_K.h"
 #include "engine/platform/Sound_K.h"
-#include "engine/program/Console_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/ConsoleSink_K.h"
+#include "engine/core/CoreGlobals_K.h"
 #include "engine/render/Material_K.h"
 #include "engine/scene/LodData_K.h"
 #include "engine/scene/Lod_K.h"
@@ -39,10 +39,10 @@ bool gScanReported = false;
 uint32_t gScanFrame = 0;
 
 void ReportScanCut(const Animation_K* a) {
-  if (gScanReported && gScanFrame == gData.FrameCount) return;
+  if (gScanReported && gScanFrame == gCore->FrameCount) return;
   gScanReported = true;
-  gScanFrame = gData.FrameCount;
-  Console_K::PrintErrorString(0,
+  gScanFrame = gCore->FrameCount;
+  ConsoleSink_K::PrintErrorString(0,
                               "PlayAnim_K: the repeat sections of animation 0x%08X keep jumping back; the stretch is "
                               "cut off",
                               a ? a->GetName().id : 0u);
@@ -58,13 +58,13 @@ SeqAnim_K StopRequest(bool blend) {
 }  // namespace
 
 Skel_K* Skel_KHdl::GetPtr() const {
-  if (IsNull() || !gData.ClassMgr) return nullptr;
-  return dynamic_cast<Skel_K*>(gData.ClassMgr->GetPtr(*this));
+  if (IsNull() || !gCore->ClassMgr) return nullptr;
+  return dynamic_cast<Skel_K*>(gCore->ClassMgr->GetPtr(*this));
 }
 
 PlayAnim_K* PlayAnim_KHdl::GetPtr() const {
-  if (IsNull() || !gData.ClassMgr) return nullptr;
-  return dynamic_cast<PlayAnim_K*>(gData.ClassMgr->GetPtr(*this));
+  if (IsNull() || !gCore->ClassMgr) return nullptr;
+  return dynamic_cast<PlayAnim_K*>(gCore->ClassMgr->GetPtr(*this));
 }
 
 void MixAnim_K::ResetCursors() {
@@ -104,12 +104,12 @@ void PlayAnim_K::Reset() {
 }
 
 DynamicAnim2_K* PlayAnim_K::Dynamic() const {
-  return dynamic_.IsNull() || !gData.ClassMgr ? nullptr
-                                               : dynamic_cast<DynamicAnim2_K*>(gData.ClassMgr->GetPtr(dynamic_));
+  return dynamic_.IsNull() || !gCore->ClassMgr ? nullptr
+                                               : dynamic_cast<DynamicAnim2_K*>(gCore->ClassMgr->GetPtr(dynamic_));
 }
 
 const BindPoseList_K* PlayAnim_K::BindPose(const Skel_K* skel) const {
-  return gData.AnimationMgr ? gData.AnimationMgr->GetOriginalNode(skel->GetSkelId()) : nullptr;
+  return gCore->AnimationMgr ? gCore->AnimationMgr->GetOriginalNode(skel->GetSkelId()) : nullptr;
 }
 
 bool PlayAnim_K::MarkHandles() {
@@ -179,8 +179,8 @@ bool PlayAnim_K::SetNode(const Node_KHdl& node) {
   if (found && found != skel_.GetPtr()) {
     skel_ = Skel_KHdl(found->GetHandle());
     found->Reset();
-    if (!Dynamic() && DynamicAnim2_K::IsSkelDynamic(found) && gData.ClassMgr)
-      dynamic_ = gData.ClassMgr->NewObject(Name_K("DynamicAnim2_K"), GetName());
+    if (!Dynamic() && DynamicAnim2_K::IsSkelDynamic(found) && gCore->ClassMgr)
+      dynamic_ = gCore->ClassMgr->NewObject(Name_K("DynamicAnim2_K"), GetName());
     if (DynamicAnim2_K* d = Dynamic()) {
       d->SetSkel(found);
       d->SetNode(n);
@@ -402,7 +402,7 @@ void PlayAnim_K::Evaluate(long slot, float from, float to, float d) {
   const bool full = (s.flags & (MixAnim_K::OVERLAY | MixAnim_K::EVAL_FULL_ONCE)) != 0;
   s.flags &= ~MixAnim_K::EVAL_FULL_ONCE;
 
-  AnimationManager_K* mgr = gData.AnimationMgr;
+  AnimationManager_K* mgr = gCore->AnimationMgr;
   RegMessage_K* out = mgr ? mgr->GetRegMessage() : nullptr;
   int32_t* nb = mgr ? mgr->GetRegMessageNb() : nullptr;
   const BindPoseList_K* bind = BindPose(skel);
@@ -480,8 +480,8 @@ void PlayAnim_K::Dispatch(RegMessage_K& r, long index, BoneNode_K* bone, bool cu
       if (bone) bone->EnableBoneFlag(kDynamicBoneFlag, true);
       break;
     case MSG_MATERIAL_COLOR: {
-      if (!skel || !gData.AnimationMgr) break;
-      const long id = gData.AnimationMgr->GetMaterialByName(m.name);
+      if (!skel || !gCore->AnimationMgr) break;
+      const long id = gCore->AnimationMgr->GetMaterialByName(m.name);
       DynArray_K<BaseObject_KHdl, 32, 1, 1, 4>& materials = skel->GetMaterials();
       if (id < 0 || id >= materials.GetSize()) break;
       if (Material_K* mat = Material_KHdl(materials[id]).GetPtr())
@@ -493,19 +493,19 @@ void PlayAnim_K::Dispatch(RegMessage_K& r, long index, BoneNode_K* bone, bool cu
     case MSG_PLAY_SOUND: {
       if (cutShort) break;
       if ((m.param2 & 0x80) && Random() > 0.5f) return;
-      if (!gData.SoundMgr) break;
+      if (!gCore->SoundMgr) break;
       Sound_KHdl sound(U32ToHandle(m.param));
-      gData.SoundMgr->PlaySound(sound, m.param2, node_, bone);
-      gData.SoundMgr->SetVolumeFactor(m.value, sound, node_, bone, -1);
+      gCore->SoundMgr->PlaySound(sound, m.param2, node_, bone);
+      gCore->SoundMgr->SetVolumeFactor(m.value, sound, node_, bone, -1);
       break;
     }
     case MSG_STOP_SOUND: {
       Sound_KHdl sound(U32ToHandle(m.param));
       const Sound_K* so = sound.GetPtr();
-      if (!so || !gData.SoundMgr) break;
+      if (!so || !gCore->SoundMgr) break;
       const bool faded = (so->GetSoundFlag() & Sound_K::SF_FADE_ON_STOP) != 0;
       if (cutShort && !faded) break;
-      gData.SoundMgr->StopSound(sound, node_, faded ? kStopFade : -1.0f);
+      gCore->SoundMgr->StopSound(sound, node_, faded ? kStopFade : -1.0f);
       break;
     }
     default:
@@ -524,7 +524,7 @@ void PlayAnim_K::EndPlayAnim(long slot) {
   if (slot == 1 || slot == 2) slots_[0].flags |= MixAnim_K::EVAL_FULL_ONCE;
   if (s.time >= a->GetDuration()) return;
 
-  AnimationManager_K* mgr = gData.AnimationMgr;
+  AnimationManager_K* mgr = gCore->AnimationMgr;
   RegMessage_K* out = mgr ? mgr->GetRegMessage() : nullptr;
   int32_t* nb = mgr ? mgr->GetRegMessageNb() : nullptr;
   if (out && nb) {

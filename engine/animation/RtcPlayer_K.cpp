@@ -9,8 +9,8 @@
 #include "engine/geometry/CollisionReport_K.h"
 #include "engine/geometry/Segment_K.h"
 #include "engine/platform/SoundManager_K.h"
-#include "engine/program/Console_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/ConsoleSink_K.h"
+#include "engine/core/CoreGlobals_K.h"
 #include "engine/render/Renderer_K.h"
 #include "engine/scene/Camera_K.h"
 #include "engine/scene/LodData_K.h"
@@ -44,7 +44,7 @@ void ClearCallerWords(RegMessage_K& rec) {
   rec.node = nullptr;
 }
 
-Viewport_K* ViewportOf(long index) { return gData.MainRdr ? gData.MainRdr->GetViewport(index) : nullptr; }
+Viewport_K* ViewportOf(long index) { return gCore->MainRdr ? gCore->MainRdr->GetViewport(index) : nullptr; }
 
 Lod_K* LodOf(Node_K* node) {
   Object_K* o = node ? node->GetObject() : nullptr;
@@ -58,8 +58,8 @@ BaseObject_K* RtcPlayer_K::NewObject() { return NewObjectOf<RtcPlayer_K>(); }
 RtcPlayer_K::RtcPlayer_K() { SetViewportIndex(-1); }
 
 RtcPlayer_K* RtcPlayer_KHdl::GetPtr() const {
-  if (IsNull() || !gData.ClassMgr) return nullptr;
-  return dynamic_cast<RtcPlayer_K*>(gData.ClassMgr->GetPtr(*this));
+  if (IsNull() || !gCore->ClassMgr) return nullptr;
+  return dynamic_cast<RtcPlayer_K*>(gCore->ClassMgr->GetPtr(*this));
 }
 
 void RtcPlayer_K::Init() {
@@ -89,7 +89,7 @@ void RtcPlayer_K::InitRtc(const World_KHdl& world, const Rtc_KHdl& rtc, RtcAgent
   }
   World_K* w = world.GetPtr();
   Node_K* root = w ? w->GetRoot().GetPtr() : nullptr;
-  ClassManager_K* cm = gData.ClassMgr;
+  ClassManager_K* cm = gCore->ClassMgr;
   RtcAgent_K* a = agent.GetPtr();
 
   const Rtc_K::Nodes& nodes = r->GetNodes();
@@ -101,7 +101,7 @@ void RtcPlayer_K::InitRtc(const World_KHdl& world, const Rtc_KHdl& rtc, RtcAgent
       Node_K* n = b.node.GetPtr();
       // A node of that name in another world is only told about.
       if (!n || !root || n->GetRoot().GetPtr() != root)
-        Console_K::PrintErrorString(0x800000, "?>Rtc Object from Map not found (Stream Default ?)\n(%d)",
+        ConsoleSink_K::PrintErrorString(0x800000, "?>Rtc Object from Map not found (Stream Default ?)\n(%d)",
                                     static_cast<int>(nodes[i].mapName.id));
       continue;
     }
@@ -287,7 +287,7 @@ bool RtcPlayer_K::LoopPass() {
 
 void RtcPlayer_K::PlaySound(const Message_K& msg, const Node_KHdl& node, bool quiet) {
   if (quiet || ((msg.param2 & 0x80) && Random() > 0.5f)) return;
-  SoundManager_K* sm = gData.SoundMgr;
+  SoundManager_K* sm = gCore->SoundMgr;
   if (!sm) return;
   BaseObject_KHdl h;
   h.SetWord(msg.param);
@@ -308,7 +308,7 @@ void RtcPlayer_K::NodeMessages(Node_K* node, RegMessage_K* records, long count, 
         PlaySound(msg, nodeHdl, quiet);
         break;
       case MSG_STOP_SOUND:
-        if (SoundManager_K* sm = gData.SoundMgr) {
+        if (SoundManager_K* sm = gCore->SoundMgr) {
           BaseObject_KHdl h;
           h.SetWord(msg.param);
           Sound_KHdl sound(h);
@@ -383,10 +383,10 @@ void RtcPlayer_K::Dispatch(RegMessage_K* records, long count, bool quiet) {
         break;
       // The program flag 0x4000 is the occluders' switch: set, they cull.
       case MSG_OCCLUSION_OFF:
-        gData.ProgramFlags &= ~static_cast<uint32_t>(PF_OCCLUSION);
+        gCore->ProgramFlags &= ~static_cast<uint32_t>(PF_OCCLUSION);
         break;
       case MSG_OCCLUSION_ON:
-        gData.ProgramFlags |= PF_OCCLUSION;
+        gCore->ProgramFlags |= PF_OCCLUSION;
         break;
       default:
         if (a) a->GlobalTrackMessage(rec, quiet);
@@ -607,7 +607,7 @@ bool RtcPlayer_K::MarkHandles() {
 // ---------------------------------------------------------------- drawing
 
 void RtcPlayer_K::Draw(const Viewport_K* viewport) {
-  Renderer_K* rdr = gData.MainRdr;
+  Renderer_K* rdr = gCore->MainRdr;
   if (!viewport || !rdr) return;
   long x = 0, y = 0, w = 0, h = 0;
   viewport->GetPosAndSize(x, y, w, h);

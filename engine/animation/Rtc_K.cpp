@@ -5,18 +5,18 @@
 #include "engine/animation/KeyStream_K.h"
 #include "engine/core/ClassManager_K.h"
 #include "engine/geometry/BlockReader_K.h"
-#include "engine/program/Console_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/ConsoleSink_K.h"
+#include "engine/core/CoreGlobals_K.h"
 
 namespace {
 
 BaseObject_K* Resolve(const BaseObject_KHdl& h) {
-  return h.IsNull() || !gData.ClassMgr ? nullptr : gData.ClassMgr->GetPtr(h);
+  return h.IsNull() || !gCore->ClassMgr ? nullptr : gCore->ClassMgr->GetPtr(h);
 }
 
 void Link(BaseObject_KHdl& slot) {
-  if (gData.ClassMgr)
-    gData.ClassMgr->UpdateLink(slot);
+  if (gCore->ClassMgr)
+    gCore->ClassMgr->UpdateLink(slot);
   else
     slot = BaseObject_KHdl();
 }
@@ -49,11 +49,11 @@ void Rtc_K::Drop() {
 void Rtc_K::Load(void** cursor) {
   ResourceObject_K::Load(cursor);
   Drop();
-  const char* file = gData.ClassMgr ? gData.ClassMgr->GetLoadFileName() : nullptr;
+  const char* file = gCore->ClassMgr ? gCore->ClassMgr->GetLoadFileName() : nullptr;
   char me[96];
   std::snprintf(me, sizeof me, "BigFile %s: Rtc_K %s", file && *file ? file : "?", GetDebugName());
   if (LoadRecord(cursor, me) && CheckIndices(me)) return;
-  Console_K::PrintErrorString(0, "%s: bad cut-scene, dropped", me);
+  ConsoleSink_K::PrintErrorString(0, "%s: bad cut-scene, dropped", me);
   Drop();
 }
 
@@ -61,18 +61,18 @@ bool Rtc_K::LoadRecord(void** cursor, const char* me) {
   KeyStream_K in(cursor);
   uint32_t word = 0;
   if (!in.U32(word)) {
-    Console_K::PrintErrorString(0, "%s: the duration is cut off", me);
+    ConsoleSink_K::PrintErrorString(0, "%s: the duration is cut off", me);
     return false;
   }
   std::memcpy(&duration_, &word, 4);
   // Each array: a count checked against the bytes left, then its records.
   const auto count = [&](uint32_t& n, unsigned long record, const char* what) {
     if (!in.U32(n)) {
-      Console_K::PrintErrorString(0, "%s: the count of %s is cut off", me, what);
+      ConsoleSink_K::PrintErrorString(0, "%s: the count of %s is cut off", me, what);
       return false;
     }
     if (!in.Fits(n, record, NodeTracks::kMaxSize)) {
-      Console_K::PrintErrorString(0, "%s: %u %s do not fit in the record", me, n, what);
+      ConsoleSink_K::PrintErrorString(0, "%s: %u %s do not fit in the record", me, n, what);
       return false;
     }
     return true;
@@ -128,7 +128,7 @@ bool Rtc_K::LoadRecord(void** cursor, const char* me) {
 bool Rtc_K::CheckIndices(const char* me) const {
   const long nodes = nodes_.GetSize();
   const auto bad = [&](const char* what, long i, long index) {
-    Console_K::PrintErrorString(0, "%s: %s %ld names node %ld of %ld", me, what, i, index, nodes);
+    ConsoleSink_K::PrintErrorString(0, "%s: %s %ld names node %ld of %ld", me, what, i, index, nodes);
     return false;
   };
   for (long i = 0; i < nodeTracks_.GetSize(); ++i)
@@ -148,7 +148,7 @@ bool Rtc_K::CheckIndices(const char* me) const {
     long at = i;
     for (long steps = 0; at >= 0 && !nodes_[at].fromMap; ++steps) {
       if (steps > nodes) {
-        Console_K::PrintErrorString(0, "%s: the parents of node %ld run in a loop", me, i);
+        ConsoleSink_K::PrintErrorString(0, "%s: the parents of node %ld run in a loop", me, i);
         return false;
       }
       at = nodes_[at].parentIndex;

@@ -2,7 +2,7 @@
 
 #include "engine/core/ClassManager_K.h"
 #include "engine/core/Exception_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/CoreGlobals_K.h"
 
 namespace {
 
@@ -12,8 +12,8 @@ SeqAnim_K StopRequest() { return SeqAnim_K{}; }
 }  // namespace
 
 SequenceAnim_K* SequenceAnim_KHdl::GetPtr() const {
-  if (IsNull() || !gData.ClassMgr) return nullptr;
-  return dynamic_cast<SequenceAnim_K*>(gData.ClassMgr->GetPtr(*this));
+  if (IsNull() || !gCore->ClassMgr) return nullptr;
+  return dynamic_cast<SequenceAnim_K*>(gCore->ClassMgr->GetPtr(*this));
 }
 
 BaseObject_K* SequenceAnim_K::NewObject() { return NewObjectOf<SequenceAnim_K>(); }

@@ -4,8 +4,8 @@
 
 #include "engine/core/ClassManager_K.h"
 #include "engine/core/Exception_K.h"
-#include "engine/program/Console_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/ConsoleSink_K.h"
+#include "engine/core/CoreGlobals_K.h"
 
 namespace {
 char gDebugName[256] = "";
@@ -22,17 +22,17 @@ void BaseObject_K::AfterEndLoad() {}
 void BaseObject_K::LoadDone() {}
 
 void BaseObject_K::LoadLinks(void** cursor) {
-  if (gData.ClassMgr) gData.ClassMgr->LoadName(Name, cursor);
+  if (gCore->ClassMgr) gCore->ClassMgr->LoadName(Name, cursor);
 }
 
 void BaseObject_K::EndLoadLinks() {}
 void BaseObject_K::Clean() {}
 
-bool BaseObject_K::MarkHandles() { return gData.ClassMgr && gData.ClassMgr->MarkHandle(Handle); }
+bool BaseObject_K::MarkHandles() { return gCore->ClassMgr && gCore->ClassMgr->MarkHandle(Handle); }
 
 void BaseObject_K::SetName(const Name_K& name, bool renameRecord) {
   Name = name;
-  if (renameRecord && gData.ClassMgr) gData.ClassMgr->ChangeHandleName(Handle, name);
+  if (renameRecord && gCore->ClassMgr) gCore->ClassMgr->ChangeHandleName(Handle, name);
 }
 
 const char* BaseObject_K::GetDebugName() const {
@@ -42,18 +42,18 @@ const char* BaseObject_K::GetDebugName() const {
 
 const char* BaseObject_K::GetDebugRscName() const {
   uint32_t id = 0;
-  if (gData.ClassMgr) id = gData.ClassMgr->GetRecName(Handle).id;
+  if (gCore->ClassMgr) id = gCore->ClassMgr->GetRecName(Handle).id;
   std::snprintf(gDebugRscName, sizeof gDebugRscName, "%d", static_cast<int>(id));
   return gDebugRscName;
 }
 
 void ResourceObjectLink_K::Load(void** cursor) {
-  ClassManager_K* cm = gData.ClassMgr;
+  ClassManager_K* cm = gCore->ClassMgr;
   uint32_t n = 0;
   if (!cm || !cm->LoadU32(n, cursor)) return;
   // The count is checked against what the record still holds before any room is taken.
   if (n > cm->LoadRoom(*cursor) / 4) {
-    Console_K::PrintErrorString(0, "ResourceObject_K: link count %u does not fit in the resource record", n);
+    ConsoleSink_K::PrintErrorString(0, "ResourceObject_K: link count %u does not fit in the resource record", n);
     Flush();
     return;
   }
@@ -62,13 +62,13 @@ void ResourceObjectLink_K::Load(void** cursor) {
 }
 
 void ResourceObjectLink_K::EndLoad() {
-  ClassManager_K* cm = gData.ClassMgr;
+  ClassManager_K* cm = gCore->ClassMgr;
   if (!cm) return;
   for (long i = GetSize() - 1; i >= 0; --i) cm->UpdateLink((*this)[i]);
 }
 
 void ResourceObjectLink_K::UpdateLinkFromId(BaseObject_KHdl& out, const Name_K& id) const {
-  ClassManager_K* cm = gData.ClassMgr;
+  ClassManager_K* cm = gCore->ClassMgr;
   if (cm) {
     for (long i = GetSize() - 1; i >= 0; --i) {
       if (cm->GetRecName((*this)[i]) == id) {
@@ -95,6 +95,6 @@ void ResourceObject_K::EndLoadLinks() {}
 
 bool ResourceObject_K::MarkHandles() {
   if (!BaseObject_K::MarkHandles()) return false;
-  for (long i = Links.GetSize() - 1; i >= 0; --i) gData.ClassMgr->MarkHandles(Links[i]);
+  for (long i = Links.GetSize() - 1; i >= 0; --i) gCore->ClassMgr->MarkHandles(Links[i]);
   return true;
 }

@@ -42,13 +42,15 @@ class BnkLinkArray_K {
   // a record given back twice are reported and left alone.
   void Release(T* rec) {
     if (!rec) return;
-    Ele* e = reinterpret_cast<Ele*>(rec);
+    // The element is taken from its bank by the record's place in it, never
+    // by casting a pointer that may name no element.
+    const auto address = reinterpret_cast<std::uintptr_t>(rec);
     Bank* bank = first_;
-    for (; bank && (e < bank->ele || e > bank->ele + (kBankSize - 1)); bank = bank->next) {
+    for (; bank && !bank->Holds(address); bank = bank->next) {
     }
-    const bool onRecord =
-        bank && (reinterpret_cast<const char*>(e) - reinterpret_cast<const char*>(bank->ele)) % sizeof(Ele) == 0;
-    if (!bank || !onRecord || !e->inUse) {
+    const std::uintptr_t offset = bank ? address - reinterpret_cast<std::uintptr_t>(bank->ele) : 0;
+    Ele* e = bank && offset % sizeof(Ele) == 0 ? &bank->ele[offset / sizeof(Ele)] : nullptr;
+    if (!e || !e->inUse) {
       ExceptionFonc_K("FALSE", "BnkLinkArray_K", 153, "BnkLinkArrayEle_K Ele not Found");
       return;
     }
@@ -106,6 +108,10 @@ class BnkLinkArray_K {
     Ele* free;
     long nbFree;
     Ele ele[kBankSize];
+    bool Holds(std::uintptr_t address) const {
+      const auto first = reinterpret_cast<std::uintptr_t>(ele);
+      return address >= first && address < first + sizeof ele;
+    }
   };
 
   Bank* NewBank() {

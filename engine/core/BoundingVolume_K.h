@@ -24,6 +24,7 @@ struct Sphere_K {
 struct alignas(16) Box_K {
   float m[4][4];
   Box_K() = default;
+  Box_K(const Box_K&) = default;
   Vec3f GetAxis(int i) const { return {m[i][0], m[i][1], m[i][2]}; }
   Vec3f GetCenter() const { return {m[0][3], m[1][3], m[2][3]}; }
   Vec3f GetHalf() const { return {m[3][0], m[3][1], m[3][2]}; }

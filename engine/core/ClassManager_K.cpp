@@ -5,28 +5,25 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/agents/ABC_ScriptManager.h"
-#include "engine/agents/StreamAgent_K.h"
 #include "engine/core/Exception_K.h"
 #include "engine/core/HandleStream_K.h"
 #include "engine/core/Pack_K.h"
 #include "engine/core/Path_K.h"
 #include "engine/core/StreamFile_K.h"
 #include "engine/core/Sys_K.h"
-#include "engine/program/Console_K.h"
-#include "engine/program/Globals.h"
-#include "engine/program/XRamManager_K.h"
+#include "engine/core/ConsoleSink_K.h"
+#include "engine/core/CoreGlobals_K.h"
+#include "engine/core/XRamManager_K.h"
 
 ClassManager_K::ClassManager_K() {
   classTable_.Resize(16);
   nameTexts_.Resize(16);
-  if (gData.Cons) {
-    gData.Cons->AddCommand("CloneClass", CloneClassCommand, " ClonedClassName ClassName");
-    gData.Cons->AddCommand("OpenBF", OpenBFCommand, " [BigFileName] [StreamAgentInherit=Default StreamAgent_K]");
-    gData.Cons->AddCommand("OpenBFS", OpenBFSCommand, " [BigFileName]");
-    gData.Cons->AddCommand("ForceBF", ForceBFCommand, "No Comment");
-    gData.Cons->AddCommand("CloseBF", CloseBFCommand, "No Comment");
-  }
+  ConsoleSink_K& cons = ConsoleSink_K::Get();
+  cons.AddCommand("CloneClass", CloneClassCommand, " ClonedClassName ClassName");
+  cons.AddCommand("OpenBF", OpenBFCommand, " [BigFileName] [StreamAgentInherit=Default StreamAgent_K]");
+  cons.AddCommand("OpenBFS", OpenBFSCommand, " [BigFileName]");
+  cons.AddCommand("ForceBF", ForceBFCommand, "No Comment");
+  cons.AddCommand("CloseBF", CloseBFCommand, "No Comment");
   bfExt_[0].StrCpy(".DRV");
   bfExt_[1].StrCpy(".NRV");
   bfExt_[2].StrCpy(".STR");
@@ -35,6 +32,14 @@ ClassManager_K::ClassManager_K() {
 }
 
 ClassManager_K::~ClassManager_K() = default;
+
+namespace {
+StreamAgents_K* installedAgents = nullptr;
+}  // namespace
+
+StreamAgents_K* StreamAgents_K::Get() { return installedAgents; }
+
+void StreamAgents_K::Install(StreamAgents_K* agents) { installedAgents = agents; }
 
 void ClassManager_K::Minimize() {
   HandleManager_K::Minimize();
@@ -84,7 +89,7 @@ void ClassManager_K::RegisterClass(const char* name, const char* parent, ClassFa
   // A name already registered keeps its first descriptor, so only a new
   // name can close a loop.
   if (desc.name.id != 0 && GetClassIndex(desc.name) < 0 && WouldLoop(desc.name, desc.parent)) {
-    Console_K::PrintErrorString(0, "ClassManager_K: class %s refused: its parent %s leads back to it", name,
+    ConsoleSink_K::PrintErrorString(0, "ClassManager_K: class %s refused: its parent %s leads back to it", name,
                                 parent ? parent : "");
     return;
   }
@@ -111,7 +116,7 @@ bool ClassManager_K::CloneClass(const char* cloneName, const char* sourceName) {
   desc.factory = classes_[source].factory;
   desc.cloneOf = static_cast<int16_t>(source);
   if (WouldLoop(desc.name, desc.parent)) {
-    Console_K::PrintErrorString(0, "ClassManager_K: clone %s refused: its parent leads back to it", cloneName);
+    ConsoleSink_K::PrintErrorString(0, "ClassManager_K: clone %s refused: its parent leads back to it", cloneName);
     return false;
   }
   NewDescriptor(desc);
@@ -124,8 +129,8 @@ bool ClassManager_K::CloneClassFromWords(long count, const char* const* words) {
 }
 
 bool ClassManager_K::CloneClassCommand() {
-  Console_K* cons = gData.Cons;
-  ClassManager_K* cm = gData.ClassMgr;
+  ConsoleSink_K* cons = &ConsoleSink_K::Get();
+  ClassManager_K* cm = gCore->ClassMgr;
   if (!cm) return false;
   const long count = cons ? cons->GetNbParam() : 0;
   const char* words[2] = {nullptr, nullptr};
@@ -136,7 +141,7 @@ bool ClassManager_K::CloneClassCommand() {
 BaseObject_KHdl ClassManager_K::Create(long index, const Name_K& name, uint8_t flags) {
   BaseObject_K* obj = classes_[index].factory();
   if (!obj) {
-    Console_K::PrintErrorString(0, "ClassManager_K: no memory for an object of class %d",
+    ConsoleSink_K::PrintErrorString(0, "ClassManager_K: no memory for an object of class %d",
                                 static_cast<int>(classes_[index].name.id));
     return nullHandle_;
   }
@@ -146,11 +151,11 @@ BaseObject_KHdl ClassManager_K::Create(long index, const Name_K& name, uint8_t f
 namespace {
 bool Creatable(long index, const ClassDesc_K* desc, uint32_t id) {
   if (index < 0) {
-    Console_K::PrintErrorString(0, "ClassManager_K: class %d is not registered", static_cast<int>(id));
+    ConsoleSink_K::PrintErrorString(0, "ClassManager_K: class %d is not registered", static_cast<int>(id));
     return false;
   }
   if (!desc->factory) {
-    Console_K::PrintErrorString(0, "ClassManager_K: class %d cannot be created (no factory)", static_cast<int>(id));
+    ConsoleSink_K::PrintErrorString(0, "ClassManager_K: class %d cannot be created (no factory)", static_cast<int>(id));
     return false;
   }
   return true;
@@ -176,7 +181,7 @@ BaseObject_KHdl ClassManager_K::NewObject(const Name_K& className) {
 BaseObject_KHdl ClassManager_K::NewObject(const char* className) {
   const long i = GetClassIndex(Name_K(className));
   if (i < 0 || !classes_[i].factory) {
-    Console_K::PrintErrorString(0, "ClassManager_K: class %s is not registered or cannot be created",
+    ConsoleSink_K::PrintErrorString(0, "ClassManager_K: class %s is not registered or cannot be created",
                                 className ? className : "(null)");
     return nullHandle_;
   }
@@ -266,7 +271,7 @@ void ClassManager_K::CheckRemainingObjects() {}
 
 bool ClassManager_K::LoadU32(uint32_t& out, void** cursor) {
   if (LoadRoom(*cursor) < 4) {
-    Console_K::PrintErrorString(0, "ClassManager_K: a resource record ends inside a word");
+    ConsoleSink_K::PrintErrorString(0, "ClassManager_K: a resource record ends inside a word");
     return false;
   }
   unsigned char b[4];
@@ -343,14 +348,14 @@ RscHeader_K RscHeader_K::Read(const unsigned char* p) {
 }
 
 void ClassManager_K::ReportRecord(const BigFileRsc_K& rsc, const RscHeader_K& h, const char* what) {
-  Console_K::PrintErrorString(0, "BigFile %s: resource %d of class %d: %s", rsc.fileName ? rsc.fileName : "",
+  ConsoleSink_K::PrintErrorString(0, "BigFile %s: resource %d of class %d: %s", rsc.fileName ? rsc.fileName : "",
                               static_cast<int>(h.nameId), static_cast<int>(h.classId), what);
 }
 
 bool ClassManager_K::CheckRecord(const BigFileRsc_K& rsc, RscHeader_K& h) {
   if (!rsc.header || !rsc.end || rsc.end < rsc.header ||
       static_cast<unsigned long>(rsc.end - rsc.header) < RscHeader_K::kSize) {
-    Console_K::PrintErrorString(0, "BigFile %s: a resource record header runs past its block",
+    ConsoleSink_K::PrintErrorString(0, "BigFile %s: a resource record header runs past its block",
                                 rsc.fileName ? rsc.fileName : "");
     return false;
   }
@@ -470,11 +475,11 @@ bool ClassManager_K::LoadResourceData(BigFileRsc_K& rsc) {
     return true;
   }
 
-  if ((typeFlags & ClassDesc_K::XRAM_DATA) && gData.XRamMgr) {
+  if ((typeFlags & ClassDesc_K::XRAM_DATA) && gCore->XRamMgr) {
     const unsigned long rounded = (h.RscDataSize + 31ul) & ~31ul;
-    const short block = gData.XRamMgr->AllocBlock(static_cast<long>(rounded), static_cast<long>(obj->GetHandle().GetWord()), -1);
+    const short block = gCore->XRamMgr->AllocBlock(static_cast<long>(rounded), static_cast<long>(obj->GetHandle().GetWord()), -1);
     if (block >= 0) {
-      unsigned char* dst = gData.XRamMgr->GetBlockPtr(block);
+      unsigned char* dst = gCore->XRamMgr->GetBlockPtr(block);
       if (dst) {
         rec.xramBlock = block;
         // The rounded copy may reach past the block of the file; pad it.
@@ -482,14 +487,14 @@ bool ClassManager_K::LoadResourceData(BigFileRsc_K& rsc) {
         if (staged) {
           std::memset(staged, 0, rounded);
           std::memcpy(staged, data, h.RscDataSize);
-          gData.XRamMgr->Write(staged, static_cast<long>(reinterpret_cast<intptr_t>(dst)), rounded, false);
+          gCore->XRamMgr->Write(staged, static_cast<long>(reinterpret_cast<intptr_t>(dst)), rounded, false);
           K_Free(staged);
           rec.Flag |= HandleRec_K::XRAM;
           return true;
         }
         rec.xramBlock = -1;
       }
-      gData.XRamMgr->FreeBlock(block);
+      gCore->XRamMgr->FreeBlock(block);
     }
   }
   if ((typeFlags & ClassDesc_K::STREAM_DATA) && rsc.allowDefer) {
@@ -524,7 +529,7 @@ BaseObject_KHdl ClassManager_K::GetResourceObject(const char* path) {
   if (!path) return nullHandle_;
   char work[kPathSize];
   std::snprintf(work, sizeof work, "%s", path);
-  const char* root = gData.DBPath.Get();
+  const char* root = gCore->DBPath.Get();
   if (root[0] && !std::strncmp(work, root, std::strlen(root))) {
     char db[kPathSize];
     PathSysToDB(work, db);
@@ -549,19 +554,12 @@ bool ClassManager_K::OpenBigFile(const char* name, const Name_K& agentClass, boo
   String_K<512> path;
   path.Sprintf("%s%s%s", bigFilePrefix.Get(), name, bfExt_[0].Get());
   if (path.StrLen() >= kPathSize) {
-    Console_K::PrintErrorString(0, "OpenBF: path longer than %zu characters refused: %.60s", kPathSize - 1, path.Get());
+    ConsoleSink_K::PrintErrorString(0, "OpenBF: path longer than %zu characters refused: %.60s", kPathSize - 1, path.Get());
     return false;
   }
-  if (ABC_ScriptManager* sm = gData.ScriptMgr) {
-    auto* agent = dynamic_cast<StreamAgent_K*>(sm->GetStreamAgent().GetPtr());
-    if (!agent || !(GetClassName(agent->GetHandle()) == agentClass))
-      agent = dynamic_cast<StreamAgent_K*>(sm->SetStreamAgent(agentClass).GetPtr());
-    if (!agent) agent = dynamic_cast<StreamAgent_K*>(sm->SetStreamAgent(Name_K("StreamAgent_K")).GetPtr());
-    if (agent) {
-      const bool opened = agent->OpenBigFile(path.Get());
-      reader_ = agent->GetStreamFile();
-      return opened;
-    }
+  if (StreamAgents_K* agents = StreamAgents_K::Get()) {
+    bool opened = false;
+    if (agents->OpenBigFile(path.Get(), agentClass, opened, reader_)) return opened;
   }
   // Without a script manager (or a stream agent class) the class manager
   // owns the reader itself, and nobody is told the file is loaded.
@@ -583,7 +581,7 @@ bool ClassManager_K::GetFile(const char* path, File_K& file) {
 }
 
 bool ClassManager_K::CloseBigFile() {
-  if (gData.ScriptMgr && gData.ScriptMgr->GetStreamAgent().GetPtr()) return true;
+  if (StreamAgents_K* agents = StreamAgents_K::Get(); agents && agents->HasStreamAgent()) return true;
   return GetPtr(reader_) != nullptr;
 }
 
@@ -592,7 +590,7 @@ bool ClassManager_K::OpenBigFileStream(const char* name) {
   String_K<512> path;
   path.Sprintf("%s%s%s%s", bigFilePrefix.Get(), name, bfExt_[0].Get(), bfExt_[2].Get());
   if (path.StrLen() >= kPathSize) {
-    Console_K::PrintErrorString(0, "OpenBFS: path longer than %zu characters refused: %.60s", kPathSize - 1, path.Get());
+    ConsoleSink_K::PrintErrorString(0, "OpenBFS: path longer than %zu characters refused: %.60s", kPathSize - 1, path.Get());
     return false;
   }
   char sys[kPathSize];
@@ -605,19 +603,19 @@ namespace {
 
 // The checks shared by the opening commands; false when the line has no name.
 bool OpenCommandChecks(const char*& name, const char*& agent) {
-  Console_K* c = gData.Cons;
-  ClassManager_K* cm = gData.ClassMgr;
+  ConsoleSink_K* c = &ConsoleSink_K::Get();
+  ClassManager_K* cm = gCore->ClassMgr;
   if (!c || !cm || c->GetNbParam() < 2) return false;
   name = c->GetParamStr(1);
   agent = c->GetNbParam() >= 3 ? c->GetParamStr(2) : "StreamAgent_K";
   if (cm->IsBigFileWrite()) {
     ExceptionFonc_K("!gData.ClassMgr->IsBigFileWrite()", "ClassManager_K", __LINE__,
                     "No Bigfile generation in not _NAME_K_STRING Mode");
-    Console_K::PrintErrorString(0, "No Bigfile generation in not _NAME_K_STRING Mode");
+    ConsoleSink_K::PrintErrorString(0, "No Bigfile generation in not _NAME_K_STRING Mode");
   }
   if (!cm->IsBigFileRead()) {
     ExceptionFonc_K("gData.ClassMgr->IsBigFileRead()", "ClassManager_K", __LINE__, "No ASCII loading MASTERBF Mode");
-    Console_K::PrintErrorString(0, "No ASCII loading MASTERBF Mode");
+    ConsoleSink_K::PrintErrorString(0, "No ASCII loading MASTERBF Mode");
   }
   return true;
 }
@@ -628,26 +626,26 @@ bool ClassManager_K::OpenBFCommand() {
   const char* name = nullptr;
   const char* agent = nullptr;
   if (!OpenCommandChecks(name, agent)) return false;
-  return gData.ClassMgr->OpenBigFile(name, Name_K(agent), false);
+  return gCore->ClassMgr->OpenBigFile(name, Name_K(agent), false);
 }
 
 bool ClassManager_K::OpenBFSCommand() {
   const char* name = nullptr;
   const char* agent = nullptr;
   if (!OpenCommandChecks(name, agent)) return false;
-  return gData.ClassMgr->OpenBigFileStream(name);
+  return gCore->ClassMgr->OpenBigFileStream(name);
 }
 
 bool ClassManager_K::ForceBFCommand() {
   const char* name = nullptr;
   const char* agent = nullptr;
   if (!OpenCommandChecks(name, agent)) return false;
-  gData.ClassMgr->OpenBigFile(name, Name_K(agent), true);
+  gCore->ClassMgr->OpenBigFile(name, Name_K(agent), true);
   return true;
 }
 
 bool ClassManager_K::CloseBFCommand() {
-  ClassManager_K* cm = gData.ClassMgr;
+  ClassManager_K* cm = gCore->ClassMgr;
   if (!cm) return false;
   cm->bigFileReading = false;
   cm->CloseBigFile();

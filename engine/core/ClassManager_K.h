@@ -62,6 +62,22 @@ struct RscHeader_K {
 
 class StreamFile_K;
 
+// How "OpenBF" reaches the stream agents above the core: the script manager's
+// stream agent of the asked class opens the file. The script manager installs
+// it when it is created; without it the class manager reads the file itself.
+class StreamAgents_K {
+ public:
+  virtual ~StreamAgents_K() = default;
+  // False when there is no script manager or no stream agent to open the
+  // file; else opened tells whether it started and reader is the file's reader.
+  virtual bool OpenBigFile(const char* path, const Name_K& agentClass, bool& opened, BaseObject_KHdl& reader) = 0;
+  // Whether the script manager has a current stream agent.
+  virtual bool HasStreamAgent() = 0;
+
+  static StreamAgents_K* Get();
+  static void Install(StreamAgents_K* agents);
+};
+
 class ClassManager_K : public HandleManager_K {
  public:
   static constexpr int kBFVersion = 6;

@@ -1,7 +1,7 @@
 #include "engine/core/ClassNameResManager_K.h"
 
 #include "engine/core/ClassManager_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/CoreGlobals_K.h"
 
 namespace {
 void FreeTable(HashTableBase_K<S32Hash_K>*& table) {
@@ -47,8 +47,8 @@ long ClassNameResManager_K::Create(const Name_K& className, const Name_K& resour
 bool ClassNameResManager_K::Load(const Name_K& className, const Name_K& resourceName, void** cursor) {
   long i = Find(className, resourceName);
   if (i < 0) i = Create(className, resourceName);
-  if (i < 0 || !gData.ClassMgr) return false;
-  ClassManager_K& cm = *gData.ClassMgr;
+  if (i < 0 || !gCore->ClassMgr) return false;
+  ClassManager_K& cm = *gCore->ClassMgr;
   uint32_t n = 0;
   if (!cm.LoadU32(n, cursor)) return false;
   // Each pair takes eight bytes: a count the record cannot hold is refused
@@ -73,13 +73,13 @@ bool ClassNameResManager_K::Load(const Name_K& className, const Name_K& resource
 void ClassNameResManager_K::UpdateLinks(const Name_K& className, const Name_K& resourceName) {
   long i = Find(className, resourceName);
   if (i < 0) i = Create(className, resourceName);
-  if (i < 0 || !gData.ClassMgr) return;
+  if (i < 0 || !gCore->ClassMgr) return;
   ClassNameRes_K& row = rows_[i];
   for (long s = 0; s < row.names->GetCapacity(); ++s) {
     if (!row.names->IsLive(s)) continue;
     const S32Hash_K& n = row.names->GetEntry(s);
     BaseObject_KHdl h;
-    gData.ClassMgr->UpdateLinkFromId(h, Name_K::FromID(static_cast<uint32_t>(n.value)));
+    gCore->ClassMgr->UpdateLinkFromId(h, Name_K::FromID(static_cast<uint32_t>(n.value)));
     S32Hash_K e;
     e.key = n.key;
     e.value = static_cast<int32_t>(h.GetWord());
@@ -113,9 +113,9 @@ void ClassNameResManager_K::RemoveClassId(const Name_K& className, const Name_K&
 }
 
 void ClassNameResManager_K::MarkRow(const ClassNameRes_K& row) const {
-  if (!gData.ClassMgr) return;
+  if (!gCore->ClassMgr) return;
   for (long s = 0; s < row.table->GetCapacity(); ++s)
-    if (row.table->IsLive(s)) gData.ClassMgr->MarkU32Handle(static_cast<uint32_t>(row.table->GetEntry(s).value));
+    if (row.table->IsLive(s)) gCore->ClassMgr->MarkU32Handle(static_cast<uint32_t>(row.table->GetEntry(s).value));
 }
 
 bool ClassNameResManager_K::MarkHandles() {

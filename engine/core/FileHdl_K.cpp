@@ -13,8 +13,7 @@
 #include "engine/core/Exception_K.h"
 #include "engine/core/StreamManager_K.h"
 #include "engine/core/String_K.h"
-#include "engine/program/Globals.h"
-#include "engine/program/Program_K.h"
+#include "engine/core/CoreGlobals_K.h"
 
 namespace {
 
@@ -74,7 +73,7 @@ bool FileHdl_K::GetRealFileName(const char* name, char* out, std::size_t outSize
   std::snprintf(out, outSize, "%s", real.Get());
   const char* n = real.Get();
   const std::size_t len = std::strlen(n);
-  const uint32_t flags = gData.PlatformFlags;
+  const uint32_t flags = gCore->PlatformFlags;
   if (flags & PLF_DISC_ONLY) return !((flags & 0x400) && EndsWith(n, ".TSC"));
   const char* last4 = len >= 4 ? n + len - 4 : n;
   const bool host = EndsWith(n, ".TSC") || EndsWith(n, ".REV") || std::strstr(last4, ".GC") || EndsWith(n, ".H");
@@ -328,7 +327,7 @@ long FileHdl_K::CheckDisk(bool quick) {
     }
     if (CheckDiskError == 0) {
       long streamError = 0;
-      if (gData.StreamMgr) streamError = gData.StreamMgr->GetError();
+      if (gCore->StreamMgr) streamError = gCore->StreamMgr->GetError();
       if (streamError) {
         CheckDiskError = streamError;
       } else {

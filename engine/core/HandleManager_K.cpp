@@ -1,44 +1,34 @@
 #include "engine/core/HandleManager_K.h"
 
-#include "engine/agents/ABC_ScriptManager.h"
-#include "engine/animation/AnimationManager_K.h"
 #include "engine/core/BaseObject_K.h"
 #include "engine/core/ClassManager_K.h"
+#include "engine/core/ConsoleSink_K.h"
+#include "engine/core/CoreGlobals_K.h"
 #include "engine/core/Exception_K.h"
 #include "engine/core/HandleStream_K.h"
-#include "engine/core/ManipulatorManager_K.h"
-#include "engine/core/ObjectBankManager_K.h"
-#include "engine/core/SystemDatas_K.h"
 #include "engine/core/Timer_K.h"
-#include "engine/core/VolatileMgr_K.h"
-#include "engine/platform/InputPlatForm_K.h"
-#include "engine/platform/Movie_K.h"
-#include "engine/platform/ScriptInputManager_K.h"
-#include "engine/platform/SoundManager_K.h"
-#include "engine/program/Console_K.h"
-#include "engine/program/GameManager_K.h"
-#include "engine/program/Globals.h"
-#include "engine/program/XRamManager_K.h"
-#include "engine/render/MaterialManager_K.h"
-#include "engine/render/ParticlesManager_K.h"
-#include "engine/render/Renderer_K.h"
-#include "engine/scene/WorldManager_K.h"
+#include "engine/core/XRamManager_K.h"
 
 namespace {
 
-// Every manager answers each stage of the collection; one not built yet
-// has its least form, so a missing stage is a build error, never a skip.
-template <class M>
-void MarkRoot(M* m) {
-  if (m) m->MarkHandles();
-}
-template <class M>
-void MinimizeRoot(M* m) {
-  if (m) m->Minimize();
-}
-template <class M>
-void AssumeWorlds(M* m) {
-  if (m) m->Assume();
+HandleManager_K::StageCall_K gStages[HandleManager_K::kStageCount] = {};
+
+constexpr const char* kStageNames[HandleManager_K::kStageCount] = {
+    "mark: animation manager",     "mark: sound manager",      "mark: worlds",
+    "mark: script manager",        "mark: game manager",       "mark: system data",
+    "mark: object banks",          "mark: material manager",   "mark: renderer",
+    "mark: console",               "mark: manipulator manager", "mark: movie player",
+    "shrink: animation manager",   "shrink: sound manager",    "shrink: script input manager",
+    "shrink: system data",         "shrink: object banks",     "shrink: renderer",
+    "shrink: manipulator manager", "shrink: script manager",   "shrink: volatile memory",
+    "shrink: particle manager",    "shrink: input manager",    "shrink: global record",
+    "worlds assume",               "renderer cleans its data",
+};
+
+// A stage whose manager was never created is passed over, as an empty slot
+// of the record is.
+void RunStage(HandleManager_K::Stage_K s) {
+  if (HandleManager_K::StageCall_K call = gStages[s]) call();
 }
 
 HandleManager_K::RootMarker_K gTestRoot = nullptr;
@@ -102,7 +92,7 @@ BaseObject_KHdl HandleManager_K::CreateNewHandle(BaseObject_K* obj, const Name_K
   const BaseObject_KHdl handle = obj->GetHandle();
   obj->Init();
   if (flags & HandleRec_K::RSC) {
-    if (!EnterResourceName(index) && !gData.UpdatingResource)
+    if (!EnterResourceName(index) && !gCore->UpdatingResource)
       ExceptionFonc_K("gData.UpdatingResource || bResult", "HandleManager_K", __LINE__, "");
   }
   return handle;
@@ -154,7 +144,7 @@ void HandleManager_K::DeleteHandle(const BaseObject_KHdl& h) {
   const long index = static_cast<long>(h.ID());
   HandleRec_K& rec = HandleRecDA[index];
   if (rec.xramBlock >= 0) {
-    if (gData.XRamMgr) gData.XRamMgr->FreeBlock(rec.xramBlock);
+    if (gCore->XRamMgr) gCore->XRamMgr->FreeBlock(rec.xramBlock);
     rec.xramBlock = -1;
   }
   if (rec.Flag & HandleRec_K::RSC) LeaveResourceName(index);
@@ -174,13 +164,13 @@ void HandleManager_K::DeleteHandle(const BaseObject_KHdl& h) {
 
 BaseObject_K* HandleManager_K::GetPtrXRam(HandleRec_K& rec) {
   if (!(rec.Flag & HandleRec_K::XRAM)) return rec.ObjPtr;
-  XRamManager_K* xram = gData.XRamMgr;
+  XRamManager_K* xram = gCore->XRamMgr;
   if (!xram) return nullptr;
   if (rec.Flag & HandleRec_K::XRAM_LOADED) {
-    xram->LockBlockAt(rec.xramBlock, static_cast<long>(gData.FrameCount));
+    xram->LockBlockAt(rec.xramBlock, static_cast<long>(gCore->FrameCount));
     return rec.ObjPtr;
   }
-  unsigned char* data = xram->Get(rec.xramBlock, static_cast<long>(gData.FrameCount));
+  unsigned char* data = xram->Get(rec.xramBlock, static_cast<long>(gCore->FrameCount));
   if (!data) return nullptr;
   rec.Flag |= HandleRec_K::XRAM_LOADED;
   BaseObject_K* obj = rec.ObjPtr;
@@ -258,21 +248,8 @@ uint8_t HandleManager_K::IsMarked(const BaseObject_KHdl& h) const {
 long HandleManager_K::MarkHandles(long stage) {
   const bool all = stage < 0;
   for (long s = all ? 0 : stage; s <= (all ? 11 : stage); ++s) {
-    switch (s) {
-      case 0: MarkRoot(gData.AnimationMgr); break;
-      case 1: MarkRoot(gData.SoundMgr); break;
-      case 2: MarkRoot(gData.WorldMgr); break;
-      case 3: MarkRoot(gData.ScriptMgr); break;
-      case 4: MarkRoot(gData.GameMgr); break;
-      case 5: MarkRoot(gData.SystemDatas); break;
-      case 6: MarkRoot(gData.ObjectBankMgr); break;
-      case 7: MarkRoot(gData.MaterialMgr); break;
-      case 8: MarkRoot(gData.MainRdr); break;
-      case 9: MarkRoot(gData.Cons); break;
-      case 10: MarkRoot(gData.ManipulatorMgr); break;
-      case 11: MarkRoot(gData.MovieMgr); break;
-      default: return -1;
-    }
+    if (s >= kMarkStages) return -1;
+    RunStage(static_cast<Stage_K>(kMarkAnimation + s));
     if (gTestRoot) gTestRoot(s);
   }
   return stage + 1;
@@ -309,14 +286,14 @@ long HandleManager_K::CheckHandles() {
       const HandleRec_K& rec = HandleRecDA[i];
       if (!rec.ObjPtr || rec.mark != HandleRec_K::UNMARKED) continue;
       if (!cleaned) {
-        if (gData.MainRdr) gData.MainRdr->CleanAllDatas();
+        RunStage(kCleanRenderer);
         cleaned = true;
       }
       if (DeleteIfUnmarked(i)) ++deleted;
     }
     total += deleted;
   } while (deleted > 0);
-  if (total > 0) lastCheckFrame_ = static_cast<int32_t>(gData.FrameCount);
+  if (total > 0) lastCheckFrame_ = static_cast<int32_t>(gCore->FrameCount);
   Minimize();
   collectedThisFrame = true;
   return total;
@@ -338,12 +315,12 @@ void HandleManager_K::ForbidCheckHandles(bool forbid) {
 
 bool HandleManager_K::AsynchCheckHandles() {
   if (asynchRunning_) return false;
-  if (gData.Cons && (gData.Cons->Flag & kConsoleWait)) return false;
+  if (ConsoleSink_K::Get().GetFlag() & kConsoleWait) return false;
   asynchRunning_ = true;
   sweepCursor_ = -1;
   asynchStage_ = 0;
   ClearMark();
-  if (gData.Cons) gData.Cons->Flag |= kConsoleWait;
+  ConsoleSink_K::Get().SetFlag(ConsoleSink_K::Get().GetFlag() | kConsoleWait);
   return true;
 }
 
@@ -361,7 +338,7 @@ void HandleManager_K::Update(float dt) {
     }
   }
   if (sweepCursor_ < 0) {
-    AssumeWorlds(gData.WorldMgr);
+    RunStage(kAssumeWorlds);
     sweepCursor_ = -1;
     for (long i = static_cast<long>(recCount_) - 1; i >= 0; --i) {
       const HandleRec_K& rec = HandleRecDA[i];
@@ -373,7 +350,7 @@ void HandleManager_K::Update(float dt) {
     if (sweepCursor_ < 0) {
       asynchRunning_ = false;
       Minimize();
-      if (gData.Cons) gData.Cons->Flag &= ~kConsoleWait;
+      ConsoleSink_K::Get().SetFlag(ConsoleSink_K::Get().GetFlag() & ~kConsoleWait);
       return;
     }
   }
@@ -395,18 +372,29 @@ void HandleManager_K::Draw(DrawInfo_K& info) { HandleStream.Draw(info); }
 
 void HandleManager_K::Minimize() {
   rscNames_.Minimize();
-  MinimizeRoot(gData.AnimationMgr);
-  MinimizeRoot(gData.SoundMgr);
-  MinimizeRoot(gData.ScriptInputMgr);
-  MinimizeRoot(gData.SystemDatas);
-  MinimizeRoot(gData.ObjectBankMgr);
-  MinimizeRoot(gData.MainRdr);
-  MinimizeRoot(gData.ManipulatorMgr);
-  MinimizeRoot(gData.ScriptMgr);
-  MinimizeRoot(gData.VolatileMgr);
-  MinimizeRoot(gData.ParticlesMgr);
-  MinimizeRoot(gData.InputMgr);
-  gData.Minimize();
+  for (int step = kShrinkAnimation; step <= kShrinkRecord; ++step) RunStage(static_cast<Stage_K>(step));
+}
+
+void HandleManager_K::SetStage(Stage_K stage, StageCall_K call) {
+  if (stage >= 0 && stage < kStageCount) gStages[stage] = call;
+}
+
+HandleManager_K::StageCall_K HandleManager_K::GetStage(Stage_K stage) {
+  return stage >= 0 && stage < kStageCount ? gStages[stage] : nullptr;
+}
+
+const char* HandleManager_K::GetStageName(Stage_K stage) {
+  return stage >= 0 && stage < kStageCount ? kStageNames[stage] : "";
+}
+
+long HandleManager_K::ReportEmptyStages() {
+  long empty = 0;
+  for (int s = 0; s < kStageCount; ++s) {
+    if (gStages[s]) continue;
+    ConsoleSink_K::PrintErrorString(0, "HandleManager_K: no manager fills the collection step \"%s\"", kStageNames[s]);
+    ++empty;
+  }
+  return empty;
 }
 
 void HandleManager_K::SetRootMarkerForTests(RootMarker_K marker) { gTestRoot = marker; }
@@ -424,8 +412,8 @@ bool HandleManager_K::IsAsynchDelHandle(const BaseObject_KHdl& h) const {
 }
 
 bool HandleManager_K::CheckHandlesCommand() {
-  if (gData.ClassMgr) gData.ClassMgr->CheckHandles();
+  if (gCore->ClassMgr) gCore->ClassMgr->CheckHandles();
   return true;
 }
 
-bool HandleManager_K::AsynchCheckHandlesCommand() { return gData.ClassMgr && gData.ClassMgr->AsynchCheckHandles(); }
+bool HandleManager_K::AsynchCheckHandlesCommand() { return gCore->ClassMgr && gCore->ClassMgr->AsynchCheckHandles(); }

@@ -122,6 +122,50 @@ class HandleManager_K : public MemObject_K {
 
   int32_t GetLastCheckFrame() const { return lastCheckFrame_; }
 
+  // The collection's calls into the managers, in one fixed table: the twelve
+  // mark stages and the shrink steps, each in its order, and the two single
+  // steps of a check. Each manager fills its entries when it is created with
+  // a call of its own operation on its slot of the record, so an operation a
+  // manager lacks is a build error; the start-up reports an entry left empty.
+  enum Stage_K : int {
+    kMarkAnimation,
+    kMarkSound,
+    kMarkWorlds,
+    kMarkScript,
+    kMarkGames,
+    kMarkSystemDatas,
+    kMarkObjectBanks,
+    kMarkMaterials,
+    kMarkRenderer,
+    kMarkConsole,
+    kMarkManipulators,
+    kMarkMovie,
+    kShrinkAnimation,
+    kShrinkSound,
+    kShrinkScriptInput,
+    kShrinkSystemDatas,
+    kShrinkObjectBanks,
+    kShrinkRenderer,
+    kShrinkManipulators,
+    kShrinkScript,
+    kShrinkVolatile,
+    kShrinkParticles,
+    kShrinkInput,
+    kShrinkRecord,
+    // Before the sliced sweep: every active world assumes.
+    kAssumeWorlds,
+    // Before the first deletion of a full check: the renderer drops its cached data.
+    kCleanRenderer,
+    kStageCount,
+  };
+  static constexpr int kMarkStages = kMarkMovie + 1;
+  using StageCall_K = void (*)();
+  static void SetStage(Stage_K stage, StageCall_K call);
+  static StageCall_K GetStage(Stage_K stage);
+  static const char* GetStageName(Stage_K stage);
+  // Reports every entry still empty on the console; returns their number.
+  static long ReportEmptyStages();
+
   // Seam for tests: a root of their own, asked to mark at every stage.
   using RootMarker_K = void (*)(long stage);
   static void SetRootMarkerForTests(RootMarker_K marker);

@@ -6,9 +6,9 @@
 #include "engine/core/Exception_K.h"
 #include "engine/core/HandleManager_K.h"
 #include "engine/core/Timer_K.h"
-#include "engine/program/Console_K.h"
-#include "engine/program/Globals.h"
-#include "engine/render/Renderer_K.h"
+#include "engine/core/ConsoleSink_K.h"
+#include "engine/core/CoreGlobals_K.h"
+#include "engine/core/RendererLink_K.h"
 
 alignas(32) unsigned char HandleStream_K::gStrFileHeader[HandleStream_K::kSector];
 HandleStream_K HandleManager_K::HandleStream;
@@ -32,11 +32,11 @@ HandleStream_K::~HandleStream_K() { Reset(); }
 void HandleStream_K::Report(const char* format, long a, long b) {
   char what[200];
   std::snprintf(what, sizeof what, format, a, b);
-  Console_K::PrintErrorString(0, "HandleStream %s: %s", path_.Get(), what);
+  ConsoleSink_K::PrintErrorString(0, "HandleStream %s: %s", path_.Get(), what);
 }
 
 void HandleStream_K::ReleaseConsole() {
-  if (gData.Cons) gData.Cons->DisableFlag(HandleManager_K::kConsoleWait);
+  ConsoleSink_K::Get().DisableFlag(HandleManager_K::kConsoleWait);
 }
 
 void HandleStream_K::FreeBuffers() {
@@ -48,7 +48,7 @@ void HandleStream_K::FreeBuffers() {
 }
 
 void HandleStream_K::ClearQueued(long toc) {
-  ClassManager_K* cm = gData.ClassMgr;
+  ClassManager_K* cm = gCore->ClassMgr;
   if (!cm || toc < 0 || toc >= toc_.GetSize()) return;
   const long rec = cm->IsResourceRef(toc_[toc].name);
   if (rec < 0) return;
@@ -87,7 +87,7 @@ void HandleStream_K::Reset() {
 }
 
 void HandleStream_K::Stop(const char* what) {
-  Console_K::PrintErrorString(0, "HandleStream %s: %s; the stream ends", path_.Get(), what);
+  ConsoleSink_K::PrintErrorString(0, "HandleStream %s: %s; the stream ends", path_.Get(), what);
   Reset();
   ReleaseConsole();
 }
@@ -101,20 +101,20 @@ void HandleStream_K::Open(const char* path) {
   nbReads_ = 0;
   state_ = OPEN;
   stream_.ClearState();
-  if (gData.Cons) gData.Cons->EnableFlag(HandleManager_K::kConsoleWait);
+  ConsoleSink_K::Get().EnableFlag(HandleManager_K::kConsoleWait);
 }
 
 bool HandleStream_K::GetHeader() {
   const char* text = reinterpret_cast<const char*>(gStrFileHeader);
-  const char* expected = gData.ClassMgr ? gData.ClassMgr->GetVersionText() : "";
+  const char* expected = gCore->ClassMgr ? gCore->ClassMgr->GetVersionText() : "";
   const unsigned long len = strnlen(text, kVersionSize);
   if (len == kVersionSize || std::strcmp(text, expected) != 0) {
     if (text[0]) {
       ExceptionFonc_K("FALSE", "HandleStream_K", __LINE__, "Wrong version of BigFile.. Rebuild them");
-      Console_K::PrintErrorString(0, "HandleStream %s: Wrong version of BigFile.. Rebuild them", path_.Get());
+      ConsoleSink_K::PrintErrorString(0, "HandleStream %s: Wrong version of BigFile.. Rebuild them", path_.Get());
     }
     ExceptionFonc_K("FALSE", "HandleStream_K", __LINE__, "BigFile not found..");
-    Console_K::PrintErrorString(0, "HandleStream %s: BigFile not found..", path_.Get());
+    ConsoleSink_K::PrintErrorString(0, "HandleStream %s: BigFile not found..", path_.Get());
     return false;
   }
   StrFileHeader_K& h = header_;
@@ -223,7 +223,7 @@ bool HandleStream_K::Queue(long toc, float z, bool withLinked) {
     return false;
   }
   const int32_t pos = toc_[toc].indexPos;
-  ClassManager_K* cm = gData.ClassMgr;
+  ClassManager_K* cm = gCore->ClassMgr;
   if (!withLinked || pos < 0 || !cm) return true;
   const uint32_t count = index_[pos];
   if (count > static_cast<uint32_t>(index_.GetSize() - pos - 1)) {
@@ -321,12 +321,12 @@ bool HandleStream_K::CheckRecord(const RscQueue_K& q, const unsigned char* at, u
     bad = "its record is packed, which a stream file cannot hold";
   else if (h.nameId != toc_[q.toc].name.id)
     bad = "its record is of another resource";
-  if (bad) Console_K::PrintErrorString(0, "HandleStream %s: table entry %d: %s", path_.Get(), q.toc, bad);
+  if (bad) ConsoleSink_K::PrintErrorString(0, "HandleStream %s: table entry %d: %s", path_.Get(), q.toc, bad);
   return !bad;
 }
 
 void HandleStream_K::Handle(const RscQueue_K& q, const Buffer& b) {
-  ClassManager_K* cm = gData.ClassMgr;
+  ClassManager_K* cm = gCore->ClassMgr;
   if (!cm) return;
   BigFileRsc_K rsc;
   rsc.header = b.buffer + (q.first - b.first) * static_cast<unsigned long>(kSector);
@@ -391,7 +391,7 @@ void HandleStream_K::ProcessBuffer(bool failed) {
 }
 
 bool HandleStream_K::Pass(float dt) {
-  ClassManager_K* cm = gData.ClassMgr;
+  ClassManager_K* cm = gCore->ClassMgr;
   if (!cm) {
     passIndex_ = 0;
     return true;
@@ -539,5 +539,5 @@ void HandleStream_K::BuildBar(float width) {
 
 void HandleStream_K::Draw(DrawInfo_K&) {
   // The renderer has no debug rectangles yet; the bar is kept for it.
-  BuildBar(gData.MainRdr && gData.MainRdr->width > 0 ? static_cast<float>(gData.MainRdr->width) : 640.0f);
+  BuildBar(RendererLink_K::Get().GetFrameWidth());
 }

@@ -1,15 +1,24 @@
 #include "engine/core/ManipulatorManager_K.h"
 
 #include "engine/core/ClassManager_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/CoreGlobals_K.h"
 
 namespace {
 constexpr int kPauseGroups[] = {0, 1, 2, 3, 20, 22, 24, 27, 26};
 
 void ForbidChecks(bool forbid) {
-  if (gData.ClassMgr) gData.ClassMgr->ForbidCheckHandles(forbid);
+  if (gCore->ClassMgr) gCore->ClassMgr->ForbidCheckHandles(forbid);
 }
 }  // namespace
+
+ManipulatorManager_K::ManipulatorManager_K() {
+  HandleManager_K::SetStage(HandleManager_K::kMarkManipulators, [] {
+    if (gCore->ManipulatorMgr) gCore->ManipulatorMgr->MarkHandles();
+  });
+  HandleManager_K::SetStage(HandleManager_K::kShrinkManipulators, [] {
+    if (gCore->ManipulatorMgr) gCore->ManipulatorMgr->Minimize();
+  });
+}
 
 ManipulatorManager_K::~ManipulatorManager_K() {
   // Manipulators outlive the manager at shut-down: leave them unlinked.
@@ -166,7 +175,7 @@ void ManipulatorManager_K::Update(float dt) {
 // could free the very object being updated. Inactive ones belong to their
 // owners and go with them.
 void ManipulatorManager_K::MarkHandles() {
-  ClassManager_K* cm = gData.ClassMgr;
+  ClassManager_K* cm = gCore->ClassMgr;
   if (!cm) return;
   for (int g = 0; g < kInactive; ++g)
     for (Manipulator_K* m = lists_[g].head; m; m = m->next_) cm->MarkHandles(m->GetHandle());

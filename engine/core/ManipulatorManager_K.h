@@ -20,7 +20,7 @@ class ManipulatorManager_K : public MemObject_K {
   static constexpr int kInactive = 28;
   static constexpr int kNbLists = 29;
 
-  ManipulatorManager_K() = default;
+  ManipulatorManager_K();
   virtual ~ManipulatorManager_K();
 
   void Add(Manipulator_K* m);

@@ -3,26 +3,11 @@
 #include "engine/core/ClassManager_K.h"
 #include "engine/core/Exception_K.h"
 #include "engine/core/ManipulatorManager_K.h"
-#include "engine/program/Globals.h"
-#include "engine/render/DrawInfo_K.h"
-#include "engine/render/Renderer_K.h"
-
-namespace {
-
-// The renderer's viewports keep the drawing manipulators they draw.
-void ViewportRegister(Renderer_K* r, long index, const BaseObject_KHdl& h, bool add) {
-  Viewport_K* viewport = r ? r->GetViewport(index) : nullptr;
-  if (!viewport) return;
-  if (add)
-    viewport->RegisterManip(h);
-  else
-    viewport->UnregisterManip(h);
-}
-
-}  // namespace
+#include "engine/core/CoreGlobals_K.h"
+#include "engine/core/RendererLink_K.h"
 
 Manipulator_K::~Manipulator_K() {
-  if (gData.ManipulatorMgr) gData.ManipulatorMgr->Remove(this);
+  if (gCore->ManipulatorMgr) gCore->ManipulatorMgr->Remove(this);
 }
 
 void Manipulator_K::Init() {
@@ -31,7 +16,7 @@ void Manipulator_K::Init() {
 }
 
 void Manipulator_K::InitLinked() {
-  if (gData.ManipulatorMgr) gData.ManipulatorMgr->Add(this);
+  if (gCore->ManipulatorMgr) gCore->ManipulatorMgr->Add(this);
 }
 
 void Manipulator_K::Reset() {}
@@ -40,14 +25,14 @@ void Manipulator_K::ActionOnDeactivate() {}
 
 void Manipulator_K::Activate() {
   if (bActive) return;
-  if (gData.ManipulatorMgr) gData.ManipulatorMgr->Activate(this);
+  if (gCore->ManipulatorMgr) gCore->ManipulatorMgr->Activate(this);
   bActive = true;
   ActionOnActivate();
 }
 
 void Manipulator_K::Deactivate() {
   if (!bActive) return;
-  if (gData.ManipulatorMgr) gData.ManipulatorMgr->Deactivate(this);
+  if (gCore->ManipulatorMgr) gCore->ManipulatorMgr->Deactivate(this);
   bActive = false;
   ActionOnDeactivate();
 }
@@ -58,35 +43,34 @@ void Manipulator_K::SetGroup(ActivableGroup_K g) {
     ExceptionFonc_K("Group>=0 && Group<ag_nb_groups", "Manipulator_K", __LINE__, "no such group");
     return;
   }
-  if (gData.ManipulatorMgr)
-    gData.ManipulatorMgr->Order(this, g);
+  if (gCore->ManipulatorMgr)
+    gCore->ManipulatorMgr->Order(this, g);
   else
     Group = g;
 }
 
 Manipulator_K* Manipulator_KHdl::GetPtr() const {
-  if (IsNull() || !gData.ClassMgr) return nullptr;
-  return dynamic_cast<Manipulator_K*>(gData.ClassMgr->GetPtr(*this));
+  if (IsNull() || !gCore->ClassMgr) return nullptr;
+  return dynamic_cast<Manipulator_K*>(gCore->ClassMgr->GetPtr(*this));
 }
 
 ManipulatorDraw_K* ManipulatorDraw_KHdl::GetPtr() const {
-  if (IsNull() || !gData.ClassMgr) return nullptr;
-  return dynamic_cast<ManipulatorDraw_K*>(gData.ClassMgr->GetPtr(*this));
+  if (IsNull() || !gCore->ClassMgr) return nullptr;
+  return dynamic_cast<ManipulatorDraw_K*>(gCore->ClassMgr->GetPtr(*this));
 }
 
 void ManipulatorDraw_K::Init() { InitLinked(); }
 void ManipulatorDraw_K::Draw(const Viewport_K*) {}
-// Drawing through a draw record is drawing on the record's viewport.
-void ManipulatorDraw_K::Draw(const DrawInfo_K& info) { Draw(info.viewport); }
+void ManipulatorDraw_K::Draw(const DrawInfo_K& info) { Draw(RendererLink_K::Get().GetViewport(info)); }
 
-void ManipulatorDraw_K::VpRegister() { ViewportRegister(gData.MainRdr, viewport_, GetHandle(), true); }
+void ManipulatorDraw_K::VpRegister() { RendererLink_K::Get().RegisterManip(viewport_, GetHandle()); }
 
 void ManipulatorDraw_K::VpRegister(long index) {
   viewport_ = index;
   VpRegister();
 }
 
-void ManipulatorDraw_K::VpUnRegister() { ViewportRegister(gData.MainRdr, viewport_, GetHandle(), false); }
+void ManipulatorDraw_K::VpUnRegister() { RendererLink_K::Get().UnregisterManip(viewport_, GetHandle()); }
 
 void ManipulatorSceneDraw_K::Init() { InitLinked(); }
 void ManipulatorSceneDraw_K::Update(float) {}

@@ -4,8 +4,8 @@
 
 #include "engine/core/ClassManager_K.h"
 #include "engine/core/Sys_K.h"
-#include "engine/program/Console_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/ConsoleSink_K.h"
+#include "engine/core/CoreGlobals_K.h"
 
 namespace {
 
@@ -64,7 +64,7 @@ bool PathKDBToSys(const char* db, char* sys) {
   if (!db) return true;
   char work[kPathSize];
   if (!CopyPath(work, db)) {
-    Console_K::PrintErrorString(0, "Path longer than %zu characters refused: %.60s...", kPathSize - 1, db);
+    ConsoleSink_K::PrintErrorString(0, "Path longer than %zu characters refused: %.60s...", kPathSize - 1, db);
     return false;
   }
   for (char* p = work; *p; ++p)
@@ -72,29 +72,29 @@ bool PathKDBToSys(const char* db, char* sys) {
   const bool dataBase = !std::strncmp(work, "DB:", 3);
   if (dataBase && HasMacUnsupported(work)) {
     // The warning must not be tagged with the errors of whoever asked.
-    const uint32_t saved[2] = {gData.words[0], gData.words[1]};
-    gData.words[0] = gData.words[1] = 0;
+    const uint32_t saved[2] = {gCore->words[0], gCore->words[1]};
+    gCore->words[0] = gCore->words[1] = 0;
     {
       Error_K context(0, "PathKDBToSys");
-      Console_K::PrintErrorString(0, "Macintosh non supported file name : %s", work);
+      ConsoleSink_K::PrintErrorString(0, "Macintosh non supported file name : %s", work);
     }
-    gData.words[0] = saved[0];
-    gData.words[1] = saved[1];
+    gCore->words[0] = saved[0];
+    gCore->words[1] = saved[1];
   }
   String_K<kPathSize * 2> result;
   if (dataBase) {
-    result.StrCpy(gData.DBPath);
+    result.StrCpy(gCore->DBPath);
     result.StrCat(work + 3);
   } else {
     result.StrCpy(work);
   }
   if (result.StrLen() >= kPathSize) {
-    Console_K::PrintErrorString(0, "Path longer than %zu characters refused: %.60s...", kPathSize - 1,
+    ConsoleSink_K::PrintErrorString(0, "Path longer than %zu characters refused: %.60s...", kPathSize - 1,
                                 result.Get());
     return false;
   }
   if (!IsPathConfined(result)) {
-    Console_K::PrintErrorString(0, "Path outside the disc refused: %s", result.Get());
+    ConsoleSink_K::PrintErrorString(0, "Path outside the disc refused: %s", result.Get());
     return false;
   }
   std::memcpy(sys, result.Get(), result.StrLen() + 1);
@@ -104,7 +104,7 @@ bool PathKDBToSys(const char* db, char* sys) {
 void PathSysToDB(const char* sys, char* db) {
   db[0] = 0;
   if (!sys || !*sys) return;
-  const char* root = gData.DBPath;
+  const char* root = gCore->DBPath;
   const std::size_t rootLen = std::strlen(root);
   String_K<kPathSize> result;
   if (!std::strncmp(sys, root, rootLen)) {
@@ -112,7 +112,7 @@ void PathSysToDB(const char* sys, char* db) {
     result.StrCat(sys + rootLen);
   } else {
     result.StrCpy(sys);
-    Console_K::PrintErrorString(0, ">? File Access Outside DB Path %s", sys);
+    ConsoleSink_K::PrintErrorString(0, ">? File Access Outside DB Path %s", sys);
   }
   for (char* p = result.Get(); *p; ++p)
     if (*p == '\\') *p = '>';
@@ -172,7 +172,7 @@ void Sys_K::GetAbsoluteFromPath(const char* path, char* out, const char* base) {
   if (!path) return;
   const std::size_t n = std::strlen(path);
   if (n <= 2 || path[1] == ':' || std::strchr(path, ';') || (path[0] == '\\' && path[1] == '\\')) {
-    if (!CopyPath(out, path)) Console_K::PrintErrorString(0, "Path longer than %zu characters refused", kPathSize - 1);
+    if (!CopyPath(out, path)) ConsoleSink_K::PrintErrorString(0, "Path longer than %zu characters refused", kPathSize - 1);
     return;
   }
   if (!base) base = "";
@@ -200,7 +200,7 @@ void Sys_K::GetAbsoluteFromPath(const char* path, char* out, const char* base) {
   const std::size_t head = static_cast<std::size_t>(cut + 1);
   const std::size_t tail = std::strlen(part);
   if (head + tail >= kPathSize) {
-    Console_K::PrintErrorString(0, "Path longer than %zu characters refused: %.60s...", kPathSize - 1, path);
+    ConsoleSink_K::PrintErrorString(0, "Path longer than %zu characters refused: %.60s...", kPathSize - 1, path);
     return;
   }
   std::memcpy(out, base, head);
@@ -215,10 +215,10 @@ namespace {
 // The command's argument made absolute against the big-file root, or false
 // (reported) when it would leave the disc.
 bool AbsoluteArgument(const char* command, const char* argument, char* out) {
-  Sys_K::GetAbsoluteFromPath(argument, out, gData.BFRootPath);
+  Sys_K::GetAbsoluteFromPath(argument, out, gCore->BFRootPath);
   if (!out[0] && argument[0]) return false;
   if (!IsPathConfined(out)) {
-    Console_K::PrintErrorString(0, "%s: path outside the disc refused: %s", command, argument);
+    ConsoleSink_K::PrintErrorString(0, "%s: path outside the disc refused: %s", command, argument);
     out[0] = 0;
     return false;
   }
@@ -228,65 +228,65 @@ bool AbsoluteArgument(const char* command, const char* argument, char* out) {
 }  // namespace
 
 bool SetDBPath() {
-  Console_K* c = gData.Cons;
+  ConsoleSink_K* c = &ConsoleSink_K::Get();
   if (!c || c->GetNbParam() != 2) return false;
   char path[kPathSize];
   if (!AbsoluteArgument("SetDBPath", c->GetParamStr(1), path)) return false;
   strupr(path);
   const std::size_t n = std::strlen(path);
   if (n && path[n - 1] == '\\') path[n - 1] = 0;
-  gData.DBPath.StrCpy(path);
+  gCore->DBPath.StrCpy(path);
   return true;
 }
 
 bool SetDFPath() {
-  Console_K* c = gData.Cons;
+  ConsoleSink_K* c = &ConsoleSink_K::Get();
   if (!c || c->GetNbParam() != 2) return false;
   char path[kPathSize];
   if (!CopyPath(path, c->GetParamStr(1))) {
-    Console_K::PrintErrorString(0, "SetDFPath: path longer than %zu characters refused", kPathSize - 1);
+    ConsoleSink_K::PrintErrorString(0, "SetDFPath: path longer than %zu characters refused", kPathSize - 1);
     return false;
   }
   if (!IsPathConfined(path)) {
-    Console_K::PrintErrorString(0, "SetDFPath: path outside the disc refused: %s", path);
+    ConsoleSink_K::PrintErrorString(0, "SetDFPath: path outside the disc refused: %s", path);
     return false;
   }
-  gData.DFPath.StrCpy(strupr(path));
+  gCore->DFPath.StrCpy(strupr(path));
   return true;
 }
 
 bool SetBFPath() {
-  Console_K* c = gData.Cons;
+  ConsoleSink_K* c = &ConsoleSink_K::Get();
   if (!c || c->GetNbParam() < 2) return false;
-  if (!gData.ClassMgr) {
-    Console_K::PrintErrorString(0, "SetBFPath: no class manager");
+  if (!gCore->ClassMgr) {
+    ConsoleSink_K::PrintErrorString(0, "SetBFPath: no class manager");
     return false;
   }
   char dir[kPathSize];
   if (!AbsoluteArgument("SetBFPath", c->GetParamStr(1), dir)) return false;
-  const char* prefix = c->GetNbParam() == 3 ? c->GetParamStr(2) : gData.BFRootPath.Get();
+  const char* prefix = c->GetNbParam() == 3 ? c->GetParamStr(2) : gCore->BFRootPath.Get();
   char checked[kPathSize];
   if (!CopyPath(checked, prefix) || !IsPathConfined(checked)) {
-    Console_K::PrintErrorString(0, "SetBFPath: source path refused: %.60s", prefix);
+    ConsoleSink_K::PrintErrorString(0, "SetBFPath: source path refused: %.60s", prefix);
     return false;
   }
-  gData.ClassMgr->bigFileDir.StrCpy(dir);
-  gData.ClassMgr->bigFilePrefix.StrCpy(checked);
+  gCore->ClassMgr->bigFileDir.StrCpy(dir);
+  gCore->ClassMgr->bigFilePrefix.StrCpy(checked);
   return true;
 }
 
 bool EnableBF() {
-  Console_K* c = gData.Cons;
-  if (!c || c->GetNbParam() < 2 || !gData.ClassMgr) return false;
+  ConsoleSink_K* c = &ConsoleSink_K::Get();
+  if (!c || c->GetNbParam() < 2 || !gCore->ClassMgr) return false;
   const char* mode = c->GetParamStr(1);
   if (!stricmp(mode, "Read")) {
-    gData.ClassMgr->bigFileRead = true;
-    gData.ClassMgr->bigFileWrite = false;
+    gCore->ClassMgr->bigFileRead = true;
+    gCore->ClassMgr->bigFileWrite = false;
     return true;
   }
   if (!stricmp(mode, "Write")) {
-    gData.ClassMgr->bigFileWrite = true;
-    gData.ClassMgr->bigFileRead = false;
+    gCore->ClassMgr->bigFileWrite = true;
+    gCore->ClassMgr->bigFileRead = false;
     return true;
   }
   return false;

@@ -3,12 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/agents/StreamAgent_K.h"
 #include "engine/core/Exception_K.h"
 #include "engine/core/Timer_K.h"
-#include "engine/program/Console_K.h"
-#include "engine/program/Globals.h"
-#include "engine/render/Renderer_K.h"
+#include "engine/core/ConsoleSink_K.h"
+#include "engine/core/CoreGlobals_K.h"
+#include "engine/core/RendererLink_K.h"
 
 float StreamFile_K::StartLoadingTime = 0.0f;
 
@@ -29,8 +28,8 @@ BaseObject_K* StreamFile_K::NewObject() { return NewObjectOf<StreamFile_K>(); }
 StreamFile_K::~StreamFile_K() {
   // A reader deleted in the middle of a file must not leave the console held.
   if (step_ != IDLE && IsActive()) {
-    if (gData.ClassMgr) gData.ClassMgr->bigFileReading = false;
-    if (gData.Cons) gData.Cons->DisableFlag(HandleManager_K::kConsoleWait);
+    if (gCore->ClassMgr) gCore->ClassMgr->bigFileReading = false;
+    ConsoleSink_K::Get().DisableFlag(HandleManager_K::kConsoleWait);
   }
   FreeBuffers();
   FreeHeader();
@@ -56,22 +55,23 @@ void StreamFile_K::FreeHeader() {
   header_ = nullptr;
 }
 
+StreamReaderListener_K* StreamFile_K::Listener() const {
+  return gCore->ClassMgr ? dynamic_cast<StreamReaderListener_K*>(gCore->ClassMgr->GetPtr(agent_)) : nullptr;
+}
+
 void StreamFile_K::Send(long message) {
   lastMessage_ = message;
   ++messageCount_;
-  if (StreamAgent_K* agent = agent_.GetPtr()) BaseObject_K::Send(static_cast<int>(message), agent);
+  if (auto* agent = Listener()) agent->ReaderMessage(static_cast<int>(message), GetHandle());
 }
 
-void StreamFile_K::Start(const char* path, const StreamAgent_KHdl& agent) {
+void StreamFile_K::Start(const char* path, const BaseObject_KHdl& agent) {
   agent_ = agent;
   StartLoadingTime = GetAbsoluteTime();
   name_.StrCpy(path ? path : "");
-  if (gData.ClassMgr) gData.ClassMgr->bigFileReading = true;
-  if (gData.Cons) gData.Cons->EnableFlag(HandleManager_K::kConsoleWait);
-  if (gData.MainRdr) {
-    savedVSync_ = (gData.MainRdr->flags & Renderer_K::kVSync) != 0;
-    gData.MainRdr->flags &= ~Renderer_K::kVSync;
-  }
+  if (gCore->ClassMgr) gCore->ClassMgr->bigFileReading = true;
+  ConsoleSink_K::Get().EnableFlag(HandleManager_K::kConsoleWait);
+  savedVSync_ = RendererLink_K::Get().SetVSync(false);
   FreeBuffers();
   if (!header_) header_ = static_cast<unsigned char*>(K_Alloc(kSector, "BigFile header", __FILE__, __LINE__, 32));
   if (header_) header_[0] = 0;
@@ -93,7 +93,7 @@ void StreamFile_K::Start(const char* path, const StreamAgent_KHdl& agent) {
 
 void StreamFile_K::Fail(const char* what) {
   failed_ = true;
-  Console_K::PrintErrorString(0, "BigFile %s: %s", name_.Get(), what);
+  ConsoleSink_K::PrintErrorString(0, "BigFile %s: %s", name_.Get(), what);
 }
 
 void StreamFile_K::GiveUp(const char* what) {
@@ -104,9 +104,9 @@ void StreamFile_K::GiveUp(const char* what) {
 
 void StreamFile_K::ReadFailed(const char* what) {
   readError_ = 1;
-  if (agent_.GetPtr()) {
+  if (Listener()) {
     // The agent decides: it resumes the reader or gives the file up.
-    Console_K::PrintErrorString(0, "BigFile %s: %s", name_.Get(), what);
+    ConsoleSink_K::PrintErrorString(0, "BigFile %s: %s", name_.Get(), what);
     waitResume_ = true;
     Send(kMsgError);
     return;
@@ -123,7 +123,7 @@ void StreamFile_K::ReadFailed(const char* what) {
 
 bool StreamFile_K::GetHeader() {
   char* text = reinterpret_cast<char*>(header_);
-  const char* expected = gData.ClassMgr ? gData.ClassMgr->GetVersionText() : "";
+  const char* expected = gCore->ClassMgr ? gCore->ClassMgr->GetVersionText() : "";
   if (strnlen(text, kVersionSize) == kVersionSize || std::strcmp(text, expected) != 0) {
     if (text[0] && strnlen(text, kVersionSize) < kVersionSize) {
       ExceptionFonc_K("FALSE", "StreamFile_K", __LINE__, "Wrong version of BigFile.. Rebuild them");
@@ -241,7 +241,7 @@ bool StreamFile_K::CheckBlock(int32_t i) const {
 void StreamFile_K::LoadBlock(int32_t i) {
   const BlockEntry& e = blocks_[i];
   const Buffer& b = buffers_[i & 1];
-  ClassManager_K* cm = gData.ClassMgr;
+  ClassManager_K* cm = gCore->ClassMgr;
   rsc_.header = b.block;
   rsc_.end = b.block + e.size;
   rsc_.fileName = name_.Get();
@@ -264,7 +264,7 @@ void StreamFile_K::LoadBlock(int32_t i) {
 }
 
 bool StreamFile_K::Pass(float dt) {
-  ClassManager_K* cm = gData.ClassMgr;
+  ClassManager_K* cm = gCore->ClassMgr;
   if (!cm) {
     passIndex_ = 0;
     return true;
@@ -408,12 +408,12 @@ void StreamFile_K::Finish(long message) {
   loaded_.Flush();
   FreeBuffers();
   FreeHeader();
-  if (gData.MainRdr && savedVSync_) gData.MainRdr->flags |= Renderer_K::kVSync;
+  if (savedVSync_) RendererLink_K::Get().SetVSync(true);
   savedVSync_ = false;
   waitResume_ = false;
   if (message) Send(message);
   step_ = IDLE;
   Deactivate();
-  if (gData.ClassMgr) gData.ClassMgr->bigFileReading = false;
-  if (gData.Cons) gData.Cons->DisableFlag(HandleManager_K::kConsoleWait);
+  if (gCore->ClassMgr) gCore->ClassMgr->bigFileReading = false;
+  ConsoleSink_K::Get().DisableFlag(HandleManager_K::kConsoleWait);
 }

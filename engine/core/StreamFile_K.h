@@ -11,7 +11,7 @@
 // console error instead of holding the console.
 #include <cstdint>
 
-#include "engine/agents/StreamReader_K.h"
+#include "engine/core/StreamReader_K.h"
 #include "engine/core/ClassManager_K.h"
 #include "engine/core/DynArray_K.h"
 #include "engine/core/GCStream_K.h"
@@ -51,7 +51,7 @@ class StreamFile_K : public Manipulator_K, public StreamReader_K {
   void Init() override;
   // path is in the system form; agent is told how loading goes (it may be
   // the null handle: then a read error gives the rest of the file up).
-  void Start(const char* path, const StreamAgent_KHdl& agent) override;
+  void Start(const char* path, const BaseObject_KHdl& agent) override;
   void Update(float dt) override;
   void Resume() override;
   // Stops the reader where it is and lets the console go; no message.
@@ -75,6 +75,8 @@ class StreamFile_K : public Manipulator_K, public StreamReader_K {
   bool Failed() const { return failed_; }
 
  private:
+  // The agent to tell, while it lives.
+  StreamReaderListener_K* Listener() const;
   struct Buffer {
     unsigned char* alloc = nullptr;
     unsigned char* block = nullptr;
@@ -102,7 +104,7 @@ class StreamFile_K : public Manipulator_K, public StreamReader_K {
   Buffer buffers_[2];
   int32_t block_ = 0;
   BigFileRsc_K rsc_;
-  StreamAgent_KHdl agent_;
+  BaseObject_KHdl agent_;
   String_K<256> name_;
   DynArray_K<BaseObject_KHdl, 32, 1, 1, 4> loaded_;
   int32_t passIndex_ = 0;

@@ -9,13 +9,13 @@ constexpr double kHalfPi = 1.5707963705062866;        // the float pi/2, widened
 constexpr float kPiF = 3.1415927f;
 constexpr float kSmallestSample = 1.0f / 32768.0f;  // 2^-15
 
-TRIGO_K_CONSTEXPR std::array<float, 33> kCosTable = trigo_k_detail::MakeCosTable();
-TRIGO_K_CONSTEXPR std::array<float, 64> kAcosTable = trigo_k_detail::MakeAcosTable();
+constexpr std::array<float, 33> kCosTable = trigo_k_detail::MakeCosTable();
+constexpr std::array<float, 64> kAcosTable = trigo_k_detail::MakeAcosTable();
 
 }  // namespace
 
-TRIGO_K_CONSTINIT std::array<float, 33> gTableCos = kCosTable;
-TRIGO_K_CONSTINIT std::array<float, 64> gTableAcos = kAcosTable;
+constinit std::array<float, 33> gTableCos = kCosTable;
+constinit std::array<float, 64> gTableAcos = kAcosTable;
 
 void MathInitTables() {
   gTableCos = kCosTable;

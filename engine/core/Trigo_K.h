@@ -10,37 +10,65 @@
 #include <cstdint>
 #include <limits>
 
-// g++ evaluates std::cos and std::acos in constant expressions; clang (the
-// fuzzing build) does not, and makes the tables during static initialisation.
-#if defined(__clang__)
-#define TRIGO_K_CONSTEXPR inline
-#define TRIGO_K_CONSTINIT
-#else
-#define TRIGO_K_CONSTEXPR constexpr
-#define TRIGO_K_CONSTINIT constinit
-#endif
-
 namespace trigo_k_detail {
 
 inline constexpr double kPi = 3.14159265358979323846;
 
-TRIGO_K_CONSTEXPR std::array<float, 33> MakeCosTable() {
+// The tables' cosines and arc cosines by series, so that every compiler can
+// make them at compile time; the floats they give are those of std::cos and
+// std::acos.
+constexpr double CosSeries(double x) {
+  double term = 1.0, sum = 1.0;
+  for (int n = 1; n < 24; ++n) {
+    term *= -x * x / ((2.0 * n - 1.0) * (2.0 * n));
+    sum += term;
+  }
+  return sum;
+}
+constexpr double SinSeries(double x) {
+  double term = x, sum = x;
+  for (int n = 1; n < 24; ++n) {
+    term *= -x * x / ((2.0 * n) * (2.0 * n + 1.0));
+    sum += term;
+  }
+  return sum;
+}
+// Past pi/4 the cosine is the sine of what is left to pi/2, with pi/2 held in
+// two parts so that the cosine of the double nearest pi/2 keeps its tiny value.
+constexpr double TableCos(double x) {
+  constexpr double kHalfPiHi = 1.5707963267948966, kHalfPiLo = 6.123233995736766e-17;
+  return x > kPi / 4 ? SinSeries((kHalfPiHi - x) + kHalfPiLo) : CosSeries(x);
+}
+// By halving [0, pi] until the double settles.
+constexpr double TableAcos(double c) {
+  double lo = 0.0, hi = kPi;
+  for (int i = 0; i < 80; ++i) {
+    const double mid = 0.5 * (lo + hi);
+    if (TableCos(mid) > c)
+      lo = mid;
+    else
+      hi = mid;
+  }
+  return 0.5 * (lo + hi);
+}
+
+constexpr std::array<float, 33> MakeCosTable() {
   std::array<float, 33> table{};
-  for (int i = 0; i <= 32; ++i) table[i] = static_cast<float>(std::cos(i * kPi / 64.0));
+  for (int i = 0; i <= 32; ++i) table[i] = static_cast<float>(TableCos(i * kPi / 64.0));
   return table;
 }
 
 // Sample i = 4k + m lies at d = 2^(k - 15) * (1 + m / 4): four per octave of d.
-TRIGO_K_CONSTEXPR double AcosSample(int i) {
+constexpr double AcosSample(int i) {
   double x = 1.0 + (i & 3) / 4.0;
   for (int k = i >> 2; k < 15; ++k) x /= 2.0;
   for (int k = 15; k < (i >> 2); ++k) x *= 2.0;
   return x;
 }
 
-TRIGO_K_CONSTEXPR std::array<float, 64> MakeAcosTable() {
+constexpr std::array<float, 64> MakeAcosTable() {
   std::array<float, 64> table{};
-  for (int i = 0; i < 64; ++i) table[i] = static_cast<float>(std::acos(1.0 - AcosSample(i)));
+  for (int i = 0; i < 64; ++i) table[i] = static_cast<float>(TableAcos(1.0 - AcosSample(i)));
   return table;
 }
 

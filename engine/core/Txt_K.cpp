@@ -4,8 +4,8 @@
 
 #include "engine/core/ClassManager_K.h"
 #include "engine/core/Sys_K.h"
-#include "engine/program/Console_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/ConsoleSink_K.h"
+#include "engine/core/CoreGlobals_K.h"
 
 BaseObject_K* Txt_K::NewObject() { return NewObjectOf<Txt_K>(); }
 
@@ -18,13 +18,13 @@ void Txt_K::FreeText() {
 }
 
 void Txt_K::Load(void** cursor) {
-  ClassManager_K* cm = gData.ClassMgr;
+  ClassManager_K* cm = gCore->ClassMgr;
   uint32_t size = 0;
   if (!cm || !cm->LoadU32(size, cursor)) return;
   FreeText();
   // The size is checked against the record before the buffer is taken.
   if (size > cm->LoadRoom(*cursor)) {
-    Console_K::PrintErrorString(0, "Txt_K %s: text size %u does not fit in the resource record", GetDebugName(), size);
+    ConsoleSink_K::PrintErrorString(0, "Txt_K %s: text size %u does not fit in the resource record", GetDebugName(), size);
     return;
   }
   if (size == 0) return;

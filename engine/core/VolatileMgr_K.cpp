@@ -2,7 +2,13 @@
 
 #include <new>
 
+#include "engine/core/CoreGlobals_K.h"
+#include "engine/core/HandleManager_K.h"
+
 VolatileMgr_K::VolatileMgr_K() {
+  HandleManager_K::SetStage(HandleManager_K::kShrinkVolatile, [] {
+    if (gCore->VolatileMgr) gCore->VolatileMgr->Minimize();
+  });
   blocks_ = static_cast<VolatileBlock*>(
       K_Alloc(sizeof(VolatileBlock) * kNbSlots, "VolatileMgr_K slots", __FILE__, __LINE__, 4));
   if (!blocks_) return;

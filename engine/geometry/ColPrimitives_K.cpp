@@ -5,12 +5,12 @@
 #include "engine/core/ClassManager_K.h"
 #include "engine/core/Sys_K.h"
 #include "engine/geometry/BlockReader_K.h"
-#include "engine/program/Console_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/ConsoleSink_K.h"
+#include "engine/core/CoreGlobals_K.h"
 
 namespace {
 
-unsigned long Room(const void* cursor) { return gData.ClassMgr ? gData.ClassMgr->LoadRoom(cursor) : ~0ul; }
+unsigned long Room(const void* cursor) { return gCore->ClassMgr ? gCore->ClassMgr->LoadRoom(cursor) : ~0ul; }
 
 bool ReadU32(uint32_t& v, void** cursor) {
   if (Room(*cursor) < 4) return false;
@@ -27,12 +27,12 @@ bool ReadCount(A& out, void** cursor, unsigned long recordSize, const char* owne
   out.Flush();
   uint32_t n = 0;
   if (!ReadU32(n, cursor)) {
-    Console_K::PrintErrorString(0, "%s: the %s count is cut off", owner, what);
+    ConsoleSink_K::PrintErrorString(0, "%s: the %s count is cut off", owner, what);
     return false;
   }
   const unsigned long room = Room(*cursor);
   if (n > static_cast<uint32_t>(A::kMaxSize) || n > room / recordSize) {
-    Console_K::PrintErrorString(0, "%s: %u %s do not fit in the record", owner, n, what);
+    ConsoleSink_K::PrintErrorString(0, "%s: %u %s do not fit in the record", owner, n, what);
     return false;
   }
   if (!out.SetSize(static_cast<long>(n), false)) return false;
@@ -101,13 +101,13 @@ bool LoadSphereColNode(SphereColNode_K*& out, void** cursor, const char* owner) 
   out = nullptr;
   uint32_t present = 0;
   if (!ReadU32(present, cursor)) {
-    Console_K::PrintErrorString(0, "%s: the sphere tree is cut off", owner);
+    ConsoleSink_K::PrintErrorString(0, "%s: the sphere tree is cut off", owner);
     return false;
   }
   if (!present) return true;
   constexpr unsigned long kSize = 28;
   if (Room(*cursor) < kSize) {
-    Console_K::PrintErrorString(0, "%s: the sphere tree is cut off", owner);
+    ConsoleSink_K::PrintErrorString(0, "%s: the sphere tree is cut off", owner);
     return false;
   }
   unsigned char b[kSize];

@@ -14,6 +14,7 @@
 #include "engine/core/StaticArray_K.h"
 
 class Node_K;
+class SpatialNode_K;
 class Object_K;
 class ObjectDatas_K;
 class BoneNode_K;
@@ -112,6 +113,10 @@ struct ColLineResult_K {
   // Stores an object's best local contact, in the node's world space, unless
   // the result already holds a hit at that world distance or nearer (a tie
   // keeps the earlier hit). True when it stored.
+  bool SetFromLocal(const CollisionReport_K& report, SpatialNode_K* hitNode, Object_K* hitObject,
+                    ObjectDatas_K* datas);
+  // The same for a scene node, seen through the mesh services; false when
+  // they see no node in it.
   bool SetFromLocal(const CollisionReport_K& report, Node_K* hitNode, Object_K* hitObject, ObjectDatas_K* datas);
 };
 
@@ -134,12 +139,22 @@ using ColCapsuleResultArray_K = StaticArray_K<ColSphereResult_K, 128, 0, 1>;
 // Turns n contacts from the node's local space into world space: point through
 // the world matrix, normal through the world rotation, distance times the world
 // scale; sets the node. True when n > 0.
-bool UpdateLocalCollisionSphere(ColSphereResult_K* first, long n, Node_K* node);
+bool UpdateLocalCollisionSphere(ColSphereResult_K* first, long n, SpatialNode_K* node);
 // The same for the contacts an object added to a list that held `first`
 // before its query. When the list was already full, only its last entry is
 // converted, and only if this object overwrote it (its node is still null).
-bool UpdateLocalCollisionSphereSA(ColSphereResult_K* entries, long count, long capacity, long first, Node_K* node);
+bool UpdateLocalCollisionSphereSA(ColSphereResult_K* entries, long count, long capacity, long first,
+                                  SpatialNode_K* node);
+template <int N>
+bool UpdateLocalCollisionSphereSA(StaticArray_K<ColSphereResult_K, N, 0, 1>& contacts, long first,
+                                  SpatialNode_K* node) {
+  return UpdateLocalCollisionSphereSA(contacts.GetArrayPtr(), contacts.GetSize(), N, first, node);
+}
+// A scene node's contacts, the node seen through the mesh services; false
+// when they see no node in it.
+SpatialNode_K* SpatialOfNode(Node_K* node);
 template <int N>
 bool UpdateLocalCollisionSphereSA(StaticArray_K<ColSphereResult_K, N, 0, 1>& contacts, long first, Node_K* node) {
-  return UpdateLocalCollisionSphereSA(contacts.GetArrayPtr(), contacts.GetSize(), N, first, node);
+  SpatialNode_K* spatial = SpatialOfNode(node);
+  return spatial && UpdateLocalCollisionSphereSA(contacts, first, spatial);
 }

@@ -43,6 +43,7 @@ const Mat4x4& MeshServices_K::GetInverseWorldMatrix(Node_K*) const { return Iden
 Sphere_K MeshServices_K::GetWorldSphere(Node_K*) const { return Sphere_K({0, 0, 0}, -1.0f); }
 uint32_t MeshServices_K::GetHandleWord(Node_K*) const { return 0; }
 Object_K* MeshServices_K::GetObject(Node_K*) const { return nullptr; }
+SpatialNode_K* MeshServices_K::GetSpatial(Node_K*) const { return nullptr; }
 void MeshServices_K::GetLocal(Node_K*, const Sphere_K& in, Sphere_K& out) const { out = in; }
 void MeshServices_K::GetLocal(Node_K*, const Segment_K& in, Segment_K& out) const { out = in; }
 ColTriangleCache_K* MeshServices_K::GetColTriangleCache() const { return nullptr; }

@@ -20,6 +20,7 @@ class ClassNameResManager_K;
 class ColTriangleCache_K;
 class DrawInfo_K;
 class Node_K;
+class SpatialNode_K;
 class Object_K;
 struct Segment_K;
 struct Capsule_K;
@@ -77,6 +78,8 @@ class MeshServices_K {
   virtual Sphere_K GetWorldSphere(Node_K* node) const;
   virtual uint32_t GetHandleWord(Node_K* node) const;
   virtual Object_K* GetObject(Node_K* node) const;
+  // The node as the geometry's collision reports see it; null without a scene.
+  virtual SpatialNode_K* GetSpatial(Node_K* node) const;
   // The shape taken into the node's local space (the node's own conversion).
   virtual void GetLocal(Node_K* node, const Sphere_K& in, Sphere_K& out) const;
   virtual void GetLocal(Node_K* node, const Segment_K& in, Segment_K& out) const;

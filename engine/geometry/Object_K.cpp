@@ -6,18 +6,18 @@
 #include "engine/core/Exception_K.h"
 #include "engine/core/Sys_K.h"
 #include "engine/geometry/BlockReader_K.h"
-#include "engine/program/Console_K.h"
-#include "engine/program/Globals.h"
-#include "engine/scene/Node_K.h"
+#include "engine/core/ConsoleSink_K.h"
+#include "engine/core/CoreGlobals_K.h"
+#include "engine/geometry/SpatialNode_K.h"
 
 Object_K* Object_KHdl::GetPtr() const {
-  if (IsNull() || !gData.ClassMgr) return nullptr;
-  return dynamic_cast<Object_K*>(gData.ClassMgr->GetPtr(*this));
+  if (IsNull() || !gCore->ClassMgr) return nullptr;
+  return dynamic_cast<Object_K*>(gCore->ClassMgr->GetPtr(*this));
 }
 
 ObjectDatas_K* ObjectDatas_KHdl::GetPtr() const {
-  if (IsNull() || !gData.ClassMgr) return nullptr;
-  return dynamic_cast<ObjectDatas_K*>(gData.ClassMgr->GetPtr(*this));
+  if (IsNull() || !gCore->ClassMgr) return nullptr;
+  return dynamic_cast<ObjectDatas_K*>(gCore->ClassMgr->GetPtr(*this));
 }
 
 // ------------------------------------------------------------------ Object_K
@@ -45,15 +45,15 @@ void Object_K::Clean() { fadeDist_ = 0.0f; }
 
 void Object_K::EndLoad() {
   ResourceObject_K::EndLoad();
-  if (template_.IsNull() || !gData.ClassMgr) {
+  if (template_.IsNull() || !gCore->ClassMgr) {
     template_.SetNull();
     return;
   }
-  gData.ClassMgr->UpdateLink(template_);
+  gCore->ClassMgr->UpdateLink(template_);
 }
 
 void Object_K::LoadLinks(void** cursor) {
-  ClassManager_K* cm = gData.ClassMgr;
+  ClassManager_K* cm = gCore->ClassMgr;
   if (!cm || !cm->LoadName(Name, cursor)) return;
   uint32_t count = 0;
   if (!cm->LoadU32(count, cursor)) return;
@@ -62,7 +62,7 @@ void Object_K::LoadLinks(void** cursor) {
   const unsigned long room = cm->LoadRoom(*cursor);
   const unsigned long tail = 4 + kHeaderBlockSize;
   if (room < tail || count > (room - tail) / 4) {
-    Console_K::PrintErrorString(0, "Object_K %s: header with %u links does not fit in the resource record",
+    ConsoleSink_K::PrintErrorString(0, "Object_K %s: header with %u links does not fit in the resource record",
                                 GetDebugName(), count);
     return;
   }
@@ -108,7 +108,7 @@ void Object_K::Draw(DrawInfo_K&, ObjectDatas_K*) {}
 void Object_K::DrawReceiveShadow(DrawInfo_K&, ObjectDatas_K*, long) {}
 void Object_K::DrawCastingShadow(DrawInfo_K&, ObjectDatas_K*) {}
 
-void Object_K::UpdateObject(Node_K* node, ObjectDatas_K*) {
+void Object_K::UpdateObject(SpatialNode_K* node, ObjectDatas_K*) {
   if (node) node->GetWorldSphere() = node->GetWorldMatrix() * bSphere_;
 }
 
@@ -153,9 +153,9 @@ long Object_K::GetCollisions(Node_K*, ObjectDatas_K*, const Sphere_K&, const Vec
 // ------------------------------------------------------------- ObjectDatas_K
 
 void ObjectDatas_K::Load(void** cursor) {
-  ClassManager_K* cm = gData.ClassMgr;
+  ClassManager_K* cm = gCore->ClassMgr;
   if (cm && cm->LoadRoom(*cursor) < kRecordSize) {
-    Console_K::PrintErrorString(0, "ObjectDatas_K %s: the record is shorter than %lu bytes", GetDebugName(),
+    ConsoleSink_K::PrintErrorString(0, "ObjectDatas_K %s: the record is shorter than %lu bytes", GetDebugName(),
                                 kRecordSize);
     return;
   }

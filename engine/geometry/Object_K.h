@@ -17,6 +17,7 @@
 #include "engine/geometry/Segment_K.h"
 
 class Node_K;
+class SpatialNode_K;
 class DrawInfo_K;
 class ClingLineResult_K;
 struct BoxFlag_K;
@@ -102,7 +103,7 @@ class Object_K : public ResourceObject_K {
   virtual void DrawReceiveShadow(DrawInfo_K& info, ObjectDatas_K* datas, long mode);
   virtual void DrawCastingShadow(DrawInfo_K& info, ObjectDatas_K* datas);
   // Keeps the node's world bounding sphere current.
-  virtual void UpdateObject(Node_K* node, ObjectDatas_K* datas);
+  virtual void UpdateObject(SpatialNode_K* node, ObjectDatas_K* datas);
   // A downward line from (x, y, z) of length w.
   virtual long GetCollisionVLines(Node_K* node, ObjectDatas_K* datas, const Vec4f& line, ColLineResult_K& result,
                                   uint64_t wanted, uint64_t excluded);

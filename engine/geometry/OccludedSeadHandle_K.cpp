@@ -4,9 +4,9 @@
 
 #include "engine/core/BitArray_K.h"
 #include "engine/geometry/Object_K.h"
-#include "engine/program/Console_K.h"
-#include "engine/program/Globals.h"
-#include "engine/scene/Node_K.h"
+#include "engine/core/ConsoleSink_K.h"
+#include "engine/core/CoreGlobals_K.h"
+#include "engine/geometry/SpatialNode_K.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ void OccludedSeadHandle_K::SetFrustrumForSeadEntry(long entry, OccludedView_K& v
   const int32_t* table = view.GetVisibilityTable(tableSize);
   const uint32_t req = static_cast<uint32_t>(required), excl = static_cast<uint32_t>(excluded);
   for (long e = entry; e >= 0; e = entries_[e].next) {
-    Node_K* n = entries_[e].node;
+    SpatialNode_K* n = entries_[e].node;
     const uint32_t f = n->GetFlag();
     if ((f & excl) || (f & req) != req) continue;
     n->EnableFlag(draw.GetSeadFlag());
@@ -57,20 +57,20 @@ void OccludedSeadHandle_K::SetFrustrumForSeadEntry(long entry, OccludedView_K& v
     if (obj && obj->GetType() == OBJ_TYPE_OMNI) {
       if (!aside.AddNode(n)) n->DisableFlag(drawMark);
       Sphere_K clip;
-      if ((obj->GetFlags() & Object_K::OF_KIND_ON) && view.OmniInView(n, obj, clip)) {
+      if ((obj->GetFlags() & Object_K::OF_KIND_ON) && view.OmniInView(n->AsNode(), obj, clip)) {
         long count = view.GetOmniCount();
         long record = count;
         if (count >= OccludedView_K::kMaxOmni) {
           record = OccludedView_K::kMaxOmni - 1;
-          if (gOmniReportFrame != gData.FrameCount) {
-            gOmniReportFrame = gData.FrameCount;
-            Console_K::PrintErrorString(0, "OccludedSeadHandle_K: more than %ld omni lights in view, the last "
+          if (gOmniReportFrame != gCore->FrameCount) {
+            gOmniReportFrame = gCore->FrameCount;
+            ConsoleSink_K::PrintErrorString(0, "OccludedSeadHandle_K: more than %ld omni lights in view, the last "
                                            "record is reused", OccludedView_K::kMaxOmni);
           }
         } else {
           view.SetOmniCount(count + 1);
         }
-        view.FillOmni(record, n, obj, clip);
+        view.FillOmni(record, n->AsNode(), obj, clip);
       }
       continue;
     }

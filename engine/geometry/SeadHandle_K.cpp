@@ -7,10 +7,9 @@
 #include "engine/core/ClassManager_K.h"
 #include "engine/core/Exception_K.h"
 #include "engine/core/Sys_K.h"
-#include "engine/program/Console_K.h"
-#include "engine/program/Globals.h"
-#include "engine/scene/Node_K.h"
-#include "engine/scene/World_K.h"
+#include "engine/core/ConsoleSink_K.h"
+#include "engine/core/CoreGlobals_K.h"
+#include "engine/geometry/SpatialNode_K.h"
 
 namespace {
 
@@ -54,8 +53,8 @@ void Skip(void** cursor, unsigned long n) { *cursor = static_cast<unsigned char*
 SeadHandle_K::SeadHandle_K() = default;
 SeadHandle_K::~SeadHandle_K() = default;
 
-long& SeadHandle_K::ChainOf(Node_K* node) const { return display_ ? node->GetDisplayRef() : node->GetCollisionRef(); }
-Rect_K& SeadHandle_K::RectOf(Node_K* node) const {
+long& SeadHandle_K::ChainOf(SpatialNode_K* node) const { return display_ ? node->GetDisplayRef() : node->GetCollisionRef(); }
+Rect_K& SeadHandle_K::RectOf(SpatialNode_K* node) const {
   return display_ ? node->GetDisplayRect() : node->GetCollisionRect();
 }
 
@@ -107,7 +106,7 @@ bool SeadHandle_K::GetGridRect(const Vec2f& min, const Vec2f& max, Rect_K& r) co
 bool SeadHandle_K::Grow() {
   const long n = entries_.GetSize();
   if (n + 16 > entries_.kMaxSize || !entries_.SetSize(n + 16, false)) {
-    Console_K::PrintErrorString(0, "SeadHandle_K: the entry pool cannot grow past %ld entries", n);
+    ConsoleSink_K::PrintErrorString(0, "SeadHandle_K: the entry pool cannot grow past %ld entries", n);
     return false;
   }
   for (long i = n; i < n + 16; ++i) {
@@ -131,7 +130,7 @@ long SeadHandle_K::GetFreeEntry() {
   return taken;
 }
 
-long SeadHandle_K::DoRef(long cell, long chain, Node_K* node) {
+long SeadHandle_K::DoRef(long cell, long chain, SpatialNode_K* node) {
   const long i = GetFreeEntry();
   if (i < 0) return -1;
   SeadEntry_K& e = entries_[i];
@@ -147,11 +146,11 @@ long SeadHandle_K::DoRef(long cell, long chain, Node_K* node) {
   return i;
 }
 
-bool SeadHandle_K::OwnsChain(long chain, const Node_K* node) const {
+bool SeadHandle_K::OwnsChain(long chain, const SpatialNode_K* node) const {
   return chain >= 0 && chain < entries_.GetSize() && entries_[chain].node == node && entries_[chain].cell >= 0;
 }
 
-void SeadHandle_K::Ref(long& chain, Node_K* node, Rect_K& rect) {
+void SeadHandle_K::Ref(long& chain, SpatialNode_K* node, Rect_K& rect) {
   if (!node) return;
   // A head that does not name one of the node's entries here (a stale or
   // foreign value) stands for no entries.
@@ -204,7 +203,7 @@ void SeadHandle_K::UnRef(long& chain, Rect_K& rect) {
   long i = chain;
   chain = -1;
   if (i < 0 || i >= entries_.GetSize()) return;
-  Node_K* const owner = entries_[i].node;
+  SpatialNode_K* const owner = entries_[i].node;
   // Each step checks the entry is still the owner's and in a cell, so a
   // broken chain ends instead of running through other lists.
   for (long steps = entries_.GetSize(); steps > 0 && i >= 0 && i < entries_.GetSize(); --steps) {
@@ -226,7 +225,7 @@ void SeadHandle_K::UnRef(long& chain, Rect_K& rect) {
   }
 }
 
-bool SeadHandle_K::IsInCell(long cell, const Node_K* node) const {
+bool SeadHandle_K::IsInCell(long cell, const SpatialNode_K* node) const {
   if (cell < 0 || cell >= cells_.GetSize()) return false;
   for (long e = cells_[cell], steps = entries_.GetSize(); e >= 0 && steps > 0; e = entries_[e].next, --steps)
     if (entries_[e].node == node) return true;
@@ -242,7 +241,7 @@ long SeadHandle_K::SetZone(SeadZone_K& zone, unsigned long required, unsigned lo
   for (long row = r.y0; row < r.y1; ++row) {
     for (long col = r.x0; col < r.x1; ++col) {
       for (long e = cells_[row * width_ + col]; e >= 0; e = entries_[e].next) {
-        Node_K* n = entries_[e].node;
+        SpatialNode_K* n = entries_[e].node;
         const uint32_t f = n->GetFlag();
         if ((f & excl) || (f & req) != req) continue;
         if (zone.count_ >= zone.capacity_) {
@@ -253,8 +252,9 @@ long SeadHandle_K::SetZone(SeadZone_K& zone, unsigned long required, unsigned lo
         ++zone.count_;
         SeadZoneData_K* d = zone.write_++;
         d->datas = n->GetObjectDatas();
-        d->node = n;
+        d->node = n->AsNode();
         d->object = n->GetObject(true);
+        d->spatial = n;
       }
     }
   }
@@ -293,7 +293,7 @@ bool SeadHandle_K::IsConsistent() const {
   // Each node's chain, from the head it holds, covers exactly its entries.
   for (long i = 0; i < E; ++i) {
     if (seen[i] != 1) continue;
-    Node_K* n = entries_[i].node;
+    SpatialNode_K* n = entries_[i].node;
     long head = ChainOf(n);
     if (head < 0 || head >= E || seen[head] != 1 || entries_[head].node != n) return false;
     for (long e = head; e != -1; e = entries_[e].link) {
@@ -306,11 +306,11 @@ bool SeadHandle_K::IsConsistent() const {
 
 void SeadHandle_K::Rebuild() {
   // The nodes the entries name, each once; their cells are recomputed.
-  DynArray_K<Node_K*, 32, 0, 0, 4> nodes;
+  DynArray_K<SpatialNode_K*, 32, 0, 0, 4> nodes;
   for (long i = 0; i < entries_.GetSize(); ++i)
-    if (Node_K* n = entries_[i].node) nodes.Add(n);
-  Node_K** first = nodes.GetArrayPtr();
-  Node_K** last = first + nodes.GetSize();
+    if (SpatialNode_K* n = entries_[i].node) nodes.Add(n);
+  SpatialNode_K** first = nodes.GetArrayPtr();
+  SpatialNode_K** last = first + nodes.GetSize();
   long distinct = 0;
   if (first) {
     std::sort(first, last);
@@ -325,11 +325,11 @@ void SeadHandle_K::Rebuild() {
 }
 
 void SeadHandle_K::Load(void** cursor) {
-  ClassManager_K* cm = gData.ClassMgr;
+  ClassManager_K* cm = gCore->ClassMgr;
   Empty(false);
   auto room = [&] { return cm ? cm->LoadRoom(*cursor) : ~0ul; };
   auto refuse = [&](const char* why, unsigned long skip) {
-    Console_K::PrintErrorString(0, "SeadHandle_K: grid record refused (%s)", why);
+    ConsoleSink_K::PrintErrorString(0, "SeadHandle_K: grid record refused (%s)", why);
     Empty(false);
     // The reader after this one starts where the record says it ends, or at
     // the end of the resource when that lies beyond it.
@@ -413,15 +413,15 @@ void SeadHandle_K::Load(void** cursor) {
 }
 
 void SeadHandle_K::EndLoad() {
-  ClassManager_K* cm = gData.ClassMgr;
+  ClassManager_K* cm = gCore->ClassMgr;
   const long E = entries_.GetSize();
   for (long i = 0; i < E; ++i) {
-    Node_K* n = nullptr;
+    SpatialNode_K* n = nullptr;
     if (i < nodeIds_.GetSize() && nodeIds_[i] && cm) {
       BaseObject_KHdl h;
       h.SetWord(nodeIds_[i]);
       cm->UpdateLink(h);
-      n = Node_KHdl(h).GetPtr();
+      n = dynamic_cast<SpatialNode_K*>(cm->GetPtr(h));
     }
     entries_[i].node = n;
   }
@@ -435,9 +435,9 @@ void SeadHandle_K::EndLoad() {
     for (long i = 0; i < E; ++i)
       if (!entries_[i].node && entries_[i].cell >= 0) dropped = true;
     if (dropped) {
-      Console_K::PrintErrorString(0, "SeadHandle_K: entries of nodes that are not loaded, grid rebuilt");
+      ConsoleSink_K::PrintErrorString(0, "SeadHandle_K: entries of nodes that are not loaded, grid rebuilt");
     } else {
-      Console_K::PrintErrorString(0, "SeadHandle_K: the grid's lists do not hold together, grid rebuilt");
+      ConsoleSink_K::PrintErrorString(0, "SeadHandle_K: the grid's lists do not hold together, grid rebuilt");
     }
     Rebuild();
   }
@@ -483,19 +483,19 @@ void SeadZone_K::SetSeadFlag(unsigned long mark) { mark_ = mark; }
 
 void SeadZone_K::Flush() {
   for (long i = 0; i < count_; ++i)
-    if (Node_K* n = storage_[i].node) n->DisableFlag(mark_ | kClearedOnFlush);
+    if (SpatialNode_K* n = storage_[i].spatial) n->DisableFlag(mark_ | kClearedOnFlush);
   count_ = 0;
   // A flushed zone can be filled again without writing past its storage.
   write_ = storage_;
 }
 
 void SeadZone_K::ReportFull() const {
-  if (gFullReportFrame == gData.FrameCount) return;
-  gFullReportFrame = gData.FrameCount;
-  Console_K::PrintErrorString(0, "SeadZone_K: zone full at %ld records, further nodes dropped", capacity_);
+  if (gFullReportFrame == gCore->FrameCount) return;
+  gFullReportFrame = gCore->FrameCount;
+  ConsoleSink_K::PrintErrorString(0, "SeadZone_K: zone full at %ld records, further nodes dropped", capacity_);
 }
 
-SeadZoneData_K* SeadZone_K::AddNode(Node_K* node) {
+SeadZoneData_K* SeadZone_K::AddNode(SpatialNode_K* node) {
   if (count_ >= capacity_) {
     ReportFull();
     return nullptr;
@@ -504,14 +504,15 @@ SeadZoneData_K* SeadZone_K::AddNode(Node_K* node) {
   ++count_;
   SeadZoneData_K* d = write_++;
   d->datas = node->GetObjectDatas();
-  d->node = node;
+  d->node = node->AsNode();
   d->object = node->GetObject(true);
+  d->spatial = node;
   return d;
 }
 
 void SeadZone_K::AddPermanentNode() {
   if (!world_) return;
-  if (Node_K* n = world_->GetPermanentNode())
+  if (SpatialNode_K* n = world_->GetPermanentNode())
     if (SeadZoneData_K* d = AddNode(n)) d->valid = 1;
 }
 
@@ -528,7 +529,7 @@ void SeadZone_K::Revalidate() {
   const float R = Sqrt(dx * dx + dz * dz);
   for (long i = 0; i < count_; ++i) {
     SeadZoneData_K& d = storage_[i];
-    const Sphere_K& s = d.node->GetWorldSphere();
+    const Sphere_K& s = d.spatial->GetWorldSphere();
     const float ex = s.center.x - c.x, ez = s.center.z - c.y, reach = s.radius + R;
     d.valid = ex * ex + ez * ez < reach * reach ? 1 : 0;
   }

@@ -15,10 +15,20 @@
 #include "engine/geometry/Segment_K.h"
 
 class Node_K;
+class SpatialNode_K;
 class Object_K;
 class ObjectDatas_K;
-class World_K;
 class SeadZone_K;
+
+// The world of a zone as the zone sees it: its permanent node, which every
+// zone it fills lists.
+class SeadWorld_K {
+ public:
+  virtual SpatialNode_K* GetPermanentNode() = 0;
+
+ protected:
+  ~SeadWorld_K() = default;
+};
 
 // The cells of one grid that hold a node: first column, first row, column
 // after the last, row after the last; all -1 when none.
@@ -35,15 +45,16 @@ struct SeadEntry_K {
   int32_t previous = -1;  // in the cell's list; -1 for the cell's first
   int32_t link = -1;      // the node's next entry, or the next free entry
   int32_t cell = -1;      // -1 while free
-  Node_K* node = nullptr;
+  SpatialNode_K* node = nullptr;
 };
 
-// One record of a zone.
+// One record of a zone; spatial is node as the geometry sees it.
 struct SeadZoneData_K {
   int32_t valid;
   ObjectDatas_K* datas;
   Node_K* node;
   Object_K* object;
+  SpatialNode_K* spatial;
 };
 
 class SeadHandle_K : public MemObject_K {
@@ -69,9 +80,9 @@ class SeadHandle_K : public MemObject_K {
 
   bool GetGridRect(const Vec2f& min, const Vec2f& max, Rect_K& rect) const;
   long GetFreeEntry();
-  long DoRef(long cell, long chain, Node_K* node);
+  long DoRef(long cell, long chain, SpatialNode_K* node);
   // (Re)registers the node with its chain head and rectangle in this grid.
-  void Ref(long& chain, Node_K* node, Rect_K& rect);
+  void Ref(long& chain, SpatialNode_K* node, Rect_K& rect);
   void UnRef(long& chain, Rect_K& rect);
   // Lists the nodes under the zone's rectangle; returns the zone's count.
   long SetZone(SeadZone_K& zone, unsigned long required, unsigned long excluded) const;
@@ -90,7 +101,7 @@ class SeadHandle_K : public MemObject_K {
   long GetEntryCount() const { return entries_.GetSize(); }
   const SeadEntry_K& GetEntry(long i) const { return entries_[i]; }
   // Whether the node has an entry in the cell.
-  bool IsInCell(long cell, const Node_K* node) const;
+  bool IsInCell(long cell, const SpatialNode_K* node) const;
   // Whether every list and the free list hold together.
   bool IsConsistent() const;
 
@@ -99,8 +110,8 @@ class SeadHandle_K : public MemObject_K {
  protected:
   // Which of a node's two chain heads and rectangles belong to this grid.
   bool display_ = false;
-  long& ChainOf(Node_K* node) const;
-  Rect_K& RectOf(Node_K* node) const;
+  long& ChainOf(SpatialNode_K* node) const;
+  Rect_K& RectOf(SpatialNode_K* node) const;
 
   Vec2f origin_{0, 0};
   Vec2f max_{0, 0};
@@ -115,7 +126,7 @@ class SeadHandle_K : public MemObject_K {
  private:
   bool Grow();
   void Empty(bool keepCells);
-  bool OwnsChain(long chain, const Node_K* node) const;
+  bool OwnsChain(long chain, const SpatialNode_K* node) const;
   void Rebuild();
   // Name ids of the entries' nodes between Load and EndLoad.
   DynArray_K<uint32_t, 32, 0, 0, 4> nodeIds_;
@@ -131,15 +142,15 @@ class SeadZone_K : public MemObject_K {
 
   // Gives a zone its storage and masks; returns the write position to the start.
   void Init(SeadZoneData_K* storage, long capacity, unsigned long required, unsigned long excluded);
-  void SetWorld(World_K* world) { world_ = world; }
-  World_K* GetWorld() const { return world_; }
+  void SetWorld(SeadWorld_K* world) { world_ = world; }
+  SeadWorld_K* GetWorld() const { return world_; }
   void SetSeadFlag(unsigned long mark);
   unsigned long GetSeadFlag() const { return mark_; }
   void Flush();
   void SetZone(const Vec2f& min, const Vec2f& max);
   void ValidZone(SeadHandle_K& grid, const Vec2f& min, const Vec2f& max);
   void ValidSegment(SeadHandle_K& grid, const Segment_K& segment);
-  SeadZoneData_K* AddNode(Node_K* node);
+  SeadZoneData_K* AddNode(SpatialNode_K* node);
 
   long GetCount() const { return count_; }
   long GetCapacity() const { return capacity_; }
@@ -171,6 +182,6 @@ class SeadZone_K : public MemObject_K {
   long capacity_ = 0;
   SeadZoneData_K* storage_ = nullptr;
   SeadZoneData_K* write_ = nullptr;
-  World_K* world_ = nullptr;
+  SeadWorld_K* world_ = nullptr;
   bool set_ = false;
 };

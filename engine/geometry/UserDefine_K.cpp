@@ -5,8 +5,8 @@
 #include "engine/core/ClassManager_K.h"
 #include "engine/core/Memory_K.h"
 #include "engine/core/Sys_K.h"
-#include "engine/program/Console_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/ConsoleSink_K.h"
+#include "engine/core/CoreGlobals_K.h"
 
 void UserDefineCmd_K::Free() {
   K_Free(text_);
@@ -81,7 +81,7 @@ BaseObject_K* UserDefine_K::NewObject() { return NewObjectOf<UserDefine_K>(); }
 UserDefine_K::~UserDefine_K() { cmd_.Free(); }
 
 void UserDefine_K::Load(void** cursor) {
-  ClassManager_K* cm = gData.ClassMgr;
+  ClassManager_K* cm = gCore->ClassMgr;
   uint32_t length = 0;
   if (!cm || !cm->LoadU32(length, cursor)) return;
   const unsigned long room = cm->LoadRoom(*cursor);
@@ -95,7 +95,7 @@ void UserDefine_K::Load(void** cursor) {
     unsigned long n = 0;
     while (n < limit && text[n]) ++n;
     if (n == limit) {
-      Console_K::PrintErrorString(0, "UserDefine_K %s: text without its terminator in the resource record",
+      ConsoleSink_K::PrintErrorString(0, "UserDefine_K %s: text without its terminator in the resource record",
                                   GetDebugName());
       cmd_.Free();
       return;
@@ -103,7 +103,7 @@ void UserDefine_K::Load(void** cursor) {
     taken = n;
     consumed = n + 1;
   } else if (length > room) {
-    Console_K::PrintErrorString(0, "UserDefine_K %s: text length %u does not fit in the resource record",
+    ConsoleSink_K::PrintErrorString(0, "UserDefine_K %s: text length %u does not fit in the resource record",
                                 GetDebugName(), length);
     cmd_.Free();
     return;

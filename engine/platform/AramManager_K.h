@@ -1,6 +1,6 @@
 #pragma once
 // Block allocator of the console's second memory arena.
-#include "engine/program/XRamManager_K.h"
+#include "engine/core/XRamManager_K.h"
 
 class AramManager_K : public XRamManager_K {
  public:

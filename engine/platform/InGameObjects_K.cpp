@@ -2,7 +2,7 @@
 
 #include "engine/core/ClassManager_K.h"
 #include "engine/core/Trigo_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/CoreGlobals_K.h"
 #include "engine/render/DrawInfo_K.h"
 #include "engine/render/Renderer_K.h"
 #include "engine/render/Viewport_K.h"
@@ -41,7 +41,7 @@ bool InGameObjects_K::GetInGameVpDrawParams(const Viewport_K* vp, long& x, long&
 }
 
 void InGameObjects_K::Draw(const Viewport_K* vp) {
-  Renderer_K* r = gData.MainRdr;
+  Renderer_K* r = gCore->MainRdr;
   Camera_K* cam = camera_.GetPtr();
   if (!r || !vp || !cam) return;
   DrawInfo_K info;
@@ -49,7 +49,7 @@ void InGameObjects_K::Draw(const Viewport_K* vp) {
   info.viewportIndex = r->GetActiveViewport();
   info.camera = cam;
   info.cameraNode = cameraNode_.GetPtr();
-  info.viewMatrix = cam->GetInverseViewMatrix(gData.MatrixBuffer ? gData.MatrixBuffer->GetCurrentEntry() : 0);
+  info.viewMatrix = cam->GetInverseViewMatrix(gCore->MatrixBuffer ? gCore->MatrixBuffer->GetCurrentEntry() : 0);
   long x, y, w, h;
   vp->GetPosAndSize(x, y, w, h);
   info.x = static_cast<float>(x), info.y = static_cast<float>(y);
@@ -68,7 +68,7 @@ void InGameObjects_K::Draw(const Viewport_K* vp) {
 
 bool InGameObjects_K::MarkHandles() {
   if (!ManipulatorDraw_K::MarkHandles()) return false;
-  if (ClassManager_K* cm = gData.ClassMgr) {
+  if (ClassManager_K* cm = gCore->ClassMgr) {
     if (!cameraNode_.IsNull()) cm->MarkHandles(cameraNode_);
     if (!camera_.IsNull()) cm->MarkHandles(camera_);
     for (long i = 0; i < nodes_.GetSize(); ++i)

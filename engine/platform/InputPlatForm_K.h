@@ -2,6 +2,8 @@
 // The input manager: reads the pads and Remotes once a frame.
 #include <cstdint>
 
+#include "engine/core/CoreGlobals_K.h"
+#include "engine/core/HandleManager_K.h"
 #include "engine/core/Memory_K.h"
 
 // What the engine's own tools read of one pad.
@@ -18,6 +20,11 @@ class InputPlatForm_K : public MemObject_K {
  public:
   static constexpr int kMaxPads = 8;
 
+  InputPlatForm_K() {
+    HandleManager_K::SetStage(HandleManager_K::kShrinkInput, [] {
+      if (gCore->InputMgr) gCore->InputMgr->Minimize();
+    });
+  }
   virtual ~InputPlatForm_K() = default;
   virtual bool Init() { return true; }
   virtual void UpdateInput(float) {}

@@ -5,7 +5,7 @@
 
 #include "engine/core/DynArray_K.h"
 #include "engine/core/Memory_K.h"
-#include "engine/program/Console_K.h"
+#include "engine/core/ConsoleSink_K.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ bool AddString(int id, const char* text) {
   const unsigned long len = std::strlen(text);
   char* copy = static_cast<char*>(K_Alloc(len + 1, "Language text", __FILE__, __LINE__, 4));
   if (!copy) {
-    Console_K::PrintErrorString(0, "AddString: no room for text %d", id);
+    ConsoleSink_K::PrintErrorString(0, "AddString: no room for text %d", id);
     return false;
   }
   std::memcpy(copy, text, len + 1);
@@ -54,7 +54,7 @@ bool AddString(int id, const char* text) {
   t.Add(Text_K{id, copy});
   if (t.GetSize() == before) {
     K_Free(copy);
-    Console_K::PrintErrorString(0, "AddString: the text table is full, text %d dropped", id);
+    ConsoleSink_K::PrintErrorString(0, "AddString: the text table is full, text %d dropped", id);
     return false;
   }
   return true;
@@ -84,7 +84,7 @@ bool FreeLanguageHandler() {
 
 bool AddParameters(int index, float value) {
   if (index < 0 || index >= kMaxParameters) {
-    Console_K::PrintErrorString(0, "AddParameters: parameter %d is outside 0 to %d", index, kMaxParameters - 1);
+    ConsoleSink_K::PrintErrorString(0, "AddParameters: parameter %d is outside 0 to %d", index, kMaxParameters - 1);
     return false;
   }
   gParameters[index] = value;

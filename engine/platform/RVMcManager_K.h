@@ -1,6 +1,6 @@
 #pragma once
 // The console's save manager over its internal memory.
-#include "engine/program/SaveGame_K.h"
+#include "engine/platform/SaveGame_K.h"
 
 class RVMcManager_K : public SaveGame_K {
  public:

@@ -33,7 +33,7 @@
 #include "engine/animation/SequenceMixAnim_K.h"
 #include "engine/animation/RtcPlayer_K.h"
 #include "engine/animation/Rtc_K.h"
-#include "engine/core/SystemDatas_K.h"
+#include "engine/render/SystemDatas_K.h"
 #include "engine/core/StreamFile_K.h"
 #include "engine/core/Txt_K.h"
 #include "engine/geometry/MeshData_K.h"
@@ -194,31 +194,6 @@ const ClassRow_K kLowLevelRows[] = {
     {"MovieManipulator_K", "ManipulatorDraw_K", nullptr},
 };
 
-// The engine's agent classes, in the order the script manager registers them.
-const AgentClassRow_K kAgentRows[] = {
-    {"CameraAgent_K", "Agent_K", CameraAgent_K::NewObject, CameraAgent_K::InitClass, &CameraAgent_K::categories},
-    {"Agent_K", "ABC_Agent", Agent_K::NewObject, Agent_K::InitClass, &Agent_K::categories},
-    {"StreamAgent_K", "ABC_Agent", StreamAgent_K::NewObject, StreamAgent_K::InitClass, &StreamAgent_K::categories},
-    {"AnimatedMsgAgent_K", "Agent_K", AnimatedMsgAgent_K::NewObject, AnimatedMsgAgent_K::InitClass,
-     &AnimatedMsgAgent_K::categories},
-    {"AnimatedAgent_K", "AnimatedMsgAgent_K", AnimatedAgent_K::NewObject, AnimatedAgent_K::InitClass,
-     &AnimatedAgent_K::categories},
-    {"LodDynAgent_K", "AnimatedAgent_K", LodDynAgent_K::NewObject, LodDynAgent_K::InitClass,
-     &LodDynAgent_K::categories},
-    {"SkinAgent_K", "AnimatedAgent_K", SkinAgent_K::NewObject, SkinAgent_K::InitClass, &SkinAgent_K::categories},
-    {"MovingAgent_K", "AnimatedAgent_K", MovingAgent_K::NewObject, MovingAgent_K::InitClass,
-     &MovingAgent_K::categories},
-    {"Throwable_K", "MovingAgent_K", Throwable_K::NewObject, Throwable_K::InitClass, &Throwable_K::categories},
-    {"LodAgent_K", "Throwable_K", LodAgent_K::NewObject, LodAgent_K::InitClass, &LodAgent_K::categories},
-    {"Breakable_K", "Throwable_K", Breakable_K::NewObject, Breakable_K::InitClass, &Breakable_K::categories},
-    {"RtcAgent_K", "AnimatedMsgAgent_K", RtcAgent_K::NewObject, RtcAgent_K::InitClass, &RtcAgent_K::categories},
-    {"VolumeAgent_K", "Agent_K", VolumeAgent_K::NewObject, VolumeAgent_K::InitClass, &VolumeAgent_K::categories},
-    {"SubLevelVolumeAgent_K", "VolumeAgent_K", SubLevelVolumeAgent_K::NewObject, SubLevelVolumeAgent_K::InitClass,
-     &SubLevelVolumeAgent_K::categories},
-    {"ParticlesAgent_K", "Agent_K", ParticlesAgent_K::NewObject, ParticlesAgent_K::InitClass,
-     &ParticlesAgent_K::categories},
-};
-
 constexpr long Count(const auto& rows) { return static_cast<long>(sizeof rows / sizeof rows[0]); }
 
 void Register(const ClassRow_K& row) { gData.ClassMgr->RegisterClass(row.name, row.parent, row.factory); }
@@ -233,11 +208,6 @@ const ClassRow_K* GetEngineClassRows(long& count) {
 const ClassRow_K* GetLowLevelClassRows(long& count) {
   count = Count(kLowLevelRows);
   return kLowLevelRows;
-}
-
-const AgentClassRow_K* GetEngineAgentClassRows(long& count) {
-  count = Count(kAgentRows);
-  return kAgentRows;
 }
 
 void RegisterLowLevelClasses() {

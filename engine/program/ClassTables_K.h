@@ -10,21 +10,10 @@ struct ClassRow_K {
   ClassFactory_K factory;  // null: an abstract name, or a class not built yet
 };
 
-// A row of the engine's agent classes, which the script manager registers
-// when it starts: its class's declaration of behaviours runs first.
-class ABC_CategoryList;
-struct AgentClassRow_K {
-  const char* name;
-  const char* parent;
-  ClassFactory_K factory;     // null: a class not built yet
-  void (*initClass)();        // null with it
-  ABC_CategoryList* categories;
-};
-
 void RegisterClasses();
 void RegisterLowLevelClasses();
 
-// The rows, in registration order, for inspection.
+// The rows, in registration order, for inspection (the agent classes are the
+// script manager's: GetEngineAgentClassRows).
 const ClassRow_K* GetEngineClassRows(long& count);
 const ClassRow_K* GetLowLevelClassRows(long& count);
-const AgentClassRow_K* GetEngineAgentClassRows(long& count);

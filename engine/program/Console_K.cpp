@@ -41,6 +41,53 @@ void FormatV(char* out, const char* format, va_list args) {
   if (n < 0) out[0] = 0;
 }
 
+// The sink through which the folders below the program reach the console:
+// whichever console sits in the record at the time of the call, as the
+// console's own static functions do.
+class ConsoleForward_K final : public ConsoleSink_K {
+ public:
+  void MessageError(bool pop, unsigned long long mask, const char* format, va_list args) override {
+    if (pop) {
+      if (!MessagesOff() && gData.Cons) gData.Cons->MessageError(true, mask, format, args);
+      return;
+    }
+    PrintErrorV(mask, format, args);
+  }
+  void AddCommand(const char* name, ConsoleHandler_K handler, const char* help) override {
+    if (gData.Cons) gData.Cons->AddCommand(name, handler, help);
+  }
+  int GetNbParam() const override { return gData.Cons ? gData.Cons->GetNbParam() : 0; }
+  const char* GetParamStr(int i) const override { return gData.Cons ? gData.Cons->GetParamStr(i) : ""; }
+  bool IsParamFloat(int i) const override { return gData.Cons && gData.Cons->IsParamFloat(i); }
+  float GetParamFloat(int i) const override { return gData.Cons ? gData.Cons->GetParamFloat(i) : 0.0f; }
+  uint32_t GetFlag() const override { return gData.Cons ? gData.Cons->Flag : 0; }
+  void SetFlag(uint32_t flag) override {
+    if (gData.Cons) gData.Cons->Flag = flag;
+  }
+  void EnableFlag(unsigned long bits) override {
+    if (gData.Cons) gData.Cons->EnableFlag(bits);
+  }
+  void DisableFlag(unsigned long bits) override {
+    if (gData.Cons) gData.Cons->DisableFlag(bits);
+  }
+
+  // An error line: to the console in the record, else to the error output.
+  static void PrintErrorV(unsigned long long mask, const char* format, va_list args) {
+    if (MessagesOff()) return;
+    if (gData.Cons) {
+      gData.Cons->MessageError(false, mask, format, args);
+      return;
+    }
+    char text[Console_K::kMessageSize + 2];
+    FormatV(text, format, args);
+    std::strcat(text, "\r\n");
+    std::fputs(text, stderr);
+    std::fflush(stderr);
+  }
+};
+
+ConsoleForward_K forward;
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -93,7 +140,13 @@ bool CommandQueue_K::Contains(uint32_t lineId) const {
 // Life
 
 // The cache of the last match may point into another console's list.
-Console_K::Console_K() { PrevCommand = nullptr; }
+Console_K::Console_K() {
+  PrevCommand = nullptr;
+  ConsoleSink_K::Install(&forward);
+  HandleManager_K::SetStage(HandleManager_K::kMarkConsole, [] {
+    if (gData.Cons) gData.Cons->MarkHandles();
+  });
+}
 
 Console_K::~Console_K() {
   for (Command_K* c = commands_; c;) {
@@ -535,18 +588,9 @@ Console_K::Substitution Console_K::ReplaceParams(const char* line, char* out, co
 // Messages
 
 void Console_K::PrintErrorString(unsigned long long mask, const char* format, ...) {
-  if (MessagesOff()) return;
   va_list args;
   va_start(args, format);
-  if (gData.Cons) {
-    gData.Cons->MessageError(false, mask, format, args);
-  } else {
-    char text[kMessageSize + 2];
-    FormatV(text, format, args);
-    std::strcat(text, "\r\n");
-    std::fputs(text, stderr);
-    std::fflush(stderr);
-  }
+  ConsoleForward_K::PrintErrorV(mask, format, args);
   va_end(args);
 }
 
@@ -641,26 +685,3 @@ void Console_K::DisplayStatus(unsigned long, const char*) {}
 void Console_K::SaveMessage(const char*) {}
 void Console_K::SaveWarningMessage(const char* text) { SaveMessage(text); }
 void Console_K::Flush() {}
-
-// ---------------------------------------------------------------------------
-// Error contexts
-
-unsigned long long Error_K::GetGlobalMask() {
-  return static_cast<unsigned long long>(gData.words[0]) | (static_cast<unsigned long long>(gData.words[1]) << 32);
-}
-
-void Error_K::SetGlobalMask(unsigned long long mask) {
-  gData.words[0] = static_cast<uint32_t>(mask);
-  gData.words[1] = static_cast<uint32_t>(mask >> 32);
-}
-
-Error_K::Error_K(unsigned long long mask, const char* context) : mask_(mask) {
-  text_[0] = 0;
-  SetGlobalMask(GetGlobalMask() | mask);
-  if (context && *context) std::snprintf(text_, sizeof text_, " From %s", context);
-}
-
-Error_K::~Error_K() {
-  Console_K::PopErrorString(GetGlobalMask(), "%s", text_);
-  SetGlobalMask(GetGlobalMask() & ~mask_);
-}

@@ -9,14 +9,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/core/ConsoleSink_K.h"
 #include "engine/core/DynArray_K.h"
 #include "engine/core/Memory_K.h"
 
 class ConsoleInterp_K;
 class PopupMenu_K;
 class DrawInfo_K;
-
-using ConsoleHandler_K = bool (*)();
 
 // One registered command; records are never freed before the console.
 struct Command_K : public MemObject_K {
@@ -111,6 +110,8 @@ class Console_K : public MemObject_K {
   virtual void SaveMessage(const char* text);
   virtual void SaveWarningMessage(const char* text);
   virtual void MessageError(bool pop, unsigned long long mask, const char* format, va_list args);
+  // A stage of the handle check: the script interpreter is kept.
+  virtual void MarkHandles();
 
   // Registry. The help text is not kept.
   void AddCommand(const char* name, ConsoleHandler_K handler, const char* help);
@@ -141,9 +142,6 @@ class Console_K : public MemObject_K {
   // The script interpreter, made by the first script start.
   ConsoleInterp_K* GetInterp() const { return interp_; }
   void SetInterp(ConsoleInterp_K* interp) { interp_ = interp; }
-  // A collection root: the interpreter, which may be running the very line
-  // that asked for the collection, stays alive.
-  void MarkHandles();
   unsigned long GetFolderMask() const { return folder_; }
 
   // Conditional blocks. A script notes the depth when it starts and closes,
@@ -218,22 +216,4 @@ class Console_K : public MemObject_K {
   DynArray_K<ConsoleLine, 16, 0, 0, 4> lines_;
   CommandQueue_K queue_;
   int queueBase_ = 0;
-};
-
-// A scoped error context: while it lives its mask is part of the global error
-// mask; when it ends it issues " From <context>" as an error line, so that an
-// error reported meanwhile is followed by where it came from.
-class Error_K {
- public:
-  Error_K(unsigned long long mask, const char* context);
-  ~Error_K();
-  Error_K(const Error_K&) = delete;
-  Error_K& operator=(const Error_K&) = delete;
-
-  static unsigned long long GetGlobalMask();
-  static void SetGlobalMask(unsigned long long mask);
-
- private:
-  char text_[256];
-  unsigned long long mask_;
 };

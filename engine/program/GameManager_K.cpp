@@ -47,6 +47,9 @@ void MarkOne(const BaseObject_KHdl& h) {
 }  // namespace
 
 GameManager_K::GameManager_K() {
+  HandleManager_K::SetStage(HandleManager_K::kMarkGames, [] {
+    if (gData.GameMgr) gData.GameMgr->MarkHandles();
+  });
   for (long i = 0; i < kViewports; ++i) {
     cameraOccluders_[i] = NewIfCreatable("CameraOccluder_K");
     if (auto* o = As<CameraOccluder_K>(cameraOccluders_[i])) {

@@ -8,7 +8,7 @@
 #include "engine/agents/LodAgent_K.h"
 #include "engine/agents/RtcAgent_K.h"
 #include "engine/core/ClassManager_K.h"
-#include "engine/core/SystemDatas_K.h"
+#include "engine/render/SystemDatas_K.h"
 #include "engine/core/Trigo_K.h"
 #include "engine/geometry/CollisionReport_K.h"
 #include "engine/geometry/Segment_K.h"
@@ -17,6 +17,7 @@
 #include "engine/program/Globals.h"
 #include "engine/render/Renderer_K.h"
 #include "engine/scene/CollisionVol_K.h"
+#include "engine/scene/SceneGames_K.h"
 #include "engine/scene/World_K.h"
 
 String_K<256> Game_K::m_AddStartBaseName;
@@ -64,7 +65,105 @@ void MarkList(const List& list) {
 
 BaseObject_K* Game_K::NewObject() { return NewObjectOf<Game_K>(); }
 
-Game_K::Game_K() { name_[0] = 0; }
+namespace {
+
+// The scene's questions about games, answered from the games and the game
+// manager of the record.
+class ProgramSceneGames_K final : public SceneGames_K {
+ public:
+  World_KHdl GetWorld(const BaseObject_KHdl& game) override {
+    const Game_K* g = Game_KHdl(game).GetPtr();
+    return g ? g->GetWorld() : World_KHdl();
+  }
+  const char* GetGameName(const BaseObject_KHdl& game) override {
+    const Game_K* g = Game_KHdl(game).GetPtr();
+    return g ? g->GetGameName() : "";
+  }
+  void InitAgent(const BaseObject_KHdl& game, Node_K* root, bool sons, bool brothers) override {
+    if (Game_K* g = Game_KHdl(game).GetPtr()) g->InitAgent(root, sons, brothers);
+  }
+  void ReleaseAgent(const BaseObject_KHdl& game, Node_K* root, bool sons, bool brothers) override {
+    if (Game_K* g = Game_KHdl(game).GetPtr()) g->ReleaseAgent(root, sons, brothers);
+  }
+  BaseObject_KHdl GetGameOfViewport(long viewport) override {
+    if (!gData.GameMgr) return BaseObject_KHdl();
+    const Game_K* g = gData.GameMgr->GetGame(gData.GameMgr->GetGameFromViewPort(viewport));
+    return g ? g->GetHandle() : BaseObject_KHdl();
+  }
+  void Stream(const BaseObject_KHdl& game, const Vec3f& point) override {
+    if (Game_K* g = Game_KHdl(game).GetPtr()) g->Stream(point, Agent_KHdl(), 0);
+  }
+  void DeclareNodeManipulator(const BaseObject_KHdl& game, const BaseObject_KHdl& node, bool declare) override {
+    Game_K* g = Game_KHdl(game).GetPtr();
+    if (!g) return;
+    if (declare)
+      g->DeclareNodeManipulator(Node_KHdl(node));
+    else
+      g->UnDeclareNodeManipulator(Node_KHdl(node));
+  }
+  void DeclareSkelManipulator(const BaseObject_KHdl& game, const BaseObject_KHdl& player, bool declare) override {
+    Game_K* g = Game_KHdl(game).GetPtr();
+    if (!g) return;
+    if (declare)
+      g->DeclareSkelManipulator(PlayAnim_KHdl(player));
+    else
+      g->UnDeclareSkelManipulator(PlayAnim_KHdl(player));
+  }
+  void DeclareObjectManipulator(const BaseObject_KHdl& game, const BaseObject_KHdl& mover, bool declare) override {
+    Game_K* g = Game_KHdl(game).GetPtr();
+    if (!g) return;
+    if (declare)
+      g->DeclareObjectManipulator(ObjectMove_KHdl(mover));
+    else
+      g->UnDeclareObjectManipulator(ObjectMove_KHdl(mover));
+  }
+  void DeclareParticlesManipulator(const BaseObject_KHdl& game, const BaseObject_KHdl& player, bool declare) override {
+    Game_K* g = Game_KHdl(game).GetPtr();
+    if (!g) return;
+    if (declare)
+      g->DeclareParticlesManipulator(PlayParticles_KHdl(player));
+    else
+      g->UnDeclareParticlesManipulator(PlayParticles_KHdl(player));
+  }
+  long GetPlayerCount(const BaseObject_KHdl& game) override {
+    const Game_K* g = Game_KHdl(game).GetPtr();
+    return g ? g->GetPlayerCount() : 0;
+  }
+  BaseObject_KHdl GetPlayerMover(const BaseObject_KHdl& game, long slot) override {
+    const Game_K* g = Game_KHdl(game).GetPtr();
+    return g ? BaseObject_KHdl(g->GetMover(slot)) : BaseObject_KHdl();
+  }
+  void SuspendGame(const BaseObject_KHdl& game, bool suspend) override {
+    Game_K* g = Game_KHdl(game).GetPtr();
+    if (!g) return;
+    if (suspend)
+      g->Suspend();
+    else
+      g->Restore();
+  }
+  void SuspendVpCamera(const BaseObject_KHdl& game, long viewport, bool suspend) override {
+    Game_K* g = Game_KHdl(game).GetPtr();
+    if (!g) return;
+    if (suspend)
+      g->SuspendVpCamera(viewport);
+    else
+      g->RestoreVpCamera(viewport);
+  }
+  long SendMessage(const BaseObject_KHdl& game, unsigned long mask, const BaseObject_KHdl& sender, int msg,
+                   float f) override {
+    Game_K* g = Game_KHdl(game).GetPtr();
+    return g ? g->SendMessage(mask, sender, msg, f) : 0;
+  }
+};
+
+ProgramSceneGames_K sceneGames;
+
+}  // namespace
+
+Game_K::Game_K() {
+  name_[0] = 0;
+  SceneGames_K::Install(&sceneGames);
+}
 
 Game_K::~Game_K() = default;
 

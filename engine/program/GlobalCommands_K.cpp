@@ -5,7 +5,7 @@
 #include "engine/core/HandleManager_K.h"
 #include "engine/core/Path_K.h"
 #include "engine/core/Random_K.h"
-#include "engine/core/SystemDatas_K.h"
+#include "engine/render/SystemDatas_K.h"
 #include "engine/core/Timer_K.h"
 #include "engine/platform/InputPlatForm_K.h"
 #include "engine/program/Console_K.h"

@@ -1,22 +1,28 @@
 #include "engine/program/Globals.h"
 
+#include "engine/core/HandleManager_K.h"
 #include "engine/core/Timer_K.h"
 #include "engine/program/NetManager_K.h"
 #include "engine/program/ProgramMeshServices_K.h"
+#include "engine/program/ProgramRendererServices_K.h"
 #include "engine/program/ProgramSurfaceServices_K.h"
 #include "engine/render/GCParticlesManager_K.h"
 
 GCGlobals gData;
 
 Globals::Globals() {
+  Install();
+  HandleManager_K::SetStage(HandleManager_K::kShrinkRecord, [] { gData.Minimize(); });
   // Geometry reaches the record's managers through the program's answers.
   ProgramSurfaceServices_K::Install();
   ProgramMeshServices_K::Install();
+  // So does the renderer's overlay.
+  ProgramRendererServices_K::Install();
   AppPath.StrCpy(".\\");
   extText.StrCpy("TGA");
 }
 
-Globals::~Globals() = default;
+Globals::~Globals() { Uninstall(); }
 
 bool Globals::GetMgrSize(const Name_K&, long& a, long& b) {
   a = 0;

@@ -83,3 +83,5 @@ void ProgramMeshServices_K::Install() {
   static const ProgramMeshServices_K services;
   MeshServices_K::Install(&services);
 }
+
+SpatialNode_K* ProgramMeshServices_K::GetSpatial(Node_K* node) const { return node; }

@@ -23,6 +23,7 @@ class ProgramMeshServices_K : public MeshServices_K {
   Sphere_K GetWorldSphere(Node_K* node) const override;
   uint32_t GetHandleWord(Node_K* node) const override;
   Object_K* GetObject(Node_K* node) const override;
+  SpatialNode_K* GetSpatial(Node_K* node) const override;
   void GetLocal(Node_K* node, const Sphere_K& in, Sphere_K& out) const override;
   void GetLocal(Node_K* node, const Segment_K& in, Segment_K& out) const override;
   ColTriangleCache_K* GetColTriangleCache() const override;

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "engine/agents/ABC_ScriptManager.h"
 #include "engine/animation/AnimationManager_K.h"
@@ -10,9 +12,9 @@
 #include "engine/core/ManipulatorManager_K.h"
 #include "engine/core/Math3D_K.h"
 #include "engine/core/Memory_K.h"
-#include "engine/core/ObjectBankManager_K.h"
+#include "engine/scene/ObjectBankManager_K.h"
 #include "engine/core/StreamManager_K.h"
-#include "engine/core/SystemDatas_K.h"
+#include "engine/render/SystemDatas_K.h"
 #include "engine/core/Timer_K.h"
 #include "engine/core/Trigo_K.h"
 #include "engine/core/VolatileMgr_K.h"
@@ -206,6 +208,9 @@ void ProgramInit() {
   gData.ScriptMgr->Init();
   gData.MainRdr->InitViewport(1);
   RegisterGlobalCommands();
+  // Every manager is made: a step of the handle check that none filled would
+  // otherwise be passed over without a word.
+  HandleManager_K::ReportEmptyStages();
 }
 
 void ProgramStart() {
@@ -227,6 +232,22 @@ int ProgramMain() {
   return 1;
 }
 
+namespace {
+
+// The demo disc: beside an installed program (under the prefix it was
+// installed to, wherever that is now), else the one built with the project.
+std::string DefaultDisc() {
+  std::error_code error;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) {
+    const std::filesystem::path installed = exe.parent_path() / KALVU_INSTALLED_DISC;
+    if (std::filesystem::is_directory(installed, error)) return installed.lexically_normal().string();
+  }
+  return KALVU_DEMO_DISC;
+}
+
+}  // namespace
+
 int KalvuMain(int argc, const char* const* argv, const GameLayer_K& game) {
   host::os::HoldButtonSignals();
   host::Options options;
@@ -241,7 +262,7 @@ int KalvuMain(int argc, const char* const* argv, const GameLayer_K& game) {
     case host::ParseResult::Run:
       break;
   }
-  if (options.disc.empty()) options.disc = KALVU_DEMO_DISC;
+  if (options.disc.empty()) options.disc = DefaultDisc();
   KalvuStartUp(options, game);
   ProgramMain();
   return KalvuShutDown();

@@ -4,9 +4,9 @@
 #include "engine/core/FileHdl_K.h"
 #include "engine/core/ManipulatorManager_K.h"
 #include "engine/core/Memory_K.h"
-#include "engine/core/ObjectBankManager_K.h"
+#include "engine/scene/ObjectBankManager_K.h"
 #include "engine/core/StreamManager_K.h"
-#include "engine/core/SystemDatas_K.h"
+#include "engine/render/SystemDatas_K.h"
 #include "engine/core/VolatileMgr_K.h"
 #include "engine/geometry/ColSurfaceCache_K.h"
 #include "engine/geometry/ColTriangleCache_K.h"
@@ -21,8 +21,8 @@
 #include "engine/program/Globals.h"
 #include "engine/program/NetManager_K.h"
 #include "engine/program/Program_K.h"
-#include "engine/program/SaveGame_K.h"
-#include "engine/program/XRamManager_K.h"
+#include "engine/platform/SaveGame_K.h"
+#include "engine/core/XRamManager_K.h"
 #include "engine/render/GCParticlesManager_K.h"
 #include "engine/render/MaterialManager_K.h"
 #include "engine/render/ParticlesManager_K.h"
@@ -32,10 +32,6 @@
 #include "engine/scene/Mat4x4Buffer_K.h"
 #include "engine/scene/WorldManager_K.h"
 #include "host/os/Os.h"
-
-bool ResetPressed = false;
-bool WiiShutDownPressed = false;
-bool WiiReturnMenuPressed = false;
 
 namespace {
 template <class T>

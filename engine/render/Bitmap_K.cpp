@@ -6,8 +6,8 @@
 #include "engine/core/ClassManager_K.h"
 #include "engine/core/Exception_K.h"
 #include "engine/core/File_K.h"
-#include "engine/program/Console_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/ConsoleSink_K.h"
+#include "engine/core/CoreGlobals_K.h"
 #include "engine/render/Renderer_K.h"
 #include "engine/scene/RecordCursor_K.h"
 
@@ -63,8 +63,8 @@ uint16_t Be16(const unsigned char* p) { return static_cast<uint16_t>((p[0] << 8)
 }  // namespace
 
 Bitmap_K* Bitmap_KHdl::GetPtr() const {
-  if (IsNull() || !gData.ClassMgr) return nullptr;
-  return dynamic_cast<Bitmap_K*>(gData.ClassMgr->GetPtr(*this));
+  if (IsNull() || !gCore->ClassMgr) return nullptr;
+  return dynamic_cast<Bitmap_K*>(gCore->ClassMgr->GetPtr(*this));
 }
 
 BaseObject_K* Bitmap_K::NewObject() { return NewObjectOf<Bitmap_K>(); }
@@ -454,7 +454,7 @@ void Bitmap_K::DrawLine(const Vec2f& from, const Vec2f& to, const Color& c) {
 }
 
 void Bitmap_K::Invalidate() {
-  if (gData.MainRdr && textureId_ != -1) gData.MainRdr->FreeTexture(textureId_);
+  if (gCore->MainRdr && textureId_ != -1) gCore->MainRdr->FreeTexture(textureId_);
   textureId_ = -1;
 }
 
@@ -476,7 +476,7 @@ void Bitmap_K::Load(void** cursor) {
   Reset();
   RecordCursor_K in(cursor);
   const auto bad = [&](const char* why) {
-    Console_K::PrintErrorString(0, "Bitmap_K %s: %s; the bitmap stays empty", GetDebugRscName(), why);
+    ConsoleSink_K::PrintErrorString(0, "Bitmap_K %s: %s; the bitmap stays empty", GetDebugRscName(), why);
     Reset();
   };
   if (!in.Has(kHeaderSize)) return bad("the record is shorter than its 20-byte header");
@@ -530,7 +530,7 @@ void Bitmap_K::Save(const char* path) {
     default: return;
   }
   if (!linear_) {
-    Console_K::PrintErrorString(0, "Bitmap_K::Save %s: the pixels are tiled for the graphics processor; nothing written",
+    ConsoleSink_K::PrintErrorString(0, "Bitmap_K::Save %s: the pixels are tiled for the graphics processor; nothing written",
                                 path ? path : "");
     return;
   }

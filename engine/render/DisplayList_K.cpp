@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "engine/core/Exception_K.h"
-#include "engine/program/Console_K.h"
+#include "engine/core/ConsoleSink_K.h"
 #include "engine/scene/RecordCursor_K.h"
 #include "host/gfx/Gfx.h"
 
@@ -76,11 +76,11 @@ bool DisplayList_K::Load(void** cursor, const char* owner) {
   const uint32_t used = in.U32();
   const char* name = owner ? owner : "?";
   if (!in.ok) {
-    Console_K::PrintErrorString(0, "DisplayList_K of %s: the record is cut short; the list is empty", name);
+    ConsoleSink_K::PrintErrorString(0, "DisplayList_K of %s: the record is cut short; the list is empty", name);
     return false;
   }
   if (used > size || size > in.Room()) {
-    Console_K::PrintErrorString(0,
+    ConsoleSink_K::PrintErrorString(0,
                                 "DisplayList_K of %s: %u bytes used of %u in a record of %lu bytes; the list is empty",
                                 name, used, size, in.Room());
     in.ok = false;

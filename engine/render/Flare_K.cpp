@@ -1,8 +1,8 @@
 #include "engine/render/Flare_K.h"
 
 #include "engine/core/ClassManager_K.h"
-#include "engine/program/Console_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/ConsoleSink_K.h"
+#include "engine/core/CoreGlobals_K.h"
 #include "engine/render/DrawInfo_K.h"
 #include "engine/scene/Node_K.h"
 #include "engine/scene/RecordCursor_K.h"
@@ -22,7 +22,7 @@ void Flare_K::Load(void** cursor) {
   enabled_ = in.U8();
   uint32_t n = 0;
   if (!in.Count(n, FlareElement_K::kRecordSize) || !elements_.SetSize(static_cast<long>(n), false)) {
-    Console_K::PrintErrorString(0, "Flare_K %s: the element count is beyond the record; the flare has no elements",
+    ConsoleSink_K::PrintErrorString(0, "Flare_K %s: the element count is beyond the record; the flare has no elements",
                                 GetDebugRscName());
     elements_.SetSize(0, false);
     const unsigned long left = in.Room();
@@ -46,8 +46,8 @@ void Flare_K::Load(void** cursor) {
 void Flare_K::EndLoad() {
   Object_K::EndLoad();
   for (long i = 0; i < elements_.GetSize(); ++i) {
-    if (gData.ClassMgr)
-      gData.ClassMgr->UpdateLink(elements_[i].MaterialAnim);
+    if (gCore->ClassMgr)
+      gCore->ClassMgr->UpdateLink(elements_[i].MaterialAnim);
     else
       elements_[i].MaterialAnim.SetNull();
   }
@@ -62,7 +62,7 @@ void Flare_K::AfterEndLoad() {
   }
   // Such an element is not drawn.
   if (missing)
-    Console_K::PrintErrorString(0, "Flare_K %s: %ld of its %ld elements name no material animation that drives a material",
+    ConsoleSink_K::PrintErrorString(0, "Flare_K %s: %ld of its %ld elements name no material animation that drives a material",
                                 GetDebugRscName(), missing, elements_.GetSize());
 }
 
@@ -73,9 +73,9 @@ void Flare_K::Clean() {
 
 bool Flare_K::MarkHandles() {
   if (!Object_K::MarkHandles()) return false;
-  if (!gData.ClassMgr) return true;
+  if (!gCore->ClassMgr) return true;
   for (long i = 0; i < elements_.GetSize(); ++i)
-    if (!elements_[i].MaterialAnim.IsNull()) gData.ClassMgr->MarkHandles(elements_[i].MaterialAnim);
+    if (!elements_[i].MaterialAnim.IsNull()) gCore->ClassMgr->MarkHandles(elements_[i].MaterialAnim);
   return true;
 }
 

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "engine/core/ClassManager_K.h"
-#include "engine/program/Console_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/ConsoleSink_K.h"
+#include "engine/core/CoreGlobals_K.h"
 #include "engine/render/Bitmap_K.h"
 
 namespace {
@@ -135,7 +135,7 @@ void FontString_K::GetShape(int v, uint8_t rows[8]) {
 
 void FontString_K::Init() {
   if (material_.IsValid()) return;
-  ClassManager_K* cm = gData.ClassMgr;
+  ClassManager_K* cm = gCore->ClassMgr;
   if (!cm) return;
   for (Glyph& g : glyphs_) g.present = 0;
   // 16-bit texels (A4R4G4B4) in linear order.
@@ -166,7 +166,7 @@ void FontString_K::Init() {
   Material_K* m = material_.GetPtr();
   Bitmap_K* b = bitmap_.GetPtr();
   if (!m || !b || !b->InitBmap(kSide, kSide, Bitmap_K::FMT_A4R4G4B4, texels, nullptr)) {
-    Console_K::PrintErrorString(0, "FontString_K: the built-in font cannot be made");
+    ConsoleSink_K::PrintErrorString(0, "FontString_K: the built-in font cannot be made");
     K_Free(texels);
     return;
   }
@@ -181,7 +181,7 @@ void FontString_K::Init() {
 }
 
 void FontString_K::MarkHandles() {
-  if (!gData.ClassMgr) return;
-  if (material_.IsValid()) gData.ClassMgr->MarkHandles(material_);
-  if (bitmap_.IsValid()) gData.ClassMgr->MarkHandles(bitmap_);
+  if (!gCore->ClassMgr) return;
+  if (material_.IsValid()) gCore->ClassMgr->MarkHandles(material_);
+  if (bitmap_.IsValid()) gCore->ClassMgr->MarkHandles(bitmap_);
 }

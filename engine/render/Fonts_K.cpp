@@ -1,17 +1,17 @@
 #include "engine/render/Fonts_K.h"
+#include "engine/core/ConsoleSink_K.h"
 
 #include <cstdlib>
 
 #include "engine/core/ClassManager_K.h"
-#include "engine/program/Console_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/CoreGlobals_K.h"
 #include "engine/render/Bitmap_K.h"
 #include "engine/render/Renderer_K.h"
 #include "engine/scene/RecordCursor_K.h"
 
 Fonts_K* Fonts_KHdl::GetPtr() const {
-  if (IsNull() || !gData.ClassMgr) return nullptr;
-  return dynamic_cast<Fonts_K*>(gData.ClassMgr->GetPtr(*this));
+  if (IsNull() || !gCore->ClassMgr) return nullptr;
+  return dynamic_cast<Fonts_K*>(gCore->ClassMgr->GetPtr(*this));
 }
 
 BaseObject_K* Fonts_K::NewObject() { return NewObjectOf<Fonts_K>(); }
@@ -100,7 +100,7 @@ void Fonts_K::Load(void** cursor) {
   RecordCursor_K in(cursor);
   uint32_t n = 0;
   if (!in.Count(n, kGlyphBytes)) {
-    Console_K::PrintErrorString(0, "Fonts_K %s: the glyph count is beyond the record; the font has no glyphs",
+    ConsoleSink_K::PrintErrorString(0, "Fonts_K %s: the glyph count is beyond the record; the font has no glyphs",
                                 GetDebugRscName());
     pages_.Flush();
     return;
@@ -122,38 +122,38 @@ void Fonts_K::Load(void** cursor) {
   }
   uint32_t m = 0;
   if (!in.Count(m, 4) || !pages_.SetSize(static_cast<long>(m), false)) {
-    Console_K::PrintErrorString(0, "Fonts_K %s: the page count is beyond the record; the font has no pages",
+    ConsoleSink_K::PrintErrorString(0, "Fonts_K %s: the page count is beyond the record; the font has no pages",
                                 GetDebugRscName());
     pages_.Flush();
     return;
   }
   for (uint32_t i = 0; i < m; ++i) {
     pages_[i] = Material_KHdl();
-    if (gData.ClassMgr) gData.ClassMgr->LoadLink(pages_[i], cursor);
+    if (gCore->ClassMgr) gCore->ClassMgr->LoadLink(pages_[i], cursor);
   }
   long stray = 0;
   if (glyphs_)
     for (long s = 0; s < glyphs_->GetCapacity(); ++s)
       if (glyphs_->IsLive(s) && glyphs_->GetEntry(s).glyph.page >= m) ++stray;
   if (stray)
-    Console_K::PrintErrorString(0, "Fonts_K %s: %ld glyphs name a page past its %u pages; they are not drawn",
+    ConsoleSink_K::PrintErrorString(0, "Fonts_K %s: %ld glyphs name a page past its %u pages; they are not drawn",
                                 GetDebugRscName(), stray, static_cast<unsigned>(m));
 }
 
 void Fonts_K::EndLoad() {
   ResourceObject_K::EndLoad();
   for (long i = 0; i < pages_.GetSize(); ++i) {
-    if (gData.ClassMgr)
-      gData.ClassMgr->UpdateLink(pages_[i]);
+    if (gCore->ClassMgr)
+      gCore->ClassMgr->UpdateLink(pages_[i]);
     else
       pages_[i].SetNull();
   }
 }
 
 bool Fonts_K::MarkHandles() {
-  if (gData.ClassMgr)
+  if (gCore->ClassMgr)
     for (long i = 0; i < pages_.GetSize(); ++i)
-      if (pages_[i].IsValid()) gData.ClassMgr->MarkHandles(pages_[i]);
+      if (pages_[i].IsValid()) gCore->ClassMgr->MarkHandles(pages_[i]);
   return ResourceObject_K::MarkHandles();
 }
 
@@ -224,7 +224,7 @@ void Fonts_K::DrawString(const char* text, long x, long y, const Color& start, c
 
 void Fonts_K::DrawString(FontParam_K& p) {
   p.penX = p.startX, p.penY = p.startY;
-  Renderer_K* r = gData.MainRdr;
+  Renderer_K* r = gCore->MainRdr;
   if (!p.text || !r) return;
   Color outline = p.outlineColor;
   Vec2f offsets[4] = {Vec2f(0, 0), Vec2f(0, 0), Vec2f(0, 0), Vec2f(0, 0)};

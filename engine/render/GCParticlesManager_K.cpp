@@ -1,6 +1,6 @@
 #include "engine/render/GCParticlesManager_K.h"
 
-#include "engine/program/Globals.h"
+#include "engine/core/CoreGlobals_K.h"
 
 GCParticlesManager_K::~GCParticlesManager_K() {
   for (long i = 0; i < GetNbItems(); ++i) DropItem(GetItems()[i].data);
@@ -9,7 +9,7 @@ GCParticlesManager_K::~GCParticlesManager_K() {
 void GCParticlesManager_K::MinimizeItems() {
   for (long i = 0; i < GetNbItems(); ++i) {
     ParticlesGDL_K& item = GetItems()[i].data;
-    if (item.list && item.frame + 2 < gData.FrameCount) DropItem(item);
+    if (item.list && item.frame + 2 < gCore->FrameCount) DropItem(item);
   }
 }
 

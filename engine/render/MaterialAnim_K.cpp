@@ -3,14 +3,14 @@
 #include <cmath>
 
 #include "engine/core/ClassManager_K.h"
-#include "engine/program/Console_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/ConsoleSink_K.h"
+#include "engine/core/CoreGlobals_K.h"
 #include "engine/render/MaterialManager_K.h"
 #include "engine/scene/RecordCursor_K.h"
 
 MaterialAnim_K* MaterialAnim_KHdl::GetPtr() const {
-  if (IsNull() || !gData.ClassMgr) return nullptr;
-  return dynamic_cast<MaterialAnim_K*>(gData.ClassMgr->GetPtr(*this));
+  if (IsNull() || !gCore->ClassMgr) return nullptr;
+  return dynamic_cast<MaterialAnim_K*>(gCore->ClassMgr->GetPtr(*this));
 }
 
 BaseObject_K* MaterialAnim_K::NewObject() { return NewObjectOf<MaterialAnim_K>(); }
@@ -49,7 +49,7 @@ void MaterialAnim_K::Load(void** cursor) {
     ok = in.ok;
   }
   if (ok) return;
-  Console_K::PrintErrorString(0, "MaterialAnim_K %s: the record does not hold together; the animation is left without tracks",
+  ConsoleSink_K::PrintErrorString(0, "MaterialAnim_K %s: the record does not hold together; the animation is left without tracks",
                               owner);
   FlushTracks();
   material_ = Material_KHdl();
@@ -60,26 +60,26 @@ void MaterialAnim_K::Load(void** cursor) {
 void MaterialAnim_K::EndLoad() {
   ResourceObject_K::EndLoad();
   texture_.UpdateLinks();
-  if (gData.ClassMgr)
-    gData.ClassMgr->UpdateLink(material_);
+  if (gCore->ClassMgr)
+    gCore->ClassMgr->UpdateLink(material_);
   else
     material_.SetNull();
 }
 
 void MaterialAnim_K::AfterEndLoad() {
-  if (gData.MaterialMgr) gData.MaterialMgr->AddMaterialAnim(GetHandle());
+  if (gCore->MaterialMgr) gCore->MaterialMgr->AddMaterialAnim(GetHandle());
 }
 
 bool MaterialAnim_K::MarkHandles() {
   if (!ResourceObject_K::MarkHandles()) return false;
   texture_.MarkHandles();
-  if (!material_.IsNull() && gData.ClassMgr) gData.ClassMgr->MarkHandles(material_);
+  if (!material_.IsNull() && gCore->ClassMgr) gCore->ClassMgr->MarkHandles(material_);
   return true;
 }
 
 void MaterialAnim_K::Clone(MaterialAnim_KHdl& out) {
   out = MaterialAnim_KHdl();
-  ClassManager_K* cm = gData.ClassMgr;
+  ClassManager_K* cm = gCore->ClassMgr;
   if (!cm) return;
   MaterialAnim_K* copy = MaterialAnim_KHdl(cm->NewObject(Name_K("MaterialAnim_K"), GetName())).GetPtr();
   if (!copy) return;

@@ -1,7 +1,8 @@
 #include "engine/render/MaterialManager_K.h"
 
 #include "engine/core/ClassManager_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/CoreGlobals_K.h"
+#include "engine/core/HandleManager_K.h"
 #include "engine/render/gc/WaterHeightMap_K.h"
 
 namespace {
@@ -17,7 +18,7 @@ void Append(MaterialAnim_KHdl* table, long& count, const MaterialAnim_KHdl& h) {
 // Keeps, in order, the entries that live and were marked (or are new since
 // the last collection, which does not delete them).
 void Prune(MaterialAnim_KHdl* table, long& count) {
-  ClassManager_K* cm = gData.ClassMgr;
+  ClassManager_K* cm = gCore->ClassMgr;
   long kept = 0;
   for (long i = 0; i < count; ++i) {
     const bool alive = cm && table[i].GetPtr() && cm->IsMarked(table[i]) != HandleRec_K::UNMARKED;
@@ -30,6 +31,9 @@ void Prune(MaterialAnim_KHdl* table, long& count) {
 }  // namespace
 
 MaterialManager_K::MaterialManager_K() {
+  HandleManager_K::SetStage(HandleManager_K::kMarkMaterials, [] {
+    if (gCore->MaterialMgr) gCore->MaterialMgr->MarkHandles();
+  });
   for (unsigned long kind : {5ul, 8ul, 7ul}) AddUserKind(kind, WaterHeightMap_K::NewObject);
 }
 

@@ -32,7 +32,8 @@ class MaterialManager_K : public MemObject_K {
  public:
   static constexpr long kMaxAnims = 1024;
 
-  // Water materials (kinds 5, 8 and 7) get a water height map.
+  // Fills the material step of the handle check; water materials (kinds 5,
+  // 8 and 7) get a water height map.
   MaterialManager_K();
   virtual ~MaterialManager_K() = default;
   // Advances every animation of the updated table, unless paused.

@@ -4,14 +4,14 @@
 
 #include "engine/core/ClassManager_K.h"
 #include "engine/core/Trigo_K.h"
-#include "engine/program/Console_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/ConsoleSink_K.h"
+#include "engine/core/CoreGlobals_K.h"
 #include "engine/render/MaterialManager_K.h"
 #include "engine/scene/RecordCursor_K.h"
 
 Material_K* Material_KHdl::GetPtr() const {
-  if (IsNull() || !gData.ClassMgr) return nullptr;
-  return dynamic_cast<Material_K*>(gData.ClassMgr->GetPtr(*this));
+  if (IsNull() || !gCore->ClassMgr) return nullptr;
+  return dynamic_cast<Material_K*>(gCore->ClassMgr->GetPtr(*this));
 }
 
 BaseObject_K* Material_K::NewObject() { return NewObjectOf<Material_K>(); }
@@ -27,7 +27,7 @@ void Material_K::Load(void** cursor) {
   ResourceObject_K::Load(cursor);
   RecordCursor_K in(cursor);
   if (!in.Has(kLoadSize)) {
-    Console_K::PrintErrorString(0, "Material_K %s: the record is shorter than its %lu bytes; the material keeps its defaults",
+    ConsoleSink_K::PrintErrorString(0, "Material_K %s: the record is shorter than its %lu bytes; the material keeps its defaults",
                                 GetDebugRscName(), kLoadSize);
     return;
   }
@@ -57,8 +57,8 @@ void Material_K::Load(void** cursor) {
 
 void Material_K::EndLoad() {
   ResourceObject_K::EndLoad();
-  if (gData.ClassMgr)
-    for (Bitmap_KHdl& link : links_) gData.ClassMgr->UpdateLink(link);
+  if (gCore->ClassMgr)
+    for (Bitmap_KHdl& link : links_) gCore->ClassMgr->UpdateLink(link);
   Changed();
 }
 
@@ -92,7 +92,7 @@ Bitmap_KHdl Material_K::GetBitmap(long slot) const { return slot >= 0 && slot < 
 void Material_K::Changed() {
   texFlags_ = static_cast<uint8_t>(texFlags_ & ~TF_LINKS);
   for (int i = 0; i < kNbLinks; ++i)
-    if (!links_[i].IsNull() && gData.ClassMgr && gData.ClassMgr->GetPtr(links_[i]))
+    if (!links_[i].IsNull() && gCore->ClassMgr && gCore->ClassMgr->GetPtr(links_[i]))
       texFlags_ = static_cast<uint8_t>(texFlags_ | (1u << i));
   renderFlags_ &= ~uint32_t{RF_BLENDED | RF_ALPHA_TEST};
   if (alpha_ < 1.0f || (renderFlags_ & (RF_ADDITIVE | RF_SUBTRACTIVE))) {
@@ -107,7 +107,7 @@ void Material_K::Changed() {
   if (kind != 0 && kind != userKind_) {
     ReleaseUser();
     userKind_ = kind;
-    user_ = gData.MaterialMgr ? gData.MaterialMgr->GetMaterialUser(static_cast<long>(kind)) : nullptr;
+    user_ = gCore->MaterialMgr ? gCore->MaterialMgr->GetMaterialUser(static_cast<long>(kind)) : nullptr;
   }
 }
 
@@ -131,7 +131,7 @@ void Material_K::UpdateTMatrix() {
 
 void Material_K::Clone(Material_KHdl& out) {
   out = Material_KHdl();
-  ClassManager_K* cm = gData.ClassMgr;
+  ClassManager_K* cm = gCore->ClassMgr;
   if (!cm) return;
   char name[32];
   std::snprintf(name, sizeof name, "%s_CL", GetDebugRscName());

@@ -1,14 +1,14 @@
 #include "engine/render/ParticlesData_K.h"
 
 #include "engine/core/ClassManager_K.h"
-#include "engine/program/Console_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/ConsoleSink_K.h"
+#include "engine/core/CoreGlobals_K.h"
 #include "engine/render/ParticlesManager_K.h"
 #include "engine/scene/RecordCursor_K.h"
 
 ParticlesData_K* ParticlesData_KHdl::GetPtr() const {
-  if (IsNull() || !gData.ClassMgr) return nullptr;
-  return dynamic_cast<ParticlesData_K*>(gData.ClassMgr->GetPtr(*this));
+  if (IsNull() || !gCore->ClassMgr) return nullptr;
+  return dynamic_cast<ParticlesData_K*>(gCore->ClassMgr->GetPtr(*this));
 }
 
 // ParticlesDataEle_K
@@ -36,7 +36,7 @@ void ParticlesDataEle_K::GetBSphere(Sphere_K& s) const {
 }
 
 void ParticlesDataEle_K::Release() {
-  if (dataHdl != -1 && gData.ParticlesMgr) gData.ParticlesMgr->ReleaseEntry(dataHdl);
+  if (dataHdl != -1 && gCore->ParticlesMgr) gCore->ParticlesMgr->ReleaseEntry(dataHdl);
   dataHdl = -1;
 }
 
@@ -45,7 +45,7 @@ void ParticlesDataEle_K::Request() {
   // The new entry holds no particle: no cluster is left to merge or hit.
   spheres[0].first = -1;
   spheres[0].count = 0;
-  if (PoolSize > 0 && gData.ParticlesMgr) dataHdl = gData.ParticlesMgr->RequestEntry(PoolSize);
+  if (PoolSize > 0 && gCore->ParticlesMgr) dataHdl = gCore->ParticlesMgr->RequestEntry(PoolSize);
 }
 
 // ParticlesData_K
@@ -75,7 +75,7 @@ void ParticlesData_K::Load(void** cursor) {
   fadeNear_ = in.F32();
   uint32_t n = 0;
   if (!in.Count(n, 2)) {
-    Console_K::PrintErrorString(0, "ParticlesData_K %s: the element count is beyond the record; no elements", name);
+    ConsoleSink_K::PrintErrorString(0, "ParticlesData_K %s: the element count is beyond the record; no elements", name);
     ResizeElements(0);
     planes_.SetSize(0, false);
     return;
@@ -88,14 +88,14 @@ void ParticlesData_K::Load(void** cursor) {
   }
   uint32_t m = 0;
   if (!in.Count(m, 12)) {
-    Console_K::PrintErrorString(0, "ParticlesData_K %s: the plane count is beyond the record; no planes", name);
+    ConsoleSink_K::PrintErrorString(0, "ParticlesData_K %s: the plane count is beyond the record; no planes", name);
     planes_.SetSize(0, false);
     return;
   }
   // The planes come as (point, normal) pairs: an odd last value has no pair.
   const uint32_t kept = m & ~1u;
   if (kept != m)
-    Console_K::PrintErrorString(0, "ParticlesData_K %s: %u plane values do not make pairs; the last is dropped", name, m);
+    ConsoleSink_K::PrintErrorString(0, "ParticlesData_K %s: %u plane values do not make pairs; the last is dropped", name, m);
   planes_.SetSize(static_cast<long>(kept), false);
   for (uint32_t i = 0; i < m; ++i) {
     const Vec3f v = in.V3();
@@ -105,7 +105,7 @@ void ParticlesData_K::Load(void** cursor) {
 
 void ParticlesData_K::Clone(ObjectDatas_KHdl& target, const Object_KHdl& object) {
   static const Name_K kClass("ParticlesData_K");
-  ClassManager_K* cm = gData.ClassMgr;
+  ClassManager_K* cm = gCore->ClassMgr;
   if (cm) target = cm->NewObject(kClass, Name);
   ObjectDatas_K::Clone(target, object);
   auto* copy = cm ? dynamic_cast<ParticlesData_K*>(cm->GetPtr(target)) : nullptr;

@@ -7,6 +7,8 @@
 // the clock once a frame.
 #include <cstdint>
 
+#include "engine/core/CoreGlobals_K.h"
+#include "engine/core/HandleManager_K.h"
 #include "engine/core/Math3D_K.h"
 #include "engine/render/DataManager_K.h"
 
@@ -38,7 +40,12 @@ class ParticlesManager_K : public DataManager_K<_ParticleElement_K> {
   using Entry = DataManager_K<_ParticleElement_K>::Entry;
 
   // Empty, with two records chained into the free list.
-  ParticlesManager_K() : DataManager_K<_ParticleElement_K>("ParticlesManager", 2.0f, 2) {}
+  // It also fills the handle check's particle step.
+  ParticlesManager_K() : DataManager_K<_ParticleElement_K>("ParticlesManager", 2.0f, 2) {
+    HandleManager_K::SetStage(HandleManager_K::kShrinkParticles, [] {
+      if (gCore->ParticlesMgr) gCore->ParticlesMgr->Minimize();
+    });
+  }
   ~ParticlesManager_K() override = default;
 
   // A new entry waiting for n records; its index is the emitter's data handle.

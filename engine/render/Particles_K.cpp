@@ -1,8 +1,8 @@
 #include "engine/render/Particles_K.h"
 
 #include "engine/core/ClassManager_K.h"
-#include "engine/program/Console_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/ConsoleSink_K.h"
+#include "engine/core/CoreGlobals_K.h"
 #include "engine/render/ParticlesData_K.h"
 #include "engine/scene/Node_K.h"
 #include "engine/scene/RecordCursor_K.h"
@@ -35,8 +35,8 @@ bool ParticlesEle_K::Load(void** cursor, const char* owner) {
 }
 
 void ParticlesEle_K::EndLoad() {
-  if (gData.ClassMgr)
-    gData.ClassMgr->UpdateLink(MaterialAnim);
+  if (gCore->ClassMgr)
+    gCore->ClassMgr->UpdateLink(MaterialAnim);
   else
     MaterialAnim.SetNull();
 }
@@ -47,7 +47,7 @@ void ParticlesEle_K::AfterEndLoad() {
 }
 
 void ParticlesEle_K::MarkHandles() {
-  if (gData.ClassMgr && !MaterialAnim.IsNull()) gData.ClassMgr->MarkHandles(MaterialAnim);
+  if (gCore->ClassMgr && !MaterialAnim.IsNull()) gCore->ClassMgr->MarkHandles(MaterialAnim);
 }
 
 void ParticlesEle_K::Clean() {
@@ -100,7 +100,7 @@ void Particles_K::Load(void** cursor) {
     }
   }
   if (!why) return;
-  Console_K::PrintErrorString(0, "Particles_K %s: %s; the effect has no emitters", name, why);
+  ConsoleSink_K::PrintErrorString(0, "Particles_K %s: %s; the effect has no emitters", name, why);
   emitters_.SetSize(0, false);
   planes_.SetSize(0, false);
   const unsigned long left = in.Room();
@@ -119,7 +119,7 @@ void Particles_K::AfterEndLoad() {
     if (!emitters_[i].Material.IsValid()) ++missing;
   }
   if (missing)
-    Console_K::PrintErrorString(0, "Particles_K %s: %ld of its %ld emitters name no material animation that drives a material",
+    ConsoleSink_K::PrintErrorString(0, "Particles_K %s: %ld of its %ld emitters name no material animation that drives a material",
                                 GetDebugRscName(), missing, emitters_.GetSize());
 }
 
@@ -155,7 +155,8 @@ void Particles_K::UpdatePlane(const Mat4x4& world, const DynArray_K<Mat4x4, 4, 0
   }
 }
 
-void Particles_K::UpdateObject(Node_K* node, ObjectDatas_K* datas) {
+void Particles_K::UpdateObject(SpatialNode_K* spatial, ObjectDatas_K* datas) {
+  Node_K* node = spatial ? spatial->AsNode() : nullptr;
   auto* data = dynamic_cast<ParticlesData_K*>(datas);
   if (!node || !data) return;
   Sphere_K& s = data->GetBSphere();

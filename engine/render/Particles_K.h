@@ -111,7 +111,7 @@ class Particles_K : public Object_K {
   bool MarkHandles() override;
   // The effect's bounding sphere from its cluster spheres, and its planes in
   // world space.
-  void UpdateObject(Node_K* node, ObjectDatas_K* datas) override;
+  void UpdateObject(SpatialNode_K* spatial, ObjectDatas_K* datas) override;
   // Whether the query sphere touches a cluster of an emitter whose material
   // the masks accept; the first one found fills results[0].
   long GetCollisions(Node_K* node, ObjectDatas_K* datas, const Sphere_K& sphere, const Vec3f& direction, float length,

@@ -1,7 +1,7 @@
 #include "engine/render/PlayParticles_K.h"
 
 #include "engine/core/ClassManager_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/CoreGlobals_K.h"
 #include "engine/render/ParticlesData_K.h"
 
 BaseObject_K* PlayParticles_K::NewObject() { return NewObjectOf<PlayParticles_K>(); }
@@ -13,9 +13,9 @@ void PlayParticles_K::Init() {
 
 bool PlayParticles_K::MarkHandles() {
   if (!BaseObject_K::MarkHandles()) return false;
-  if (gData.ClassMgr) {
-    if (!node_.IsNull()) gData.ClassMgr->MarkHandles(node_);
-    if (!emiter_.IsNull()) gData.ClassMgr->MarkHandles(emiter_);
+  if (gCore->ClassMgr) {
+    if (!node_.IsNull()) gCore->ClassMgr->MarkHandles(node_);
+    if (!emiter_.IsNull()) gCore->ClassMgr->MarkHandles(emiter_);
   }
   return true;
 }

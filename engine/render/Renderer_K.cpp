@@ -13,14 +13,16 @@
 #include "engine/agents/ABC_ScriptManager.h"
 #include "engine/core/ClassManager_K.h"
 #include "engine/core/Exception_K.h"
-#include "engine/core/SystemDatas_K.h"
+#include "engine/render/SystemDatas_K.h"
 #include "engine/geometry/Object_K.h"
 #include "engine/platform/SoundManager_K.h"
-#include "engine/program/Console_K.h"
-#include "engine/program/GameManager_K.h"
-#include "engine/program/Globals.h"
-#include "engine/program/Program_K.h"
+#include "engine/core/ConsoleSink_K.h"
+#include "engine/core/CoreGlobals_K.h"
+#include "engine/core/HandleManager_K.h"
+#include "engine/core/Manipulator_K.h"
+#include "engine/core/RendererLink_K.h"
 #include "engine/render/Bitmap_K.h"
+#include "engine/render/RendererServices_K.h"
 #include "engine/render/DrawInfo_K.h"
 #include "engine/render/Material_K.h"
 #include "engine/render/VertexBuffer_K.h"
@@ -44,8 +46,8 @@ constexpr uint32_t kTwoFrames = 0x8000;            // the game runs at half the 
 constexpr uint32_t kNodeSpecialVision = 0x20000000;
 constexpr unsigned long kConsoleRed = 0x20;
 
-Console_K& Cons() { return *gData.Cons; }
-Renderer_K* Rdr() { return gData.MainRdr; }
+ConsoleSink_K& Cons() { return ConsoleSink_K::Get(); }
+Renderer_K* Rdr() { return gCore->MainRdr; }
 
 // A line of exactly one number after the command.
 bool OneNumber() { return Cons().GetNbParam() == 2 && Cons().IsParamFloat(1); }
@@ -58,11 +60,11 @@ bool SetSplitType() {
 }
 
 bool SetWorldToSplit() {
-  Console_K& c = Cons();
-  if (c.GetNbParam() != 3 || !c.IsParamFloat(2) || !Rdr() || !gData.ClassMgr) return true;
-  const BaseObject_KHdl world = gData.ClassMgr->GetObjectByName(Name_K(c.GetParamStr(1)));
-  if (!gData.ClassMgr->GetPtr(world)) {
-    Console_K::PrintErrorString(0, "SetWorldToSplit: no object is named %s", c.GetParamStr(1));
+  ConsoleSink_K& c = Cons();
+  if (c.GetNbParam() != 3 || !c.IsParamFloat(2) || !Rdr() || !gCore->ClassMgr) return true;
+  const BaseObject_KHdl world = gCore->ClassMgr->GetObjectByName(Name_K(c.GetParamStr(1)));
+  if (!gCore->ClassMgr->GetPtr(world)) {
+    ConsoleSink_K::PrintErrorString(0, "SetWorldToSplit: no object is named %s", c.GetParamStr(1));
     return true;
   }
   const long n = IntParam(2);
@@ -103,7 +105,7 @@ bool SetTextureFilteringCommand() {
 }
 
 bool FitOnObjectCommand() {
-  Console_K& c = Cons();
+  ConsoleSink_K& c = Cons();
   if (c.GetNbParam() < 2 || !Rdr()) return false;
   const long vp = c.GetNbParam() == 3 && c.IsParamFloat(2) ? IntParam(2) : 0;
   if (vp < 0 || vp >= Rdr()->GetNbViewport()) return false;
@@ -113,11 +115,11 @@ bool FitOnObjectCommand() {
 
 // The debug tools' image display: a TGA of the data base over the screen.
 bool DisplayImage() {
-  Console_K& c = Cons();
-  if (c.GetNbParam() < 2 || !Rdr() || !gData.ClassMgr) return false;
+  ConsoleSink_K& c = Cons();
+  if (c.GetNbParam() < 2 || !Rdr() || !gCore->ClassMgr) return false;
   char path[300];
   std::snprintf(path, sizeof path, "DB:>%s.TGA", c.GetParamStr(1));
-  Bitmap_KHdl image = gData.ClassMgr->GetResourceObject(path);
+  Bitmap_KHdl image = gCore->ClassMgr->GetResourceObject(path);
   if (!image.GetPtr()) return false;
   Rdr()->DisableEffectFlag(Renderer_K::kImageMode);
   Rdr()->DrawImage(image);
@@ -125,7 +127,7 @@ bool DisplayImage() {
 }
 
 bool MakeAVICommand() {
-  Console_K& c = Cons();
+  ConsoleSink_K& c = Cons();
   const long a = c.GetNbParam() > 1 && c.IsParamFloat(1) ? IntParam(1) : 30;
   const long b = c.GetNbParam() > 2 && c.IsParamFloat(2) ? IntParam(2) : 30;
   if (Rdr()) Rdr()->MakeAVI(a, b);
@@ -139,11 +141,55 @@ bool CloseAVICommand() {
 
 bool StartRenderBench() { return true; }
 
+// The core's link to the renderer of the record, whichever it is at the time.
+class RecordRendererLink_K final : public RendererLink_K {
+ public:
+  bool RegisterManip(long index, const BaseObject_KHdl& manip) override {
+    Viewport_K* vp = gCore->MainRdr ? gCore->MainRdr->GetViewport(index) : nullptr;
+    if (!vp) return false;
+    vp->RegisterManip(ManipulatorDraw_KHdl(manip));
+    return true;
+  }
+  bool UnregisterManip(long index, const BaseObject_KHdl& manip) override {
+    Viewport_K* vp = gCore->MainRdr ? gCore->MainRdr->GetViewport(index) : nullptr;
+    if (!vp) return false;
+    vp->UnregisterManip(ManipulatorDraw_KHdl(manip));
+    return true;
+  }
+  const Viewport_K* GetViewport(const DrawInfo_K& info) const override { return info.viewport; }
+  float GetFrameWidth() const override {
+    const Renderer_K* r = gCore->MainRdr;
+    return r && r->width > 0 ? static_cast<float>(r->width) : 640.0f;
+  }
+  bool SetVSync(bool on) override {
+    Renderer_K* r = gCore->MainRdr;
+    if (!r) return false;
+    const bool was = (r->flags & Renderer_K::kVSync) != 0;
+    if (on)
+      r->flags |= Renderer_K::kVSync;
+    else
+      r->flags &= ~Renderer_K::kVSync;
+    return was;
+  }
+};
+
+RecordRendererLink_K rendererLink;
+
 constexpr const char* kNoComment = "No Comment";
 
 }  // namespace
 
 Renderer_K::Renderer_K() {
+  RendererLink_K::Install(&rendererLink);
+  HandleManager_K::SetStage(HandleManager_K::kMarkRenderer, [] {
+    if (gCore->MainRdr) gCore->MainRdr->MarkHandles();
+  });
+  HandleManager_K::SetStage(HandleManager_K::kShrinkRenderer, [] {
+    if (gCore->MainRdr) gCore->MainRdr->Minimize();
+  });
+  HandleManager_K::SetStage(HandleManager_K::kCleanRenderer, [] {
+    if (gCore->MainRdr) gCore->MainRdr->CleanAllDatas();
+  });
   RegisterCommands();
   flags = kDefaultEffects & ~kImageMode;
   EnableEffectFlag(kImageMode);
@@ -154,8 +200,7 @@ Renderer_K::Renderer_K() {
 Renderer_K::~Renderer_K() = default;
 
 void Renderer_K::RegisterCommands() {
-  if (!gData.Cons) return;
-  Console_K& c = *gData.Cons;
+  ConsoleSink_K& c = ConsoleSink_K::Get();
   c.AddCommand("SetSplitType", SetSplitType, kNoComment);
   c.AddCommand("SetWorldToSplit", SetWorldToSplit, kNoComment);
   c.AddCommand("SetLodRender", SetLodRender, kNoComment);
@@ -301,7 +346,7 @@ void Renderer_K::SetWorldToVp(long index, const BaseObject_KHdl& world) {
   if (Viewport_K* vp = GetViewport(index)) vp->SetWorld(world);
 }
 
-long Renderer_K::GetFreq() const { return (gData.PlatformFlags & PLF_50HZ) ? 50 : 60; }
+long Renderer_K::GetFreq() const { return (gCore->PlatformFlags & PLF_50HZ) ? 50 : 60; }
 
 void Renderer_K::SwitchScreen(int type) {
   if (type == SCREEN_4_3)
@@ -313,7 +358,7 @@ void Renderer_K::SwitchScreen(int type) {
 // ------------------------------------------------------------------ settings
 
 void Renderer_K::SetBlankMaterial() {
-  Material_K* blank = gData.SystemDatas ? gData.SystemDatas->GetDefaultMaterial().GetPtr() : nullptr;
+  Material_K* blank = gCore->SystemDatas ? gCore->SystemDatas->GetDefaultMaterial().GetPtr() : nullptr;
   SetActiveMaterial(blank);
 }
 
@@ -350,8 +395,8 @@ void Renderer_K::SetShadowMapRect(const Vec2f& a, const Vec2f& b, const Vec2f& c
 
 void Renderer_K::MakeAVI(long, long) {
   EnableEffectFlag(kVideoCapture);
-  ProgramDefaultFlag();
-  gData.ProgramFlags &= ~kProgramFps;
+  RendererServices_K::Get().SetDefaultFlags();
+  gCore->ProgramFlags &= ~kProgramFps;
 }
 
 void Renderer_K::CloseAVI() { DisableEffectFlag(kVideoCapture); }
@@ -435,15 +480,15 @@ void Renderer_K::DrawObject(DrawInfo_K& info, Object_K* object, ObjectDatas_K* d
 
 void Renderer_K::DrawOverlay(DrawInfo_K& info, float dt) {
   SetActiveMaterial(nullptr);
-  if (gData.GameMgr) gData.GameMgr->DebugDisplay(&viewports[kOverlayViewport]);
-  if (gData.ScriptMgr) gData.ScriptMgr->Draw(info);
-  if (gData.SoundMgr) gData.SoundMgr->Draw(info);
-  if (gData.ClassMgr) gData.ClassMgr->Draw(info);
+  RendererServices_K::Get().DebugDisplay(&viewports[kOverlayViewport]);
+  if (gCore->ScriptMgr) gCore->ScriptMgr->Draw(info);
+  if (gCore->SoundMgr) gCore->SoundMgr->Draw(info);
+  if (gCore->ClassMgr) gCore->ClassMgr->Draw(info);
   // A zero step (a paused or first frame) has no rate to follow.
   if (dt > 0.0f) FastSmooth(frameRate_, 1.0f / dt, 1.1f, dt, frameRate_);
-  const uint32_t pf = gData.ProgramFlags;
+  const uint32_t pf = gCore->ProgramFlags;
   if (pf & kProgramFps) {
-    const float threshold = (gData.PlatformFlags & kTwoFrames) ? 29.0f : 59.0f;
+    const float threshold = (gCore->PlatformFlags & kTwoFrames) ? 29.0f : 59.0f;
     if (frameRate_ < threshold) {
       const float W = static_cast<float>(width), H = static_cast<float>(height);
       const Color red(1.0f, 0.0f, 0.0f, 0.5f);
@@ -455,7 +500,7 @@ void Renderer_K::DrawOverlay(DrawInfo_K& info, float dt) {
     DrawStatistics(dt);
   }
   if (pf & kProgramIngameConsole) DrawConsoleText();
-  if (gData.Cons) gData.Cons->Draw(&info);
+  RendererServices_K::Get().DrawConsole(info);
 }
 
 namespace {
@@ -468,7 +513,7 @@ int MoTenth(unsigned long bytes) { return static_cast<int>((bytes % 1048576ul) *
 
 void Renderer_K::DrawStatistics(float dt) {
   CacheState_K matrices{0, 0, 0};
-  if (gData.MatrixBuffer) gData.MatrixBuffer->GetState(matrices);
+  if (gCore->MatrixBuffer) gCore->MatrixBuffer->GetState(matrices);
   const bool third = statPhase_ < 0.0f;
   statPhase_ += third ? -dt : dt;
   const auto shown = [third](unsigned long b, unsigned long c) { return static_cast<int>(third ? c : b); };
@@ -480,7 +525,7 @@ void Renderer_K::DrawStatistics(float dt) {
   FastSmooth(cpuRate_, cpu, 1.1f, dt, cpuRate_);
   if (refresh_ <= 0.0f) {
     refresh_ = 0.1f;
-    const long secs = static_cast<long>(gData.TotalTime);
+    const long secs = static_cast<long>(RendererServices_K::Get().GetTotalTime());
     timeText_.Sprintf("Time: %2dh%02dm%02ds", static_cast<int>(secs / 3600), static_cast<int>((secs / 60) % 60),
                       static_cast<int>(secs % 60));
     fpsText_.Sprintf("Fps: %.1f (%.2fms) %s", frameRate_, 1000.0f / frameRate_, IsEffectFlag(kVSync) ? "Vsynced" : "");
@@ -505,7 +550,7 @@ void Renderer_K::DrawStatistics(float dt) {
 
   const float depth = GetDefaultNear();
   const float W = static_cast<float>(width), H = static_cast<float>(height);
-  const char* sound = gData.SoundMgr ? gData.SoundMgr->GetUsedTrackString() : "";
+  const char* sound = gCore->SoundMgr ? gCore->SoundMgr->GetUsedTrackString() : "";
   const char* first[6] = {timeText_, fpsText_, memTexts_[0], memTexts_[1], memTexts_[2], sound ? sound : ""};
   const Vec2f start1(W - 210.0f, H - 24.0f);
   float y = start1.y;
@@ -528,12 +573,12 @@ void Renderer_K::DrawStatistics(float dt) {
 }
 
 void Renderer_K::DrawConsoleText() {
-  const char* text = gData.Cons ? gData.Cons->GetMessageBuffer() : nullptr;
+  const char* text = RendererServices_K::Get().GetConsoleMessages();
   if (!text) return;
   const auto isBreak = [](char c) { return c == '\n' || c == '\r'; };
   long end = static_cast<long>(std::strlen(text));
   while (end > 0 && isBreak(text[end - 1])) --end;
-  const Color color = gData.Cons->IsFlagEnable(kConsoleRed) ? Color(0.4f, 0.0f, 0.0f, 1.0f) : Color(0.4f, 0.4f, 0.4f, 1.0f);
+  const Color color = (ConsoleSink_K::Get().GetFlag() & kConsoleRed) ? Color(0.4f, 0.0f, 0.0f, 1.0f) : Color(0.4f, 0.4f, 0.4f, 1.0f);
   constexpr long kLines = 20, kColumns = 63;
   long k = 0;
   while (end > 0 && k < kLines) {
@@ -566,7 +611,7 @@ void Renderer_K::WaitForRetrace(float) {
   const bool vsync = IsEffectFlag(kVSync) != 0;
   if (!vsync && !o.headless) return;
   using clock = std::chrono::steady_clock;
-  const double period = !vsync ? kHeadlessDrawTime : (gData.PlatformFlags & PLF_50HZ) ? 1.0 / 50.0 : 1.0 / 60.0;
+  const double period = !vsync ? kHeadlessDrawTime : (gCore->PlatformFlags & PLF_50HZ) ? 1.0 / 50.0 : 1.0 / 60.0;
   const double now = std::chrono::duration<double>(clock::now().time_since_epoch()).count();
   if (nextRetrace_ <= now || nextRetrace_ > now + period) nextRetrace_ = now + period;
   std::this_thread::sleep_for(std::chrono::duration<double>(nextRetrace_ - now));
@@ -599,7 +644,7 @@ void PutU16(uint8_t* p, long v) {
 bool Renderer_K::MakeScreenShot(const char* name) {
   const char* file = ShotFileName(name);
   if (!file) {
-    Console_K::PrintErrorString(0, "ScreenShot: '%s' is no file name of the screen-shot folder", name ? name : "");
+    ConsoleSink_K::PrintErrorString(0, "ScreenShot: '%s' is no file name of the screen-shot folder", name ? name : "");
     return false;
   }
   const std::string& folder = host::GetOptions().shots;
@@ -607,7 +652,7 @@ bool Renderer_K::MakeScreenShot(const char* name) {
   const long w = GetFrameWidth();
   const long h = GetFrameHeight();
   if (w > 0xffff || h > 0xffff) {
-    Console_K::PrintErrorString(0, "ScreenShot: a frame of %ldx%ld does not fit a TGA file", w, h);
+    ConsoleSink_K::PrintErrorString(0, "ScreenShot: a frame of %ldx%ld does not fit a TGA file", w, h);
     return false;
   }
   // A link left in the folder under that name is not followed out of it.
@@ -615,7 +660,7 @@ bool Renderer_K::MakeScreenShot(const char* name) {
   std::FILE* f = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
   if (!f) {
     if (fd >= 0) ::close(fd);
-    Console_K::PrintErrorString(0, "ScreenShot: cannot create %s", path.c_str());
+    ConsoleSink_K::PrintErrorString(0, "ScreenShot: cannot create %s", path.c_str());
     return false;
   }
   // Uncompressed true-colour, 24 bits a pixel, rows from the top.
@@ -637,7 +682,7 @@ bool Renderer_K::MakeScreenShot(const char* name) {
   ok = std::fclose(f) == 0 && ok;
   if (!ok) {
     std::remove(path.c_str());
-    Console_K::PrintErrorString(0, "ScreenShot: writing %s failed", path.c_str());
+    ConsoleSink_K::PrintErrorString(0, "ScreenShot: writing %s failed", path.c_str());
   }
   return ok;
 }

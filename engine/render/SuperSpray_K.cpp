@@ -7,8 +7,8 @@
 #include "engine/core/Exception_K.h"
 #include "engine/core/Random_K.h"
 #include "engine/core/Trigo_K.h"
-#include "engine/program/Console_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/ConsoleSink_K.h"
+#include "engine/core/CoreGlobals_K.h"
 #include "engine/render/ParticlesManager_K.h"
 
 namespace {
@@ -80,7 +80,7 @@ void ParticlesEleState_K::DoEmit(float dt, const Mat4x4& M, float k, uint32_t fl
   const long n = static_cast<long>(EmitAcc);
   EmitAcc -= static_cast<float>(n);
 
-  ParticlesManager_K* mgr = gData.ParticlesMgr;
+  ParticlesManager_K* mgr = gCore->ParticlesMgr;
   if (!mgr || !dataEle) return;
   const Vec2f ls = Value2(e.EmitLifeSpeed, te);
   const float speed = k * ls.y * e.Speed;
@@ -200,7 +200,7 @@ long ParticlesEleState_K::Update(float dt, const Mat4x4& M, float k, const Parti
     EmitTime += dt;
     return 0;
   }
-  ParticlesManager_K* mgr = gData.ParticlesMgr;
+  ParticlesManager_K* mgr = gCore->ParticlesMgr;
   ParticlesManager_K::Entry* entry = mgr && dataEle ? mgr->UpdateObjectEntry(dataEle->dataHdl) : nullptr;
   if (!entry) return 0;
   NbAlive = entry->GetNbUsed();
@@ -290,7 +290,7 @@ void SuperSpray_K::Rebuild(Node_K* node, ParticlesData_K* data) {
   const long elements = data->GetElements().GetSize();
   const long n = emitters < elements ? emitters : elements;
   if (emitters != elements)
-    Console_K::PrintErrorString(0, "SuperSpray_K: node %s has %ld emitters but %ld particle data elements; %ld are played",
+    ConsoleSink_K::PrintErrorString(0, "SuperSpray_K: node %s has %ld emitters but %ld particle data elements; %ld are played",
                                 node->GetDebugName(), emitters, elements, n);
   if (!states_.SetSize(n, false)) return;
   for (long i = 0; i < n; ++i)
@@ -360,8 +360,8 @@ void SuperSpray_K::Update(float dt) {
   Node_K* node = node_.GetPtr();
   if (!node || (node->GetFlag() & Node_K::NF_HIDDEN)) return;
   // A node without a particle agent has nothing to follow.
-  if (gData.ClassMgr)
-    if (auto* follower = dynamic_cast<ParticlesFollower_K*>(gData.ClassMgr->GetPtr(node->GetAgent())))
+  if (gCore->ClassMgr)
+    if (auto* follower = dynamic_cast<ParticlesFollower_K*>(gCore->ClassMgr->GetPtr(node->GetAgent())))
       follower->DoFollow();
   auto* data = dynamic_cast<ParticlesData_K*>(node->GetObjectDatas());
   if (data != data_) {

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cstddef>
 
-#include "engine/program/Console_K.h"
+#include "engine/core/ConsoleSink_K.h"
 #include "host/gfx/Gfx.h"
 
 using namespace host::gfx;
@@ -79,7 +79,7 @@ void SurfaceCache_K::Reset() {
 
 void SurfaceCache_K::BuildDisplayList(DisplayList_K& list, long n) {
   if (n < 1 || n > kMaxListLevel) {
-    Console_K::PrintErrorString(0, "SurfaceCache_K: a level of %ld has no index list (1 to %ld)", n, kMaxListLevel);
+    ConsoleSink_K::PrintErrorString(0, "SurfaceCache_K: a level of %ld has no index list (1 to %ld)", n, kMaxListLevel);
     list.Free();
     return;
   }
@@ -148,7 +148,7 @@ SurfaceCache_K::Bank_K* SurfaceCache_K::AddBank() {
   if (total_ >= kMaxBanks * kBankSize) {
     if (!reportedFull_) {
       reportedFull_ = true;
-      Console_K::PrintErrorString(0, "SurfaceCache_K: all %ld entries are in use; patches beyond them are not drawn",
+      ConsoleSink_K::PrintErrorString(0, "SurfaceCache_K: all %ld entries are in use; patches beyond them are not drawn",
                                   kMaxBanks * kBankSize);
     }
     return nullptr;

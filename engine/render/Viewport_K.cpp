@@ -5,7 +5,7 @@
 #include "engine/core/ClassManager_K.h"
 #include "engine/core/Exception_K.h"
 #include "engine/core/Trigo_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/CoreGlobals_K.h"
 #include "engine/render/DrawInfo_K.h"
 #include "engine/render/Renderer_K.h"
 #include "engine/scene/Camera_K.h"
@@ -62,16 +62,16 @@ void Viewport_K::SetCamera(const BaseObject_KHdl& cameraNode) {
   camera_ = cameraNode;
   if (const Node_K* node = Node_KHdl(cameraNode).GetPtr()) {
     const Object_K* o = node->GetObject();
-    const bool valid = o && gData.ClassMgr && gData.ClassMgr->GetPtr(o->GetHandle()) == o &&
+    const bool valid = o && gCore->ClassMgr && gCore->ClassMgr->GetPtr(o->GetHandle()) == o &&
                        o->GetType() == OBJ_TYPE_CAMERA && dynamic_cast<const Camera_K*>(o);
     if (!valid) ExceptionFonc_K("FALSE", "Viewport_K", __LINE__, "Non Valid Node Camera");
   }
-  if (matrixSlot_ == kNoMatrixSlot && gData.MatrixBuffer) {
-    const unsigned short slot = gData.MatrixBuffer->GetNewMatrix();
+  if (matrixSlot_ == kNoMatrixSlot && gCore->MatrixBuffer) {
+    const unsigned short slot = gCore->MatrixBuffer->GetNewMatrix();
     if (slot != 0) {
       matrixSlot_ = slot;
       for (short e = 0; e < 2; ++e)
-        if (Mat4x4* m = gData.MatrixBuffer->GetMatrix(slot, e)) m->SetIdentity();
+        if (Mat4x4* m = gCore->MatrixBuffer->GetMatrix(slot, e)) m->SetIdentity();
     }
   }
 }
@@ -85,7 +85,7 @@ Mat4x4 Viewport_K::GetMatrixInv() const {
   Mat4x4 m;
   m.SetIdentity();
   if (const Camera_K* cam = GetCameraObject())
-    m = cam->GetInverseViewMatrix(gData.MatrixBuffer ? gData.MatrixBuffer->GetCurrentEntry() : 0);
+    m = cam->GetInverseViewMatrix(gCore->MatrixBuffer ? gCore->MatrixBuffer->GetCurrentEntry() : 0);
   return m;
 }
 
@@ -178,7 +178,7 @@ void Viewport_K::Draw(DrawInfo_K& di) {
     di.cameraNode = node;
     di.cameraPos = Vec4f(node->GetWorldTranslation());
     di.cameraDir = Vec4f(cam->GetDir());
-    di.viewMatrix = cam->GetInverseViewMatrix(gData.MatrixBuffer ? gData.MatrixBuffer->GetCurrentEntry() : 0);
+    di.viewMatrix = cam->GetInverseViewMatrix(gCore->MatrixBuffer ? gCore->MatrixBuffer->GetCurrentEntry() : 0);
     Check(Tang >= 0.f, "Tang>=0.f", __LINE__);
     di.Tang = Tang;
     Check(InvDTang >= 0.f, "InvDTang>=0.f", __LINE__);

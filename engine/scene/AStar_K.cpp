@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "engine/program/Console_K.h"
+#include "engine/core/ConsoleSink_K.h"
 
 // ------------------------------------------------------------- AStar_K::NODE
 
@@ -159,7 +159,7 @@ bool AStar_K::GetPathFromNode(GraphLevel_K* level, GraphVertex_K* start, GraphVe
       }
       if (choice != start) {
         if (nbRoute >= routeCap) {
-          Console_K::PrintErrorString(0, "AStar_K: the route needs more than %ld nodes; no route", capacity_);
+          ConsoleSink_K::PrintErrorString(0, "AStar_K: the route needs more than %ld nodes; no route", capacity_);
           return refuse();
         }
         route_[nbRoute++] = choice;
@@ -168,7 +168,7 @@ bool AStar_K::GetPathFromNode(GraphLevel_K* level, GraphVertex_K* start, GraphVe
     }
   }
   if (nbRoute > routeCap) {
-    Console_K::PrintErrorString(0, "AStar_K: the route needs more than %ld nodes; no route", capacity_);
+    ConsoleSink_K::PrintErrorString(0, "AStar_K: the route needs more than %ld nodes; no route", capacity_);
     return refuse();
   }
 

@@ -1,7 +1,7 @@
 #include "engine/scene/ActorData_K.h"
 
-#include "engine/core/SystemDatas_K.h"
-#include "engine/program/Globals.h"
+#include "engine/render/SystemDatas_K.h"
+#include "engine/core/CoreGlobals_K.h"
 
 #include <cmath>
 
@@ -58,7 +58,7 @@ void CopyLight(LightValues_K& to, const LightValues_K& from) {
 void ActorData_K::SetLightingData(Node_K* actor, Node_K* from, float dt) {
   if (!actor || (light.lightFlags & LightData_K::LF_LINK_LOCKED)) return;
   LightData_K* next = from ? from->GetLight() : nullptr;
-  if (!next) next = (gData.SystemDatas ? gData.SystemDatas->GetDefaultLight() : nullptr);
+  if (!next) next = (gCore->SystemDatas ? gCore->SystemDatas->GetDefaultLight() : nullptr);
   actor->SetHFog(from ? from->GetHFog() : nullptr);
   if (!next) return;
   LightData_K* current = linked.GetPtr();
@@ -91,7 +91,7 @@ void ActorData_K::Lightning(DrawInfo_K& info) {
   if (info.flags & DrawInfo_K::DI_NO_LIGHTING) return;
   LightData_K* l = linked.GetPtr();
   if (!l) {
-    if (!info.light) info.light = (gData.SystemDatas ? gData.SystemDatas->GetDefaultLight() : nullptr);
+    if (!info.light) info.light = (gCore->SystemDatas ? gCore->SystemDatas->GetDefaultLight() : nullptr);
     return;
   }
   if (info.light != l) {

@@ -4,7 +4,7 @@
 
 #include "engine/core/ClassManager_K.h"
 #include "engine/core/Trigo_K.h"
-#include "engine/program/Game_K.h"
+#include "engine/scene/SceneGames_K.h"
 #include "engine/scene/Camera_K.h"
 #include "engine/scene/CameraZone_K.h"
 
@@ -247,8 +247,8 @@ void CameraEngineZone_K::CaptureDo(float dt) {
 void CameraEngineZone_K::CaptureEnd() {
   if (!capturing_) return;
   const char* prefix = captureKind_ == 1 ? "C:\\CAMFRAME" : (captureKind_ == 2 ? "C:\\CAMTEXT" : "C:\\CAMPATCH");
-  const Game_K* game = game_.GetPtr();
-  captureFile_.Sprintf("%s_%s.TGA", prefix, game ? game->GetGameName() : "");
+  SceneGames_K* games = SceneGames_K::Get();
+  captureFile_.Sprintf("%s_%s.TGA", prefix, games ? games->GetGameName(game_) : "");
   captureTime_ = std::fmod(captureTime_, 60.0f);
   capturing_ = 0;
 }

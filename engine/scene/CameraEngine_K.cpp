@@ -1,12 +1,11 @@
 #include "engine/scene/CameraEngine_K.h"
 
-#include "engine/program/Game_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/CoreGlobals_K.h"
 #include "engine/render/Renderer_K.h"
 #include "engine/scene/Camera_K.h"
 
 Viewport_K* CameraEngine_K::GetViewportPtr() const {
-  return gData.MainRdr ? gData.MainRdr->GetViewport(viewport_) : nullptr;
+  return gCore->MainRdr ? gCore->MainRdr->GetViewport(viewport_) : nullptr;
 }
 
 World_KHdl CameraEngine_K::GetWorld() const {

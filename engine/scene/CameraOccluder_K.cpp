@@ -1,7 +1,7 @@
 #include "engine/scene/CameraOccluder_K.h"
 
 #include "engine/core/ClassManager_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/CoreGlobals_K.h"
 #include "engine/render/Renderer_K.h"
 #include "engine/scene/Camera_K.h"
 #include "engine/scene/World_K.h"
@@ -14,7 +14,7 @@ void CameraOccluder_K::Init() {
 }
 
 void CameraOccluder_K::Update(float) {
-  Renderer_K* rdr = gData.MainRdr;
+  Renderer_K* rdr = gCore->MainRdr;
   if (!rdr || viewport_ < 0 || viewport_ >= rdr->nbViewports) return;
   Viewport_K* vp = rdr->GetViewport(viewport_);
   if (!vp) return;

@@ -1,8 +1,8 @@
 #include "engine/scene/CameraStream_K.h"
 
 #include "engine/core/ClassManager_K.h"
-#include "engine/program/GameManager_K.h"
-#include "engine/program/Globals.h"
+#include "engine/scene/SceneGames_K.h"
+#include "engine/core/CoreGlobals_K.h"
 #include "engine/render/Renderer_K.h"
 
 BaseObject_K* CameraStream_K::NewObject() { return NewObjectOf<CameraStream_K>(); }
@@ -13,12 +13,15 @@ void CameraStream_K::Init() {
 }
 
 void CameraStream_K::Update(float) {
-  if (!gData.GameMgr || !gData.MainRdr) return;
-  const Viewport_K* vp = gData.MainRdr->GetViewport(viewport_);
+  SceneGames_K* games = SceneGames_K::Get();
+  if (!games || !gCore->MainRdr) return;
+  const Viewport_K* vp = gCore->MainRdr->GetViewport(viewport_);
   if (!vp) return;
-  Game_K* game = gData.GameMgr->GetGame(gData.GameMgr->GetGameFromViewPort(viewport_));
-  if (!game || game->GetWorld().IsNull() || !(game->GetWorld() == vp->GetWorld())) return;
+  const BaseObject_KHdl game = games->GetGameOfViewport(viewport_);
+  if (game.IsNull()) return;
+  const World_KHdl world = games->GetWorld(game);
+  if (world.IsNull() || !(world == vp->GetWorld())) return;
   const Node_K* camera = Node_KHdl(vp->GetCamera()).GetPtr();
   if (!camera) return;
-  game->Stream(camera->GetWorldTranslation(), Agent_KHdl(), 0);
+  games->Stream(game, camera->GetWorldTranslation());
 }

@@ -1,7 +1,7 @@
 #include "engine/scene/CameraUser_K.h"
 
 #include "engine/core/ClassManager_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/CoreGlobals_K.h"
 #include "engine/render/Renderer_K.h"
 #include "engine/scene/Camera_K.h"
 
@@ -21,7 +21,7 @@ void CameraUser_K::Init() {
 }
 
 Camera_K* CameraUser_K::GetCamera() const {
-  Viewport_K* vp = gData.MainRdr ? gData.MainRdr->GetViewport(viewport_) : nullptr;
+  Viewport_K* vp = gCore->MainRdr ? gCore->MainRdr->GetViewport(viewport_) : nullptr;
   Node_K* node = vp ? Node_KHdl(vp->GetCamera()).GetPtr() : nullptr;
   return node ? dynamic_cast<Camera_K*>(node->GetObject()) : nullptr;
 }

@@ -2,8 +2,8 @@
 
 #include "engine/core/ClassManager_K.h"
 #include "engine/core/Trigo_K.h"
-#include "engine/program/Console_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/ConsoleSink_K.h"
+#include "engine/core/CoreGlobals_K.h"
 #include "engine/scene/RecordCursor_K.h"
 
 namespace {
@@ -55,7 +55,7 @@ void CameraZone_K::Load(void** cursor) {
   SplineZone_K::Load(cursor);
   RecordCursor_K in(cursor);
   auto refuse = [&](const char* why) {
-    Console_K::PrintErrorString(0, "CameraZone_K %s: camera zone record refused (%s)", GetDebugName(), why);
+    ConsoleSink_K::PrintErrorString(0, "CameraZone_K %s: camera zone record refused (%s)", GetDebugName(), why);
     Empty();
     EmptyTriggers();
     in.ok = true;
@@ -254,6 +254,6 @@ bool CameraZone_K::Interpol(const Vec3f& pos, const Vec3f& lookAt, const CameraZ
 }
 
 CameraZone_K* CameraZone_KHdl::GetPtr() const {
-  if (IsNull() || !gData.ClassMgr) return nullptr;
-  return dynamic_cast<CameraZone_K*>(gData.ClassMgr->GetPtr(*this));
+  if (IsNull() || !gCore->ClassMgr) return nullptr;
+  return dynamic_cast<CameraZone_K*>(gCore->ClassMgr->GetPtr(*this));
 }

@@ -5,7 +5,7 @@
 
 #include "engine/core/ClassManager_K.h"
 #include "engine/core/Exception_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/CoreGlobals_K.h"
 #include "engine/render/DrawInfo_K.h"
 #include "engine/scene/Mat4x4Buffer_K.h"
 
@@ -29,7 +29,7 @@ void Check(bool ok, const char* expr, long line, const char* message) {
 // The big-endian float at the cursor, through the class manager's bounded read.
 bool LoadF32(float& out, void** cursor) {
   uint32_t u;
-  if (!gData.ClassMgr->LoadU32(u, cursor)) return false;
+  if (!gCore->ClassMgr->LoadU32(u, cursor)) return false;
   std::memcpy(&out, &u, 4);
   return true;
 }
@@ -82,8 +82,8 @@ bool SphereVsFrustrum(const Frustrum_K& frustum, DrawInfo_K& info, Node_K* node)
 // Camera.
 
 Camera_K* Camera_KHdl::GetPtr() const {
-  if (IsNull() || !gData.ClassMgr) return nullptr;
-  return dynamic_cast<Camera_K*>(gData.ClassMgr->GetPtr(*this));
+  if (IsNull() || !gCore->ClassMgr) return nullptr;
+  return dynamic_cast<Camera_K*>(gCore->ClassMgr->GetPtr(*this));
 }
 
 BaseObject_K* Camera_K::NewObject() { return NewObjectOf<Camera_K>(); }
@@ -102,14 +102,14 @@ Camera_K::~Camera_K() { visibleCells_.Flush(); }
 
 void Camera_K::Load(void** cursor) {
   Object_K::Load(cursor);
-  LoadF32(fov_, cursor) && LoadF32(roll_, cursor) && gData.ClassMgr->LoadLink(targetNode_, cursor);
+  LoadF32(fov_, cursor) && LoadF32(roll_, cursor) && gCore->ClassMgr->LoadLink(targetNode_, cursor);
   fovEdition_ = fov_;
 }
 
 void Camera_K::EndLoad() {
   Object_K::EndLoad();
-  if (targetNode_.IsNull() || !gData.ClassMgr) return;
-  gData.ClassMgr->UpdateLink(targetNode_);
+  if (targetNode_.IsNull() || !gCore->ClassMgr) return;
+  gCore->ClassMgr->UpdateLink(targetNode_);
 }
 
 void Camera_K::Draw(DrawInfo_K&, ObjectDatas_K*) {}
@@ -163,7 +163,8 @@ void Camera_K::BuildViewRotation(const Vec3f& dir, Mat4x4& out) {
   out.SetRow(3, 0.0f, 0.0f, 0.0f, 1.0f);
 }
 
-void Camera_K::UpdateObject(Node_K* node, ObjectDatas_K* datas) {
+void Camera_K::UpdateObject(SpatialNode_K* spatial, ObjectDatas_K* datas) {
+  Node_K* node = spatial ? spatial->AsNode() : nullptr;
   if (!node) return;
   const float c = std::cos(roll_), s = std::sin(roll_);
   eye_ = node->GetWorldTranslation();
@@ -180,13 +181,13 @@ void Camera_K::UpdateObject(Node_K* node, ObjectDatas_K* datas) {
   view_.SetRow(1, up.x, up.y, up.z, 0.0f);
   view_.SetRow(3, eye_.x, eye_.y, eye_.z, 1.0f);
   node->SetWorldFromMatrix(&view_);
-  const long entry = gData.MatrixBuffer ? gData.MatrixBuffer->GetCurrentEntry() : 0;
+  const long entry = gCore->MatrixBuffer ? gCore->MatrixBuffer->GetCurrentEntry() : 0;
   Inverse2(view_, invView_[entry & 1]);
   Object_K::UpdateObject(node, datas);
 }
 
 void Camera_K::UpdateInverseWorldMatrix(Node_K* node) {
-  const long entry = gData.MatrixBuffer ? gData.MatrixBuffer->GetCurrentEntry() : 0;
+  const long entry = gCore->MatrixBuffer ? gCore->MatrixBuffer->GetCurrentEntry() : 0;
   Inverse2(view_, invView_[entry & 1]);
   if (node) node->SetWorldFromMatrix(nullptr);
 }
@@ -227,7 +228,7 @@ void Camera_K::DoOcclusion(const Occluder_KHdl& occluderHdl) {
     frustum_.BuildPlane(eye_, near_, far_);
     occludedPlanes_.BuildPlane(eye_, near_, far_);
   }
-  if (!(gData.ProgramFlags & PF_OCCLUSION) || !occ) return;
+  if (!(gCore->ProgramFlags & PF_OCCLUSION) || !occ) return;
   const float d = occ->Occlusion(*this, occludedFrustum_, visibleCells_);
   visibleCells_.SetBit(1);
   if (!(d > 0.0f)) return;

@@ -79,7 +79,7 @@ class Camera_K : public Object_K {
   void EndLoad() override;
 
   void Draw(DrawInfo_K& info, ObjectDatas_K* datas) override;
-  void UpdateObject(Node_K* node, ObjectDatas_K* datas) override;
+  void UpdateObject(SpatialNode_K* spatial, ObjectDatas_K* datas) override;
   void UpdateInverseWorldMatrix(Node_K* node);
 
   // Checked setters: a refused value is reported and stored all the same.

@@ -2,8 +2,8 @@
 
 #include "engine/core/ClassManager_K.h"
 #include "engine/geometry/CollisionTools_K.h"
-#include "engine/program/Console_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/ConsoleSink_K.h"
+#include "engine/core/CoreGlobals_K.h"
 #include "engine/scene/RecordCursor_K.h"
 
 namespace {
@@ -112,18 +112,18 @@ void CollisionVol_K::Load(void** cursor) {
   Empty();
   const char* why = "";
   if (ReadRecord(cursor, why)) return;
-  Console_K::PrintErrorString(0, "CollisionVol_K %s: volume record refused (%s)", GetDebugName(), why);
+  ConsoleSink_K::PrintErrorString(0, "CollisionVol_K %s: volume record refused (%s)", GetDebugName(), why);
   Empty();
   // The rest of a refused record is passed over, so that nothing after it is
   // read as the next field.
-  ClassManager_K* cm = gData.ClassMgr;
+  ClassManager_K* cm = gCore->ClassMgr;
   const unsigned long left = cm ? cm->LoadRoom(*cursor) : ~0ul;
   if (left != ~0ul) *cursor = static_cast<unsigned char*>(*cursor) + left;
 }
 
 void CollisionVol_K::EndLoad() {
   Object_K::EndLoad();
-  ClassManager_K* cm = gData.ClassMgr;
+  ClassManager_K* cm = gCore->ClassMgr;
   auto resolve = [cm](BaseObject_KHdl& h) {
     if (h.GetWord() == 0 || !cm) {
       h.SetNull();
@@ -138,7 +138,7 @@ void CollisionVol_K::EndLoad() {
 
 bool CollisionVol_K::MarkHandles() {
   if (!Object_K::MarkHandles()) return false;
-  ClassManager_K* cm = gData.ClassMgr;
+  ClassManager_K* cm = gCore->ClassMgr;
   if (!cm) return true;
   for (long i = 0; i < nodeAnims_.GetSize(); ++i)
     if (nodeAnims_[i].GetPtr()) cm->MarkHandles(nodeAnims_[i]);

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/core/ClassManager_K.h"
-#include "engine/program/Console_K.h"
+#include "engine/core/ConsoleSink_K.h"
 #include "engine/scene/Node_K.h"
 #include "engine/scene/RecordCursor_K.h"
 
@@ -34,7 +34,7 @@ void Emiter_K::Load(void** cursor) {
   Object_K::Load(cursor);
   RecordCursor_K in(cursor);
   if (!in.Has(kRecordSize)) {
-    Console_K::PrintErrorString(0, "Emiter_K %s: the emitter record is shorter than %lu bytes", GetDebugName(),
+    ConsoleSink_K::PrintErrorString(0, "Emiter_K %s: the emitter record is shorter than %lu bytes", GetDebugName(),
                                 kRecordSize);
     return;
   }

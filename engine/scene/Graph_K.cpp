@@ -7,8 +7,8 @@
 
 #include "engine/core/ClassManager_K.h"
 #include "engine/core/Sys_K.h"
-#include "engine/program/Console_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/ConsoleSink_K.h"
+#include "engine/core/CoreGlobals_K.h"
 #include "engine/scene/RecordCursor_K.h"
 
 Graph_K* Graph_K::head = nullptr;
@@ -361,7 +361,7 @@ bool GraphLevel_K::UpdateDistanceFromNode(GraphVertex_K* start, bool useUserWeig
     lastStart_ = nullptr;
     for (uint32_t i = 0; i < nbVertices_; ++i) vertices_[i].distance = GraphVertex_K::kFar;
     start->distance = 0.0f;
-    Console_K::PrintErrorString(0, "Graph_K: distance pass before the weights were allocated");
+    ConsoleSink_K::PrintErrorString(0, "Graph_K: distance pass before the weights were allocated");
     return false;
   }
 
@@ -372,7 +372,7 @@ bool GraphLevel_K::UpdateDistanceFromNode(GraphVertex_K* start, bool useUserWeig
     lastStart_ = nullptr;
     for (uint32_t i = 0; i < nbVertices_; ++i) vertices_[i].distance = GraphVertex_K::kFar;
     start->distance = 0.0f;
-    Console_K::PrintErrorString(0, "Graph_K: distance pass from vertex %ld needs more than %u open vertices",
+    ConsoleSink_K::PrintErrorString(0, "Graph_K: distance pass from vertex %ld needs more than %u open vertices",
                                 IndexOf(start), kMaxOpen);
     return false;
   }
@@ -478,7 +478,7 @@ bool GraphLevel_K::UpdateDistanceToNode(GraphVertex_K* start, GraphVertex_K* goa
   if (overflow) {
     for (uint32_t i = 0; i < nbVertices_; ++i) vertices_[i].distance = GraphVertex_K::kFar;
     start->distance = 0.0f;
-    Console_K::PrintErrorString(0, "Graph_K: distance pass from vertex %ld needs more than %u open vertices",
+    ConsoleSink_K::PrintErrorString(0, "Graph_K: distance pass from vertex %ld needs more than %u open vertices",
                                 IndexOf(start), kMaxOpen);
     return false;
   }
@@ -570,8 +570,8 @@ const uint32_t* GraphLevel_K::GetVertexArcs(uint32_t vertex, uint32_t& count) co
 // ------------------------------------------------------------------ Graph_K
 
 Graph_K* Graph_KHdl::GetPtr() const {
-  if (IsNull() || !gData.ClassMgr) return nullptr;
-  return dynamic_cast<Graph_K*>(gData.ClassMgr->GetPtr(*this));
+  if (IsNull() || !gCore->ClassMgr) return nullptr;
+  return dynamic_cast<Graph_K*>(gCore->ClassMgr->GetPtr(*this));
 }
 
 BaseObject_K* Graph_K::NewObject() { return NewObjectOf<Graph_K>(); }
@@ -625,7 +625,7 @@ void Graph_K::Load(void** cursor) {
 bool Graph_K::LoadLevels(void** cursor) {
   RecordCursor_K in(cursor);
   auto fail = [this](const char* what) {
-    Console_K::PrintErrorString(0, "Graph_K %s: %s; the graph is dropped", GetDebugName(), what);
+    ConsoleSink_K::PrintErrorString(0, "Graph_K %s: %s; the graph is dropped", GetDebugName(), what);
     return false;
   };
   in.U32();

@@ -1,7 +1,7 @@
 #include "engine/scene/HFog_K.h"
 
 #include "engine/core/ClassManager_K.h"
-#include "engine/program/Console_K.h"
+#include "engine/core/ConsoleSink_K.h"
 #include "engine/render/DrawInfo_K.h"
 #include "engine/scene/RecordCursor_K.h"
 
@@ -16,7 +16,7 @@ void HFogData_K::Load(void** cursor) {
   ObjectDatas_K::Load(cursor);
   RecordCursor_K in(cursor);
   if (!in.Has(kFogRecordSize)) {
-    Console_K::PrintErrorString(0, "HFogData_K %s: the fog record is shorter than %lu bytes", GetDebugName(),
+    ConsoleSink_K::PrintErrorString(0, "HFogData_K %s: the fog record is shorter than %lu bytes", GetDebugName(),
                                 kFogRecordSize);
     return;
   }
@@ -26,7 +26,7 @@ void HFogData_K::Load(void** cursor) {
 }
 
 void HFogData_K::Clone(ObjectDatas_KHdl& target, const Object_KHdl& object) {
-  ClassManager_K* cm = gData.ClassMgr;
+  ClassManager_K* cm = gCore->ClassMgr;
   if (!cm) return;
   target = cm->NewObject(Name_K("HFogData_K"), GetName());
   ObjectDatas_K::Clone(target, object);
@@ -49,7 +49,7 @@ void HFog_K::Load(void** cursor) {
   Object_K::Load(cursor);
   RecordCursor_K in(cursor);
   if (!in.Has(kRecordSize)) {
-    Console_K::PrintErrorString(0, "HFog_K %s: the fog record is shorter than %lu bytes", GetDebugName(),
+    ConsoleSink_K::PrintErrorString(0, "HFog_K %s: the fog record is shorter than %lu bytes", GetDebugName(),
                                 kRecordSize);
     return;
   }
@@ -71,7 +71,8 @@ void HFog_K::Clean() {
 
 void HFog_K::Draw(DrawInfo_K&, ObjectDatas_K*) {}
 
-void HFog_K::UpdateObject(Node_K* node, ObjectDatas_K* datas) {
+void HFog_K::UpdateObject(SpatialNode_K* spatial, ObjectDatas_K* datas) {
+  Node_K* node = spatial ? spatial->AsNode() : nullptr;
   fogMatrix.SetTRS(translation, rotation, scale);
   Object_K::UpdateObject(node, datas);
   auto refresh = [&](Node_K* n) {

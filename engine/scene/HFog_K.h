@@ -33,7 +33,7 @@ class HFog_K : public Object_K {
   void Load(void** cursor) override;
   void Clean() override;
   void Draw(DrawInfo_K& info, ObjectDatas_K* datas) override;
-  void UpdateObject(Node_K* node, ObjectDatas_K* datas) override;
+  void UpdateObject(SpatialNode_K* spatial, ObjectDatas_K* datas) override;
   // The fog vector of a draw; sets the draw's fog colour when the data is on.
   static Vec4f GetFogVec(DrawInfo_K& info, const HFogData_K* data);
 

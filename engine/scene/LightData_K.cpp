@@ -1,20 +1,20 @@
 #include "engine/scene/LightData_K.h"
 
 #include "engine/core/ClassManager_K.h"
-#include "engine/program/Console_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/ConsoleSink_K.h"
+#include "engine/core/CoreGlobals_K.h"
 #include "engine/scene/RecordCursor_K.h"
 
 LightData_K* LightData_KHdl::GetPtr() const {
-  if (IsNull() || !gData.ClassMgr) return nullptr;
-  return dynamic_cast<LightData_K*>(gData.ClassMgr->GetPtr(*this));
+  if (IsNull() || !gCore->ClassMgr) return nullptr;
+  return dynamic_cast<LightData_K*>(gCore->ClassMgr->GetPtr(*this));
 }
 
 void LightData_K::Load(void** cursor) {
   ObjectDatas_K::Load(cursor);
   RecordCursor_K in(cursor);
   if (!in.Has(kLightRecordSize)) {
-    Console_K::PrintErrorString(0, "LightData_K %s: the light record is shorter than %lu bytes", GetDebugName(),
+    ConsoleSink_K::PrintErrorString(0, "LightData_K %s: the light record is shorter than %lu bytes", GetDebugName(),
                                 kLightRecordSize);
     return;
   }
@@ -28,7 +28,7 @@ void LightData_K::Load(void** cursor) {
 }
 
 void LightData_K::Clone(ObjectDatas_KHdl& target, const Object_KHdl& object) {
-  ClassManager_K* cm = gData.ClassMgr;
+  ClassManager_K* cm = gCore->ClassMgr;
   if (!cm) return;
   target = cm->NewObject(Name_K("LightData_K"), GetName());
   ObjectDatas_K::Clone(target, object);

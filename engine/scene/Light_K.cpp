@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/ClassManager_K.h"
-#include "engine/program/Console_K.h"
+#include "engine/core/ConsoleSink_K.h"
 #include "engine/scene/LightData_K.h"
 #include "engine/scene/RecordCursor_K.h"
 
@@ -19,7 +19,7 @@ void Light_K::Load(void** cursor) {
   Object_K::Load(cursor);
   RecordCursor_K in(cursor);
   if (!in.Has(kRecordSize)) {
-    Console_K::PrintErrorString(0, "Light_K %s: the light record is shorter than %lu bytes", GetDebugName(),
+    ConsoleSink_K::PrintErrorString(0, "Light_K %s: the light record is shorter than %lu bytes", GetDebugName(),
                                 kRecordSize);
     return;
   }
@@ -46,7 +46,8 @@ void Light_K::SetAmbiant(const Color& c) {
   ambient = Vec3f(std::min(c.r, 1.0f), std::min(c.g, 1.0f), std::min(c.b, 1.0f));
 }
 
-void Light_K::UpdateObject(Node_K* node, ObjectDatas_K* datas) {
+void Light_K::UpdateObject(SpatialNode_K* spatial, ObjectDatas_K* datas) {
+  Node_K* node = spatial ? spatial->AsNode() : nullptr;
   bSphere_ = Sphere_K(position, 1.0f);
   Object_K::UpdateObject(node, datas);
   direction = rotation * Vec3f(0, 0, 1);

@@ -18,7 +18,7 @@ class Light_K : public Object_K {
   void Load(void** cursor) override;
   void Clean() override;
   void Draw(DrawInfo_K& info, ObjectDatas_K* datas) override;
-  void UpdateObject(Node_K* node, ObjectDatas_K* datas) override;
+  void UpdateObject(SpatialNode_K* spatial, ObjectDatas_K* datas) override;
 
   // Each component limited to at most 1.
   void SetAmbiant(const Color& c);

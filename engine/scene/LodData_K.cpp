@@ -4,8 +4,8 @@
 
 #include "engine/core/ClassManager_K.h"
 #include "engine/core/Sys_K.h"
-#include "engine/program/Console_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/ConsoleSink_K.h"
+#include "engine/core/CoreGlobals_K.h"
 #include "engine/scene/Lod_K.h"
 #include "engine/scene/Node_K.h"
 
@@ -15,7 +15,7 @@ constexpr uint32_t kShadowCaster = 0x8000000;
 constexpr unsigned long kShadowValues = 64;
 constexpr unsigned long kLightValues = 52;
 
-unsigned long Room(const void* cursor) { return gData.ClassMgr ? gData.ClassMgr->LoadRoom(cursor) : ~0ul; }
+unsigned long Room(const void* cursor) { return gCore->ClassMgr ? gCore->ClassMgr->LoadRoom(cursor) : ~0ul; }
 
 float F32(uint32_t u) {
   float f;
@@ -47,13 +47,13 @@ void LodData_K::Load(void** cursor) {
   const bool baseFits = Room(*cursor) >= kRecordSize;
   ObjectDatas_K::Load(cursor);
   if (!baseFits || !LoadRecord(cursor)) {
-    Console_K::PrintErrorString(0, "LodData_K %s: bad record, dropped", GetDebugName());
+    ConsoleSink_K::PrintErrorString(0, "LodData_K %s: bad record, dropped", GetDebugName());
     Drop();
   }
 }
 
 bool LodData_K::LoadRecord(void** cursor) {
-  ClassManager_K* cm = gData.ClassMgr;
+  ClassManager_K* cm = gCore->ClassMgr;
   if (!cm) return false;
   uint32_t n = 0;
   if (!cm->LoadU32(n, cursor)) return false;
@@ -112,7 +112,7 @@ bool LodData_K::LoadRecord(void** cursor) {
 
 void LodData_K::EndLoad() {
   ObjectDatas_K::EndLoad();
-  ClassManager_K* cm = gData.ClassMgr;
+  ClassManager_K* cm = gCore->ClassMgr;
   if (!cm) return;
   if (actor_) {
     if (!actor_->linked.IsNull()) cm->UpdateLink(actor_->linked);
@@ -134,7 +134,7 @@ bool LodData_K::MarkHandles() {
 }
 
 void LodData_K::Clone(ObjectDatas_KHdl& target, const Object_KHdl& object) {
-  ClassManager_K* cm = gData.ClassMgr;
+  ClassManager_K* cm = gCore->ClassMgr;
   if (!cm) return;
   target = cm->NewObject(Name_K("LodData_K"), GetName());
   ObjectDatas_K::Clone(target, object);

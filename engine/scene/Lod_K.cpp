@@ -10,15 +10,15 @@
 #include "engine/geometry/Skel_K.h"
 #include "engine/geometry/MovingSphere_K.h"
 #include "engine/platform/SoundManager_K.h"
-#include "engine/program/Console_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/ConsoleSink_K.h"
+#include "engine/core/CoreGlobals_K.h"
 #include "engine/render/DrawInfo_K.h"
 #include "engine/scene/LodData_K.h"
 #include "engine/scene/Node_K.h"
 
 namespace {
 
-unsigned long Room(const void* cursor) { return gData.ClassMgr ? gData.ClassMgr->LoadRoom(cursor) : ~0ul; }
+unsigned long Room(const void* cursor) { return gCore->ClassMgr ? gCore->ClassMgr->LoadRoom(cursor) : ~0ul; }
 
 float F32(uint32_t u) {
   float f;
@@ -31,7 +31,7 @@ float F32(uint32_t u) {
 bool LoadRow(ClassNameResManager_K* mgr, const Name_K& cls, const Name_K& res, void** cursor) {
   if (mgr) return mgr->Load(cls, res, cursor);
   uint32_t n = 0;
-  if (!gData.ClassMgr->LoadU32(n, cursor)) return false;
+  if (!gCore->ClassMgr->LoadU32(n, cursor)) return false;
   if (n > Room(*cursor) / 8) return false;
   *cursor = static_cast<unsigned char*>(*cursor) + 8ul * n;
   return true;
@@ -113,8 +113,8 @@ Lod_K::~Lod_K() {
 }
 
 void Lod_K::RemoveManagerRows() {
-  if (animRow_ && gData.AnimationMgr) gData.AnimationMgr->RemoveClassId(Name, rowResource_);
-  if (soundRow_ && gData.SoundMgr) gData.SoundMgr->RemoveClassId(Name, rowResource_);
+  if (animRow_ && gCore->AnimationMgr) gCore->AnimationMgr->RemoveClassId(Name, rowResource_);
+  if (soundRow_ && gCore->SoundMgr) gCore->SoundMgr->RemoveClassId(Name, rowResource_);
   animRow_ = soundRow_ = false;
 }
 
@@ -137,7 +137,7 @@ void Lod_K::SetSphereTree(SphereColNode_K* tree) {
 void Lod_K::Load(void** cursor) {
   Object_K::Load(cursor);
   if (LoadRecord(cursor)) return;
-  Console_K::PrintErrorString(0, "Lod_K %s: bad record, dropped", GetDebugName());
+  ConsoleSink_K::PrintErrorString(0, "Lod_K %s: bad record, dropped", GetDebugName());
   Clean();
   levels_.Flush();
   further_.SetNull();
@@ -145,7 +145,7 @@ void Lod_K::Load(void** cursor) {
 }
 
 bool Lod_K::LoadRecord(void** cursor) {
-  ClassManager_K* cm = gData.ClassMgr;
+  ClassManager_K* cm = gCore->ClassMgr;
   if (!cm) return false;
   char me[48];
   std::snprintf(me, sizeof me, "Lod_K %s", GetDebugName());
@@ -167,7 +167,7 @@ bool Lod_K::LoadRecord(void** cursor) {
   // the resource link must fit.
   const unsigned long room = Room(*cursor);
   if (room < 12 || n > (room - 12) / 4 || n > static_cast<uint32_t>(levels_.kMaxSize)) {
-    Console_K::PrintErrorString(0, "%s: %u level objects do not fit in the record", me, n);
+    ConsoleSink_K::PrintErrorString(0, "%s: %u level objects do not fit in the record", me, n);
     return false;
   }
   if (!levels_.SetSize(static_cast<long>(n), false)) return false;
@@ -178,23 +178,23 @@ bool Lod_K::LoadRecord(void** cursor) {
   // the agents of its nodes look their animation and sound classes up with.
   rowResource_ = cm->GetRecName(Handle);
   if (flags_ & OF_SKINNED) {
-    if (!LoadRow(gData.AnimationMgr, Name, rowResource_, cursor)) return false;
-    animRow_ = gData.AnimationMgr != nullptr;
+    if (!LoadRow(gCore->AnimationMgr, Name, rowResource_, cursor)) return false;
+    animRow_ = gCore->AnimationMgr != nullptr;
   }
-  if (!LoadRow(gData.SoundMgr, Name, rowResource_, cursor)) return false;
-  soundRow_ = gData.SoundMgr != nullptr;
+  if (!LoadRow(gCore->SoundMgr, Name, rowResource_, cursor)) return false;
+  soundRow_ = gCore->SoundMgr != nullptr;
   return cm->LoadLink(resourceLink_, cursor);
 }
 
 void Lod_K::EndLoad() {
   Object_K::EndLoad();
-  ClassManager_K* cm = gData.ClassMgr;
+  ClassManager_K* cm = gCore->ClassMgr;
   if (!cm) return;
   for (long i = 0; i < levels_.GetSize(); ++i)
     if (!levels_[i].IsNull()) cm->UpdateLink(levels_[i]);
   if (!further_.IsNull()) cm->UpdateLink(further_);
-  if (animRow_) gData.AnimationMgr->UpdateLinks(Name, rowResource_);
-  if (soundRow_) gData.SoundMgr->UpdateLinks(Name, rowResource_);
+  if (animRow_) gCore->AnimationMgr->UpdateLinks(Name, rowResource_);
+  if (soundRow_) gCore->SoundMgr->UpdateLinks(Name, rowResource_);
   if (!resourceLink_.IsNull()) cm->UpdateLink(resourceLink_);
 }
 
@@ -203,10 +203,10 @@ bool Lod_K::MarkHandles() {
   for (long i = 0; i < levels_.GetSize(); ++i)
     if (Object_K* o = levels_[i].GetPtr()) o->MarkHandles();
   if (Object_K* o = further_.GetPtr()) o->MarkHandles();
-  if (animRow_ && gData.AnimationMgr) gData.AnimationMgr->MarkHandlesFromClass(Name, rowResource_);
-  if (soundRow_ && gData.SoundMgr) gData.SoundMgr->MarkHandlesFromClass(Name, rowResource_);
-  if (gData.ClassMgr && !resourceLink_.IsNull())
-    if (BaseObject_K* r = gData.ClassMgr->GetPtr(resourceLink_)) r->MarkHandles();
+  if (animRow_ && gCore->AnimationMgr) gCore->AnimationMgr->MarkHandlesFromClass(Name, rowResource_);
+  if (soundRow_ && gCore->SoundMgr) gCore->SoundMgr->MarkHandlesFromClass(Name, rowResource_);
+  if (gCore->ClassMgr && !resourceLink_.IsNull())
+    if (BaseObject_K* r = gCore->ClassMgr->GetPtr(resourceLink_)) r->MarkHandles();
   return true;
 }
 

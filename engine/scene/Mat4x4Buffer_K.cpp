@@ -4,10 +4,10 @@
 
 #include "engine/core/Exception_K.h"
 #include "engine/core/ClassManager_K.h"
+#include "engine/core/ConsoleSink_K.h"
+#include "engine/core/CoreGlobals_K.h"
 #include "engine/geometry/BonePool_K.h"
 #include "engine/geometry/Skel_K.h"
-#include "engine/program/Console_K.h"
-#include "engine/program/Globals.h"
 #include "engine/scene/Node_K.h"
 
 namespace {
@@ -16,7 +16,7 @@ constexpr long kMaxSlots = 65536;  // slot numbers are 16 bits
 
 // Bones live below this folder and reach the program's current pool, the
 // one nodes use, through these operations.
-Mat4x4Buffer_K* Current() { return gData.MatrixBuffer; }
+Mat4x4Buffer_K* Current() { return gCore->MatrixBuffer; }
 const BonePool_K kBonePool = {
     [] { return Current() ? Current()->GetNewMatrix() : static_cast<unsigned short>(0); },
     [](unsigned short slot) { return Current() ? Current()->GetMatrix(slot) : nullptr; },
@@ -48,7 +48,7 @@ Mat4x4Buffer_K::Mat4x4Buffer_K(unsigned short nbMatrix) {
   freeSlotNb_ = static_cast<unsigned short>(nbSlots);
   GetNewMatrix();  // slot 0 for the pool itself
   SetBonePool(&kBonePool);
-  if (gData.Cons) gData.Cons->AddCommand("GetMatrixUsage", GetMatrixUsage, "No Comment");
+  ConsoleSink_K::Get().AddCommand("GetMatrixUsage", GetMatrixUsage, "No Comment");
 }
 
 Mat4x4Buffer_K::~Mat4x4Buffer_K() = default;
@@ -141,7 +141,7 @@ void Mat4x4Buffer_K::GetState(CacheState_K& state) const {
 }
 
 bool Mat4x4Buffer_K::GetMatrixUsage() {
-  Mat4x4Buffer_K* pool = gData.MatrixBuffer;
+  Mat4x4Buffer_K* pool = gCore->MatrixBuffer;
   long nodes = 0, entries = 0;
   Node_K::GetMatrixUsage(nodes, entries);
   CacheState_K state{0, 0, 0};
@@ -149,11 +149,11 @@ bool Mat4x4Buffer_K::GetMatrixUsage() {
   std::printf("Matrix Usage\n");
   std::printf("%ld Nodes - %ld/%lu Matrix\n", nodes, entries, state.used);
   long skels = 0, bones = 0, boneEntries = 0;
-  if (gData.ClassMgr) {
+  if (gCore->ClassMgr) {
     DynArray_K<BaseObject_KHdl, 32, 1, 1, 4> hdls;
-    gData.ClassMgr->GetClassHdls(Name_K("Skel_K"), hdls);
+    gCore->ClassMgr->GetClassHdls(Name_K("Skel_K"), hdls);
     for (long i = 0; i < hdls.GetSize(); ++i) {
-      const auto* skel = dynamic_cast<const Skel_K*>(gData.ClassMgr->GetPtr(hdls[i]));
+      const auto* skel = dynamic_cast<const Skel_K*>(gCore->ClassMgr->GetPtr(hdls[i]));
       if (!skel) continue;
       ++skels;
       if (const BoneNode_K* root = skel->GetRoot()) {

@@ -1,5 +1,5 @@
 #include "engine/scene/NodeSeams_K.h"
 
 #include "engine/core/ClassManager_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/CoreGlobals_K.h"
 

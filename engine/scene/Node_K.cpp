@@ -8,8 +8,8 @@
 #include "engine/core/ClassManager_K.h"
 #include "engine/core/Exception_K.h"
 #include "engine/core/Sys_K.h"
-#include "engine/core/SystemDatas_K.h"
-#include "engine/program/Globals.h"
+#include "engine/render/SystemDatas_K.h"
+#include "engine/core/CoreGlobals_K.h"
 #include "engine/scene/LodData_K.h"
 #include "engine/scene/Mat4x4Buffer_K.h"
 #include "engine/scene/WorldManager_K.h"
@@ -109,8 +109,8 @@ bool SaneRect(const Rect_K& r) {
 // ------------------------------------------------------------ life cycle
 
 Node_K* Node_KHdl::GetPtr() const {
-  if (IsNull() || !gData.ClassMgr) return nullptr;
-  return dynamic_cast<Node_K*>(gData.ClassMgr->GetPtr(*this));
+  if (IsNull() || !gCore->ClassMgr) return nullptr;
+  return dynamic_cast<Node_K*>(gCore->ClassMgr->GetPtr(*this));
 }
 
 BaseObject_K* Node_K::NewObject() {
@@ -128,7 +128,7 @@ Node_K::Node_K() {
   invRotInWorld_.SetIdentity();
   invWorld_.SetIdentity();
   worldMatrix_ = const_cast<Mat4x4*>(&NoMatrix());
-  if (Mat4x4Buffer_K* pool = gData.MatrixBuffer) {
+  if (Mat4x4Buffer_K* pool = gCore->MatrixBuffer) {
     slot_ = pool->GetNewMatrix();
     EnsureMatrix();
   } else {
@@ -141,7 +141,7 @@ namespace {
 // A node listed by a world's stored grids without having entered that world
 // leaves every grid that lists it.
 void LeaveStoredGrids(Node_K* node) {
-  WorldManager_K* mgr = gData.WorldMgr;
+  WorldManager_K* mgr = gCore->WorldMgr;
   if (!mgr || (node->GetCollisionRef() < 0 && node->GetDisplayRef() < 0)) return;
   auto leave = [node](SeadHandle_K& grid, long& chain, Rect_K& rect) {
     if (chain >= 0 && chain < grid.GetEntryCount() && grid.GetEntry(chain).node == node) grid.UnRef(chain, rect);
@@ -162,13 +162,13 @@ Node_K::~Node_K() {
     UnRef();
   else
     LeaveStoredGrids(this);
-  if (slot_ && gData.MatrixBuffer) gData.MatrixBuffer->RemoveMatrix(slot_);
+  if (slot_ && gCore->MatrixBuffer) gCore->MatrixBuffer->RemoveMatrix(slot_);
 }
 
 bool Node_K::HasMatrix() const { return worldMatrix_ != &NoMatrix(); }
 
 void Node_K::SetWorldFromMatrix(const Mat4x4* m) {
-  if (!slot_ && gData.MatrixBuffer) slot_ = gData.MatrixBuffer->GetNewMatrix();
+  if (!slot_ && gCore->MatrixBuffer) slot_ = gCore->MatrixBuffer->GetNewMatrix();
   if (!EnsureMatrix()) return;
   if (m) *worldMatrix_ = *m;
   worldRotation_.SetMatrix(*worldMatrix_);
@@ -177,21 +177,21 @@ void Node_K::SetWorldFromMatrix(const Mat4x4* m) {
 }
 
 bool Node_K::EnsureMatrix() {
-  Mat4x4* m = (slot_ && gData.MatrixBuffer) ? gData.MatrixBuffer->GetMatrix(slot_) : nullptr;
+  Mat4x4* m = (slot_ && gCore->MatrixBuffer) ? gCore->MatrixBuffer->GetMatrix(slot_) : nullptr;
   worldMatrix_ = m ? m : const_cast<Mat4x4*>(&NoMatrix());
   return m != nullptr;
 }
 
 void Node_K::GetMatrixUsage(long& nodes, long& entries) {
   nodes = entries = 0;
-  if (!gData.ClassMgr) return;
+  if (!gCore->ClassMgr) return;
   DynArray_K<BaseObject_KHdl, 32, 1, 1, 4> hdls;
-  gData.ClassMgr->GetClassHdls(Name_K("Node_K"), hdls);
+  gCore->ClassMgr->GetClassHdls(Name_K("Node_K"), hdls);
   for (long i = 0; i < hdls.GetSize(); ++i) {
     const Node_K* n = Node_KHdl(hdls[i]).GetPtr();
     if (!n) continue;
     ++nodes;
-    if (gData.MatrixBuffer) entries += gData.MatrixBuffer->GetMatrixEntryNb(n->slot_);
+    if (gCore->MatrixBuffer) entries += gCore->MatrixBuffer->GetMatrixEntryNb(n->slot_);
   }
 }
 
@@ -230,7 +230,7 @@ void Node_K::SetWorldId(short id, bool recursive) {
 void Node_K::AddSon(const Node_KHdl& sonHdl, bool keepWorld, bool markChanged) {
   Node_K* son = sonHdl.GetPtr();
   if (!son) return;
-  if (gData.ClassMgr && gData.ClassMgr->IsAsynchDelHandle(GetHandle()))
+  if (gCore->ClassMgr && gCore->ClassMgr->IsAsynchDelHandle(GetHandle()))
     ExceptionFonc_K("!gData.ClassMgr->IsAsynchDelHandle(GetHandle())", "Node_K", 137,
                     "Node_K::AddSon during ASynchCheckHandles");
   if (son == this || IsSon(sonHdl)) {
@@ -307,7 +307,7 @@ void Node_K::LeaveWorld(bool worldUnref) {
 
 void Node_K::Remove(bool withSons, bool worldUnref) {
   if (!parent_) return;
-  if (gData.ClassMgr && gData.ClassMgr->IsAsynchDelHandle(GetHandle()))
+  if (gCore->ClassMgr && gCore->ClassMgr->IsAsynchDelHandle(GetHandle()))
     ExceptionFonc_K("!gData.ClassMgr->IsAsynchDelHandle(GetHandle())", "Node_K", 193,
                     "Node_K::Remove during ASynchCheckHandles");
   // Every son is kept, however many there are.
@@ -357,8 +357,8 @@ bool ParentsLoop(const Node_K* n) {
 }  // namespace
 
 bool Node_K::CheckTree(Node_K* top, bool withBrothers, BitArray_K& seen, TreeFault_K& fault) {
-  if (!top || !gData.ClassMgr) return true;
-  const long records = static_cast<long>(gData.ClassMgr->GetRecCount());
+  if (!top || !gCore->ClassMgr) return true;
+  const long records = static_cast<long>(gCore->ClassMgr->GetRecCount());
   if (seen.GetSize() < records && !seen.SetSize(records)) {
     fault = {"cannot be checked (no memory)", top};
     return false;
@@ -408,7 +408,7 @@ bool Node_K::CheckTree(Node_K* top, bool withBrothers, BitArray_K& seen, TreeFau
 }
 
 void Node_K::ReportTreeFault(const char* ownerClass, const BaseObject_K* owner, const TreeFault_K& fault) {
-  const char* file = gData.ClassMgr ? gData.ClassMgr->passFileName : "";
+  const char* file = gCore->ClassMgr ? gCore->ClassMgr->passFileName : "";
   // The debug names share one buffer: the owner's is copied first.
   char name[32];
   std::snprintf(name, sizeof name, "%s", owner ? owner->GetDebugName() : "?");
@@ -636,8 +636,8 @@ void Node_K::BuildNonShared(bool recursive, bool withBrothers) {
       if (!clone) {
         ExceptionFonc_K("ObjectDatasHdl.IsValid()", "Node_K", 584, "");
       } else {
-        if (gData.ClassMgr &&
-            !(gData.ClassMgr->GetClassName(clone->GetHandle()) == gData.ClassMgr->GetClassName(tmpl->GetHandle())))
+        if (gCore->ClassMgr &&
+            !(gCore->ClassMgr->GetClassName(clone->GetHandle()) == gCore->ClassMgr->GetClassName(tmpl->GetHandle())))
           ExceptionFonc_K(
               "gData.ClassMgr->GetClassName(ObjectDatasHdl)==gData.ClassMgr->GetClassName(GetObject()->GetNonShared())",
               "Node_K", 585, "");
@@ -653,8 +653,8 @@ void Node_K::BuildNonShared(bool recursive, bool withBrothers) {
 
 void Node_K::Clone(Node_KHdl& result, bool ownData) {
   result = Node_KHdl();
-  if (!gData.ClassMgr) return;
-  result = gData.ClassMgr->NewObject(Name_K("Node_K"), GetName());
+  if (!gCore->ClassMgr) return;
+  result = gCore->ClassMgr->NewObject(Name_K("Node_K"), GetName());
   Node_K* c = result.GetPtr();
   if (!c) return;
   c->light_ = light_;
@@ -767,7 +767,7 @@ LightData_K* Node_K::GetUpperDLight() {
   for (Node_K* n = this; n; n = n->parent_)
     if (n->object_ && n->object_->GetType() == kTypeLight && (n->object_->GetFlags() & kDirectionalLight))
       return dynamic_cast<LightData_K*>(n->datas_);
-  return (gData.SystemDatas ? gData.SystemDatas->GetDefaultLight() : nullptr);
+  return (gCore->SystemDatas ? gCore->SystemDatas->GetDefaultLight() : nullptr);
 }
 
 HFogData_K* Node_K::GetUpperHFog() {
@@ -777,7 +777,7 @@ HFogData_K* Node_K::GetUpperHFog() {
 }
 
 LightData_K* Node_K::GetFirstDLight() {
-  LightData_K* dflt = (gData.SystemDatas ? gData.SystemDatas->GetDefaultLight() : nullptr);
+  LightData_K* dflt = (gCore->SystemDatas ? gCore->SystemDatas->GetDefaultLight() : nullptr);
   for (Node_K* n = this; n; n = n->next_) {
     if (n->light_ && n->light_ != dflt && (n->light_->lightFlags & kDirectionalLight)) return n->light_;
     if (n->headSon_)
@@ -797,13 +797,6 @@ HFogData_K* Node_K::GetFirstHFog() {
 
 // ------------------------------------------------------------------ objects
 
-Object_K* Node_K::GetObject(bool reresolve) const {
-  if (!reresolve) return object_;
-  // Through the handle, so that a deleted object reads as null.
-  if (!gData.ClassMgr || objectHdl_.IsNull()) return nullptr;
-  return dynamic_cast<Object_K*>(gData.ClassMgr->GetPtr(objectHdl_));
-}
-
 void Node_K::SetObject(Object_K* object) {
   object_ = object;
   objectHdl_ = object ? object->GetHandle() : BaseObject_KHdl();
@@ -811,7 +804,7 @@ void Node_K::SetObject(Object_K* object) {
 }
 
 void Node_K::SetObjectDatas(const ObjectDatas_KHdl& datas) {
-  datas_ = gData.ClassMgr ? dynamic_cast<ObjectDatas_K*>(gData.ClassMgr->GetPtr(datas)) : nullptr;
+  datas_ = gCore->ClassMgr ? dynamic_cast<ObjectDatas_K*>(gCore->ClassMgr->GetPtr(datas)) : nullptr;
 }
 
 void Node_K::MarkOwnLinks() {
@@ -821,7 +814,7 @@ void Node_K::MarkOwnLinks() {
   if (userDefine_) userDefine_->MarkHandles();
   if (light_) light_->MarkHandles();
   if (fog_) fog_->MarkHandles();
-  if (gData.ClassMgr) gData.ClassMgr->MarkHandles(agent_);
+  if (gCore->ClassMgr) gCore->ClassMgr->MarkHandles(agent_);
   for (BaseObject_K* f : further_)
     if (f) f->MarkHandles();
 }
@@ -837,7 +830,7 @@ bool Node_K::MarkHandles() {
 // ------------------------------------------------------------------ loading
 
 void Node_K::Load(void** cursor) {
-  ClassManager_K* cm = gData.ClassMgr;
+  ClassManager_K* cm = gCore->ClassMgr;
   if (cm && cm->LoadRoom(*cursor) < kRecordSize) {
     // The loader reports the size mismatch and drops the resource.
     std::fprintf(stderr, "Node_K::Load: the record of node %s is shorter than %lu bytes\n", GetDebugName(),
@@ -913,7 +906,7 @@ namespace {
 // another kind of resource is reported and dropped.
 template <class T>
 T* ResolveLink(BaseObject_KHdl& link, const Node_K* node) {
-  ClassManager_K* cm = gData.ClassMgr;
+  ClassManager_K* cm = gCore->ClassMgr;
   if (link.IsNull() || !cm) {
     link.SetNull();
     return nullptr;

@@ -16,6 +16,7 @@
 #include "engine/core/Math3D_K.h"
 #include "engine/core/Name_K.h"
 #include "engine/geometry/Segment_K.h"
+#include "engine/geometry/SpatialNode_K.h"
 #include "engine/scene/NodeSeams_K.h"
 
 // A handle that resolves to a live Node_K; a handle of an object of another
@@ -32,7 +33,7 @@ class Node_KHdl : public BaseObject_KHdl {
 
 using NodeArray_K = DynArray_K<Node_KHdl, 32, 1, 1, 4>;
 
-class Node_K : public ResourceObject_K {
+class Node_K : public SpatialNode_K {
  public:
   // Flag bits.
   enum : uint32_t {
@@ -57,6 +58,7 @@ class Node_K : public ResourceObject_K {
   static BaseObject_K* NewObject();
   Node_K();
   ~Node_K() override;
+  Node_K* AsNode() override { return this; }
 
   // Hierarchy.
   Node_K* GetParent() const { return parent_; }
@@ -102,14 +104,11 @@ class Node_K : public ResourceObject_K {
   void SetFromWorldTransScale(const Vec3f& p, float s);
   void SetFromWorldTransRotScale(const Vec3f& p, const Quat& q, const float& s);
 
-  const Mat4x4& GetWorldMatrix() const { return *worldMatrix_; }
   Mat4x4* GetWorldMatrixPtr() { return worldMatrix_; }
   Vec3f GetWorldTranslation() const { return worldMatrix_->GetRow3(3); }
   const Quat& GetRotInWorld() const { return worldRotation_; }
-  const Mat3x3& GetMatRotInWorld() const { return rotInWorld_; }
   const Mat4x4& GetInverseWorldMatrix();
   const Mat3x3& GetInverseMatRotInWorld();
-  float GetWorldScale() const { return worldScale_; }
   float GetInvWorldScale() const { return invWorldScale_; }
   unsigned short GetMatrixSlot() const { return slot_; }
   bool HasMatrix() const;
@@ -140,11 +139,10 @@ class Node_K : public ResourceObject_K {
   void Ref(World_K* world, Object_K* object);
   void UnRef();
 
-  void EnableFlag(unsigned long bits) { flags_ |= static_cast<uint32_t>(bits); }
-  void DisableFlag(unsigned long bits) { flags_ &= ~static_cast<uint32_t>(bits); }
+  using SpatialNode_K::DisableFlag;
+  using SpatialNode_K::EnableFlag;
   void EnableFlag(unsigned long bits, bool subtree);
   void DisableFlag(unsigned long bits, bool subtree);
-  uint32_t GetFlag() const { return flags_; }
 
   // Lighting.
   void SetLighting(LightData_K* light, HFogData_K* fog, bool onlyIfUnset);
@@ -164,24 +162,15 @@ class Node_K : public ResourceObject_K {
   Bitmap_K* GetLightMap() const { return lightMap_; }
 
   // What the node carries.
-  Object_K* GetObject(bool reresolve = false) const;
   void SetObject(Object_K* object);
-  ObjectDatas_K* GetObjectDatas() const { return datas_; }
   void SetObjectDatas(const ObjectDatas_KHdl& datas);
   UserDefine_K* GetUserDefine() const { return userDefine_; }
   const Agent_KHdl& GetAgent() const { return agent_; }
   void SetAgent(const Agent_KHdl& agent) { agent_ = agent; }
   const Color& GetDfltColor() const { return color_; }
   void SetDfltColor(const Color& c) { color_ = c; }
-  Sphere_K& GetWorldSphere() { return worldSphere_; }
   BaseObject_K* GetFurtherLink(int i) const { return further_[i]; }
 
-  // The grids' view of the node.
-  long& GetDisplayRef() { return displayRef_; }
-  long& GetCollisionRef() { return collisionRef_; }
-  Rect_K& GetDisplayRect() { return displayRect_; }
-  Rect_K& GetCollisionRect() { return collisionRect_; }
-  uint32_t& GetGridMark() { return gridMark_; }
   float GetReserved(int i) const { return reserved_[i]; }
 
   bool MarkHandles() override;
@@ -226,23 +215,13 @@ class Node_K : public ResourceObject_K {
 
   Agent_KHdl agent_;
   Mat4x4 invWorld_;
-  Mat3x3 rotInWorld_;
   Mat3x3 invRotInWorld_;
   Quat worldRotation_{0, 0, 0, 1};
   Vec3f translation_{0, 0, 0};
-  uint32_t flags_ = NF_COLLIDABLE;
   Quat rotation_{0, 0, 0, 1};
   float scale_ = 1.0f;
-  float worldScale_ = 1.0f;
   float invWorldScale_ = 1.0f;
-  uint32_t gridMark_ = 0;
   Color color_{1, 1, 1, 1};
-  Sphere_K worldSphere_{{0, 0, 0}, -1.0f};
-  Rect_K displayRect_;
-  Rect_K collisionRect_;
-  ObjectDatas_K* datas_ = nullptr;
-  Object_K* object_ = nullptr;
-  BaseObject_KHdl objectHdl_;
   UserDefine_K* userDefine_ = nullptr;
   Node_K* parent_ = nullptr;
   Node_K* headSon_ = nullptr;
@@ -253,12 +232,9 @@ class Node_K : public ResourceObject_K {
   Bitmap_K* lightMap_ = nullptr;
   BaseObject_K* further_[2] = {nullptr, nullptr};
 
-  long collisionRef_ = -1;
-  long displayRef_ = -1;
   float reserved_[2] = {0.0f, 0.0f};
   short worldId_ = -1;
   unsigned short slot_ = 0;
-  Mat4x4* worldMatrix_ = nullptr;
   // Link ids of a loaded record, resolved by EndLoad.
   BaseObject_KHdl linkIds_[8];
 };

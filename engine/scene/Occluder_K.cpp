@@ -5,8 +5,8 @@
 
 #include "engine/core/ClassManager_K.h"
 #include "engine/platform/Track_K.h"
-#include "engine/program/Console_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/ConsoleSink_K.h"
+#include "engine/core/CoreGlobals_K.h"
 #include "engine/scene/Camera_K.h"
 #include "engine/scene/RecordCursor_K.h"
 
@@ -106,8 +106,8 @@ void OccludedFrustum_K::GetBounds(Vec2f& mn, Vec2f& mx) const {
 // ------------------------------------------------------------------ occluder
 
 Occluder_K* Occluder_KHdl::GetPtr() const {
-  if (IsNull() || !gData.ClassMgr) return nullptr;
-  return dynamic_cast<Occluder_K*>(gData.ClassMgr->GetPtr(*this));
+  if (IsNull() || !gCore->ClassMgr) return nullptr;
+  return dynamic_cast<Occluder_K*>(gCore->ClassMgr->GetPtr(*this));
 }
 
 BaseObject_K* Occluder_K::NewObject() { return NewObjectOf<Occluder_K>(); }
@@ -146,7 +146,7 @@ void Occluder_K::Load(void** cursor) {
   RecordCursor_K in(cursor);
   uint32_t n = 0;
   if (!in.Count(n, 4) || !occludingEdges_.SetSize(static_cast<long>(n), false)) {
-    Console_K::PrintErrorString(0, "Occluder_K %s: occluding-edge list beyond the record", GetDebugName());
+    ConsoleSink_K::PrintErrorString(0, "Occluder_K %s: occluding-edge list beyond the record", GetDebugName());
     occludingEdges_.SetSize(0, false);
     return;
   }
@@ -160,16 +160,16 @@ void Occluder_K::Load(void** cursor) {
   }
   occludingEdges_.SetSize(kept);
   if (bad)
-    Console_K::PrintErrorString(0, "Occluder_K %s: %ld occluding edges name no edge of the map, dropped",
+    ConsoleSink_K::PrintErrorString(0, "Occluder_K %s: %ld occluding edges name no edge of the map, dropped",
                                 GetDebugName(), bad);
 
   uint32_t bytes = 0;
   if (!in.Count(bytes, 1)) {
-    Console_K::PrintErrorString(0, "Occluder_K %s: visibility table beyond the record", GetDebugName());
+    ConsoleSink_K::PrintErrorString(0, "Occluder_K %s: visibility table beyond the record", GetDebugName());
     return;
   }
   if (bytes % 4 != 0 || !table_.SetSize(static_cast<long>(bytes / 4), false)) {
-    Console_K::PrintErrorString(0, "Occluder_K %s: visibility table of %u bytes is no whole table, dropped",
+    ConsoleSink_K::PrintErrorString(0, "Occluder_K %s: visibility table of %u bytes is no whole table, dropped",
                                 GetDebugName(), bytes);
     table_.SetSize(0, false);
     in.Skip(bytes);
@@ -183,7 +183,7 @@ void Occluder_K::Load(void** cursor) {
     for (long j = 0; j < zones_[z].nbEdges; ++j)
       if ((GetEdgeKind(zones_[z], j) & 1) && GetNeighbour(z, j) < 0) ++badOpenings;
   if (badOpenings)
-    Console_K::PrintErrorString(0, "Occluder_K %s: %ld openings lead to no zone and stand as walls", GetDebugName(),
+    ConsoleSink_K::PrintErrorString(0, "Occluder_K %s: %ld openings lead to no zone and stand as walls", GetDebugName(),
                                 badOpenings);
 }
 
@@ -196,9 +196,9 @@ long Occluder_K::GetNeighbour(long zone, long j) const {
 }
 
 void Occluder_K::ReportOnce(uint32_t& frame, const char* what) {
-  if (frame == gData.FrameCount) return;
-  frame = gData.FrameCount;
-  Console_K::PrintErrorString(0, "Occluder_K %s: %s", GetDebugName(), what);
+  if (frame == gCore->FrameCount) return;
+  frame = gCore->FrameCount;
+  ConsoleSink_K::PrintErrorString(0, "Occluder_K %s: %s", GetDebugName(), what);
 }
 
 // ------------------------------------------------------------- point tests

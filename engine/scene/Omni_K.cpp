@@ -5,9 +5,9 @@
 
 #include "engine/core/ClassManager_K.h"
 #include "engine/core/Exception_K.h"
-#include "engine/core/SystemDatas_K.h"
-#include "engine/program/Console_K.h"
-#include "engine/program/Globals.h"
+#include "engine/render/SystemDatas_K.h"
+#include "engine/core/ConsoleSink_K.h"
+#include "engine/core/CoreGlobals_K.h"
 #include "engine/render/DrawInfo_K.h"
 #include "engine/scene/Node_K.h"
 #include "engine/scene/RecordCursor_K.h"
@@ -79,7 +79,7 @@ Omni_K::Omni_K() {
   flags_ &= 0xFFF001EFu;
   bSphere_ = Sphere_K(Vec3f(0, 0, 0), 1.0f);
   projection.SetIdentity();
-  if (gData.SystemDatas) SetMaterialAnim(gData.SystemDatas->GetDefaultMaterialAnim());
+  if (gCore->SystemDatas) SetMaterialAnim(gCore->SystemDatas->GetDefaultMaterialAnim());
 }
 
 void Omni_K::EndLoad() {
@@ -88,7 +88,7 @@ void Omni_K::EndLoad() {
   // leaves the default.
   BaseObject_KHdl link;
   link.SetWord(materialAnimLink);
-  if (materialAnimLink && gData.ClassMgr) gData.ClassMgr->UpdateLink(link);
+  if (materialAnimLink && gCore->ClassMgr) gCore->ClassMgr->UpdateLink(link);
   else link.SetNull();
   SetMaterialAnim(link);
 }
@@ -100,19 +100,20 @@ void Omni_K::AfterEndLoad() {
 
 bool Omni_K::MarkHandles() {
   if (!Object_K::MarkHandles()) return false;
-  if (gData.ClassMgr && !materialAnim_.IsNull()) gData.ClassMgr->MarkHandles(materialAnim_);
+  if (gCore->ClassMgr && !materialAnim_.IsNull()) gCore->ClassMgr->MarkHandles(materialAnim_);
   return true;
 }
 
 void Omni_K::SetMaterialAnim(const MaterialAnim_KHdl& anim) {
   materialAnim_ = anim;
   if (!materialAnim_.GetPtr())
-    materialAnim_ = gData.SystemDatas ? gData.SystemDatas->GetDefaultMaterialAnim() : MaterialAnim_KHdl();
+    materialAnim_ = gCore->SystemDatas ? gCore->SystemDatas->GetDefaultMaterialAnim() : MaterialAnim_KHdl();
   MaterialAnim_K* a = materialAnim_.GetPtr();
   material_ = a ? a->GetMaterial() : Material_KHdl();
 }
 
-void Omni_K::UpdateObject(Node_K* node, ObjectDatas_K* datas) {
+void Omni_K::UpdateObject(SpatialNode_K* spatial, ObjectDatas_K* datas) {
+  Node_K* node = spatial ? spatial->AsNode() : nullptr;
   Object_K::UpdateObject(node, datas);
   if (!node) return;
   // Look from the node along its negative z axis (left-handed view).
@@ -153,7 +154,7 @@ void Omni_K::Load(void** cursor) {
   Object_K::Load(cursor);
   RecordCursor_K in(cursor);
   if (!in.Has(kRecordSize + 4)) {
-    Console_K::PrintErrorString(0, "Omni_K %s: the omni record is shorter than %lu bytes", GetDebugName(),
+    ConsoleSink_K::PrintErrorString(0, "Omni_K %s: the omni record is shorter than %lu bytes", GetDebugName(),
                                 kRecordSize + 4);
     return;
   }

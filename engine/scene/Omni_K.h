@@ -47,7 +47,7 @@ class Omni_K : public Object_K {
   bool MarkHandles() override;
   void Draw(DrawInfo_K& info, ObjectDatas_K* datas) override;
   // Rebuilds the projection from the node's world placement.
-  void UpdateObject(Node_K* node, ObjectDatas_K* datas) override;
+  void UpdateObject(SpatialNode_K* spatial, ObjectDatas_K* datas) override;
 
   // Keeps the animation when it names an object, else the system's default
   // one, and takes the animation's material.

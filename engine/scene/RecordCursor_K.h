@@ -8,14 +8,14 @@
 #include "engine/core/ClassManager_K.h"
 #include "engine/core/Math3D_K.h"
 #include "engine/core/Sys_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/CoreGlobals_K.h"
 
 struct RecordCursor_K {
   explicit RecordCursor_K(void** c) : cursor(c) {}
   void** cursor;
   bool ok = true;
 
-  unsigned long Room() const { return gData.ClassMgr ? gData.ClassMgr->LoadRoom(*cursor) : ~0ul; }
+  unsigned long Room() const { return gCore->ClassMgr ? gCore->ClassMgr->LoadRoom(*cursor) : ~0ul; }
   bool Has(unsigned long n) {
     if (ok && Room() < n) ok = false;
     return ok;

@@ -5,8 +5,8 @@
 
 #include "engine/core/ClassManager_K.h"
 #include "engine/core/Sys_K.h"
-#include "engine/program/Console_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/ConsoleSink_K.h"
+#include "engine/core/CoreGlobals_K.h"
 #include "engine/render/Bitmap_K.h"
 #include "engine/scene/RecordCursor_K.h"
 
@@ -72,12 +72,12 @@ void SplineZone_K::Clean() {
 void SplineZone_K::Draw(DrawInfo_K&, ObjectDatas_K*) {}
 
 void SplineZone_K::Load(void** cursor) {
-  ClassManager_K* cm = gData.ClassMgr;
+  ClassManager_K* cm = gCore->ClassMgr;
   Empty();
   auto room = [&] { return cm ? cm->LoadRoom(*cursor) : ~0ul; };
   bool refused = false;
   auto refuse = [&](const char* why) {
-    Console_K::PrintErrorString(0, "SplineZone_K %s: zone map record refused (%s)", GetDebugName(), why);
+    ConsoleSink_K::PrintErrorString(0, "SplineZone_K %s: zone map record refused (%s)", GetDebugName(), why);
     Empty();
     const unsigned long left = room();
     if (left != ~0ul) *cursor = static_cast<unsigned char*>(*cursor) + left;

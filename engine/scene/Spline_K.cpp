@@ -6,8 +6,8 @@
 #include "engine/core/ClassManager_K.h"
 #include "engine/core/Exception_K.h"
 #include "engine/core/Sys_K.h"
-#include "engine/program/Console_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/ConsoleSink_K.h"
+#include "engine/core/CoreGlobals_K.h"
 #include "engine/scene/Node_K.h"
 #include "engine/scene/RecordCursor_K.h"
 
@@ -43,12 +43,12 @@ void Spline_K::Clean() {
 void Spline_K::Draw(DrawInfo_K&, ObjectDatas_K*) {}
 
 void Spline_K::Load(void** cursor) {
-  ClassManager_K* cm = gData.ClassMgr;
+  ClassManager_K* cm = gCore->ClassMgr;
   Empty();
   totalLength_ = 0.0f;
   auto room = [&] { return cm ? cm->LoadRoom(*cursor) : ~0ul; };
   auto refuse = [&](const char* why) {
-    Console_K::PrintErrorString(0, "Spline_K %s: spline record refused (%s)", GetDebugName(), why);
+    ConsoleSink_K::PrintErrorString(0, "Spline_K %s: spline record refused (%s)", GetDebugName(), why);
     Empty();
     totalLength_ = 0.0f;
     // What follows starts at the end of the record.

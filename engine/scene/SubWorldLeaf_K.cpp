@@ -1,13 +1,13 @@
 #include "engine/scene/SubWorldLeaf_K.h"
 
 #include "engine/core/ClassManager_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/CoreGlobals_K.h"
 #include "engine/scene/RecordCursor_K.h"
 
 namespace {
 
 void Resolve(BaseObject_KHdl& h) {
-  if (gData.ClassMgr && !h.IsNull()) gData.ClassMgr->UpdateLink(h);
+  if (gCore->ClassMgr && !h.IsNull()) gCore->ClassMgr->UpdateLink(h);
 }
 
 }  // namespace
@@ -38,7 +38,7 @@ void SubWorldLeaf_K::AfterEndLoad() {
 }
 
 void SubWorldLeaf_K::MarkHandles() {
-  if (!gData.ClassMgr) return;
-  if (!parent.IsNull()) gData.ClassMgr->MarkHandles(parent);
-  if (root.IsValid()) gData.ClassMgr->MarkHandles(root);
+  if (!gCore->ClassMgr) return;
+  if (!parent.IsNull()) gCore->ClassMgr->MarkHandles(parent);
+  if (root.IsValid()) gCore->ClassMgr->MarkHandles(root);
 }

@@ -2,9 +2,9 @@
 
 #include "engine/agents/ABC_ScriptManager.h"
 #include "engine/core/ClassManager_K.h"
-#include "engine/program/Console_K.h"
-#include "engine/program/Game_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/ConsoleSink_K.h"
+#include "engine/scene/SceneGames_K.h"
+#include "engine/core/CoreGlobals_K.h"
 #include "engine/scene/RecordCursor_K.h"
 #include "engine/scene/World_K.h"
 
@@ -14,15 +14,15 @@ uint8_t SubWorld_K::SubWorldDisplaySelection = 0;
 
 namespace {
 
-bool ReadingBigFiles() { return gData.ClassMgr && gData.ClassMgr->IsBigFileRead(); }
+bool ReadingBigFiles() { return gCore->ClassMgr && gCore->ClassMgr->IsBigFileRead(); }
 
 }  // namespace
 
 BaseObject_K* SubWorld_K::NewObject() { return NewObjectOf<SubWorld_K>(); }
 
 SubWorld_K* SubWorld_KHdl::GetPtr() const {
-  if (IsNull() || !gData.ClassMgr) return nullptr;
-  return dynamic_cast<SubWorld_K*>(gData.ClassMgr->GetPtr(*this));
+  if (IsNull() || !gCore->ClassMgr) return nullptr;
+  return dynamic_cast<SubWorld_K*>(gCore->ClassMgr->GetPtr(*this));
 }
 
 SubWorld_K::~SubWorld_K() {
@@ -40,7 +40,7 @@ void SubWorld_K::Load(void** cursor) {
   ok = ok && in.Count(n, 4) && anims_.SetSize(static_cast<long>(n), false);
   for (uint32_t i = 0; ok && i < n; ++i) anims_[i] = in.Link();
   if (ok && in.ok) return;
-  Console_K::PrintErrorString(0, "SubWorld_K %s: the sub-world record does not hold together, sub-world left empty",
+  ConsoleSink_K::PrintErrorString(0, "SubWorld_K %s: the sub-world record does not hold together, sub-world left empty",
                               GetDebugName());
   leaves_.Flush();
   anims_.Flush();
@@ -49,9 +49,9 @@ void SubWorld_K::Load(void** cursor) {
 void SubWorld_K::EndLoad() {
   ResourceObject_K::EndLoad();
   for (long i = 0; i < leaves_.GetSize(); ++i) leaves_[i].EndLoad();
-  if (!gData.ClassMgr) return;
+  if (!gCore->ClassMgr) return;
   for (long i = 0; i < anims_.GetSize(); ++i)
-    if (!anims_[i].IsNull()) gData.ClassMgr->UpdateLink(anims_[i]);
+    if (!anims_[i].IsNull()) gCore->ClassMgr->UpdateLink(anims_[i]);
 }
 
 void SubWorld_K::AfterEndLoad() {
@@ -79,8 +79,8 @@ bool SubWorld_K::MarkHandles() {
 }
 
 void SubWorld_K::UnHide(const Game_KHdl& gameHdl) {
-  Game_K* game = gameHdl.GetPtr();
-  World_K* world = game ? game->GetWorldPtr() : nullptr;
+  SceneGames_K* games = SceneGames_K::Get();
+  World_K* world = games ? games->GetWorld(gameHdl).GetPtr() : nullptr;
   if (!world) return;
   for (long i = 0; i < anims_.GetSize(); ++i)
     if (!anims_[i].IsNull()) world->AddAnimation(anims_[i]);
@@ -96,7 +96,7 @@ void SubWorld_K::UnHide(const Game_KHdl& gameHdl) {
     if (!root->GetParent()) {
       Node_K* parent = leaf.parent.GetPtr();
       if (!parent) {
-        Console_K::PrintErrorString(0, "SubWorld_K %s: leaf %ld has no base-world node to hang under, left out",
+        ConsoleSink_K::PrintErrorString(0, "SubWorld_K %s: leaf %ld has no base-world node to hang under, left out",
                                     GetDebugName(), i);
         continue;
       }
@@ -121,20 +121,20 @@ void SubWorld_K::UnHide(const Game_KHdl& gameHdl) {
   for (long i = 0; i < leaves_.GetSize(); ++i) {
     Node_K* root = joined[i] ? leaves_[i].root.GetPtr() : nullptr;
     if (!root) continue;
-    game->InitAgent(root, true, false);
-    if (gData.ScriptMgr) gData.ScriptMgr->StreamDone(gameHdl, leaves_[i].root);
+    games->InitAgent(gameHdl, root, true, false);
+    if (gCore->ScriptMgr) gCore->ScriptMgr->StreamDone(gameHdl, leaves_[i].root);
   }
 }
 
 void SubWorld_K::Remove(const Game_KHdl& gameHdl) {
-  Game_K* game = gameHdl.GetPtr();
-  World_K* world = game ? game->GetWorldPtr() : nullptr;
+  SceneGames_K* games = SceneGames_K::Get();
+  World_K* world = games ? games->GetWorld(gameHdl).GetPtr() : nullptr;
   const bool bigFile = ReadingBigFiles();
   for (long i = 0; i < leaves_.GetSize(); ++i) {
     SubWorldLeaf_K& leaf = leaves_[i];
     Node_K* root = leaf.root.GetPtr();
     if (!root) continue;
-    if (game) game->ReleaseAgent(root, true, false);
+    if (games) games->ReleaseAgent(gameHdl, root, true, false);
     root->EnableFlag(kNoAgent, true);
     if (bigFile) {
       root->Remove(true, true);

@@ -1,10 +1,10 @@
 #include "engine/scene/Warp_K.h"
 
 #include "engine/core/ClassManager_K.h"
-#include "engine/core/SystemDatas_K.h"
+#include "engine/render/SystemDatas_K.h"
 #include "engine/geometry/Object_K.h"
-#include "engine/program/Console_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/ConsoleSink_K.h"
+#include "engine/core/CoreGlobals_K.h"
 #include "engine/render/DrawInfo_K.h"
 #include "engine/scene/RecordCursor_K.h"
 
@@ -19,11 +19,11 @@ constexpr uint32_t kObjectDrawsItself = 0x20;
 constexpr uint32_t kHiddenInViewport = 0x1000;
 
 void Resolve(BaseObject_KHdl& h) {
-  if (gData.ClassMgr && !h.IsNull()) gData.ClassMgr->UpdateLink(h);
+  if (gCore->ClassMgr && !h.IsNull()) gCore->ClassMgr->UpdateLink(h);
 }
 
 void Mark(const BaseObject_KHdl& h) {
-  if (gData.ClassMgr && !h.IsNull()) gData.ClassMgr->MarkHandles(h);
+  if (gCore->ClassMgr && !h.IsNull()) gCore->ClassMgr->MarkHandles(h);
 }
 
 }  // namespace
@@ -31,8 +31,8 @@ void Mark(const BaseObject_KHdl& h) {
 BaseObject_K* Warp_K::NewObject() { return NewObjectOf<Warp_K>(); }
 
 Warp_K* Warp_KHdl::GetPtr() const {
-  if (IsNull() || !gData.ClassMgr) return nullptr;
-  return dynamic_cast<Warp_K*>(gData.ClassMgr->GetPtr(*this));
+  if (IsNull() || !gCore->ClassMgr) return nullptr;
+  return dynamic_cast<Warp_K*>(gCore->ClassMgr->GetPtr(*this));
 }
 
 Warp_K::~Warp_K() {
@@ -55,7 +55,7 @@ void Warp_K::Load(void** cursor) {
     block_ = b;
     return;
   }
-  Console_K::PrintErrorString(0, "Warp_K %s: the warp record does not hold together, warp left empty", GetDebugName());
+  ConsoleSink_K::PrintErrorString(0, "Warp_K %s: the warp record does not hold together, warp left empty", GetDebugName());
   for (BaseObject_KHdl& f : faceLinks_) f.SetNull();
   root_.SetNull();
   anims_.Flush();
@@ -72,7 +72,7 @@ void Warp_K::AfterEndLoad() {
   // A face object is the material it lends the face; any other kind of
   // object leaves the face without one.
   for (int i = 0; i < kNbFaces; ++i) {
-    BaseObject_K* o = gData.ClassMgr && !faceLinks_[i].IsNull() ? gData.ClassMgr->GetPtr(faceLinks_[i]) : nullptr;
+    BaseObject_K* o = gCore->ClassMgr && !faceLinks_[i].IsNull() ? gCore->ClassMgr->GetPtr(faceLinks_[i]) : nullptr;
     faceMaterials_[i] = dynamic_cast<Material_K*>(o) ? Material_KHdl(o->GetHandle()) : Material_KHdl();
   }
 }
@@ -106,7 +106,7 @@ void Warp_K::Update() {
   if (!root) return;
   if (root->GetFlag() & Node_K::NF_LIGHTING_CHANGED) {
     root->DisableFlag(Node_K::NF_LIGHTING_CHANGED);
-    root->SetLighting(gData.SystemDatas ? gData.SystemDatas->GetDefaultLight() : nullptr, nullptr, false);
+    root->SetLighting(gCore->SystemDatas ? gCore->SystemDatas->GetDefaultLight() : nullptr, nullptr, false);
   }
   if (root->GetFlag() & Node_K::NF_SON_CHANGED) {
     root->Update();

@@ -2,9 +2,16 @@
 
 #include "engine/agents/ABC_ScriptManager.h"
 #include "engine/core/ClassManager_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/CoreGlobals_K.h"
 
-WorldManager_K::WorldManager_K() = default;
+WorldManager_K::WorldManager_K() {
+  HandleManager_K::SetStage(HandleManager_K::kMarkWorlds, [] {
+    if (gCore->WorldMgr) gCore->WorldMgr->MarkHandles();
+  });
+  HandleManager_K::SetStage(HandleManager_K::kAssumeWorlds, [] {
+    if (gCore->WorldMgr) gCore->WorldMgr->Assume();
+  });
+}
 
 WorldManager_K::~WorldManager_K() {
   for (long i = 0; i < mark_; ++i)
@@ -35,7 +42,7 @@ void WorldManager_K::AddWorld(World_KHdl world) {
   }
   if (World_K* w = world.GetPtr())
     if (Node_K* root = w->GetRoot().GetPtr()) root->SetWorldId(static_cast<short>(id), true);
-  if (gData.ScriptMgr) gData.ScriptMgr->WorldAdded(world);
+  if (gCore->ScriptMgr) gCore->ScriptMgr->WorldAdded(world);
 }
 
 void WorldManager_K::RemoveWorld(const World_KHdl& world, bool checkHandles) {
@@ -70,12 +77,13 @@ World_K* WorldManager_K::GetWorld(long id) const { return IsIdUsed(id) ? worlds_
 
 World_KHdl WorldManager_K::GetWorldHdl(long id) const { return IsIdUsed(id) ? worlds_[id] : World_KHdl(); }
 
-World_K* WorldManager_K::WorldOfId(short id) { return gData.WorldMgr ? gData.WorldMgr->GetWorld(id) : nullptr; }
+World_K* WorldManager_K::WorldOfId(short id) { return gCore->WorldMgr ? gCore->WorldMgr->GetWorld(id) : nullptr; }
 
 void WorldManager_K::Assume() {
   for (long id = 0; id < mark_; ++id)
     if (World_K* w = GetWorld(id)) w->Assume();
 }
+
 
 bool WorldManager_K::MarkHandles() {
   for (long id = 0; id < mark_; ++id)

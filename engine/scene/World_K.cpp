@@ -3,9 +3,9 @@
 #include "engine/core/ClassManager_K.h"
 #include "engine/core/Manipulator_K.h"
 #include "engine/geometry/Object_K.h"
-#include "engine/program/Console_K.h"
+#include "engine/core/ConsoleSink_K.h"
 #include "engine/platform/SoundManager_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/CoreGlobals_K.h"
 #include "engine/render/MaterialManager_K.h"
 #include "engine/scene/LodData_K.h"
 #include "engine/scene/Lod_K.h"
@@ -18,11 +18,11 @@ namespace {
 constexpr uint32_t kFlareType = 19;
 
 void Resolve(BaseObject_KHdl& h) {
-  if (gData.ClassMgr && !h.IsNull()) gData.ClassMgr->UpdateLink(h);
+  if (gCore->ClassMgr && !h.IsNull()) gCore->ClassMgr->UpdateLink(h);
 }
 
 void Mark(const BaseObject_KHdl& h) {
-  if (!h.IsNull()) gData.ClassMgr->MarkHandles(h);
+  if (!h.IsNull()) gCore->ClassMgr->MarkHandles(h);
 }
 
 // A stored list of links: the array takes the stored count, new slots null.
@@ -44,13 +44,13 @@ bool LoadLongList(RecordCursor_K& in, DynArray_K<long>& list) {
 }  // namespace
 
 World_K* World_KHdl::GetPtr() const {
-  if (IsNull() || !gData.ClassMgr) return nullptr;
-  return dynamic_cast<World_K*>(gData.ClassMgr->GetPtr(*this));
+  if (IsNull() || !gCore->ClassMgr) return nullptr;
+  return dynamic_cast<World_K*>(gCore->ClassMgr->GetPtr(*this));
 }
 
 ManipulatorSceneDraw_K* ManipulatorSceneDraw_KHdl::GetPtr() const {
-  if (IsNull() || !gData.ClassMgr) return nullptr;
-  return dynamic_cast<ManipulatorSceneDraw_K*>(gData.ClassMgr->GetPtr(*this));
+  if (IsNull() || !gCore->ClassMgr) return nullptr;
+  return dynamic_cast<ManipulatorSceneDraw_K*>(gCore->ClassMgr->GetPtr(*this));
 }
 
 BaseObject_K* World_K::NewObject() { return NewObjectOf<World_K>(); }
@@ -58,7 +58,7 @@ BaseObject_K* World_K::NewObject() { return NewObjectOf<World_K>(); }
 World_K::World_K() = default;
 
 World_K::~World_K() {
-  if (gData.SystemDatas && gameObj_.GetPtr()) gData.SystemDatas->RemoveExtGameObj(gameObj_);
+  if (gCore->SystemDatas && gameObj_.GetPtr()) gCore->SystemDatas->RemoveExtGameObj(gameObj_);
   debugTriangles_.Flush();
   debugLines_.Flush();
   debugLabels_.Flush();
@@ -83,7 +83,7 @@ bool World_K::LoadFixedList(RecordCursor_K& in, BaseObject_KHdl* list, long& cou
   count = 0;
   if (!in.Count(n, 4)) return false;
   if (n > static_cast<uint32_t>(kMaxFixed)) {
-    Console_K::PrintErrorString(0, "World_K %s: %u %s in the record, only the first %ld kept", GetDebugName(), n,
+    ConsoleSink_K::PrintErrorString(0, "World_K %s: %u %s in the record, only the first %ld kept", GetDebugName(), n,
                                 what, kMaxFixed);
   }
   for (uint32_t i = 0; i < n; ++i) {
@@ -103,7 +103,7 @@ bool World_K::LoadSubWorld(RecordCursor_K& in, SubWorldData_K& e) {
   if (!in.Count(n, 1)) return false;
   std::memset(e.name, 0, sizeof e.name);
   if (n > SubWorldData_K::kNameSize) {
-    Console_K::PrintErrorString(0, "World_K %s: sub-world name of %u bytes cut to %lu", GetDebugName(), n,
+    ConsoleSink_K::PrintErrorString(0, "World_K %s: sub-world name of %u bytes cut to %lu", GetDebugName(), n,
                                 SubWorldData_K::kNameSize - 1);
     in.Bytes(e.name, SubWorldData_K::kNameSize - 1);
     in.Skip(n - (SubWorldData_K::kNameSize - 1));
@@ -136,7 +136,7 @@ void World_K::Load(void** cursor) {
   background_[0] = in.Link();
   background_[1] = in.Link();
   if (ok && in.ok) return;
-  Console_K::PrintErrorString(0, "World_K %s: the world record does not hold together, world left empty",
+  ConsoleSink_K::PrintErrorString(0, "World_K %s: the world record does not hold together, world left empty",
                               GetDebugName());
   DropRecord();
 }
@@ -189,7 +189,7 @@ void World_K::EndLoad() {
   Resolve(gameObj_);
   Resolve(background_[0]);
   Resolve(background_[1]);
-  if (gData.SystemDatas && gameObj_.GetPtr()) gData.SystemDatas->AddExtGameObj(gameObj_);
+  if (gCore->SystemDatas && gameObj_.GetPtr()) gCore->SystemDatas->AddExtGameObj(gameObj_);
 }
 
 void World_K::AfterEndLoad() {}
@@ -205,7 +205,7 @@ void World_K::LoadDone() {
       grid->Init(lo, hi, grid->GetWidth(), grid->GetHeight());
     }
   }
-  if (gData.WorldMgr) gData.WorldMgr->AddWorld(World_KHdl(GetHandle()));
+  if (gCore->WorldMgr) gCore->WorldMgr->AddWorld(World_KHdl(GetHandle()));
   NoClippingRoot(root_, true);
   if (Node_K* root = root_.GetPtr()) root->EnableFlag(Node_K::NF_LIGHTING_CHANGED);
   UpdateLighting(true);
@@ -234,7 +234,7 @@ bool World_K::MarkHandles() {
                                    static_cast<const SeadHandle_K*>(&collisionGrid_)})
     for (long i = 0; i < grid->GetEntryCount(); ++i) {
       const SeadEntry_K& e = grid->GetEntry(i);
-      if (e.cell >= 0 && e.node) Mark(e.node->GetNodeHdl());
+      if (e.cell >= 0 && e.node) Mark(e.node->AsNode()->GetNodeHdl());
     }
   return true;
 }
@@ -251,7 +251,7 @@ void World_K::Update(float dt) {
 void World_K::Reset() {
   ResetAnimFrames();
   UpdateLighting(false);
-  if (gData.MaterialMgr) gData.MaterialMgr->Reset();
+  if (gCore->MaterialMgr) gCore->MaterialMgr->Reset();
   for (long i = 0; i < graphs_.GetSize(); ++i)
     if (Graph_K* g = graphs_[i].GetPtr()) g->Reset();
   for (long i = 0; i < nbCameraZones_; ++i)
@@ -440,7 +440,7 @@ bool World_K::RemoveAnimation(const AnimFrame_KHdl& anim) {
   const long i = anims_.Contains(anim);
   if (anim.IsNull() || i < 0) return false;
   if (AnimFrame_K* a = anim.GetPtr())
-    if (gData.SoundMgr) gData.SoundMgr->StopSoundOnNode(a->GetNode(), false);
+    if (gCore->SoundMgr) gCore->SoundMgr->StopSoundOnNode(a->GetNode(), false);
   anims_.Remove(i);
   return true;
 }
@@ -464,7 +464,7 @@ void World_K::UpdateLighting(bool initial) {
   Node_K* root = root_.GetPtr();
   if (!root || !(root->GetFlag() & Node_K::NF_LIGHTING_CHANGED)) return;
   LightData_K* light = initial ? nullptr : root->GetFirstDLight();
-  if (!light && gData.SystemDatas) light = gData.SystemDatas->GetDefaultLight();
+  if (!light && gCore->SystemDatas) light = gCore->SystemDatas->GetDefaultLight();
   HFogData_K* fog = initial ? nullptr : root->GetFirstHFog();
   root->SetLighting(light, fog, false);
   root->DisableFlag(Node_K::NF_LIGHTING_CHANGED);
@@ -864,7 +864,7 @@ void DrawOne(DrawInfo_K& info, Node_K* node, Object_K* object, ObjectDatas_K* da
   info.fog = node->GetHFog();
   info.factor = 1.0f;
   if (object->GetFlags() & Object_K::OF_DRAW) ChooseOmnis(info, node, omnis, nbOmnis);
-  if (Renderer_K* r = gData.MainRdr)
+  if (Renderer_K* r = gCore->MainRdr)
     r->DrawObject(info, object, datas);
   else
     Object_K::DrawNode(info, object, datas);
@@ -917,7 +917,7 @@ void World_K::DrawObjects(DrawInfo_K& info) {
   OmniFrust_K omnis[DrawInfo_K::kMaxOmnis];
   long nbOmnis = 0;
 
-  const bool freeze = (gData.ProgramFlags & PF_FREEZE_CULLING) != 0;
+  const bool freeze = (gCore->ProgramFlags & PF_FREEZE_CULLING) != 0;
   if (freeze && savable && savedZones_[vp].GetSize() > 0) {
     for (long i = 0; i < savedZones_[vp].GetSize(); ++i)
       if (Node_K* n = savedZones_[vp][i].node) draw.AddNode(n);
@@ -969,7 +969,7 @@ void World_K::DrawObjects(DrawInfo_K& info) {
 }
 
 void World_K::Draw(DrawInfo_K& info) {
-  Renderer_K* r = gData.MainRdr;
+  Renderer_K* r = gCore->MainRdr;
   const Color yellow(0.5f, 0.5f, 0.0f, 1.0f);
   if (!(flags_ & WF_NOT_DRAWN)) {
     if (r) r->PushSo(0);
@@ -977,11 +977,11 @@ void World_K::Draw(DrawInfo_K& info) {
     if (Warp_K* w = warp_.GetPtr()) w->Draw(info);
     if (info.cameraNode) info.cameraPos = Vec4f(info.cameraNode->GetWorldTranslation());
     if (info.camera) {
-      const long entry = gData.MatrixBuffer ? gData.MatrixBuffer->GetCurrentEntry() : 0;
+      const long entry = gCore->MatrixBuffer ? gCore->MatrixBuffer->GetCurrentEntry() : 0;
       info.viewMatrix = info.camera->GetInverseViewMatrix(entry);
     }
     if (r) r->PushSo(1);
-    info.drawContext = drawContext_.IsNull() || !gData.ClassMgr ? nullptr : gData.ClassMgr->GetPtr(drawContext_);
+    info.drawContext = drawContext_.IsNull() || !gCore->ClassMgr ? nullptr : gCore->ClassMgr->GetPtr(drawContext_);
     for (const BaseObject_KHdl& h : background_) {
       if (Object_K* o = Object_KHdl(h).GetPtr())
         o->Draw(info, nullptr);
@@ -990,7 +990,7 @@ void World_K::Draw(DrawInfo_K& info) {
     }
     DrawObjects(info);
   }
-  const uint32_t pf = gData.ProgramFlags;
+  const uint32_t pf = gCore->ProgramFlags;
   if (r && !info.occluded && (pf & PF_SHOW_NO_OCCLUSION) && !(pf & PF_HIDE_DEBUG_TEXTS))
     r->DrawString(Vec2f(static_cast<float>(info.x) + static_cast<float>(info.width) * 0.25f,
                         static_cast<float>(info.y) + 10.0f),
@@ -1021,11 +1021,11 @@ void World_K::Draw(DrawInfo_K& info) {
 }
 
 BaseObject_K* World_K::GetDrawData() const {
-  return drawContext_.IsNull() || !gData.ClassMgr ? nullptr : gData.ClassMgr->GetPtr(drawContext_);
+  return drawContext_.IsNull() || !gCore->ClassMgr ? nullptr : gCore->ClassMgr->GetPtr(drawContext_);
 }
 
 void World_K::DrawSubWorldMap(DrawInfo_K& info) {
-  Renderer_K* r = gData.MainRdr;
+  Renderer_K* r = gCore->MainRdr;
   const long n = subWorlds_.GetSize();
   if (n <= 0 || !info.camera) return;
   long& sel = SubWorld_K::SubWorldDisplayID;

@@ -12,7 +12,7 @@
 #include "engine/core/BoundingVolume_K.h"
 #include "engine/core/DynArray_K.h"
 #include "engine/core/StaticArray_K.h"
-#include "engine/core/SystemDatas_K.h"
+#include "engine/render/SystemDatas_K.h"
 #include "engine/geometry/ClingLineResult_K.h"
 #include "engine/geometry/CollisionReport_K.h"
 #include "engine/geometry/Segment_K.h"
@@ -84,7 +84,7 @@ struct PosName2D_K {
 
 class DrawInfo_K;
 
-class World_K : public ResourceObject_K {
+class World_K : public ResourceObject_K, public SeadWorld_K {
  public:
   enum : uint32_t { WF_NOT_DRAWN = 0x1 };
   static constexpr long kMaxFixed = 8;
@@ -142,7 +142,7 @@ class World_K : public ResourceObject_K {
   SeadHandle_K& CollisionGrid() { return collisionGrid_; }
   // The node every collision zone of this world lists first: the first
   // background object when it is a node; null otherwise.
-  virtual Node_K* GetPermanentNode();
+  Node_K* GetPermanentNode() override;
 
   // Collision queries. The zone forms ask the objects of a caller's zone,
   // filled here from the collision grid; the whole-world forms gather their

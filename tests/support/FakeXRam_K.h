@@ -3,7 +3,7 @@
 // counts how it is used and can refuse to hand the data out.
 #include <vector>
 
-#include "engine/program/XRamManager_K.h"
+#include "engine/core/XRamManager_K.h"
 
 class FakeXRam_K : public XRamManager_K {
  public:

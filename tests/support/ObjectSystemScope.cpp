@@ -4,25 +4,6 @@
 
 #include "engine/program/Globals.h"
 
-long TestLinked_K::live = 0;
-
-namespace {
-void MarkTestRoots(long stage) {
-  if (ObjectSystemScope::RootStage() >= 0 && stage != ObjectSystemScope::RootStage()) return;
-  for (const BaseObject_KHdl& h : ObjectSystemScope::Roots()) gData.ClassMgr->MarkHandles(h);
-}
-}  // namespace
-
-std::vector<BaseObject_KHdl>& ObjectSystemScope::Roots() {
-  static std::vector<BaseObject_KHdl> roots;
-  return roots;
-}
-
-long& ObjectSystemScope::RootStage() {
-  static long stage = -1;
-  return stage;
-}
-
 ObjectSystemScope::ObjectSystemScope() : oldCm_(gData.ClassMgr), oldMm_(gData.ManipulatorMgr), oldCons_(gData.Cons) {
   cons_ = new Console_K();
   gData.Cons = cons_;
@@ -33,7 +14,7 @@ ObjectSystemScope::ObjectSystemScope() : oldCm_(gData.ClassMgr), oldMm_(gData.Ma
   gData.ManipulatorMgr = mm_;
   Roots().clear();
   RootStage() = -1;
-  HandleManager_K::SetRootMarkerForTests(MarkTestRoots);
+  HandleManager_K::SetRootMarkerForTests(CoreScope::MarkTestRoots);
 }
 
 ObjectSystemScope::~ObjectSystemScope() {
@@ -54,12 +35,4 @@ ObjectSystemScope::~ObjectSystemScope() {
 bool ObjectSystemScope::ConsoleSaid(const char* text) const {
   const char* buffer = cons_->GetMessageBuffer();
   return buffer && std::strstr(buffer, text);
-}
-
-BaseObject_K* TestLinked_K::NewObject() { return NewObjectOf<TestLinked_K>(); }
-
-bool TestLinked_K::MarkHandles() {
-  if (!ResourceObject_K::MarkHandles()) return false;
-  for (const BaseObject_KHdl& h : refs) gData.ClassMgr->MarkHandles(h);
-  return true;
 }

@@ -7,29 +7,21 @@
 #include <string>
 #include <vector>
 
-#include "host/os/Options.h"
-
-// A clock for tests: the tick counter reads this value.
-struct FakeClock {
-  static void Install(uint32_t start = 0);
-  static void Uninstall();
-  static void AdvanceSeconds(double s);
-  static void Set(uint32_t ticks);
-  static uint32_t ticks;
-};
+#include "tests/support/CoreFixture.h"
 
 // Puts the global record back to its state at program start.
 void ResetGlobals();
 
-// Host and memory set up as the program entry does, without start-up itself.
-class HostFixture : public ::testing::Test {
+// Host and memory set up as the program entry does, over a fresh global
+// record, without start-up itself.
+class HostFixture : public CoreFixture {
  protected:
-  void SetUp() override;
   void TearDown() override;
+  void SetUp() override;
+  void ResetRecord() override;
   // The program's renderer opens the OpenGL device off-screen (the default in
   // tests is the recording one).
   void UseGlDevice();
-  host::Options options;
 };
 
 // HostFixture plus the console, ProgramInit and CloseProgram.

@@ -1,7 +1,7 @@
 #include "tests/support/RtcFixture.h"
 
 #include "engine/core/ClassManager_K.h"
-#include "engine/core/SystemDatas_K.h"
+#include "engine/render/SystemDatas_K.h"
 #include "engine/program/Console_K.h"
 #include "engine/program/GameManager_K.h"
 #include "engine/program/Globals.h"

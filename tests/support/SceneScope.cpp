@@ -32,7 +32,8 @@ long RecordingWorld::Listed(const SeadHandle_K& grid) {
 
 BaseObject_K* TestObject_K::NewObject() { return NewObjectOf<TestObject_K>(); }
 
-void TestObject_K::UpdateObject(Node_K* node, ObjectDatas_K* datas) {
+void TestObject_K::UpdateObject(SpatialNode_K* spatial, ObjectDatas_K* datas) {
+  Node_K* node = spatial ? spatial->AsNode() : nullptr;
   Object_K::UpdateObject(node, datas);
   ++updates;
   updatedNodes.push_back(NameOf(node));

@@ -34,7 +34,7 @@ class TestObject_K : public Object_K {
  public:
   static BaseObject_K* NewObject();
   TestObject_K() { bSphere_.radius = 1.0f; }
-  void UpdateObject(Node_K* node, ObjectDatas_K* datas) override;
+  void UpdateObject(SpatialNode_K* spatial, ObjectDatas_K* datas) override;
   long updates = 0;
   std::vector<std::string> updatedNodes;
 };

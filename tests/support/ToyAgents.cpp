@@ -71,7 +71,7 @@ long ToyAgent_K::Count(behavior_state_type code, ABC_Behavior* rec) {
 
 BaseObject_K* FakeStreamFile_K::NewObject() { return NewObjectOf<FakeStreamFile_K>(); }
 
-void FakeStreamFile_K::Start(const char* discPath, const StreamAgent_KHdl& a) {
+void FakeStreamFile_K::Start(const char* discPath, const BaseObject_KHdl& a) {
   path = discPath;
   agent = a;
   ++starts;

@@ -70,7 +70,7 @@ class FakeStreamFile_K : public BaseObject_K, public StreamReader_K {
   static BaseObject_K* NewObject();
   FakeStreamFile_K() { ++live; }
   ~FakeStreamFile_K() override { --live; }
-  void Start(const char* discPath, const StreamAgent_KHdl& agent) override;
+  void Start(const char* discPath, const BaseObject_KHdl& agent) override;
   void Resume() override { ++resumes; error = 0; }
   void Abort() override { aborted = true; }
   long GetError() const override { return error; }

@@ -1,7 +1,7 @@
 #include "engine/render/gc/FlareDataGC_K.h"
 
 #include "engine/core/ClassManager_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/CoreGlobals_K.h"
 #include "engine/render/Flare_K.h"
 #include "host/gfx/Gfx.h"
 
@@ -51,7 +51,7 @@ void FlareDataGC_K::UpdatePointers(Object_K* object, long) {
 
 void FlareDataGC_K::Clone(ObjectDatas_KHdl& target, const Object_KHdl& object) {
   static const Name_K kClass("FlareData_K");
-  if (gData.ClassMgr) target = gData.ClassMgr->NewObject(kClass, Name);
+  if (gCore->ClassMgr) target = gCore->ClassMgr->NewObject(kClass, Name);
   ObjectDatas_K::Clone(target, object);
   if (ObjectDatas_K* copy = target.GetPtr()) copy->UpdatePointers(object.GetPtr(), 0);
 }

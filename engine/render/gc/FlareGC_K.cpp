@@ -1,7 +1,7 @@
 #include "engine/render/gc/FlareGC_K.h"
 
 #include "engine/core/ClassManager_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/CoreGlobals_K.h"
 #include "engine/render/DrawInfo_K.h"
 #include "engine/render/Renderer_K.h"
 #include "engine/render/gc/FlareDataGC_K.h"
@@ -32,7 +32,7 @@ BaseObject_K* FlareGC_K::NewObject() { return NewObjectOf<FlareGC_K>(); }
 
 void FlareGC_K::Draw(DrawInfo_K& info, ObjectDatas_K* datas) {
   if (!IsEnabled()) return;
-  Renderer_K* rdr = gData.MainRdr;
+  Renderer_K* rdr = gCore->MainRdr;
   const Node_K* node = info.node;
   if (!rdr || !node) return;
   const Mat4x4& C = info.viewMatrix;

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "engine/core/Exception_K.h"
-#include "engine/program/Console_K.h"
+#include "engine/core/ConsoleSink_K.h"
 #include "engine/render/DrawInfo_K.h"
 #include "engine/render/Viewport_K.h"
 #include "engine/render/gc/GCRenderer_K.h"
@@ -48,7 +48,7 @@ uint32_t GCRenderer_K::DepthKey(float depth) {
 
 void GCRenderer_K::PushDo(unsigned char level) {
   if (level >= kNbLevels) {
-    Console_K::PrintErrorString(0, "GCRenderer_K: order level %u is past the last level; drawn at level %d",
+    ConsoleSink_K::PrintErrorString(0, "GCRenderer_K: order level %u is past the last level; drawn at level %d",
                                 static_cast<unsigned>(level), kNbLevels - 1);
     level = kNbLevels - 1;
   }

@@ -4,10 +4,10 @@
 // of mip levels.
 #include <cmath>
 
-#include "engine/core/SystemDatas_K.h"
+#include "engine/render/SystemDatas_K.h"
 #include "engine/core/Timer_K.h"
 #include "engine/core/Trigo_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/CoreGlobals_K.h"
 #include "engine/render/DrawInfo_K.h"
 #include "engine/render/Material_K.h"
 #include "engine/render/gc/GCRenderer_K.h"
@@ -179,7 +179,7 @@ void GCRenderer_K::EffectFans(const Material_K* m, long segments, const float* w
 }
 
 void GCRenderer_K::SpecialWarpZone(DrawInfo_K&) {
-  const Material_K* m = gData.SystemDatas ? gData.SystemDatas->GetSonarMaterial().GetPtr() : nullptr;
+  const Material_K* m = gCore->SystemDatas ? gCore->SystemDatas->GetSonarMaterial().GetPtr() : nullptr;
   if (!device_ || !m) return;
   const float t = GetAbsoluteTime();
   float wobble[31];
@@ -190,7 +190,7 @@ void GCRenderer_K::SpecialWarpZone(DrawInfo_K&) {
 }
 
 void GCRenderer_K::RadialMBlur(DrawInfo_K&) {
-  const Material_K* m = gData.SystemDatas ? gData.SystemDatas->GetRadialMBlurMaterial().GetPtr() : nullptr;
+  const Material_K* m = gCore->SystemDatas ? gCore->SystemDatas->GetRadialMBlurMaterial().GetPtr() : nullptr;
   if (!device_ || !m) return;
   static constexpr float kScales[4] = {0.975f, 0.95f, 0.925f, 0.9f};
   EffectFans(m, 10, nullptr, kScales);

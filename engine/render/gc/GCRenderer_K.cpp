@@ -7,9 +7,9 @@
 #include <thread>
 
 #include "engine/core/Exception_K.h"
-#include "engine/core/SystemDatas_K.h"
-#include "engine/program/Console_K.h"
-#include "engine/program/Globals.h"
+#include "engine/render/SystemDatas_K.h"
+#include "engine/core/ConsoleSink_K.h"
+#include "engine/core/CoreGlobals_K.h"
 #include "engine/render/Bitmap_K.h"
 #include "engine/render/DrawInfo_K.h"
 #include "engine/render/Material_K.h"
@@ -33,7 +33,7 @@ constexpr uint32_t kTexMtx0 = 30;  // the material's texture matrix
 constexpr uint32_t kTexMtx1 = 33;  // the object's position matrix, for projected textures
 constexpr float kPi = 3.14159265358979f;
 
-void ReportToConsole(const char* message) { Console_K::PrintErrorString(0, "Graphics: %s", message); }
+void ReportToConsole(const char* message) { ConsoleSink_K::PrintErrorString(0, "Graphics: %s", message); }
 
 // The video's retrace as a clock at the video rate.
 uint32_t ClockRetraces(long freq) {
@@ -104,9 +104,9 @@ GCRenderer_K::GCRenderer_K() {
 GCRenderer_K::~GCRenderer_K() {
   // The textures live on the device that closes with the renderer: every slot
   // is given up first, so that no bitmap keeps one.
-  if (gData.TextureMgr && device_) {
-    gData.TextureMgr->BeginRender();
-    gData.TextureMgr->Minimize();
+  if (gCore->TextureMgr && device_) {
+    gCore->TextureMgr->BeginRender();
+    gCore->TextureMgr->Minimize();
   }
   draw2D_.Shut();
   device_.reset();
@@ -141,7 +141,7 @@ bool GCRenderer_K::Init(long w, long h) {
   std::string error;
   device_ = gx::Open(params, &error);
   if (!device_) {
-    Console_K::PrintErrorString(0, "GCRenderer_K: the graphics device cannot be opened: %s", error.c_str());
+    ConsoleSink_K::PrintErrorString(0, "GCRenderer_K: the graphics device cannot be opened: %s", error.c_str());
     return false;
   }
   // The video's render mode is the device's frame: one progressive field of
@@ -182,7 +182,7 @@ void GCRenderer_K::BeginRender() {
   blendOp_ = 0xFFFFFFFF;
   renderContext_ = 0xFFFFFFFF;
   retraceAtBegin_ = RetraceCount();
-  if (gData.TextureMgr) gData.TextureMgr->BeginRender();
+  if (gCore->TextureMgr) gCore->TextureMgr->BeginRender();
   InitRenderStates();
   draw2D_.Begin();
 }
@@ -191,9 +191,9 @@ void GCRenderer_K::EndRender(float dt) {
   draw2D_.End(*this);
   if (device_) device_->Flush();
   draw3D_.EndRender();
-  if (gData.TextureMgr) {
+  if (gCore->TextureMgr) {
     long a = 0, b = 0;
-    gData.TextureMgr->EndRender(a, b);
+    gCore->TextureMgr->EndRender(a, b);
     SetLightCache2(CacheState_K{static_cast<unsigned long>(a), static_cast<unsigned long>(b),
                                 static_cast<unsigned long>(b)});
   }
@@ -205,7 +205,7 @@ void GCRenderer_K::EndRender(float dt) {
   device_->CopyDisp(true);
   device_->DrawDone();
   const bool vsync = IsEffectFlag(kVSync) != 0;
-  const bool twoFrames = (gData.PlatformFlags & kTwoFrames) != 0;
+  const bool twoFrames = (gCore->PlatformFlags & kTwoFrames) != 0;
   const bool window = device_->GetKind() == gx::Kind::Window;
   // A window waits for the retrace in its swap.
   if (window) device_->SetSwapInterval(vsync ? (twoFrames ? 2 : 1) : 0);
@@ -236,7 +236,7 @@ void GCRenderer_K::ReadFrameRow(long y, uint8_t* bgr) {
 }
 
 long GCRenderer_K::Minimize() {
-  if (gData.TextureMgr) gData.TextureMgr->Minimize();
+  if (gCore->TextureMgr) gCore->TextureMgr->Minimize();
   records_.Minimize();
   draw2D_.Minimize();
   return 1;
@@ -384,7 +384,7 @@ void GCRenderer_K::SetLocal2Cam(const Mat4x4& m, unsigned long id) {
 void GCRenderer_K::SetActiveMaterial(Material_K* material) {
   if (!material) {
     // The blank material; when the system data has none, nothing is set.
-    material = gData.SystemDatas ? gData.SystemDatas->GetDefaultMaterial().GetPtr() : nullptr;
+    material = gCore->SystemDatas ? gCore->SystemDatas->GetDefaultMaterial().GetPtr() : nullptr;
     if (!material) return;
   }
   for (float& f : colorFactors_) f = 1.0f;
@@ -396,11 +396,11 @@ void GCRenderer_K::SetMaterial(Material_K* material, long channel) {
   const uint32_t flags = material->GetRenderFlags();
   if (material != material_) {
     Bitmap_K* texture = material->GetBitmap(0).GetPtr();
-    if ((gData.ProgramFlags & kProgramNoTexture) && gData.SystemDatas)
-      texture = gData.SystemDatas->GetWhiteTexture().GetPtr();
+    if ((gCore->ProgramFlags & kProgramNoTexture) && gCore->SystemDatas)
+      texture = gCore->SystemDatas->GetWhiteTexture().GetPtr();
     SetActiveTextureSlot(0, texture);
-    if (texture && gData.TextureMgr)
-      gData.TextureMgr->LoadTexture(texture, (flags & Material_K::RF_CLAMP_S) ? gx::kClamp : gx::kRepeat,
+    if (texture && gCore->TextureMgr)
+      gCore->TextureMgr->LoadTexture(texture, (flags & Material_K::RF_CLAMP_S) ? gx::kClamp : gx::kRepeat,
                                     (flags & Material_K::RF_CLAMP_T) ? gx::kClamp : gx::kRepeat, 0);
     // The transform transposed for column vectors, without translation.
     float t[3][4];
@@ -428,17 +428,17 @@ void GCRenderer_K::SetMaterial(Material_K* material, long channel) {
 
 void GCRenderer_K::SetActiveTexture(Bitmap_K* bitmap, long stage) {
   SetActiveTextureSlot(stage, bitmap);
-  if (bitmap && gData.TextureMgr) gData.TextureMgr->LoadTexture(bitmap, gx::kRepeat, gx::kRepeat, 0);
+  if (bitmap && gCore->TextureMgr) gCore->TextureMgr->LoadTexture(bitmap, gx::kRepeat, gx::kRepeat, 0);
 }
 
 void GCRenderer_K::SetTexture(Bitmap_K* bitmap, long wrapS, long wrapT, long map) {
-  if (bitmap && gData.TextureMgr)
-    gData.TextureMgr->LoadTexture(bitmap, static_cast<uint8_t>(wrapS), static_cast<uint8_t>(wrapT),
+  if (bitmap && gCore->TextureMgr)
+    gCore->TextureMgr->LoadTexture(bitmap, static_cast<uint8_t>(wrapS), static_cast<uint8_t>(wrapT),
                                   static_cast<uint8_t>(map));
 }
 
 void GCRenderer_K::FreeTexture(short id) {
-  if (gData.TextureMgr && id >= 0) gData.TextureMgr->RemoveTexture(static_cast<unsigned long>(id));
+  if (gCore->TextureMgr && id >= 0) gCore->TextureMgr->RemoveTexture(static_cast<unsigned long>(id));
 }
 
 // ------------------------------------------------------------------ state words
@@ -633,7 +633,7 @@ void GCRenderer_K::SetRenderContext(unsigned long context) {
       Stage(d, 0, 0, 0, kColor0A0, {Z, kCcRasC, kCcTexC, Z}, {ZA, kCaRasA, kCaKonst, ZA}, kTs2);
       Stage(d, 1, 0, 0, kColor0A0, {kCcC1, Z, Z, kCcCPrev}, {ZA, ZA, ZA, kCaKonst}, kTs1, kTevSub);
       Stage(d, 2, N, N, kColorNull, {Z, kCcCPrev, kCcC2, Z}, {ZA, ZA, ZA, kCaKonst});
-      const Material_K* bloom = gData.SystemDatas ? gData.SystemDatas->GetBloomMaterial().GetPtr() : nullptr;
+      const Material_K* bloom = gCore->SystemDatas ? gCore->SystemDatas->GetBloomMaterial().GetPtr() : nullptr;
       const Vec3f c = bloom ? bloom->GetDiffuse() : Vec3f(0, 0, 0);
       const float alpha = bloom ? bloom->GetOpacity() : 0.0f;
       SetTevColor(kTevReg1, Rgba8{ToByte(c.x), ToByte(c.y), ToByte(c.z), 255});

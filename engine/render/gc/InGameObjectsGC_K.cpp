@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "engine/core/ClassManager_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/CoreGlobals_K.h"
 #include "engine/render/gc/GCRenderer_K.h"
 #include "engine/scene/Mat4x4Buffer_K.h"
 
@@ -14,14 +14,14 @@ void InGameObjectsGC_K::Draw(const Viewport_K* vp) {
   long x, y, w, h;
   float ex, ey, a, b;
   if (!GetInGameVpDrawParams(vp, x, y, w, h, ex, ey, a, b)) return;
-  auto* r = dynamic_cast<GCRenderer_K*>(gData.MainRdr);
+  auto* r = dynamic_cast<GCRenderer_K*>(gCore->MainRdr);
   host::gfx::Device* d = r ? r->GetDevice() : nullptr;
   Camera_K* cam = camera_.GetPtr();
   if (!d || !cam || !(ex > 0.0f) || !(ey > 0.0f)) return;
   d->DrawDone();
   r->ClearZBuffer(x, y, w, h);
   cam->UpdateObject(cameraNode_.GetPtr(), nullptr);
-  r->SetWorldToCam(cam->GetInverseViewMatrix(gData.MatrixBuffer ? gData.MatrixBuffer->GetCurrentEntry() : 0));
+  r->SetWorldToCam(cam->GetInverseViewMatrix(gCore->MatrixBuffer ? gCore->MatrixBuffer->GetCurrentEntry() : 0));
   const float n = cam->GetNearClip(), f = cam->GetFarClip();
   float m[4][4];
   std::memset(m, 0, sizeof m);

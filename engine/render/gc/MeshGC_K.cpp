@@ -6,8 +6,8 @@
 #include "engine/core/ClassManager_K.h"
 #include "engine/geometry/BoundedCursor_K.h"
 #include "engine/geometry/MeshServices_K.h"
-#include "engine/program/Console_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/ConsoleSink_K.h"
+#include "engine/core/CoreGlobals_K.h"
 #include "engine/render/DrawInfo_K.h"
 #include "engine/render/Material_K.h"
 #include "engine/render/gc/GCRenderer_K.h"
@@ -28,7 +28,7 @@ BaseObject_K* MeshGC_K::NewObject() { return NewObjectOf<MeshGC_K>(); }
 
 MeshGC_K::~MeshGC_K() { FreeConsole(); }
 
-GCRenderer_K* MeshGC_K::Renderer() { return dynamic_cast<GCRenderer_K*>(gData.MainRdr); }
+GCRenderer_K* MeshGC_K::Renderer() { return dynamic_cast<GCRenderer_K*>(gCore->MainRdr); }
 
 void MeshGC_K::ChooseOmnis(DrawInfo_K& info, const Box_K& box, uint32_t include) {
   long chosen[Omni_K::kMaxPerObject] = {};
@@ -50,7 +50,7 @@ void MeshGC_K::Load(void** cursor) {
   FreeConsole();
   reportedGroup_ = false;
   Mesh_K::Load(cursor);
-  BoundedCursor_K in(cursor, gData.ClassMgr);
+  BoundedCursor_K in(cursor, gCore->ClassMgr);
   // A mesh written without the console's part draws nothing.
   if (in.Room() == 0) return;
   const char* why = "";
@@ -61,7 +61,7 @@ void MeshGC_K::Load(void** cursor) {
 }
 
 bool MeshGC_K::LoadConsole(void** cursor, const char*& why) {
-  BoundedCursor_K in(cursor, gData.ClassMgr);
+  BoundedCursor_K in(cursor, gCore->ClassMgr);
   const uint32_t nbUV = in.U32();
   if (!in.ok || nbUV > kMaxElements || !in.Has(2ull * nbUV)) return why = "texture coordinates past the record", false;
   if (!uvs16_.SetSize(nbUV, false)) return why = "no memory for the texture coordinates", false;
@@ -147,7 +147,7 @@ bool MeshGC_K::DrawWithMaterials(DrawInfo_K&, StreamList_K& stream, ColMaterialA
       if (!m) {
         if (!reportedGroup_) {
           reportedGroup_ = true;
-          Console_K::PrintErrorString(0, "Mesh_K %s: group %ld names material %ld of %ld, which is none; not drawn",
+          ConsoleSink_K::PrintErrorString(0, "Mesh_K %s: group %ld names material %ld of %ld, which is none; not drawn",
                                       GetDebugRscName(), i, index, materials.GetSize());
         }
         continue;

@@ -1,8 +1,8 @@
 #include "engine/render/gc/RotShapeGC_K.h"
 
 #include "engine/core/ClassManager_K.h"
-#include "engine/program/Console_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/ConsoleSink_K.h"
+#include "engine/core/CoreGlobals_K.h"
 #include "engine/render/DrawInfo_K.h"
 #include "engine/render/Material_K.h"
 #include "engine/render/Renderer_K.h"
@@ -42,7 +42,7 @@ void RotShapeGC_K::BuildDisplayLists() {
   const long n = GetNbDrawnPoints();
   if (GetElements().GetSize() > kMaxPoints && !reportedSize_) {
     reportedSize_ = true;
-    Console_K::PrintErrorString(0, "RotShape_K %s: %ld points, more than the %ld a shape can draw; the first %ld are drawn",
+    ConsoleSink_K::PrintErrorString(0, "RotShape_K %s: %ld points, more than the %ld a shape can draw; the first %ld are drawn",
                                 GetDebugRscName(), GetElements().GetSize(), kMaxPoints, kMaxPoints);
   }
   if (!lists_.SetSize(n, false)) return;
@@ -68,7 +68,7 @@ void RotShapeGC_K::Draw(DrawInfo_K& info, ObjectDatas_K* datas) {
   RotShape_K::Draw(info, datas);
   if (info.factor < 0.01f) return;
   auto* data = dynamic_cast<RotShapeGCData_K*>(datas);
-  Renderer_K* rdr = gData.MainRdr;
+  Renderer_K* rdr = gCore->MainRdr;
   if (!data || !rdr) return;
 
   const Vec3f U = info.viewMatrix.GetRow3(1);

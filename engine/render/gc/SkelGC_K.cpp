@@ -2,11 +2,11 @@
 
 #include "engine/core/ClassManager_K.h"
 #include "engine/core/Exception_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/CoreGlobals_K.h"
 
 BaseObject_K* SkelGC_K::NewObject() { return NewObjectOf<SkelGC_K>(); }
 
-SkelGC_K::SkelGC_K() : lastFrame_(gData.FrameCount - 1) {}
+SkelGC_K::SkelGC_K() : lastFrame_(gCore->FrameCount - 1) {}
 
 SkelGC_K::~SkelGC_K() {
   matrices_.Flush();
@@ -55,8 +55,8 @@ bool SkelGC_K::GetSkinTransform(long i, Mat4x4& out) const {
 }
 
 void SkelGC_K::Draw(DrawInfo_K&) {
-  if (lastFrame_ == gData.FrameCount) return;
-  lastFrame_ = gData.FrameCount;
+  if (lastFrame_ == gCore->FrameCount) return;
+  lastFrame_ = gCore->FrameCount;
   ComputeMatrices();
 }
 

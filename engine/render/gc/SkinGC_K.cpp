@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "engine/core/ClassManager_K.h"
-#include "engine/program/Console_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/ConsoleSink_K.h"
+#include "engine/core/CoreGlobals_K.h"
 #include "engine/render/DrawInfo_K.h"
 #include "engine/render/gc/GCRenderer_K.h"
 #include "engine/render/gc/MeshDataGC_K.h"
@@ -142,7 +142,7 @@ bool SkinGC_K::Inside(long k, long n, const char* what) {
   if (k >= 0 && k < n) return true;
   if (!reported_) {
     reported_ = true;
-    Console_K::PrintErrorString(0, "Skin_K %s: a weight names %s %ld of %ld; such weights are skipped",
+    ConsoleSink_K::PrintErrorString(0, "Skin_K %s: a weight names %s %ld of %ld; such weights are skipped",
                                 GetDebugRscName(), what, k, n);
   }
   return false;

@@ -3,8 +3,8 @@
 #include <atomic>
 
 #include "engine/core/ClassManager_K.h"
-#include "engine/program/Console_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/ConsoleSink_K.h"
+#include "engine/core/CoreGlobals_K.h"
 #include "engine/render/DrawInfo_K.h"
 #include "engine/render/Material_K.h"
 #include "engine/render/Renderer_K.h"
@@ -109,9 +109,9 @@ SurfaceGC_K::~SurfaceGC_K() {
 }
 
 void SurfaceGC_K::FreeSlots() {
-  if (gData.SurfaceCache)
+  if (gCore->SurfaceCache)
     for (long i = 0; i < slots_.GetSize(); ++i)
-      if (slots_[i] != SurfaceCache_K::kNoEntry) gData.SurfaceCache->FreeEntry(slots_[i]);
+      if (slots_[i] != SurfaceCache_K::kNoEntry) gCore->SurfaceCache->FreeEntry(slots_[i]);
 }
 
 void SurfaceGC_K::Load(void** cursor) {
@@ -132,7 +132,7 @@ void SurfaceGC_K::ClearCacheSlot(unsigned short patch) {
 void SurfaceGC_K::ReportOnce(bool& done, const char* what) {
   if (done) return;
   done = true;
-  Console_K::PrintErrorString(0, "Surface_K %s: %s", GetDebugRscName(), what);
+  ConsoleSink_K::PrintErrorString(0, "Surface_K %s: %s", GetDebugRscName(), what);
 }
 
 bool SurfaceGC_K::FillCache(SurfaceCacheGCEntry_K* entry, const Patch& patch) {
@@ -218,8 +218,8 @@ bool SurfaceGC_K::FillCache(SurfaceCacheGCEntry_K* entry, const Patch& patch) {
 void SurfaceGC_K::Draw(DrawInfo_K& info, ObjectDatas_K* datas) {
   Surface_K::Draw(info, datas);
   if (info.factor < 0.01f) return;
-  Renderer_K* rdr = gData.MainRdr;
-  SurfaceCache_K* cache = gData.SurfaceCache;
+  Renderer_K* rdr = gCore->MainRdr;
+  SurfaceCache_K* cache = gCore->SurfaceCache;
   if (!rdr || !cache) return;
   auto* gc = dynamic_cast<GCRenderer_K*>(rdr);
   Node_K* node = info.node;

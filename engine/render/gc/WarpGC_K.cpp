@@ -1,7 +1,7 @@
 #include "engine/render/gc/WarpGC_K.h"
 
 #include "engine/core/ClassManager_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/CoreGlobals_K.h"
 #include "engine/render/DrawInfo_K.h"
 #include "engine/render/Material_K.h"
 #include "engine/render/gc/GCRenderer_K.h"
@@ -60,7 +60,7 @@ void WarpGC_K::BuildDisplayList() {
 }
 
 void WarpGC_K::Draw(DrawInfo_K& info) {
-  auto* rdr = dynamic_cast<GCRenderer_K*>(gData.MainRdr);
+  auto* rdr = dynamic_cast<GCRenderer_K*>(gCore->MainRdr);
   Device* d = rdr ? rdr->GetDevice() : nullptr;
   if (!d) {
     DrawScene(info, info.viewportIndex, info.exclusionBit);
@@ -78,7 +78,7 @@ void WarpGC_K::Draw(DrawInfo_K& info) {
 
   // The world sets the frame's view after the warp: take it from the camera.
   Mat4x4 view = info.viewMatrix;
-  if (info.camera) view = info.camera->GetInverseViewMatrix(gData.MatrixBuffer ? gData.MatrixBuffer->GetCurrentEntry() : 0);
+  if (info.camera) view = info.camera->GetInverseViewMatrix(gCore->MatrixBuffer ? gCore->MatrixBuffer->GetCurrentEntry() : 0);
   Mat4x4 centred = view;
   centred[3][0] = centred[3][1] = centred[3][2] = 0.0f;
   rdr->SetLocal2Cam(centred, 0);

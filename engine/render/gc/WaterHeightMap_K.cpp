@@ -3,7 +3,7 @@
 #include "engine/core/Math3D_K.h"
 #include "engine/core/Timer_K.h"
 #include "engine/core/Trigo_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/CoreGlobals_K.h"
 #include "engine/render/Material_K.h"
 #include "engine/render/Renderer_K.h"
 #include "engine/render/VertexBuffer_K.h"
@@ -21,7 +21,7 @@ WaterHeightRecord_K* Records(VertexBuffer_K* b) {
 MaterialUser_K* WaterHeightMap_K::NewObject() { return new ("Anonymous New", "WaterHeightMap_K", __LINE__) WaterHeightMap_K; }
 
 WaterHeightMap_K::WaterHeightMap_K() {
-  owner_ = gData.MainRdr;
+  owner_ = gCore->MainRdr;
   if (!owner_) return;
   for (VertexBuffer_K*& b : buffers_) {
     b = owner_->CreateVertexBuffer(kBufferSize);
@@ -38,7 +38,7 @@ void WaterHeightMap_K::Flatten(VertexBuffer_K* buffer) {
 
 void WaterHeightMap_K::Release() {
   // A renderer that went (or was replaced) took its buffers with it.
-  if (gData.MainRdr && gData.MainRdr == owner_)
+  if (gCore->MainRdr && gCore->MainRdr == owner_)
     for (VertexBuffer_K* b : buffers_)
       if (b) owner_->DeleteVertexBuffer(b);
   buffers_[0] = buffers_[1] = nullptr;
@@ -46,8 +46,8 @@ void WaterHeightMap_K::Release() {
 }
 
 void WaterHeightMap_K::Update(Material_K* material) {
-  if (lastFrame_ == static_cast<int64_t>(gData.FrameCount)) return;
-  lastFrame_ = gData.FrameCount;
+  if (lastFrame_ == static_cast<int64_t>(gCore->FrameCount)) return;
+  lastFrame_ = gCore->FrameCount;
   if (!material) return;
   const float t = GetAbsoluteTime() * material->GetParams().y;
   const float s = 10.0f * material->GetParamsA().z;

@@ -8,8 +8,8 @@
 #include "engine/core/ClassManager_K.h"
 #include "engine/core/Exception_K.h"
 #include "engine/core/Txt_K.h"
-#include "engine/program/Globals.h"
-#include "tests/support/ObjectSystemScope.h"
+#include "engine/core/CoreGlobals_K.h"
+#include "tests/support/CoreScope.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ class BaseObject_KTest : public ::testing::Test {
     return static_cast<unsigned char*>(cursor) - bytes.data();
   }
 
-  ObjectSystemScope s;
+  CoreScope s;
 };
 
 TEST_F(BaseObject_KTest, LinkStreamIsReadLastIdFirstAndResolvedToHandles) {

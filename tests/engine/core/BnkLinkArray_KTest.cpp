@@ -5,7 +5,7 @@
 
 #include "engine/core/BnkLinkArray_K.h"
 #include "engine/core/Exception_K.h"
-#include "tests/support/ProgramFixture.h"
+#include "tests/support/CoreFixture.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ struct Rec {
   Rec* next = nullptr;
 };
 
-class BnkLinkArrayTest : public HostFixture {};
+class BnkLinkArrayTest : public CoreFixture {};
 
 }  // namespace
 

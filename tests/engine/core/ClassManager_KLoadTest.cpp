@@ -8,10 +8,10 @@
 #include "engine/core/StreamFile_K.h"
 #include "engine/core/StreamManager_K.h"
 #include "engine/core/Txt_K.h"
-#include "engine/program/Globals.h"
-#include "tests/support/LoadingFixture.h"
-#include "tests/support/ObjectSystemScope.h"
-#include "tests/support/ProgramFixture.h"
+#include "engine/core/CoreGlobals_K.h"
+#include "tests/support/CoreLoadingFixture.h"
+#include "tests/support/CoreScope.h"
+#include "tests/support/CoreFixture.h"
 #include "tests/support/TempDisc.h"
 #include "tools/bigfile/BigFileWriter.h"
 
@@ -19,10 +19,10 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-class ClassManagerLoadTest : public LoadingFixture {
+class ClassManagerLoadTest : public CoreLoadingFixture {
  protected:
   void SetUp() override {
-    LoadingFixture::SetUp();
+    CoreLoadingFixture::SetUp();
     scope->cm().RegisterClass("Txt_K", "ResourceObject_K", Txt_K::NewObject);
     scope->cm().RegisterClass("StreamFile_K", "Manipulator_K", StreamFile_K::NewObject);
   }
@@ -52,7 +52,7 @@ Bytes Record(const std::string& cls, const std::string& name, const Bytes& data)
 
 TEST_F(ClassManagerLoadTest, OpenBFWithoutANameDoesNothing) {
   cm().bigFileRead = true;
-  EXPECT_FALSE(gData.Cons->InterpCommand("OpenBF"));
+  EXPECT_FALSE(scope->console().Run("OpenBF"));
   EXPECT_EQ(Reader(), nullptr);
   EXPECT_FALSE(cm().IsBigFileOpened());
 }
@@ -63,30 +63,30 @@ TEST_F(ClassManagerLoadTest, OpenBFOpensThePrefixTheNameAndDrvAndLoadsIt) {
   disc->Write("DATA/LEVEL.DRV", w.Build());
   cm().bigFileRead = true;
   cm().bigFilePrefix.StrCpy("DATA\\");
-  EXPECT_TRUE(gData.Cons->InterpCommand("OpenBF LEVEL"));
+  EXPECT_TRUE(scope->console().Run("OpenBF LEVEL"));
   ASSERT_NE(Reader(), nullptr);
   EXPECT_STREQ(Reader()->GetFileName(), "DATA\\LEVEL.DRV");
-  EXPECT_TRUE(gData.Cons->Flag & 0x20);
+  EXPECT_TRUE(scope->console().flag & 0x20);
   RunReader();
   auto* t = static_cast<Txt_K*>(cm().GetPtr(cm().GetResourceObject("DB:>LEVEL>T")));
   ASSERT_NE(t, nullptr);
   EXPECT_STREQ(t->GetText(), "level text");
-  EXPECT_FALSE(gData.Cons->Flag & 0x20);
+  EXPECT_FALSE(scope->console().flag & 0x20);
 }
 
 TEST_F(ClassManagerLoadTest, TheOpeningCommandsReportAWrongModeAndGoOn) {
   cm().bigFileRead = false;
-  EXPECT_TRUE(gData.Cons->InterpCommand("ForceBF NOTHERE"));
+  EXPECT_TRUE(scope->console().Run("ForceBF NOTHERE"));
   EXPECT_TRUE(scope->ConsoleSaid("No ASCII loading MASTERBF Mode"));
   ASSERT_NE(Reader(), nullptr);
   RunReader();
   EXPECT_TRUE(scope->ConsoleSaid("BigFile not found.."));
-  EXPECT_FALSE(gData.Cons->Flag & 0x20);
+  EXPECT_FALSE(scope->console().flag & 0x20);
 }
 
 TEST_F(ClassManagerLoadTest, CloseBFClearsTheReadingFlag) {
   cm().bigFileReading = true;
-  EXPECT_TRUE(gData.Cons->InterpCommand("CloseBF"));
+  EXPECT_TRUE(scope->console().Run("CloseBF"));
   EXPECT_FALSE(cm().IsBigFileOpened());
 }
 

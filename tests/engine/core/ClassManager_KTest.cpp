@@ -6,8 +6,8 @@
 
 #include "engine/core/ClassManager_K.h"
 #include "engine/core/Exception_K.h"
-#include "engine/program/Globals.h"
-#include "tests/support/ObjectSystemScope.h"
+#include "engine/core/CoreGlobals_K.h"
+#include "tests/support/CoreScope.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ class ClassManager_KTest : public ::testing::Test {
   void TearDown() override { ExceptionLog_K::SetEcho(true); }
   ClassManager_K& cm() { return s.cm(); }
 
-  ObjectSystemScope s;
+  CoreScope s;
 };
 
 TEST_F(ClassManager_KTest, VersionTextAndExtensions) {
@@ -145,7 +145,7 @@ TEST_F(ClassManager_KTest, CloneClassLineNeedsTwoWordsAFreeNameAndAKnownSource) 
       {"CloneClass X Mesh_K", true}, {"CloneClass X Mesh_K", false},      {"CloneClass Mesh_K World_K", false},
       {"CC Y World_K", true},
   };
-  for (const auto& c : cases) EXPECT_EQ(gData.Cons->InterpCommand(c.line), c.ok) << c.line;
+  for (const auto& c : cases) EXPECT_EQ(s.console().Run(c.line), c.ok) << c.line;
   EXPECT_EQ(cm().GetClassDesc(cm().GetClassIndex(Name_K("Y"))).cloneOf, cm().GetClassIndex(Name_K("World_K")));
 }
 

@@ -5,7 +5,7 @@
 
 #include "engine/core/ClassNameResManager_K.h"
 #include "engine/core/Txt_K.h"
-#include "tests/support/ObjectSystemScope.h"
+#include "tests/support/CoreScope.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ class ClassNameResTest : public ::testing::Test {
     EXPECT_FALSE(h.IsNull()) << name;
     return h;
   }
-  ObjectSystemScope scope;
+  CoreScope scope;
   ClassNameResManager_K mgr;
   const Name_K cls{"LOD"}, res{"SKEL"};
 };

@@ -5,20 +5,20 @@
 
 #include "engine/core/FileHdl_K.h"
 #include "engine/core/File_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/CoreGlobals_K.h"
 #include "host/disc/Disc.h"
-#include "tests/support/ProgramFixture.h"
+#include "tests/support/CoreFixture.h"
 #include "tests/support/TempDisc.h"
 
 namespace {
 
 using host::disc::Fault;
 
-class FileHdl_KTest : public HostFixture {
+class FileHdl_KTest : public CoreFixture {
  protected:
   void SetUp() override {
-    HostFixture::SetUp();
-    gData.PlatformFlags = PLF_DISC_ONLY | PLF_NO_LOCAL_COPY;
+    CoreFixture::SetUp();
+    gCore->PlatformFlags = PLF_DISC_ONLY | PLF_NO_LOCAL_COPY;
     disc = std::make_unique<TempDisc>();
     disc->Write("User.tsc", "// start\nPrintMemStatus\n");
     disc->WritePattern("Data/Level.bin", 4096);
@@ -26,7 +26,7 @@ class FileHdl_KTest : public HostFixture {
   void TearDown() override {
     host::disc::ClearFaults();
     disc.reset();
-    HostFixture::TearDown();
+    CoreFixture::TearDown();
   }
   std::unique_ptr<TempDisc> disc;
 };
@@ -75,14 +75,14 @@ TEST_F(FileHdl_KTest, ReadsAtAnyPlaceGiveExactlyTheBytesAskedFor) {
 
 TEST_F(FileHdl_KTest, ScriptNamesAreUpperCasedBeforeTheExtensionTest) {
   char out[512];
-  gData.PlatformFlags = 0;
+  gCore->PlatformFlags = 0;
   EXPECT_FALSE(FileHdl_K::GetRealFileName("dir\\start.tsc", out));
   EXPECT_STREQ(out, "DIR/START.TSC");
   EXPECT_FALSE(FileHdl_K::GetRealFileName("X.H", out));
   EXPECT_TRUE(FileHdl_K::GetRealFileName("world\\level.drv", out));
-  gData.PlatformFlags = PLF_DISC_ONLY;
+  gCore->PlatformFlags = PLF_DISC_ONLY;
   EXPECT_TRUE(FileHdl_K::GetRealFileName("start.tsc", out));
-  gData.PlatformFlags = PLF_DISC_ONLY | 0x400;
+  gCore->PlatformFlags = PLF_DISC_ONLY | 0x400;
   EXPECT_FALSE(FileHdl_K::GetRealFileName("start.tsc", out));
 }
 

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "engine/core/File_K.h"
-#include "tests/support/ProgramFixture.h"
+#include "tests/support/CoreFixture.h"
 
 namespace {
 
-class File_KTest : public HostFixture {
+class File_KTest : public CoreFixture {
  protected:
   void Load(const std::string& text) { ASSERT_TRUE(f.Init(static_cast<long>(text.size()), text.data())); }
   File_K f;

@@ -1,16 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "engine/core/ClassManager_K.h"
 #include "engine/core/Exception_K.h"
 #include "engine/core/HandleManager_K.h"
 #include "engine/core/Txt_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/CoreGlobals_K.h"
 #include "host/os/Os.h"
 #include "tests/support/FakeXRam_K.h"
-#include "tests/support/ObjectSystemScope.h"
+#include "tests/support/CoreScope.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ class HandleManager_KTest : public ::testing::Test {
   }
   void TearDown() override {
     ExceptionLog_K::SetEcho(true);
-    gData.UpdatingResource = false;
+    gCore->UpdatingResource = false;
   }
 
   BaseObject_KHdl Make(const char* name = nullptr, uint8_t flags = 0) {
@@ -30,7 +31,7 @@ class HandleManager_KTest : public ::testing::Test {
   }
   TestLinked_K* Obj(const BaseObject_KHdl& h) { return static_cast<TestLinked_K*>(s.cm().GetPtr(h)); }
 
-  ObjectSystemScope s;
+  CoreScope s;
 };
 
 TEST_F(HandleManager_KTest, FirstHandleIsIndexZeroKeyOneAndNullNeverResolves) {
@@ -129,7 +130,7 @@ TEST_F(HandleManager_KTest, DuplicateResourceNamesKeepTheTableOnALiveResource) {
 
   // While updating resources the duplicate is not reported; deleting the
   // first hands the name to the duplicate that is still alive.
-  gData.UpdatingResource = true;
+  gCore->UpdatingResource = true;
   const BaseObject_KHdl dup2 = Make("DB:>X", HandleRec_K::RSC);
   EXPECT_EQ(ExceptionLog_K::Count(), 1);
   s.cm().DeleteHandle(first);
@@ -167,9 +168,9 @@ class CountedTxt_K : public Txt_K {
 TEST_F(HandleManager_KTest, DataInAuxiliaryMemoryIsLoadedOnFirstUseAndDroppedWhenTakenBack) {
   FakeXRam_K xram;
   xram.data = {0, 0, 0, 2, 'h', 'i'};
-  XRamManager_K* saved = gData.XRamMgr;
-  const uint32_t savedFrame = gData.FrameCount;
-  gData.XRamMgr = &xram;
+  XRamManager_K* saved = gCore->XRamMgr;
+  const uint32_t savedFrame = gCore->FrameCount;
+  gCore->XRamMgr = &xram;
   auto* txt = static_cast<CountedTxt_K*>(NewObjectOf<CountedTxt_K>());
   const BaseObject_KHdl h = s.cm().CreateNewHandle(txt, Name_K("DB:>T"), -1, HandleRec_K::RSC);
   HandleRec_K* rec = s.cm().GetRec(h);
@@ -179,7 +180,7 @@ TEST_F(HandleManager_KTest, DataInAuxiliaryMemoryIsLoadedOnFirstUseAndDroppedWhe
   xram.refuse = true;
   EXPECT_EQ(s.cm().GetPtr(h), nullptr);
   xram.refuse = false;
-  gData.FrameCount = 41;
+  gCore->FrameCount = 41;
   EXPECT_EQ(s.cm().GetPtr(h), txt);
   EXPECT_STREQ(txt->GetText(), "hi");
   EXPECT_EQ(txt->endLoadLinks, 1);
@@ -204,8 +205,8 @@ TEST_F(HandleManager_KTest, DataInAuxiliaryMemoryIsLoadedOnFirstUseAndDroppedWhe
 
   s.cm().DeleteHandle(h);
   EXPECT_EQ(xram.freed, std::vector<short>{3});
-  gData.XRamMgr = saved;
-  gData.FrameCount = savedFrame;
+  gCore->XRamMgr = saved;
+  gCore->FrameCount = savedFrame;
 }
 
 // A small graph: root -> A <-> B (cycle), C <-> D (unreachable cycle), E alone.
@@ -221,7 +222,7 @@ class HandleCollectionTest : public HandleManager_KTest {
     Obj(g.b)->refs = {g.a};
     Obj(g.c)->refs = {g.d};
     Obj(g.d)->refs = {g.c, g.a};
-    ObjectSystemScope::Roots() = {g.a};
+    CoreScope::Roots() = {g.a};
     return g;
   }
   void ExpectSurvivors(const Graph& g) {
@@ -239,14 +240,14 @@ TEST_F(HandleCollectionTest, FullCheckKeepsWhatTheRootsReachAndDeletesTheRest) {
   ExpectSurvivors(g);
   EXPECT_EQ(TestLinked_K::live, 2);
   EXPECT_TRUE(s.cm().collectedThisFrame);
-  EXPECT_EQ(s.cm().GetLastCheckFrame(), static_cast<int32_t>(gData.FrameCount));
+  EXPECT_EQ(s.cm().GetLastCheckFrame(), static_cast<int32_t>(gCore->FrameCount));
   EXPECT_EQ(s.cm().CheckHandles(), 0);
 }
 
 // Deleting this object creates a new one, which only the next pass finds unmarked.
 class Spawner_K : public TestLinked_K {
  public:
-  ~Spawner_K() override { gData.ClassMgr->CreateNewHandle(TestLinked_K::NewObject(), Name_K(), -1, 0); }
+  ~Spawner_K() override { gCore->ClassMgr->CreateNewHandle(TestLinked_K::NewObject(), Name_K(), -1, 0); }
 };
 
 TEST_F(HandleCollectionTest, FullCheckRepeatsUntilAPassDeletesNothing) {
@@ -276,7 +277,7 @@ TEST_F(HandleCollectionTest, MarkStagesStepOneByOneAndEndAtTwelve) {
   const struct { long stage, next; } cases[] = {{0, 1}, {5, 6}, {11, 12}, {12, -1}, {-1, 0}};
   for (const auto& c : cases) EXPECT_EQ(s.cm().MarkHandles(c.stage), c.next) << c.stage;
   const BaseObject_KHdl h = Make();
-  ObjectSystemScope::Roots() = {h};
+  CoreScope::Roots() = {h};
   s.cm().ClearMark();
   s.cm().MarkHandles(12);
   EXPECT_EQ(s.cm().IsMarked(h), 0);
@@ -294,14 +295,14 @@ struct SteppingClock {
 };
 
 TEST_F(HandleCollectionTest, SlicedCheckMarksOneStageAFrameThenSweepsWithinTheFrameTime) {
-  gData.Cons->Flag = 0;
+  s.console().flag = 0;
   const Graph g = Build();
-  ObjectSystemScope::RootStage() = 7;
+  CoreScope::RootStage() = 7;
   std::vector<BaseObject_KHdl> garbage;
   for (int i = 0; i < 60; ++i) garbage.push_back(Make());
 
   EXPECT_TRUE(s.cm().AsynchCheckHandles());
-  EXPECT_TRUE(gData.Cons->Flag & HandleManager_K::kConsoleWait);
+  EXPECT_TRUE(s.console().flag & HandleManager_K::kConsoleWait);
   EXPECT_FALSE(s.cm().AsynchCheckHandles());
   // One frame to start, then stage 7 is marked in the ninth.
   for (int frame = 1; frame <= 8; ++frame) s.cm().Update(1.0f);
@@ -327,18 +328,18 @@ TEST_F(HandleCollectionTest, SlicedCheckMarksOneStageAFrameThenSweepsWithinTheFr
   ExpectSurvivors(g);
   for (const BaseObject_KHdl& h : garbage) EXPECT_EQ(s.cm().GetPtr(h), nullptr);
   EXPECT_NE(s.cm().GetPtr(born), nullptr);
-  EXPECT_FALSE(gData.Cons->Flag & HandleManager_K::kConsoleWait);
+  EXPECT_FALSE(s.console().flag & HandleManager_K::kConsoleWait);
 }
 
 TEST_F(HandleCollectionTest, SlicedCheckIsRefusedWhileTheConsoleWaits) {
-  gData.Cons->Flag = HandleManager_K::kConsoleWait;
+  s.console().flag = HandleManager_K::kConsoleWait;
   EXPECT_FALSE(s.cm().AsynchCheckHandles());
   EXPECT_FALSE(s.cm().IsAsynchCheckRunning());
-  gData.Cons->Flag = 0;
+  s.console().flag = 0;
 }
 
 TEST_F(HandleCollectionTest, FullCheckWaitsForARunningSlicedCheck) {
-  gData.Cons->Flag = 0;
+  s.console().flag = 0;
   const BaseObject_KHdl lone = Make();
   ASSERT_TRUE(s.cm().AsynchCheckHandles());
   EXPECT_EQ(s.cm().CheckHandles(), 0);
@@ -347,12 +348,88 @@ TEST_F(HandleCollectionTest, FullCheckWaitsForARunningSlicedCheck) {
 }
 
 TEST_F(HandleCollectionTest, ConsoleCommandsRunTheChecks) {
-  gData.Cons->Flag = 0;
+  s.console().flag = 0;
   const BaseObject_KHdl lone = Make();
   EXPECT_TRUE(HandleManager_K::CheckHandlesCommand());
   EXPECT_EQ(s.cm().GetPtr(lone), nullptr);
   EXPECT_TRUE(HandleManager_K::AsynchCheckHandlesCommand());
   EXPECT_TRUE(s.cm().IsAsynchCheckRunning());
+}
+
+// Every step of the table replaced by one that logs its number; the table
+// the managers filled comes back at the end.
+class HandleStagesTest : public HandleCollectionTest {
+ protected:
+  void SetUp() override {
+    HandleCollectionTest::SetUp();
+    for (int i = 0; i < HandleManager_K::kStageCount; ++i) saved_[i] = HandleManager_K::GetStage(Stage(i));
+    Fill(std::make_integer_sequence<int, HandleManager_K::kStageCount>());
+    Log().clear();
+    s.console().flag = 0;
+  }
+  void TearDown() override {
+    for (int i = 0; i < HandleManager_K::kStageCount; ++i) HandleManager_K::SetStage(Stage(i), saved_[i]);
+    HandleCollectionTest::TearDown();
+  }
+  static HandleManager_K::Stage_K Stage(int i) { return static_cast<HandleManager_K::Stage_K>(i); }
+  static std::vector<int>& Log() {
+    static std::vector<int> log;
+    return log;
+  }
+  template <int... I>
+  static void Fill(std::integer_sequence<int, I...>) {
+    (HandleManager_K::SetStage(Stage(I), [] { Log().push_back(I); }), ...);
+  }
+  static std::vector<int> Run(int from, int to) {
+    std::vector<int> v;
+    for (int i = from; i <= to; ++i) v.push_back(i);
+    return v;
+  }
+  static std::vector<int> Cat(std::vector<int> a, const std::vector<int>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  }
+  HandleManager_K::StageCall_K saved_[HandleManager_K::kStageCount] = {};
+};
+
+TEST_F(HandleStagesTest, ChecksCallTheirStepsInTheTablesOrder) {
+  const std::vector<int> marks = Run(HandleManager_K::kMarkAnimation, HandleManager_K::kMarkMovie);
+  const std::vector<int> shrinks = Run(HandleManager_K::kShrinkAnimation, HandleManager_K::kShrinkRecord);
+  s.cm().MarkHandles(-1);
+  EXPECT_EQ(Log(), marks);
+  Log().clear();
+  EXPECT_EQ(s.cm().MarkHandles(HandleManager_K::kMarkConsole), HandleManager_K::kMarkConsole + 1);
+  EXPECT_EQ(Log(), std::vector<int>{HandleManager_K::kMarkConsole});
+  Log().clear();
+
+  // A full check: the renderer cleans once, before the first deletion; a
+  // second pass finds nothing more; then the tables shrink.
+  Make();
+  s.cm().CheckHandles();
+  EXPECT_EQ(Log(), Cat(Cat(Cat(marks, {HandleManager_K::kCleanRenderer}), marks), shrinks));
+  Log().clear();
+  s.cm().CheckHandles();
+  EXPECT_EQ(Log(), Cat(marks, shrinks));
+  Log().clear();
+
+  // A sliced check: a stage a frame, the worlds assume before the sweep, and
+  // once more when the sweep is done.
+  Make();
+  ASSERT_TRUE(s.cm().AsynchCheckHandles());
+  for (int frame = 0; frame < 40 && s.cm().IsAsynchCheckRunning(); ++frame) s.cm().Update(1.0f);
+  EXPECT_EQ(Log(), Cat(Cat(Cat(marks, {HandleManager_K::kAssumeWorlds}), {HandleManager_K::kAssumeWorlds}), shrinks));
+}
+
+TEST_F(HandleStagesTest, AStepLeftEmptyIsReportedByName) {
+  EXPECT_EQ(HandleManager_K::ReportEmptyStages(), 0);
+  HandleManager_K::SetStage(HandleManager_K::kMarkConsole, nullptr);
+  HandleManager_K::SetStage(HandleManager_K::kAssumeWorlds, nullptr);
+  EXPECT_EQ(HandleManager_K::ReportEmptyStages(), 2);
+  EXPECT_TRUE(s.ConsoleSaid("no manager fills the collection step \"mark: console\""));
+  EXPECT_TRUE(s.ConsoleSaid("no manager fills the collection step \"worlds assume\""));
+  // An empty step is passed over, the others still run.
+  s.cm().MarkHandles(-1);
+  EXPECT_EQ(Log().size(), static_cast<std::size_t>(HandleManager_K::kMarkStages - 1));
 }
 
 }  // namespace

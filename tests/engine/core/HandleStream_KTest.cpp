@@ -8,10 +8,10 @@
 #include "engine/core/HandleStream_K.h"
 #include "engine/core/StreamManager_K.h"
 #include "engine/core/Txt_K.h"
-#include "engine/program/Globals.h"
-#include "tests/support/LoadingFixture.h"
-#include "tests/support/ObjectSystemScope.h"
-#include "tests/support/ProgramFixture.h"
+#include "engine/core/CoreGlobals_K.h"
+#include "tests/support/CoreLoadingFixture.h"
+#include "tests/support/CoreScope.h"
+#include "tests/support/CoreFixture.h"
 #include "tests/support/TempDisc.h"
 #include "tools/bigfile/BigFileWriter.h"
 #include "tools/bigfile/StrFileWriter.h"
@@ -48,10 +48,10 @@ void SetWord(Bytes& b, std::size_t at, uint32_t v) {
 
 HandleStream_K& Stream() { return HandleManager_K::HandleStream; }
 
-class HandleStreamTest : public LoadingFixture {
+class HandleStreamTest : public CoreLoadingFixture {
  protected:
   void SetUp() override {
-    LoadingFixture::SetUp();
+    CoreLoadingFixture::SetUp();
     scope->cm().RegisterClass("Txt_K", "ResourceObject_K", LoggedTxt_K::NewObject);
     // Its data is loaded only when the stream is asked for it again.
     scope->cm().RegisterClass("LateTxt_K", "ResourceObject_K", LoggedTxt_K::NewObject);
@@ -61,7 +61,7 @@ class HandleStreamTest : public LoadingFixture {
   }
   void TearDown() override {
     Stream().Reset();
-    LoadingFixture::TearDown();
+    CoreLoadingFixture::TearDown();
   }
 
   // One frame: the stream thread's pass, the completions, the handle table.
@@ -82,7 +82,7 @@ class HandleStreamTest : public LoadingFixture {
   }
   void Open(const std::string& name, const Bytes& bytes) {
     disc->Write(name + ".DRV.STR", bytes);
-    ASSERT_TRUE(gData.Cons->InterpCommand(("OpenBFS " + name).c_str()));
+    ASSERT_TRUE(scope->console().Run(("OpenBFS " + name).c_str()));
   }
   std::string Text(const std::string& path) {
     auto* t = static_cast<Txt_K*>(scope->cm().GetPtr(scope->cm().GetResourceObject(path.c_str())));
@@ -93,7 +93,7 @@ class HandleStreamTest : public LoadingFixture {
     return r ? r->Flag : 0;
   }
   bool Said(const char* text) { return scope->ConsoleSaid(text); }
-  bool Waiting() { return gData.Cons->Flag & HandleManager_K::kConsoleWait; }
+  bool Waiting() { return scope->console().flag & HandleManager_K::kConsoleWait; }
 
 };
 
@@ -161,7 +161,7 @@ TEST_F(HandleStreamTest, OpenBFSLoadsOneResourcePerReadAlternatingBuffersThenRel
 TEST_F(HandleStreamTest, ANameAlreadyLoadedIsReadButSkippedAndNotCreatedAgain) {
   const BaseObject_KHdl kept = scope->cm().NewResource(Name_K("Txt_K"), Name_K("DB:>S>TWO"));
   ASSERT_NE(scope->cm().GetPtr(kept), nullptr);
-  ObjectSystemScope::Roots().push_back(kept);
+  CoreScope::Roots().push_back(kept);
   Open("S", ThreeTexts());
   Run();
   EXPECT_EQ(Stream().GetReadCount(), 3);
@@ -206,7 +206,7 @@ TEST_F(HandleStreamTest, AFileThatCannotBeReadEndsTheStreamWithItsMessageAndRele
       c.spoil(file);
       disc->Write(name + ".DRV.STR", file);
     }
-    ASSERT_TRUE(gData.Cons->InterpCommand(("OpenBFS " + name).c_str()));
+    ASSERT_TRUE(scope->console().Run(("OpenBFS " + name).c_str()));
     EXPECT_TRUE(Waiting());
     Run();
     EXPECT_EQ(Stream().GetState(), HandleStream_K::IDLE);

@@ -7,8 +7,8 @@
 #include "engine/core/ClassManager_K.h"
 #include "engine/core/Exception_K.h"
 #include "engine/core/ManipulatorManager_K.h"
-#include "engine/program/Globals.h"
-#include "tests/support/ObjectSystemScope.h"
+#include "engine/core/CoreGlobals_K.h"
+#include "tests/support/CoreScope.h"
 
 namespace {
 
@@ -67,7 +67,7 @@ class ManipulatorManager_KTest : public ::testing::Test {
   Tags Inactive() { return List(ManipulatorManager_K::kInactive); }
   void Delete(Manipulator_K* p) { s.cm().DeleteHandle(p->GetHandle()); }
 
-  ObjectSystemScope s;
+  CoreScope s;
 };
 
 TEST_F(ManipulatorManager_KTest, GroupsRunInOrderAndEachInListOrder) {
@@ -234,14 +234,14 @@ TEST_F(ManipulatorManager_KTest, DestroyingDuringTheUpdateIsSafe) {
 }
 
 TEST_F(ManipulatorManager_KTest, HandleChecksRunOnlyDuringGroupTwoOrAfterTheGroups) {
-  gData.Cons->Flag = 0;
+  s.console().flag = 0;
   BaseObject_KHdl garbage = s.cm().CreateNewHandle(TestLinked_K::NewObject(), Name_K(), -1, 0);
   bool goneDuringGroup5 = true;
   Probe_K* keeper = Make("keeper", 5);
-  ObjectSystemScope::Roots() = {keeper->GetHandle()};
+  CoreScope::Roots() = {keeper->GetHandle()};
   keeper->action = [&] {
-    gData.ClassMgr->CheckHandles();
-    goneDuringGroup5 = gData.ClassMgr->GetPtr(garbage) == nullptr;
+    gCore->ClassMgr->CheckHandles();
+    goneDuringGroup5 = gCore->ClassMgr->GetPtr(garbage) == nullptr;
   };
   Frame();
   EXPECT_FALSE(goneDuringGroup5);
@@ -252,10 +252,10 @@ TEST_F(ManipulatorManager_KTest, HandleChecksRunOnlyDuringGroupTwoOrAfterTheGrou
   garbage = s.cm().CreateNewHandle(TestLinked_K::NewObject(), Name_K(), -1, 0);
   bool goneDuringGroup2 = false;
   Probe_K* collector = Make("collector", 2);
-  ObjectSystemScope::Roots() = {keeper->GetHandle(), collector->GetHandle()};
+  CoreScope::Roots() = {keeper->GetHandle(), collector->GetHandle()};
   collector->action = [&] {
-    gData.ClassMgr->CheckHandles();
-    goneDuringGroup2 = gData.ClassMgr->GetPtr(garbage) == nullptr;
+    gCore->ClassMgr->CheckHandles();
+    goneDuringGroup2 = gCore->ClassMgr->GetPtr(garbage) == nullptr;
   };
   Frame();
   EXPECT_TRUE(goneDuringGroup2);
@@ -265,15 +265,15 @@ TEST_F(ManipulatorManager_KTest, HandleChecksRunOnlyDuringGroupTwoOrAfterTheGrou
 // frees it (or one whose change waits) under the walk, while inactive ones,
 // which belong to their owners, go when nothing else holds them.
 TEST_F(ManipulatorManager_KTest, ACollectionKeepsRunningAndPendingManipulatorsAndFreesInactiveOnes) {
-  gData.Cons->Flag = 0;
-  ObjectSystemScope::Roots() = {};
+  s.console().flag = 0;
+  CoreScope::Roots() = {};
   Probe_K* collector = Make("collector", 2);
   Probe_K* leaving = Make("leaving", 2);
   Probe_K* idle = Make("idle", 4, false);
   const BaseObject_KHdl idleHdl = idle->GetHandle();
   collector->action = [&] {
     leaving->Deactivate();  // waits in the buffer until the end of the update
-    gData.ClassMgr->CheckHandles();
+    gCore->ClassMgr->CheckHandles();
   };
   EXPECT_EQ(Frame(), (Tags{"collector"}));
   EXPECT_EQ(s.cm().GetPtr(collector->GetHandle()), collector);

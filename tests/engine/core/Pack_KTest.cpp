@@ -31,7 +31,9 @@ Bytes Header(uint32_t unpacked, uint32_t packed) {
 // A stream from its header's unpacked size and its group bytes.
 Bytes Stream(uint32_t unpacked, const Bytes& groups) {
   Bytes b = Header(unpacked, static_cast<uint32_t>(8 + groups.size()));
-  b.insert(b.end(), groups.begin(), groups.end());
+  // Byte by byte: g++ 12 at -O3 takes the range insert for a copy past the
+  // header's eight bytes.
+  for (uint8_t g : groups) b.push_back(g);
   return b;
 }
 

@@ -6,44 +6,43 @@
 
 #include "engine/core/ClassManager_K.h"
 #include "engine/core/Sys_K.h"
-#include "engine/program/Console_K.h"
-#include "engine/program/Globals.h"
+#include "tests/support/CoreScope.h"
+#include "engine/core/CoreGlobals_K.h"
 
 namespace {
 
 class PathTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    savedCons_ = gData.Cons;
-    savedClasses_ = gData.ClassMgr;
-    savedDB_.StrCpy(gData.DBPath);
-    savedDF_.StrCpy(gData.DFPath);
-    savedRoot_.StrCpy(gData.BFRootPath);
-    savedFlags_ = gData.ProgramFlags;
-    gData.ProgramFlags = 0;
-    console_.Init();
+    savedCons_ = &ConsoleSink_K::Get();
+    savedClasses_ = gCore->ClassMgr;
+    savedDB_.StrCpy(gCore->DBPath);
+    savedDF_.StrCpy(gCore->DFPath);
+    savedRoot_.StrCpy(gCore->BFRootPath);
+    savedFlags_ = gCore->ProgramFlags;
+    gCore->ProgramFlags = 0;
     console_.AddCommand("SetDBPath", SetDBPath, "No Comment");
     console_.AddCommand("SetDFPath", SetDFPath, "No Comment");
     console_.AddCommand("SetBFPath", SetBFPath, " [Target] [Source]");
     console_.AddCommand("EnableBF", EnableBF, " [Read/Write]");
-    gData.Cons = &console_;
-    gData.ClassMgr = &classes_;
-    gData.DBPath.StrCpy(".\\DATA");
-    gData.BFRootPath.StrCpy(".\\");
+    ConsoleSink_K::Install(&console_);
+    gCore->ClassMgr = &classes_;
+    gCore->DBPath.StrCpy(".\\DATA");
+    gCore->BFRootPath.StrCpy(".\\");
   }
   void TearDown() override {
-    gData.Cons = savedCons_;
-    gData.ClassMgr = savedClasses_;
-    gData.DBPath.StrCpy(savedDB_);
-    gData.DFPath.StrCpy(savedDF_);
-    gData.BFRootPath.StrCpy(savedRoot_);
-    gData.ProgramFlags = savedFlags_;
+    ConsoleSink_K::Install(savedCons_);
+    gCore->ClassMgr = savedClasses_;
+    gCore->DBPath.StrCpy(savedDB_);
+    gCore->DFPath.StrCpy(savedDF_);
+    gCore->BFRootPath.StrCpy(savedRoot_);
+    gCore->ProgramFlags = savedFlags_;
   }
-  std::string Errors() const { return console_.GetMessageBuffer(); }
+  std::string Errors() const { return console_.messages; }
 
-  Console_K console_;
+  TestConsole_K console_;
   ClassManager_K classes_;
-  Console_K* savedCons_ = nullptr;
+  ConsoleSink_K* savedCons_ = nullptr;
   ClassManager_K* savedClasses_ = nullptr;
   String_K<256> savedDB_, savedDF_, savedRoot_;
   uint32_t savedFlags_ = 0;
@@ -116,14 +115,14 @@ TEST_F(PathTest, SystemFormBecomesDataBaseForm) {
 }
 
 TEST_F(PathTest, NamesWithAccentsAreReportedAndStillConverted) {
-  gData.words[0] = 0x11;
-  gData.words[1] = 0x22;
+  gCore->words[0] = 0x11;
+  gCore->words[1] = 0x22;
   char sys[kPathSize];
   EXPECT_TRUE(PathKDBToSys("DB:>CAF\xE9", sys));
   EXPECT_STREQ(sys, ".\\DATA\\CAF\xE9");
   EXPECT_EQ(Errors(), "Macintosh non supported file name : DB:\\CAF\xE9\r\n From PathKDBToSys\r\n");
-  EXPECT_EQ(gData.words[0], 0x11u);
-  EXPECT_EQ(gData.words[1], 0x22u);
+  EXPECT_EQ(gCore->words[0], 0x11u);
+  EXPECT_EQ(gCore->words[1], 0x22u);
   const std::string before = Errors();
   EXPECT_TRUE(PathKDBToSys("CAF\xE9", sys));  // only data-base names are checked
   EXPECT_EQ(Errors(), before);
@@ -193,28 +192,28 @@ TEST(Path_KGetAbsoluteFromPath, ResolvesAgainstTheBase) {
 }
 
 TEST_F(PathTest, PathCommandsSetTheRootsAndModes) {
-  EXPECT_TRUE(console_.InterpCommand("SetDBPath data\\", 0));
-  EXPECT_STREQ(gData.DBPath, ".\\DATA");
-  EXPECT_TRUE(console_.InterpCommand("sdbp \"my data\\sub\"", 0));
-  EXPECT_STREQ(gData.DBPath, ".\\MY DATA\\SUB");
-  EXPECT_TRUE(console_.InterpCommand("SetDFPath files\\x", 0));
-  EXPECT_STREQ(gData.DFPath, "FILES\\X");
+  EXPECT_TRUE(console_.Run("SetDBPath data\\"));
+  EXPECT_STREQ(gCore->DBPath, ".\\DATA");
+  EXPECT_TRUE(console_.Run("sdbp \"my data\\sub\""));
+  EXPECT_STREQ(gCore->DBPath, ".\\MY DATA\\SUB");
+  EXPECT_TRUE(console_.Run("SetDFPath files\\x"));
+  EXPECT_STREQ(gCore->DFPath, "FILES\\X");
 
-  EXPECT_TRUE(console_.InterpCommand("SetBFPath datas", 0));
+  EXPECT_TRUE(console_.Run("SetBFPath datas"));
   EXPECT_STREQ(classes_.bigFileDir, ".\\datas");
   EXPECT_STREQ(classes_.bigFilePrefix, ".\\");
-  EXPECT_TRUE(console_.InterpCommand("sbfp datas src\\", 0));
+  EXPECT_TRUE(console_.Run("sbfp datas src\\"));
   EXPECT_STREQ(classes_.bigFilePrefix, "src\\");
-  EXPECT_TRUE(console_.InterpCommand("SetBFPath datas src extra", 0));
+  EXPECT_TRUE(console_.Run("SetBFPath datas src extra"));
   EXPECT_STREQ(classes_.bigFilePrefix, ".\\");
 
-  EXPECT_TRUE(console_.InterpCommand("EnableBF read", 0));
+  EXPECT_TRUE(console_.Run("EnableBF read"));
   EXPECT_TRUE(classes_.bigFileRead);
   EXPECT_FALSE(classes_.bigFileWrite);
-  EXPECT_TRUE(console_.InterpCommand("ebf write", 0));
+  EXPECT_TRUE(console_.Run("ebf write"));
   EXPECT_FALSE(classes_.bigFileRead);
   EXPECT_TRUE(classes_.bigFileWrite);
-  EXPECT_FALSE(console_.InterpCommand("EnableBF append", 0));
+  EXPECT_FALSE(console_.Run("EnableBF append"));
   EXPECT_TRUE(classes_.bigFileWrite);
 }
 
@@ -225,9 +224,9 @@ TEST_F(PathTest, PathCommandsRefuseWrongLinesAndChangeNothing) {
       "SetBFPath",          "SetBFPath ..\\X",   "SetBFPath A \\ROOT",    "EnableBF",
   };
   classes_.bigFileDir.StrCpy("BEFORE");
-  for (const char* l : lines) EXPECT_FALSE(console_.InterpCommand(l, 0)) << l;
-  EXPECT_STREQ(gData.DBPath, ".\\DATA");
-  EXPECT_STREQ(gData.DFPath, savedDF_);
+  for (const char* l : lines) EXPECT_FALSE(console_.Run(l)) << l;
+  EXPECT_STREQ(gCore->DBPath, ".\\DATA");
+  EXPECT_STREQ(gCore->DFPath, savedDF_);
   EXPECT_STREQ(classes_.bigFileDir, "BEFORE");
   EXPECT_NE(Errors().find("SetDBPath: path outside the disc refused: ..\\..\\ETC"), std::string::npos) << Errors();
 }

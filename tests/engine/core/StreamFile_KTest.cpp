@@ -6,17 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/agents/ABC_ScriptManager.h"
-#include "engine/agents/StreamAgent_K.h"
 #include "engine/core/StreamFile_K.h"
 #include "engine/core/StreamManager_K.h"
 #include "engine/core/Txt_K.h"
-#include "engine/program/Globals.h"
-#include "tests/support/LoadingFixture.h"
-#include "tests/support/ObjectSystemScope.h"
-#include "tests/support/ProgramFixture.h"
+#include "engine/core/CoreGlobals_K.h"
+#include "tests/support/CoreLoadingFixture.h"
+#include "tests/support/CoreScope.h"
+#include "tests/support/CoreFixture.h"
 #include "tests/support/TempDisc.h"
-#include "tests/support/ToyAgents.h"
 #include "tools/bigfile/BigFileWriter.h"
 
 namespace {
@@ -29,7 +26,7 @@ class PassLog_K : public ResourceObject_K {
   static BaseObject_K* NewObject() { return NewObjectOf<PassLog_K>(); }
   void Load(void** cursor) override {
     uint32_t v = 0;
-    gData.ClassMgr->LoadU32(v, cursor);
+    gCore->ClassMgr->LoadU32(v, cursor);
     value = v;
   }
   void EndLoad() override {
@@ -52,15 +49,15 @@ void SetWord(Bytes& b, std::size_t at, uint32_t v) {
 }
 
 std::string Text(const std::string& path) {
-  auto* t = static_cast<Txt_K*>(gData.ClassMgr->GetPtr(gData.ClassMgr->GetResourceObject(path.c_str())));
+  auto* t = static_cast<Txt_K*>(gCore->ClassMgr->GetPtr(gCore->ClassMgr->GetResourceObject(path.c_str())));
   return t && t->GetText() ? std::string(t->GetText(), t->GetTextSize()) : std::string("<none>");
 }
 
 // The stream manager is stepped by hand and the reader driven frame by frame.
-class StreamFileTest : public LoadingFixture {
+class StreamFileTest : public CoreLoadingFixture {
  protected:
   void SetUp() override {
-    LoadingFixture::SetUp();
+    CoreLoadingFixture::SetUp();
     scope->cm().RegisterClass("Txt_K", "ResourceObject_K", Txt_K::NewObject);
     scope->cm().RegisterClass("PassLog_K", "ResourceObject_K", PassLog_K::NewObject);
     scope->cm().RegisterClass("StreamFile_K", "Manipulator_K", StreamFile_K::NewObject);
@@ -71,7 +68,7 @@ class StreamFileTest : public LoadingFixture {
   StreamFile_K* NewReader(const char* name) {
     const BaseObject_KHdl h = scope->cm().NewObject(Name_K("StreamFile_K"), Name_K(name));
     auto* r = static_cast<StreamFile_K*>(scope->cm().GetPtr(h));
-    ObjectSystemScope::Roots().push_back(h);
+    CoreScope::Roots().push_back(h);
     return r;
   }
   void Frame(StreamFile_K* r, float dt = 1.0f) {
@@ -96,7 +93,7 @@ class StreamFileTest : public LoadingFixture {
     return r;
   }
   bool Said(const char* text) { return scope->ConsoleSaid(text); }
-  long Wait() { return gData.Cons->Flag & 0x20; }
+  long Wait() { return scope->console().flag & 0x20; }
 
 };
 
@@ -325,8 +322,7 @@ TEST_F(StreamFileTest, BadFilesAreReportedAndEndTheirLoading) {
     Bytes file = good;
     c.mutate(file);
     const std::string name = "BAD" + std::to_string(i++) + ".DRV";
-    // The console forgets its lines when its buffer is emptied.
-    if (const char* m = gData.Cons->GetMessageBuffer()) const_cast<char*>(m)[0] = 0;
+    scope->console().messages.clear();
     StreamFile_K* r = Load(name, file);
     EXPECT_EQ(r->GetStep(), StreamFile_K::IDLE);
     EXPECT_TRUE(Said(c.said));
@@ -375,7 +371,7 @@ TEST_F(StreamFileTest, BlockTableEdgesAreJudgedByTheirOwnRule) {
     SetWord(file, 288 + 4, c.size0);
     SetWord(file, 288 + 12, c.offset0);
     SetWord(file, 264, c.buffer0);
-    if (const char* m = gData.Cons->GetMessageBuffer()) const_cast<char*>(m)[0] = 0;
+    scope->console().messages.clear();
     StreamFile_K* r = Load("EDGE" + std::to_string(i++) + ".DRV", file);
     EXPECT_EQ(r->GetStep(), StreamFile_K::IDLE);
     if (c.said) {
@@ -424,28 +420,4 @@ TEST_F(StreamFileTest, APackedRecordInAFileWithoutUnpackRoomIsRefused) {
   EXPECT_TRUE(Said("unpack area"));
   EXPECT_EQ(Text("DB:>PK"), "<none>");
   EXPECT_EQ(Text("DB:>PL"), "plain");
-}
-
-TEST_F(StreamFileTest, OpenBFGoesThroughTheStreamAgentWhichHearsTheEnd) {
-  AgentScope agents;
-  disc->Write("TEST.DRV", ThreeTexts());
-  ASSERT_TRUE(gData.Cons->InterpCommand("OpenBF TEST"));
-  auto* agent = dynamic_cast<StreamAgent_K*>(agents.sm().GetStreamAgent().GetPtr());
-  ASSERT_NE(agent, nullptr);
-  auto* r = dynamic_cast<StreamFile_K*>(agent->GetReader());
-  ASSERT_NE(r, nullptr);
-  EXPECT_EQ(scope->cm().GetBigFileReader(), agent->GetStreamFile());
-  const ABC_Behavior* end = agent->GetBehavior(Behavior_K(&StreamAgent_K::StreamEnd));
-  ASSERT_NE(end, nullptr);
-  EXPECT_TRUE(end->IsActive());
-  for (int n = 0; n < 100 && r->GetStep() != StreamFile_K::IDLE; ++n) {
-    Frame(r);
-    agents.sm().Update(0.02f);
-  }
-  agents.sm().Update(0.02f);
-  EXPECT_EQ(Text("DB:>T>THREE"), "third");
-  EXPECT_EQ(r->GetLastMessage(), StreamFile_K::kMsgLoaded);
-  // The agent took message 86 and stopped listening.
-  EXPECT_FALSE(end->IsActive());
-  EXPECT_FALSE(Wait());
 }

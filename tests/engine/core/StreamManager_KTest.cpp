@@ -10,7 +10,7 @@
 
 #include "engine/core/StreamManager_K.h"
 #include "host/disc/Disc.h"
-#include "tests/support/ProgramFixture.h"
+#include "tests/support/CoreFixture.h"
 #include "tests/support/TempDisc.h"
 
 namespace {
@@ -41,10 +41,10 @@ struct AlignedBuffer {
 };
 
 // The manager is stepped by hand: Thread() is one pass of the stream thread.
-class StreamManagerTest : public HostFixture {
+class StreamManagerTest : public CoreFixture {
  protected:
   void SetUp() override {
-    HostFixture::SetUp();
+    CoreFixture::SetUp();
     disc = std::make_unique<TempDisc>();
     disc->WritePattern("DATA/BIG.BIN", 3u << 20);
     disc->WritePattern("SMALL.BIN", 100);
@@ -54,7 +54,7 @@ class StreamManagerTest : public HostFixture {
     host::disc::ClearFaults();
     sm.reset();
     disc.reset();
-    HostFixture::TearDown();
+    CoreFixture::TearDown();
   }
   void OpenNow(Client& c, const char* name) {
     ASSERT_TRUE(sm->Open(name, &c, nullptr, 0, 77));

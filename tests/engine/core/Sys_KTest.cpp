@@ -5,7 +5,7 @@
 #include "engine/core/Sys_K.h"
 #include "engine/core/Timer_K.h"
 #include "host/os/Os.h"
-#include "tests/support/ProgramFixture.h"
+#include "tests/support/CoreFixture.h"
 
 namespace {
 

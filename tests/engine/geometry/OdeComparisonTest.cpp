@@ -76,6 +76,8 @@ float Projected(const Box_K& box, const Vec3f& l) {
 float FaceOverlap(const Box_K& a, const Box_K& b, Vec3f& axis) {
   const Vec3f p = b.GetCenter() - a.GetCenter();
   float best = 1e30f;
+  // Set even when no overlap compares below the start (a NaN in the boxes).
+  axis = a.GetAxis(0);
   for (int k = 0; k < 6; ++k) {
     const Vec3f l = k < 3 ? a.GetAxis(k) : b.GetAxis(k - 3);
     const float o = Projected(a, l) + Projected(b, l) - std::fabs(p * l);

@@ -18,7 +18,7 @@
 #include "engine/program/Globals.h"
 #include "engine/program/Program_K.h"
 #include "engine/core/ClassManager_K.h"
-#include "engine/core/SystemDatas_K.h"
+#include "engine/render/SystemDatas_K.h"
 #include "engine/render/Fonts_K.h"
 #include "engine/render/gc/GCRenderer_K.h"
 #include "engine/scene/World_K.h"

@@ -10,7 +10,7 @@
 #include "engine/agents/RtcAgent_K.h"
 #include "engine/core/ClassManager_K.h"
 #include "engine/core/Memory_K.h"
-#include "engine/core/SystemDatas_K.h"
+#include "engine/render/SystemDatas_K.h"
 #include "engine/platform/Language_K.h"
 #include "engine/program/Console_K.h"
 #include "engine/program/Globals.h"

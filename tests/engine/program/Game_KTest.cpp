@@ -8,7 +8,7 @@
 #include "engine/agents/ABC_ScriptManager.h"
 #include "engine/agents/LodAgent_K.h"
 #include "engine/core/ClassManager_K.h"
-#include "engine/core/SystemDatas_K.h"
+#include "engine/render/SystemDatas_K.h"
 #include "engine/program/Console_K.h"
 #include "engine/program/GameManager_K.h"
 #include "engine/program/Globals.h"

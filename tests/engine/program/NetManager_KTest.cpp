@@ -3,7 +3,7 @@
 #include "engine/core/Timer_K.h"
 #include "engine/program/Globals.h"
 #include "engine/program/NetManager_K.h"
-#include "engine/program/XRamManager_K.h"
+#include "engine/core/XRamManager_K.h"
 #include "tests/support/ProgramFixture.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include "engine/program/Globals.h"
 #include "engine/program/NetManager_K.h"
 #include "engine/program/Program_K.h"
-#include "engine/program/SaveGame_K.h"
-#include "engine/program/XRamManager_K.h"
+#include "engine/platform/SaveGame_K.h"
+#include "engine/core/XRamManager_K.h"
 #include "engine/render/gc/GCRenderer_K.h"
 #include "tests/support/ProgramFixture.h"
 

@@ -1,5 +1,5 @@
 #include "engine/scene/LodData_K.h"
-#include "engine/core/SystemDatas_K.h"
+#include "engine/render/SystemDatas_K.h"
 #include "engine/program/Globals.h"
 
 #include <gtest/gtest.h>

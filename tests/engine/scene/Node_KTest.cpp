@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/core/Exception_K.h"
-#include "engine/core/SystemDatas_K.h"
+#include "engine/render/SystemDatas_K.h"
 #include "engine/program/Globals.h"
 #include "tests/support/GlmBridge.h"
 #include "tests/support/SceneScope.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/SystemDatas_K.h"
+#include "engine/render/SystemDatas_K.h"
 #include "engine/program/Globals.h"
 #include "engine/render/DrawInfo_K.h"
 #include "engine/render/MaterialAnim_K.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/SystemDatas_K.h"
+#include "engine/render/SystemDatas_K.h"
 #include "engine/program/Globals.h"
 #include "engine/scene/HFog_K.h"
 #include "engine/scene/LightData_K.h"

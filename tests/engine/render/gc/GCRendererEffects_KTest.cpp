@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/core/ClassManager_K.h"
-#include "engine/core/SystemDatas_K.h"
+#include "engine/render/SystemDatas_K.h"
 #include "engine/program/Globals.h"
 #include "engine/render/Bitmap_K.h"
 #include "engine/render/DrawInfo_K.h"

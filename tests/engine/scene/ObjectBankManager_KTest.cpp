@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "engine/core/ObjectBankManager_K.h"
+#include "engine/scene/ObjectBankManager_K.h"
 #include "engine/program/Globals.h"
 #include "tests/support/SceneScope.h"
 

@@ -5,7 +5,7 @@
 
 #include "engine/core/ClassManager_K.h"
 #include "engine/core/StreamFile_K.h"
-#include "engine/core/SystemDatas_K.h"
+#include "engine/render/SystemDatas_K.h"
 #include "engine/program/Console_K.h"
 #include "engine/program/Globals.h"
 #include "engine/scene/Camera_K.h"

@@ -1,17 +1,17 @@
-#include "engine/core/SystemDatas_K.h"
+#include "engine/render/SystemDatas_K.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "engine/core/ClassManager_K.h"
 #include "engine/core/Path_K.h"
-#include "engine/program/Console_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/ConsoleSink_K.h"
+#include "engine/core/CoreGlobals_K.h"
 #include "engine/render/MaterialManager_K.h"
 
 namespace {
 
-ClassManager_K* Cm() { return gData.ClassMgr; }
+ClassManager_K* Cm() { return gCore->ClassMgr; }
 
 // Reads a library's data: n, then n name ids into null-initialised slots.
 template <class Hdl>
@@ -21,7 +21,7 @@ void LoadIdList(DynArray_K<Hdl, 32, 1, 1, 4>& list, void** cursor, const BaseObj
   if (!Cm()->LoadU32(n, cursor)) return;
   // Every id takes four bytes of the record: a count beyond what it holds is refused.
   if (static_cast<unsigned long>(n) > Cm()->LoadRoom(*cursor) / 4) {
-    Console_K::PrintErrorString(~0ull, "Library %s: %u elements do not fit in its record; none read",
+    ConsoleSink_K::PrintErrorString(~0ull, "Library %s: %u elements do not fit in its record; none read",
                                 owner.GetDebugName(), static_cast<unsigned>(n));
     return;
   }
@@ -88,7 +88,7 @@ BaseObject_KHdl Library(const char* path) {
   if (!path || !Cm()) return BaseObject_KHdl();
   const BaseObject_KHdl h = Cm()->GetResourceObject(path);
   if (dynamic_cast<T*>(Cm()->GetPtr(h))) return h;
-  Console_K::PrintErrorString(~0ull, "No library %s loaded", path);
+  ConsoleSink_K::PrintErrorString(~0ull, "No library %s loaded", path);
   return BaseObject_KHdl();
 }
 
@@ -103,13 +103,13 @@ Hdl NewRsc(const char* className, const char* name) {
 // Libraries.
 
 GameObj_K* GameObj_KHdl::GetPtr() const {
-  if (IsNull() || !gData.ClassMgr) return nullptr;
-  return dynamic_cast<GameObj_K*>(gData.ClassMgr->GetPtr(*this));
+  if (IsNull() || !gCore->ClassMgr) return nullptr;
+  return dynamic_cast<GameObj_K*>(gCore->ClassMgr->GetPtr(*this));
 }
 
 MaterialObj_K* MaterialObj_KHdl::GetPtr() const {
-  if (IsNull() || !gData.ClassMgr) return nullptr;
-  return dynamic_cast<MaterialObj_K*>(gData.ClassMgr->GetPtr(*this));
+  if (IsNull() || !gCore->ClassMgr) return nullptr;
+  return dynamic_cast<MaterialObj_K*>(gCore->ClassMgr->GetPtr(*this));
 }
 
 BaseObject_K* GameObj_K::NewObject() { return NewObjectOf<GameObj_K>(); }
@@ -122,7 +122,7 @@ void GameObj_K::Load(void** cursor) {
 void GameObj_K::EndLoad() {
   ResourceObject_K::EndLoad();
   ResolveIdList(nodes_);
-  LightData_K* light = gData.SystemDatas ? gData.SystemDatas->GetDefaultLight() : nullptr;
+  LightData_K* light = gCore->SystemDatas ? gCore->SystemDatas->GetDefaultLight() : nullptr;
   for (long i = 0; i < nodes_.GetSize(); ++i)
     if (Node_K* n = nodes_[i].GetPtr()) n->SetLight(light);
 }
@@ -177,6 +177,12 @@ MaterialAnim_KHdl MaterialObj_K::GetMaterialByName(const Name_K& name) const {
 // System data.
 
 SystemDatas_K::SystemDatas_K() {
+  HandleManager_K::SetStage(HandleManager_K::kMarkSystemDatas, [] {
+    if (gCore->SystemDatas) gCore->SystemDatas->MarkHandles();
+  });
+  HandleManager_K::SetStage(HandleManager_K::kShrinkSystemDatas, [] {
+    if (gCore->SystemDatas) gCore->SystemDatas->Minimize();
+  });
   if (!Cm()) return;
   defaultMaterialAnim_ = NewRsc<MaterialAnim_KHdl>("MaterialAnim_K", "DefaultMaterialAnim");
   defaultMaterial_ = NewRsc<Material_KHdl>("Material_K", "DefaultMaterial");
@@ -205,7 +211,7 @@ SystemDatas_K::SystemDatas_K() {
 
   if (MaterialAnim_K* a = defaultMaterialAnim_.GetPtr()) a->SetMaterial(defaultMaterial_);
   if (Material_K* m = defaultMaterial_.GetPtr()) m->SetBitmap(whiteTexture_, 0);
-  if (gData.MaterialMgr) gData.MaterialMgr->AddMaterialAnim(defaultMaterialAnim_);
+  if (gCore->MaterialMgr) gCore->MaterialMgr->AddMaterialAnim(defaultMaterialAnim_);
   if (Material_K* m = blackMaterial_.GetPtr()) m->SetBitmap(blackTexture_, 0);
   if (Material_K* m = stencilMaterial_.GetPtr()) {
     m->SetCode(0x10);
@@ -326,7 +332,7 @@ MaterialAnim_KHdl SystemDatas_K::GetMaterialByName(const Name_K& name) const {
       const MaterialAnim_KHdl m = lib->GetMaterialByName(name);
       if (m.IsValid()) return m;
     }
-  return gData.MaterialMgr ? gData.MaterialMgr->GetMaterialByName(name) : MaterialAnim_KHdl();
+  return gCore->MaterialMgr ? gCore->MaterialMgr->GetMaterialByName(name) : MaterialAnim_KHdl();
 }
 
 Rtc_KHdl SystemDatas_K::GetSysRtcByObjectName(const Name_K& name) const {
@@ -376,16 +382,16 @@ using LibCall_K = bool (SystemDatas_K::*)(const char*);
 
 // One word, the library's name: the call's result; any other count does nothing.
 bool LibraryCommand(const char* suffix, LibCall_K call) {
-  Console_K* c = gData.Cons;
+  ConsoleSink_K* c = &ConsoleSink_K::Get();
   if (!c || c->GetNbParam() != 2) return true;
-  if (!gData.SystemDatas) return false;
+  if (!gCore->SystemDatas) return false;
   char path[kPathSize];
   const int n = std::snprintf(path, sizeof path, "DB:>%s%s", c->GetParamStr(1), suffix);
   if (n < 0 || static_cast<size_t>(n) >= sizeof path) {
-    Console_K::PrintErrorString(~0ull, "%s: library name too long: %.60s", c->GetParamStr(0), c->GetParamStr(1));
+    ConsoleSink_K::PrintErrorString(~0ull, "%s: library name too long: %.60s", c->GetParamStr(0), c->GetParamStr(1));
     return false;
   }
-  return (gData.SystemDatas->*call)(path);
+  return (gCore->SystemDatas->*call)(path);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "engine/core/SystemDatas_K.h"
+#include "engine/render/SystemDatas_K.h"
 
 #include <gtest/gtest.h>
 

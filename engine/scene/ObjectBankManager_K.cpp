@@ -1,17 +1,23 @@
-#include "engine/core/ObjectBankManager_K.h"
+#include "engine/scene/ObjectBankManager_K.h"
 
 #include <cstdio>
 
 #include "engine/core/ClassManager_K.h"
-#include "engine/program/Globals.h"
+#include "engine/core/CoreGlobals_K.h"
 
 ObjectBankManager_K::ObjectBankManager_K() : taken_(kPoolNodes) {
+  HandleManager_K::SetStage(HandleManager_K::kMarkObjectBanks, [] {
+    if (gCore->ObjectBankMgr) gCore->ObjectBankMgr->MarkHandles();
+  });
+  HandleManager_K::SetStage(HandleManager_K::kShrinkObjectBanks, [] {
+    if (gCore->ObjectBankMgr) gCore->ObjectBankMgr->Minimize();
+  });
   pool_.SetSize(kPoolNodes);
-  if (!gData.ClassMgr) return;
+  if (!gCore->ClassMgr) return;
   for (int i = 0; i < kPoolNodes && i < pool_.GetSize(); ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "BankNode#%04d", i);
-    BaseObject_KHdl h = gData.ClassMgr->NewObject(Name_K("Node_K"), Name_K(name));
+    BaseObject_KHdl h = gCore->ClassMgr->NewObject(Name_K("Node_K"), Name_K(name));
     pool_[i].SetWord(h.GetWord());
   }
 }
@@ -65,11 +71,11 @@ void ObjectBankManager_K::FreeNode(Node_KHdl& node) {
 }
 
 bool ObjectBankManager_K::MarkHandles() {
-  if (!gData.ClassMgr) return true;
+  if (!gCore->ClassMgr) return true;
   for (long i = banks_.FindFirst(); i >= 0; i = banks_.FindNext(i))
     if (BankData& b = banks_[i]; b.datas)
-      for (long k = 0; k < b.datas->GetSize(); ++k) gData.ClassMgr->MarkHandles((*b.datas)[k]);
-  for (long i = 0; i < pool_.GetSize(); ++i) gData.ClassMgr->MarkHandles(pool_[i]);
+      for (long k = 0; k < b.datas->GetSize(); ++k) gCore->ClassMgr->MarkHandles((*b.datas)[k]);
+  for (long i = 0; i < pool_.GetSize(); ++i) gCore->ClassMgr->MarkHandles(pool_[i]);
   return true;
 }
 
