@@ -13,7 +13,7 @@
 #include "bench/DemoProgram.h"
 #include "engine/agents/LodMove_K.h"
 #include "engine/core/ClassManager_K.h"
-#include "engine/core/SystemDatas_K.h"
+#include "engine/render/SystemDatas_K.h"
 #include "engine/geometry/SeadHandle_K.h"
 #include "engine/program/GameManager_K.h"
 #include "engine/program/Globals.h"

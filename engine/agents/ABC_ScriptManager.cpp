@@ -6,6 +6,10 @@
 #include "engine/agents/Agent_K.h"
 #include "engine/agents/AnimatedAgent_K.h"
 #include "engine/agents/AnimatedMsgAgent_K.h"
+// Breakable, dynamic and skin agents.
+#include "engine/agents/Breakable_K.h"
+#include "engine/agents/LodDynAgent_K.h"
+#include "engine/agents/SkinAgent_K.h"
 #include "engine/agents/CameraAgent_K.h"
 #include "engine/agents/LodAgent_K.h"
 #include "engine/agents/MovingAgent_K.h"
@@ -408,13 +412,14 @@ const AgentClassRow_K kAgentRows[] = {
      &AnimatedMsgAgent_K::categories},
     {"AnimatedAgent_K", "AnimatedMsgAgent_K", AnimatedAgent_K::NewObject, AnimatedAgent_K::InitClass,
      &AnimatedAgent_K::categories},
-    {"LodDynAgent_K", "AnimatedAgent_K", nullptr, nullptr, nullptr},
-    {"SkinAgent_K", "AnimatedAgent_K", nullptr, nullptr, nullptr},
+    {"LodDynAgent_K", "AnimatedAgent_K", LodDynAgent_K::NewObject, LodDynAgent_K::InitClass,
+     &LodDynAgent_K::categories},
+    {"SkinAgent_K", "AnimatedAgent_K", SkinAgent_K::NewObject, SkinAgent_K::InitClass, &SkinAgent_K::categories},
     {"MovingAgent_K", "AnimatedAgent_K", MovingAgent_K::NewObject, MovingAgent_K::InitClass,
      &MovingAgent_K::categories},
     {"Throwable_K", "MovingAgent_K", Throwable_K::NewObject, Throwable_K::InitClass, &Throwable_K::categories},
     {"LodAgent_K", "Throwable_K", LodAgent_K::NewObject, LodAgent_K::InitClass, &LodAgent_K::categories},
-    {"Breakable_K", "Throwable_K", nullptr, nullptr, nullptr},
+    {"Breakable_K", "Throwable_K", Breakable_K::NewObject, Breakable_K::InitClass, &Breakable_K::categories},
     {"RtcAgent_K", "AnimatedMsgAgent_K", RtcAgent_K::NewObject, RtcAgent_K::InitClass, &RtcAgent_K::categories},
     {"VolumeAgent_K", "Agent_K", VolumeAgent_K::NewObject, VolumeAgent_K::InitClass, &VolumeAgent_K::categories},
     {"SubLevelVolumeAgent_K", "VolumeAgent_K", SubLevelVolumeAgent_K::NewObject, SubLevelVolumeAgent_K::InitClass,

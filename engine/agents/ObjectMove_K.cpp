@@ -212,8 +212,9 @@ void ObjectMove_K::SendToAgent(int id, float param) const {
 
 void ObjectMove_K::Update(const Vec3f&, const Vec3f& newPos, const Vec3f&, float, long) { SetPos(newPos, 0); }
 
-void ObjectMove_K::Update(SeadZone_K&, const Vec3f& pos, const Vec3f& newPos, const Vec3f& aim, float dt, long) {
-  Update(pos, newPos, aim, dt, 0);
+void ObjectMove_K::Update(SeadZone_K&, const Vec3f& pos, const Vec3f& newPos, const Vec3f& aim, float dt,
+                          long piece) {
+  Update(pos, newPos, aim, dt, piece);
 }
 
 void ObjectMove_K::ComputeNewPos(const Vec3f& pos, Vec3f& newPos, Vec3f& dir, float dt, long) {
@@ -498,8 +499,9 @@ ObjectMove_K::VolumeMemory_K& ObjectMove_K::GetVolumeMemory(long) { return volum
 
 // ------------------------------------------------------------- spheres
 
-bool ObjectMove_K::GetSphere(Sphere_K& out, unsigned short kind, long) {
-  Node_K* n = NodePtr();
+bool ObjectMove_K::GetSphere(Sphere_K& out, unsigned short kind, long) { return SphereOf(NodePtr(), out, kind); }
+
+bool ObjectMove_K::SphereOf(Node_K* n, Sphere_K& out, unsigned short kind) const {
   Object_K* object = n ? n->GetObject() : nullptr;
   if (!object) return false;
   if (object->GetType() != OBJ_TYPE_LOD) {
@@ -629,10 +631,10 @@ bool ObjectMove_K::UpdateRestoreNodeCollide(Node_KHdl& partnerNode, const Vec3f&
   return false;
 }
 
-void ObjectMove_K::UpdateDynamic(SeadZone_K& zone, const Vec3f& pos, const Vec3f& newPos, long) {
+void ObjectMove_K::UpdateDynamic(SeadZone_K& zone, const Vec3f& pos, const Vec3f& newPos, long piece) {
   Sphere_K s;
   World_K* world = WorldOf(zone);
-  if (!world || !GetSphere(s, 4, 0)) return;
+  if (!world || !GetSphere(s, 4, piece)) return;
   const float moved = (newPos - pos).GetNorm();
   ColSphereResultArray_K contacts;
   if (!world->GetCollisionSphere(zone, s, contacts, kDynamicWanted, kDynamicExcluded)) return;
@@ -768,8 +770,8 @@ void ObjectMove_K::UpdateCollisionVolume(World_K* world, bool inside) {
 
 // ------------------------------------------------------------- messages
 
-long ObjectMove_K::UpdateCollisionLineFlag(const ColLineResult_K& result, const Vec3f&, long) {
-  UpdateCollisionMsg(result.node, result.point.Xyz(), result.flags, 0);
+long ObjectMove_K::UpdateCollisionLineFlag(const ColLineResult_K& result, const Vec3f&, long piece) {
+  UpdateCollisionMsg(result.node, result.point.Xyz(), result.flags, piece);
   return 1;
 }
 
@@ -798,10 +800,10 @@ Vec3f ObjectMove_K::UpdateCollisionNode(SeadZone_K& zone, const Vec3f& pos, cons
       hit.node) {
     hit.point.x -= o.x;
     hit.point.z -= o.z;
-    const Node_K* mine = NodePtr();
+    const Node_K* mine = GetNode(piece).GetPtr();
     const uint32_t f = hit.node->GetFlag();
     if (((f & kNodeMovingSupport) && (!mine || mine->GetParent() != hit.node)) || (f & kNodeSurface))
-      InitLinkCollisionNode(hit, a, 0);
+      InitLinkCollisionNode(hit, a, piece);
   }
   return VEC3F_NULL;
 }

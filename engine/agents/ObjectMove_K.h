@@ -206,6 +206,9 @@ class ObjectMove_K : public Manipulator_K {
   void SendToAgent(int id, float param = kNoMsgParam) const;
   // Grows the per-piece arrays to hold the piece.
   bool HoldPiece(long piece);
+  // The sphere of the kind that the node carries, as GetSphere gives it for
+  // the mover's own node.
+  bool SphereOf(Node_K* n, Sphere_K& out, unsigned short kind) const;
 
   Node_KHdl node_;
   Agent_KHdl agent_;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/agents/AnimatedAgent_K.h"
+#include "engine/agents/ObjectsMove_K.h"
 #include "engine/core/ClassManager_K.h"
 #include "engine/geometry/FrustrumPlane_K.h"
 #include "engine/geometry/SeadHandle_K.h"
@@ -123,10 +124,14 @@ void ObjectsGame_K::AddGameObject(const ObjectMove_KHdl& moverHdl) {
   if (!mover || FindMover(moverHdl) >= 0) return;
   if (IsActive() && mover->HasFlag(kMoverVolumes))
     if (World_K* w = GameWorld()) mover->UpdateCollisionVolume(w, true);
-  if (mover->HasFlag(kMoverNotRegistered)) return;
+  // A multi-piece mover keeps the low bits of its own word: its pieces'
+  // steps clear their copies, never the mover's.
+  auto* pieces = dynamic_cast<ObjectsMove_K*>(mover);
+  if (!pieces && mover->HasFlag(kMoverNotRegistered)) return;
   ObjectsGameMover_K r;
   r.moverHdl = moverHdl;
   r.mover = mover;
+  r.pieces = pieces;
   r.nodeHdl = mover->GetNode(0);
   r.node = r.nodeHdl.GetPtr();
   if (r.node) {
@@ -317,6 +322,10 @@ void ObjectsGame_K::UpdateObject(float dt) {
     ObjectsGameMover_K& r = movers_[i];
     ObjectMove_K* m = r.mover;
     if (!m->IsActive()) continue;
+    if (r.pieces) {
+      MovePieces(*r.pieces, world, zone, entries, dt);
+      continue;
+    }
     const Vec3f pos = m->GetPos(0);
     Vec3f newPos, dir;
     m->ComputeNewPos(pos, newPos, dir, m->HasFlag(kMoverFrozen) ? 0.0f : dt, 0);
@@ -337,6 +346,35 @@ void ObjectsGame_K::UpdateObject(float dt) {
     m->RestoreCollision(zone, 0);
   }
   zone.Flush();
+}
+
+// The same steps, once for each piece in use, with the piece's index. A
+// piece that its collision step ends takes no further step.
+void ObjectsGame_K::MovePieces(ObjectsMove_K& m, World_K* world, SeadZone_K& zone, SeadZoneData_K* entries,
+                               float dt) {
+  const float t = m.HasFlag(kMoverFrozen) ? 0.0f : dt;
+  for (long k = m.FirstPieceInUse(); k >= 0; k = m.NextPieceInUse(k)) {
+    const Vec3f pos = m.GetPos(k);
+    Vec3f newPos, dir;
+    m.ComputeNewPos(pos, newPos, dir, t, k);
+    Vec3f aim = newPos + dir;
+    m.DisableCollision(world, dt, k);
+    zone.Flush();
+    zone.Init(entries, World_K::kQueryZoneSize, kZoneRequired, kZoneExcluded);
+    if (m.HasFlag(kMoverGroundZone)) {
+      const Vec2f lo(std::min(pos.x, newPos.x) - 1.0f, std::min(pos.z, newPos.z) - 1.0f);
+      const Vec2f hi(std::max(pos.x, newPos.x) + 1.0f, std::max(pos.z, newPos.z) + 1.0f);
+      world->GetCollisionZone(zone, lo, hi, kZoneRequired, kZoneExcluded);
+    }
+    m.BeforeUpdateCollision(zone, pos);
+    m.UpdateCollision(zone, pos, newPos, aim, dir, dt, k);
+    if (m.IsPieceInUse(k)) {
+      m.Update(zone, pos, newPos, aim, dt, k);
+      if (Node_K* n = m.GetPieceNode(k)) n->Update();
+      m.UpdateShadow(zone, dt, k);
+    }
+    m.RestoreCollision(zone, k);
+  }
 }
 
 // Skeleton contacts
@@ -561,6 +599,8 @@ void ObjectsGameClip_K::UpdateObjectActivity(World_K*) {
       node->DisableFlag(kNodeDrawn);
     }
     if (r.mover->HasFlag(kMoverPlayer)) continue;
+    // The pieces have no one node to clip by: their agent runs them.
+    if (r.pieces) continue;
     Agent_K* agent = r.agent;
     if (agent && (agent->classFlags & kNotClipped)) continue;
     // A mover without agent is clipped with the distances an agent starts

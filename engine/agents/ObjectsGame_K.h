@@ -18,6 +18,7 @@
 #include "engine/geometry/Skel_K.h"
 
 class AnimatedAgent_K;
+class ObjectsMove_K;
 class ObjectGame_K;
 class ObjectsGame_K;
 using ObjectGame_KHdl = AgentHdl_K<ObjectGame_K>;
@@ -51,6 +52,8 @@ struct ObjectsGameMover_K {
   Node_KHdl nodeHdl;
   Agent_KHdl agentHdl;
   ObjectMove_K* mover = nullptr;
+  // The same mover when it moves many pieces: the loop steps each piece.
+  ObjectsMove_K* pieces = nullptr;
   Node_K* node = nullptr;
   Agent_K* agent = nullptr;
   uint32_t nameId = 0;
@@ -96,6 +99,8 @@ class ObjectsGame_K : public ObjectGame_K {
   // The mover loop and the skeleton contacts, the two halves of Update.
   void UpdateObject(float dt);
   void UpdateSkelCollision();
+  // The loop's steps for every piece in use of a multi-piece mover.
+  void MovePieces(ObjectsMove_K& m, World_K* world, SeadZone_K& zone, struct SeadZoneData_K* entries, float dt);
   // Applies the registrations and withdrawals that waited.
   void UpdateBuffer();
   // The sphere-bones of a that touch those of b, b taken into a's node

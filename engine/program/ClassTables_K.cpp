@@ -11,6 +11,14 @@
 #include "engine/agents/Throwable_K.h"
 #include "engine/agents/VehiculeMove_K.h"
 #include "engine/agents/ObjectMove_K.h"
+// Multi-piece movers, breakable, dynamic and skin agents, the ghost.
+#include "engine/agents/Breakable_K.h"
+#include "engine/agents/Ghost_K.h"
+#include "engine/agents/LodDynAgent_K.h"
+#include "engine/agents/SkinAgent_K.h"
+#include "engine/agents/ObjectsBounce_K.h"
+#include "engine/agents/ObjectsBreak_K.h"
+#include "engine/agents/ObjectsMove_K.h"
 #include "engine/agents/ObjectsGame_K.h"
 #include "engine/agents/ParticlesAgent_K.h"
 #include "engine/agents/RtcAgent_K.h"
@@ -148,7 +156,7 @@ const ClassRow_K kEngineRows[] = {
     {"Menu3D_K", "Menu_K", nullptr},
     {"Menu2D_K", "Menu_K", nullptr},
     {"RtcPlayer_K", "Manipulator_K", RtcPlayer_K::NewObject},
-    {"Ghost_K", "Manipulator_K", nullptr},
+    {"Ghost_K", "Manipulator_K", Ghost_K::NewObject},
     {"SelfRunning_K", "Manipulator_K", SelfRunning_K::NewObject},
     {"InGameDatas_K", "ManipulatorDraw_K", nullptr},
     {"PlayParticles_K", "Manipulator_K", PlayParticles_K::NewObject},
@@ -156,9 +164,9 @@ const ClassRow_K kEngineRows[] = {
     {"InGameObjectsManipulator_K", "Manipulator_K", nullptr},
     {"StreamFile_K", "Manipulator_K", StreamFile_K::NewObject},
     {"ConsoleInterp_K", "Manipulator_K", ConsoleInterp_K::NewObject},
-    {"ObjectsMove_K", "ObjectMove_K", nullptr},
-    {"ObjectsBounce_K", "ObjectsMove_K", nullptr},
-    {"ObjectsBreak_K", "ObjectsBounce_K", nullptr},
+    {"ObjectsMove_K", "ObjectMove_K", ObjectsMove_K::NewObject},
+    {"ObjectsBounce_K", "ObjectsMove_K", ObjectsBounce_K::NewObject},
+    {"ObjectsBreak_K", "ObjectsBounce_K", ObjectsBreak_K::NewObject},
 };
 
 // Index in kEngineRows after which the platform's rows are registered.

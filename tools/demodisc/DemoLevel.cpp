@@ -14,6 +14,7 @@
 #include "tools/bigfile/SystemLibraryWriter.h"
 #include "tools/bigfile/WorldRecordWriter.h"
 #include "tools/demodisc/DemoAnimations.h"
+#include "tools/demodisc/DemoBreakable.h"
 #include "tools/demodisc/DemoCameraZones.h"
 #include "tools/demodisc/DemoFont.h"
 #include "tools/demodisc/DemoFragments.h"
@@ -177,6 +178,11 @@ void AddLevel(BigFileWriter& w) {
     if (i + 1 == n) DemoPaths::AddPaths(w, world, d.name, r);
     // The ledge on Box3 and the carriable crate, Box3's sons.
     if (std::string(d.name) == "Box3") DemoLedge::AddLedge(w, world, d.name, r);
+    // The breakable vase.
+    if (std::string(d.name) == "Start_Base") {
+      const float at[3] = {d.x, d.y, d.z};
+      DemoBreakable::AddVase(w, world, d.name, at, r);
+    }
     if (std::string(d.name) == "Plot1") {
       const float at[3] = {d.x, d.y, d.z};
       DemoFragments::AddNodes(w, world, d.name, at, r);

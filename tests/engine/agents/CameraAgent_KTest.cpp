@@ -132,7 +132,7 @@ TEST_F(CameraAgent_KTest, TheCameraEngineLivesAsLongAsItsAgent) {
 // ---- the viewport's effects and the cut-scene message, in a started program
 
 #include "engine/core/ClassManager_K.h"
-#include "engine/core/SystemDatas_K.h"
+#include "engine/render/SystemDatas_K.h"
 #include "engine/program/Console_K.h"
 #include "engine/program/GameManager_K.h"
 #include "engine/program/Game_K.h"

@@ -73,8 +73,9 @@ TEST_F(DemoSkinTest, ThePlayerShowsItsSkinOverASkeletonOfItsOwn) {
   EXPECT_NE(skel->GetHandle(), gData.ClassMgr->GetObjectByName(Name_K("PLAYER_SKEL"), Name_K("Skel_K")))
       << "the node shows its own copy of the skeleton";
   // The resource's skeleton and one more for each node that shows the skin:
-  // the player library's node and the game's player.
-  EXPECT_NE(said.find("3 Skel - 39 Bones"), std::string::npos) << said;
+  // the player library's node and the game's player; and the breakable
+  // vase's skeleton with its node's copy, of 5 bones each.
+  EXPECT_NE(said.find("5 Skel - 49 Bones"), std::string::npos) << said;
 }
 
 TEST_F(DemoSkinTest, WorldQueriesMeetTheHeadBoxTheGroundAndTheWall) {
