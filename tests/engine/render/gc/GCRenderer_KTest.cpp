@@ -275,7 +275,10 @@ struct FakeRetrace : RetraceSource_K {
 };
 
 TEST_F(GCRenderer_KTest, VerticalSyncWaitsOnlyWhenNoRetraceCameSinceTheFrameBegan) {
-  FakeRetrace fake;
+  // Outlives the test, so that the renderer never holds a source that is gone
+  // even when a failed check ends the test before the source is put back.
+  static FakeRetrace fake;
+  fake.count = 100;
   renderer->SetRetraceSource(&fake);
   struct Case {
     bool vsync, twoFrames;
