@@ -182,6 +182,9 @@ TEST_F(DemoFlarePictureTest, WithBox3BetweenTheCameraAndTheLampNoSquareIsDrawn) 
   Node_K* box = world->GetNodeByName(Name_K("Box3")).GetPtr();
   ASSERT_NE(box, nullptr);
   box->UnHide(false);
+  // The first frame that draws the box differs from the next one beyond the
+  // flare (large areas, not squares): the pair compared starts after it.
+  (void)DrawFrom(eye, lamp);
   EXPECT_TRUE(Squares(eye, lamp).empty());
 }
 
