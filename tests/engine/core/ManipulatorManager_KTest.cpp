@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,14 @@ std::vector<std::string> gLog;
 // Logs its tag at every update and runs the test's action at each update.
 class Probe_K : public Manipulator_K {
  public:
+  Probe_K() { Live().insert(this); }
+  ~Probe_K() override { Live().erase(this); }
+  // The probes not yet destroyed: those still active when the scope ends are
+  // marked to the last and their heap goes without their destructors running.
+  static std::set<Probe_K*>& Live() {
+    static std::set<Probe_K*> live;
+    return live;
+  }
   void Update(float) override {
     gLog.push_back(tag);
     if (action) action();
@@ -36,7 +45,12 @@ class ManipulatorManager_KTest : public ::testing::Test {
     ExceptionLog_K::SetEcho(false);
     ExceptionLog_K::Clear();
   }
-  void TearDown() override { ExceptionLog_K::SetEcho(true); }
+  void TearDown() override {
+    ExceptionLog_K::SetEcho(true);
+    // An action that captured more than fits in place holds memory of its own.
+    for (Probe_K* p : Probe_K::Live()) p->action = nullptr;
+    Probe_K::Live().clear();
+  }
 
   Probe_K* Make(const std::string& tag, int group, bool active = true) {
     auto* p = static_cast<Probe_K*>(NewObjectOf<Probe_K>());
