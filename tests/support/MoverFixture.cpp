@@ -1,5 +1,7 @@
 #include "tests/support/MoverFixture.h"
 
+#include <set>
+
 #include "engine/agents/LodMove_K.h"
 #include "engine/core/ClassManager_K.h"
 #include "engine/scene/CollisionVol_K.h"
@@ -62,7 +64,24 @@ void RecordingDatas_K::SetShadowData(Node_K*, const Vec3f& o, ColLineResult_K& g
 
 BaseObject_K* FlatGround_K::NewObject() { return NewObjectOf<FlatGround_K>(); }
 
-FlatGround_K::FlatGround_K() { bSphere_ = Sphere_K(Vec3f(0, 0, 0), 100.0f); }
+namespace {
+std::set<FlatGround_K*>& LiveGrounds() {
+  static std::set<FlatGround_K*> live;
+  return live;
+}
+}  // namespace
+
+FlatGround_K::FlatGround_K() {
+  bSphere_ = Sphere_K(Vec3f(0, 0, 0), 100.0f);
+  LiveGrounds().insert(this);
+}
+
+FlatGround_K::~FlatGround_K() { LiveGrounds().erase(this); }
+
+void FlatGround_K::ReleaseLive() {
+  for (FlatGround_K* g : LiveGrounds()) std::vector<std::pair<float, float>>().swap(g->asked);
+  LiveGrounds().clear();
+}
 
 long FlatGround_K::GetCollisionLines(Node_K* node, ObjectDatas_K* datas, const Segment_K& s, ColLineResult_K& result,
                                      uint64_t wanted, uint64_t excluded) {
@@ -111,6 +130,7 @@ void MoverFixture::SetUp() {
 }
 
 void MoverFixture::TearDown() {
+  FlatGround_K::ReleaseLive();
   ObjectMove_K::ColLineResult.Reset();
   agents.reset();
   WorldLoadingFixture::TearDown();

@@ -81,6 +81,10 @@ class FlatGround_K : public Object_K {
  public:
   static BaseObject_K* NewObject();
   FlatGround_K();
+  ~FlatGround_K() override;
+  // A ground still on its node when the test ends goes with the heap, its
+  // destructor never run: what it recorded is given back here first.
+  static void ReleaseLive();
   long GetCollisionLines(Node_K* node, ObjectDatas_K* datas, const Segment_K& segment, ColLineResult_K& result,
                          uint64_t wanted, uint64_t excluded) override;
 

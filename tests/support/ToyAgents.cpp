@@ -1,5 +1,7 @@
 #include "tests/support/ToyAgents.h"
 
+#include <set>
+
 #include "engine/core/ClassManager_K.h"
 #include "engine/program/Globals.h"
 
@@ -8,6 +10,26 @@ ABC_CategoryList PausedToy_K::categories;
 long FakeStreamFile_K::live = 0;
 
 BaseObject_K* ToyAgent_K::NewObject() { return NewObjectOf<ToyAgent_K>(); }
+
+namespace {
+std::set<ToyAgent_K*>& LiveToys() {
+  static std::set<ToyAgent_K*> live;
+  return live;
+}
+}  // namespace
+
+ToyAgent_K::ToyAgent_K() { LiveToys().insert(this); }
+ToyAgent_K::~ToyAgent_K() { LiveToys().erase(this); }
+
+void ToyAgent_K::ReleaseLive() {
+  for (ToyAgent_K* t : LiveToys()) {
+    std::vector<std::string>().swap(t->log);
+    std::vector<long>().swap(t->counts);
+    t->a = t->b = t->c = ToyScript{};
+    t->countAction = nullptr;
+  }
+  LiveToys().clear();
+}
 BaseObject_K* PausedToy_K::NewObject() { return NewObjectOf<PausedToy_K>(); }
 
 void ToyAgent_K::InitClass() {
@@ -93,6 +115,7 @@ AgentScope::~AgentScope() {
   // The agents go first, while their manager can take their records back.
   gData.ClassMgr->ForbidCheckHandles(false);
   gData.ClassMgr->CheckHandles();
+  ToyAgent_K::ReleaseLive();
   delete sm_;
   gData.ScriptMgr = old_;
 }

@@ -31,6 +31,12 @@ class ToyAgent_K : public Agent_K {
  public:
   static BaseObject_K* NewObject();
   static void InitClass();
+  ToyAgent_K();
+  ~ToyAgent_K() override;
+  // Active agents are kept to the end of their scope, whose heap then goes
+  // without their destructors running: what the toys still alive hold outside
+  // that heap is given back here.
+  static void ReleaseLive();
 
   long A(behavior_state_type code, ABC_Behavior* rec);
   long B(behavior_state_type code, ABC_Behavior* rec);

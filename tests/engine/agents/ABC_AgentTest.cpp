@@ -6,6 +6,8 @@
 #include "tests/support/ObjectSystemScope.h"
 #include "tests/support/ToyAgents.h"
 
+namespace abc_agenttest {
+
 namespace {
 
 class ABC_AgentTest : public ::testing::Test {
@@ -205,3 +207,5 @@ TEST_F(ABC_AgentTest, CreatingARecordMidBehaviourKeepsTheRunningLocals) {
 }
 
 }  // namespace
+
+}  // namespace abc_agenttest

@@ -4,6 +4,8 @@
 #include "tests/support/ObjectSystemScope.h"
 #include "tests/support/ToyAgents.h"
 
+namespace abc_messagetest {
+
 namespace {
 
 class ABC_MessageTest : public ::testing::Test {
@@ -160,3 +162,5 @@ TEST_F(ABC_MessageTest, ADestroyedAgentTakesItsTimedMessagesAndListPlaceWithIt) 
 }
 
 }  // namespace
+
+}  // namespace abc_messagetest

@@ -11,6 +11,8 @@
 #include "tests/support/TempDisc.h"
 #include "tests/support/ToyAgents.h"
 
+namespace abc_scriptmanagertest {
+
 namespace {
 
 class ABC_ScriptManagerTest : public ::testing::Test {
@@ -291,3 +293,5 @@ TEST_F(ScriptManagerProgramTest, StartUpRegistersTheEngineAgentsAndPauseHoldsThe
 }
 
 }  // namespace
+
+}  // namespace abc_scriptmanagertest

@@ -13,6 +13,8 @@
 #include "tests/support/SceneScope.h"
 #include "tests/support/ToyAgents.h"
 
+namespace agent_ktest {
+
 namespace {
 
 
@@ -217,3 +219,5 @@ TEST(Agent_KLongTest, RecurseMsgWalksLongBrotherListsWithoutStack) {
 }
 
 }  // namespace
+
+}  // namespace agent_ktest

@@ -5,6 +5,8 @@
 #include "engine/animation/SequenceMixAnim_K.h"
 #include "tests/support/PlayerScope.h"
 
+namespace animatedagent_kplayertest {
+
 namespace {
 
 void PutU32(std::vector<uint8_t>& out, uint32_t v) {
@@ -153,3 +155,5 @@ TEST_F(AnimatedAgent_KTest, ResetStopsTheQueueAndStartsAnimationZeroAgain) {
   EXPECT_FALSE(a->GetCollisionMessageAction(id));
   EXPECT_EQ(a->GetSequence().GetPtr()->GetQueue().GetSize(), 1);
 }
+
+}  // namespace animatedagent_kplayertest

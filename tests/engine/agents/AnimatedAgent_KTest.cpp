@@ -15,6 +15,8 @@
 #include "tests/support/AnimScope.h"
 #include "tests/support/ToyAgents.h"
 
+namespace animatedagent_ktest {
+
 namespace {
 
 uint32_t Id(const char* s) { return Name_K(s).id; }
@@ -256,3 +258,5 @@ TEST_F(AnimatedAgentTest, TheMessageReadIsTheRegisteredOneOfTheValueWrappedIntoT
 }
 
 }  // namespace
+
+}  // namespace animatedagent_ktest

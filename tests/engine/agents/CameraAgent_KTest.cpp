@@ -141,6 +141,8 @@ TEST_F(CameraAgent_KTest, TheCameraEngineLivesAsLongAsItsAgent) {
 #include "engine/scene/WorldManager_K.h"
 #include "tests/support/ProgramFixture.h"
 
+namespace cameraagent_ktest {
+
 namespace {
 
 // A toy sender of message 43: a cut-scene agent, with a camera of its own or not.
@@ -359,3 +361,5 @@ TEST_F(CameraAgentEffects_KTest, ACutSceneStartingInItsViewportSuspendsTheCamera
 }
 
 }  // namespace
+
+}  // namespace cameraagent_ktest

@@ -16,6 +16,8 @@
 #include "tests/support/SceneScope.h"
 #include "tests/support/TempDisc.h"
 
+namespace ghost_ktest {
+
 namespace {
 
 // Playback has no starter of its own: whoever starts one sets the node, the
@@ -189,3 +191,5 @@ TEST_F(GhostTest, TwoSamplesOfOneTimeGiveTheLaterAndResetTakesThePlayedNodeAway)
 }
 
 }  // namespace
+
+}  // namespace ghost_ktest

@@ -16,6 +16,8 @@
 #include "tests/support/LodMoverKit.h"
 #include "tests/support/MoverFixture.h"
 
+namespace lodmovecarry_ktest {
+
 namespace {
 
 constexpr uint64_t kAlignToBone = MoverLow(0x800000);
@@ -275,3 +277,5 @@ TEST_F(LodMoveCarryTest, ACarryLoopIsRefusedAndAMissingBoneDropsTheLink) {
 }
 
 }  // namespace
+
+}  // namespace lodmovecarry_ktest

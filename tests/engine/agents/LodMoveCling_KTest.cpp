@@ -23,6 +23,8 @@
 #include "tools/bigfile/BigFileWriter.h"
 #include "tools/bigfile/SurfaceRecordWriter.h"
 
+namespace lodmovecling_ktest {
+
 namespace {
 
 constexpr uint64_t kHanging = MoverHigh(0x10);
@@ -315,3 +317,5 @@ TEST_F(LodMoveClingTest, AClimbIntoASpotTheMainSphereWouldTouchFailsAndKeepsHang
 }
 
 }  // namespace
+
+}  // namespace lodmovecling_ktest

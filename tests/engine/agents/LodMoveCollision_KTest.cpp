@@ -13,6 +13,8 @@
 #include "tests/support/LodMoverKit.h"
 #include "tests/support/MoverFixture.h"
 
+namespace lodmovecollision_ktest {
+
 namespace {
 
 constexpr uint64_t kPerStepHigh = MoverHigh(0xFFFFFC00u);
@@ -248,3 +250,5 @@ TEST_F(LodMoveCollisionTest, ACarriedMoverDoesNotCollide) {
 }
 
 }  // namespace
+
+}  // namespace lodmovecollision_ktest

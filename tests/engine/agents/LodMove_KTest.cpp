@@ -12,6 +12,8 @@
 #include "engine/scene/World_K.h"
 #include "tests/support/MoverFixture.h"
 
+namespace lodmove_ktest {
+
 namespace {
 
 constexpr uint64_t kLodFlags = MoverLow(0x30400004);
@@ -193,3 +195,5 @@ TEST_F(LodMoveTest, AVehicleCollidesWithNothingAndACarriedOneStaysPut) {
 }
 
 }  // namespace
+
+}  // namespace lodmove_ktest

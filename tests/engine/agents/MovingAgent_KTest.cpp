@@ -14,6 +14,8 @@
 #include "tests/support/AnimScope.h"
 #include "tests/support/ToyAgents.h"
 
+namespace movingagent_ktest {
+
 namespace {
 
 // A throwable that logs its flight hooks.
@@ -184,3 +186,5 @@ TEST_F(MovingAgentTest, TheThrowParametersAreTheDefaultsWithSpeed12AndAngle0) {
 }
 
 }  // namespace
+
+}  // namespace movingagent_ktest

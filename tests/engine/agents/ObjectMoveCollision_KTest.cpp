@@ -13,6 +13,8 @@
 #include "engine/scene/World_K.h"
 #include "tests/support/MoverFixture.h"
 
+namespace objectmovecollision_ktest {
+
 namespace {
 
 const Vec3f kUp(0, 1, 0);
@@ -644,3 +646,5 @@ TEST_F(ObjectMoveCollisionTest, AContactTellsTheAgentSeventyUnlessTheSurfaceIsSi
 }
 
 }  // namespace
+
+}  // namespace objectmovecollision_ktest

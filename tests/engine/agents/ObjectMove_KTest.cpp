@@ -9,6 +9,8 @@
 #include "engine/scene/Spline_K.h"
 #include "tests/support/MoverFixture.h"
 
+namespace objectmove_ktest {
+
 namespace {
 
 constexpr float kNoParam = -1612.0f;
@@ -269,3 +271,5 @@ TEST_F(ObjectMoveTest, AGotoTurnsBetweenItsRotationsEvenWhenTheyAlmostAgree) {
 }
 
 }  // namespace
+
+}  // namespace objectmove_ktest

@@ -13,6 +13,8 @@
 #include "tests/support/GlmBridge.h"
 #include "tests/support/MoverFixture.h"
 
+namespace objectthrow_ktest {
+
 namespace {
 
 constexpr uint64_t kThrown = MoverHigh(0x40);
@@ -418,3 +420,5 @@ TEST(ObjectThrow_KBlend, TheBlendIsGlmsSlerpOnTheShorterArc) {
 }
 
 }  // namespace
+
+}  // namespace objectthrow_ktest

@@ -9,6 +9,8 @@
 #include "engine/core/ClassManager_K.h"
 #include "tests/support/MoverFixture.h"
 
+namespace objectsbreak_ktest {
+
 namespace {
 
 class ObjectsBreakTest : public MoverFixture {
@@ -168,3 +170,5 @@ TEST_F(ObjectsBreakTest, ResetMendsABrokenObjectAndStopsItsPieces) {
 }
 
 }  // namespace
+
+}  // namespace objectsbreak_ktest

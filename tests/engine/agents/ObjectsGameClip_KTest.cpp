@@ -12,6 +12,8 @@
 #include "tests/support/GlmBridge.h"
 #include "tests/support/ToyAgents.h"
 
+namespace objectsgameclip_ktest {
+
 namespace {
 
 // An agent that records the last call of the clipper.
@@ -203,3 +205,5 @@ TEST_F(ObjectsGameClipTest, TheFrustumTestAgreesWithTheFrustumsWorldPlanes) {
 }
 
 }  // namespace
+
+}  // namespace objectsgameclip_ktest

@@ -16,6 +16,8 @@
 #include "tests/support/MoverFixture.h"
 #include "tests/support/SkelScope.h"
 
+namespace objectsgame_ktest {
+
 namespace {
 
 // A mover that logs its turns of the loop and what its zone held.
@@ -367,3 +369,5 @@ TEST_F(ObjectsGameSkelTest, SkeletonsOutOfReachOrWithoutContactAgentsExchangeNot
 }
 
 }  // namespace
+
+}  // namespace objectsgame_ktest

@@ -15,6 +15,8 @@
 #include "engine/scene/World_K.h"
 #include "tests/support/MoverFixture.h"
 
+namespace objectsmove_ktest {
+
 namespace {
 
 constexpr uint64_t kCollide = MoverLow(0x400 | 0x800);
@@ -326,3 +328,5 @@ TEST_F(ObjectsMoveTest, ALandingPieceIsDampedOnceAndLeavesTheGroundWithinItsStep
 }
 
 }  // namespace
+
+}  // namespace objectsmove_ktest

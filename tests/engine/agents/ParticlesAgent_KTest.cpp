@@ -16,6 +16,8 @@
 #include "tools/bigfile/BigFileWriter.h"
 #include "tools/bigfile/SkelRecordWriter.h"
 
+namespace particlesagent_ktest {
+
 namespace {
 
 constexpr float kDt = 0.05f;
@@ -196,3 +198,5 @@ TEST_F(ParticlesAgent_KTest, AFollowedBonePlacesTheEffectAtTheNodeTimesTheBone) 
 }
 
 }  // namespace
+
+}  // namespace particlesagent_ktest

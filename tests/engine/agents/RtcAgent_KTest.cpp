@@ -13,6 +13,8 @@
 #include "engine/render/Renderer_K.h"
 #include "tests/support/RtcFixture.h"
 
+namespace rtcagent_ktest {
+
 namespace {
 
 uint32_t Id(const char* s) { return Name_K(s).id; }
@@ -187,3 +189,5 @@ TEST_F(RtcAgent_KTest, AResetDuringPlaybackEndsTheCutSceneAndGivesTheCameraBack)
 }
 
 }  // namespace
+
+}  // namespace rtcagent_ktest

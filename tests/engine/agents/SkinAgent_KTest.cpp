@@ -15,6 +15,8 @@
 #include "tests/support/AnimScope.h"
 #include "tests/support/ToyAgents.h"
 
+namespace skinagent_ktest {
+
 namespace {
 
 uint32_t Id(const char* s) { return Name_K(s).id; }
@@ -166,3 +168,5 @@ TEST_F(SkinAgentTest, WithoutAnimationFiveA75PlaysNothingSendsNothingAndIsReport
 }
 
 }  // namespace
+
+}  // namespace skinagent_ktest

@@ -13,6 +13,8 @@
 #include "tests/support/ToyAgents.h"
 #include "tools/bigfile/BigFileWriter.h"
 
+namespace streamagent_kloadtest {
+
 namespace {
 
 // "OpenBF" with a script manager in place: the file is read by the reader of
@@ -72,3 +74,5 @@ TEST_F(StreamAgent_KLoadTest, OpenBFGoesThroughTheStreamAgentWhichHearsTheEnd) {
   EXPECT_FALSE(end->IsActive());
   EXPECT_FALSE(Wait());
 }
+
+}  // namespace streamagent_kloadtest

@@ -5,6 +5,8 @@
 #include "tests/support/ObjectSystemScope.h"
 #include "tests/support/ToyAgents.h"
 
+namespace streamagent_ktest {
+
 namespace {
 
 // A derived stream agent that replaces the end behaviour with its own,
@@ -143,3 +145,5 @@ TEST_F(StreamAgent_KTest, ADerivedAgentsOwnBehaviourRunsInPlaceOfTheEnginesOne) 
 }
 
 }  // namespace
+
+}  // namespace streamagent_ktest

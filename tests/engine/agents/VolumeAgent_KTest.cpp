@@ -9,6 +9,8 @@
 #include "engine/render/MaterialAnim_K.h"
 #include "tests/support/MoverFixture.h"
 
+namespace volumeagent_ktest {
+
 namespace {
 
 std::vector<std::string> gAnimLog;
@@ -145,3 +147,5 @@ TEST_F(VolumeAgentTest, AGameGivesAVolumeItsNamedAgentClassOrTheVolumeAgentWhich
 }
 
 }  // namespace
+
+}  // namespace volumeagent_ktest

@@ -19,6 +19,8 @@
 #include "tools/bigfile/AnimFrameRecordWriter.h"
 #include "tools/bigfile/BigFileWriter.h"
 
+namespace animframe_ktest {
+
 namespace {
 
 uint32_t Id(const char* s) { return BigFileWriter::Id(s); }
@@ -603,3 +605,5 @@ TEST_F(AnimFrameTest, AFragmentWithoutItsNodeOrSplineDoesNothing) {
 }
 
 }  // namespace
+
+}  // namespace animframe_ktest

@@ -9,6 +9,8 @@
 #include "tests/support/SceneScope.h"
 #include "tools/bigfile/RtcTrackWriter.h"
 
+namespace animationcamera_ktest {
+
 namespace {
 
 int16_t Fix(float v) { return static_cast<int16_t>(std::lround(v * 4096.0f)); }
@@ -55,3 +57,5 @@ TEST(AnimationCamera_KTest, UpdateFrameDrivesTheCameraAtAnyTime) {
 }
 
 }  // namespace
+
+}  // namespace animationcamera_ktest

@@ -11,6 +11,8 @@
 #include "engine/scene/Mat4x4Buffer_K.h"
 #include "tests/support/ObjectSystemScope.h"
 
+namespace animationmanager_ktest {
+
 namespace {
 
 class AnimationManager_KTest : public ::testing::Test {
@@ -183,3 +185,5 @@ TEST_F(AnimationManager_KTest, MarkHandlesReachesTheBindPoseUserDefines) {
 }
 
 }  // namespace
+
+}  // namespace animationmanager_ktest

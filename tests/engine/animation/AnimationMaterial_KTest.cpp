@@ -11,6 +11,8 @@
 #include "tests/support/ObjectSystemScope.h"
 #include "tools/bigfile/AnimationTrackWriter.h"
 
+namespace animationmaterial_ktest {
+
 namespace {
 
 int16_t Fix(float v) { return static_cast<int16_t>(std::lround(v * 4096.0f)); }
@@ -112,3 +114,5 @@ TEST_F(AnimationMaterial_KTest, ACutStreamLeavesTheDataEmpty) {
 }
 
 }  // namespace
+
+}  // namespace animationmaterial_ktest

@@ -10,6 +10,8 @@
 #include "tests/support/SceneScope.h"
 #include "tools/bigfile/AnimationTrackWriter.h"
 
+namespace animationmesh_ktest {
+
 namespace {
 
 int16_t Fix(float v) { return static_cast<int16_t>(std::lround(v * 4096.0f)); }
@@ -105,3 +107,5 @@ TEST_F(AnimationMesh_KTest, AMorphTrackSetsItsTargetsWeight) {
 }
 
 }  // namespace
+
+}  // namespace animationmesh_ktest

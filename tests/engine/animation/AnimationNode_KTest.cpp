@@ -10,6 +10,8 @@
 #include "tests/support/ObjectSystemScope.h"
 #include "tools/bigfile/AnimationTrackWriter.h"
 
+namespace animationnode_ktest {
+
 namespace {
 
 constexpr float kPi = 3.14159265f;
@@ -226,3 +228,5 @@ TEST_F(AnimationNode_KTest, MessagesOfTheTracksRangeAreGatheredOverTheStretch) {
 }
 
 }  // namespace
+
+}  // namespace animationnode_ktest

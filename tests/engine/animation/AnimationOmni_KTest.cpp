@@ -9,6 +9,8 @@
 #include "tests/support/SceneScope.h"
 #include "tools/bigfile/RtcTrackWriter.h"
 
+namespace animationomni_ktest {
+
 namespace {
 
 int16_t Fix(float v) { return static_cast<int16_t>(std::lround(v * 4096.0f)); }
@@ -69,3 +71,5 @@ TEST_F(AnimationOmni_KTest, AColourTrackSetsTheColourAndRecomputesIt) {
 }
 
 }  // namespace
+
+}  // namespace animationomni_ktest

@@ -8,6 +8,8 @@
 
 #include <glm/gtx/spline.hpp>
 
+namespace animation_ktest {
+
 namespace {
 
 uint32_t Id(const char* s) { return Name_K(s).id; }
@@ -351,3 +353,5 @@ TEST(Animation_KTest, MessageQueriesFindTheirTrackAndScanOnIntoLaterOnes) {
   EXPECT_EQ(count, 2);
   EXPECT_EQ(out[1].message.id, 8);
 }
+
+}  // namespace animation_ktest

@@ -15,6 +15,8 @@
 #include "tests/support/ObjectSystemScope.h"
 #include "tests/support/SkelScope.h"
 
+namespace dynamicanim2_ktest {
+
 TEST(DynamicAnim2_KTest, ABoneIsDynamicByItsTextOrByADynNodeId) {
   SkelScope s;
   struct Case {
@@ -427,3 +429,5 @@ TEST(DynamicAnim2_KTest, ABoneInsertedIntoTheSkeletonRebuildsTheDescriptors) {
     EXPECT_EQ(b, k->FindNodeByName(b->GetName())) << i;
   }
 }
+
+}  // namespace dynamicanim2_ktest

@@ -10,6 +10,8 @@
 #include "tests/support/ObjectSystemScope.h"
 #include "tools/bigfile/MessageTrackWriter.h"
 
+namespace keyframermessage_ktest {
+
 namespace {
 
 class KeyframerMessage_KTest : public ::testing::Test {
@@ -212,3 +214,5 @@ TEST_F(KeyframerMessage_KTest, LinkMessagesTakeHandlesAndAreMarked) {
 }
 
 }  // namespace
+
+}  // namespace keyframermessage_ktest

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace keyframervec2flinear_ktest {
+
 TEST(KeyframerVec2fLinear_KTest, TheDerivativeIsTheSlopeOfTheIntervalHoldingTheTime) {
   KeyframerVec2fLinear_K track;
   track.GetKeys().Add({0.0f, Vec2f(0, 0)});
@@ -31,3 +33,5 @@ TEST(KeyframerVec2fLinear_KTest, TheDerivativeIsTheSlopeOfTheIntervalHoldingTheT
   EXPECT_EQ(d.x, 0);
   EXPECT_EQ(d.y, 0);
 }
+
+}  // namespace keyframervec2flinear_ktest

@@ -34,6 +34,8 @@
 
 #include <glm/gtx/spline.hpp>
 
+namespace keyframer_ktest {
+
 namespace {
 
 int16_t Fix(float v) { return static_cast<int16_t>(std::lround(v * 4096.0f)); }
@@ -849,3 +851,5 @@ TEST_F(Keyframer_KTest, HandleKeysLinkToLoadedResourcesAndMarkThem) {
 }
 
 }  // namespace
+
+}  // namespace keyframer_ktest

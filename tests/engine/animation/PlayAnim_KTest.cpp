@@ -10,6 +10,8 @@
 #include "tests/support/PlayerScope.h"
 #include "tests/support/RecordingSoundManager.h"
 
+namespace playanim_ktest {
+
 namespace {
 
 uint32_t Id(const char* s) { return Name_K(s).id; }
@@ -296,3 +298,5 @@ TEST(PlayAnim_KTest, SetCurTimeDrivesEverySlotAndLeavesRepeatSectionsAlone) {
   p->Update(0.2f);
   EXPECT_NEAR(p->GetCurTime(0), 1.1f, 1e-5f) << "past the repeat end without jumping back";
 }
+
+}  // namespace playanim_ktest

@@ -9,6 +9,8 @@
 #include "tests/support/SceneScope.h"
 #include "tools/bigfile/RtcTrackWriter.h"
 
+namespace rtcanimationnode_ktest {
+
 namespace {
 
 KeyExtVec3fRecord At(int16_t frame, float x, float y, float z) { return {frame, 0, {x, y, z}, {}, {}}; }
@@ -124,3 +126,5 @@ TEST_F(RtcAnimationNode_KTest, LinkMessagesTakeHandlesAndAreMarked) {
 }
 
 }  // namespace
+
+}  // namespace rtcanimationnode_ktest

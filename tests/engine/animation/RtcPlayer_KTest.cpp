@@ -14,6 +14,8 @@
 #include "tests/support/RecordingSoundManager.h"
 #include "tests/support/RtcFixture.h"
 
+namespace rtcplayer_ktest {
+
 namespace {
 
 uint32_t Id(const char* s) { return Name_K(s).id; }
@@ -352,3 +354,5 @@ TEST_F(RtcPlayer_KTest, AMapNodeOfAnotherWorldIsOnlyReported) {
 }
 
 }  // namespace
+
+}  // namespace rtcplayer_ktest

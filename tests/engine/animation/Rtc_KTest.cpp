@@ -10,6 +10,8 @@
 #include "tests/support/RtcFixture.h"
 #include "tools/bigfile/BigFileWriter.h"
 
+namespace rtc_ktest {
+
 namespace {
 
 uint32_t Id(const char* s) { return Name_K(s).id; }
@@ -178,3 +180,5 @@ TEST_F(Rtc_KTest, ABadCutSceneIsReportedAndDropped) {
 }
 
 }  // namespace
+
+}  // namespace rtc_ktest

@@ -4,6 +4,8 @@
 
 #include "tests/support/ObjectSystemScope.h"
 
+namespace selfrunning_ktest {
+
 namespace {
 
 class SelfRunningTest : public ::testing::Test {
@@ -50,3 +52,5 @@ TEST_F(SelfRunningTest, RecordingAppendsTheClockAndPlayingWrapsIndexAndClock) {
 }
 
 }  // namespace
+
+}  // namespace selfrunning_ktest

@@ -6,6 +6,8 @@
 #include "engine/core/Exception_K.h"
 #include "tests/support/PlayerScope.h"
 
+namespace sequenceanim_ktest {
+
 namespace {
 
 SeqAnim_K Req(Animation_K* a, int32_t endMessage = 0, float endParam = 0) {
@@ -123,3 +125,5 @@ TEST(SequenceMixAnim_KTest, LayersKeepTheirOwnQueuesOnTheirOwnSlots) {
     EXPECT_EQ(q->GetQueue(i).GetSize(), 0) << i;
   }
 }
+
+}  // namespace sequenceanim_ktest

@@ -11,6 +11,8 @@
 #include "engine/core/CoreGlobals_K.h"
 #include "tests/support/CoreScope.h"
 
+namespace baseobject_ktest {
+
 namespace {
 
 std::vector<unsigned char> Words(std::initializer_list<uint32_t> words) {
@@ -160,3 +162,5 @@ TEST_F(Txt_KTest, SizeBeyondTheRecordIsRefused) {
 }
 
 }  // namespace
+
+}  // namespace baseobject_ktest

@@ -7,6 +7,8 @@
 
 #include "engine/core/Exception_K.h"
 
+namespace bitarray_ktest {
+
 namespace {
 
 class BitArray_KTest : public ::testing::Test {
@@ -164,3 +166,5 @@ TEST_F(BitArray_KTest, FlushEmptiesAndTheArrayCanGrowAgain) {
 }
 
 }  // namespace
+
+}  // namespace bitarray_ktest

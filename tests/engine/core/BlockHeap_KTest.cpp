@@ -14,6 +14,8 @@
 
 #include "engine/core/Exception_K.h"
 
+namespace blockheap_ktest {
+
 namespace {
 
 // A heap over a buffer of the test's own.
@@ -483,3 +485,5 @@ TEST_F(BlockHeapTest, RandomSequenceMatchesAReferenceModel) {
 }
 
 }  // namespace
+
+}  // namespace blockheap_ktest

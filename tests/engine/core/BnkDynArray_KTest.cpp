@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace bnkdynarray_ktest {
+
 namespace {
 
 struct Counted {
@@ -29,3 +31,5 @@ TEST(BnkDynArray_KTest, BanksChainInOrderAndAreAllReleased) {
 }
 
 }  // namespace
+
+}  // namespace bnkdynarray_ktest

@@ -7,6 +7,8 @@
 #include "engine/core/Exception_K.h"
 #include "tests/support/CoreFixture.h"
 
+namespace bnklinkarray_ktest {
+
 namespace {
 
 struct Rec {
@@ -69,3 +71,5 @@ TEST_F(BnkLinkArrayTest, ARecordOfNoBankOrReleasedTwiceIsReportedAndLeftAlone) {
   EXPECT_NE(c, a);
   EXPECT_NE(c, b);
 }
+
+}  // namespace bnklinkarray_ktest

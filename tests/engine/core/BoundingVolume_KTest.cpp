@@ -9,6 +9,8 @@
 #include "engine/core/Exception_K.h"
 #include "tests/support/GlmBridge.h"
 
+namespace boundingvolume_ktest {
+
 namespace {
 
 void ExpectNear(const Vec3f& a, const Vec3f& b, float tol) {
@@ -219,3 +221,5 @@ TEST(CullCone_KTest, CullsPointsInsideTheConeBeyondTheStart) {
   CullCone_K atApex{VEC3F_NULL, 0.0f, VEC3F_FRONT, c45};
   EXPECT_FALSE(atApex.IsCulled(Vec4f(0, 0, 0, 1)));
 }
+
+}  // namespace boundingvolume_ktest

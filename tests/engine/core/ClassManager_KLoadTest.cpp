@@ -15,6 +15,8 @@
 #include "tests/support/TempDisc.h"
 #include "tools/bigfile/BigFileWriter.h"
 
+namespace classmanager_kloadtest {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -136,3 +138,5 @@ TEST_F(ClassManagerLoadTest, LoadResourceRefusesARecordThatLeavesItsBlock) {
   rsc.end = rec.data() + 24 + size;
   EXPECT_TRUE(cm().LoadResource(rsc));
 }
+
+}  // namespace classmanager_kloadtest

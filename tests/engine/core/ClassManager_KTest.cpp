@@ -9,6 +9,8 @@
 #include "engine/core/CoreGlobals_K.h"
 #include "tests/support/CoreScope.h"
 
+namespace classmanager_ktest {
+
 namespace {
 
 class First_K : public ResourceObject_K {};
@@ -172,3 +174,5 @@ TEST_F(ClassManager_KTest, RegisterClassTypeOfAnUnknownClassIsReported) {
 }
 
 }  // namespace
+
+}  // namespace classmanager_ktest

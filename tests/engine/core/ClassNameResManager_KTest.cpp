@@ -7,6 +7,8 @@
 #include "engine/core/Txt_K.h"
 #include "tests/support/CoreScope.h"
 
+namespace classnameresmanager_ktest {
+
 namespace {
 
 // A table stream: the count, then (id, resource name id) pairs, big-endian.
@@ -98,3 +100,5 @@ TEST_F(ClassNameResTest, TruncatedOrOversizedTablesAreRefused) {
 }
 
 }  // namespace
+
+}  // namespace classnameresmanager_ktest

@@ -8,6 +8,8 @@
 
 #include "engine/core/Exception_K.h"
 
+namespace dynarray_ktest {
+
 // Oversized requests must come back as null so that the growth failures can be seen.
 extern "C" __attribute__((weak)) const char* __asan_default_options() { return "allocator_may_return_null=1"; }
 
@@ -253,3 +255,5 @@ TEST_F(DynArray_KTest, FailedGrowthKeepsTheOldBufferAndItsContents) {
 }
 
 }  // namespace
+
+}  // namespace dynarray_ktest

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace dynptrarray_ktest {
+
 namespace {
 
 TEST(DynPtrArray_KTest, NullClearsThePointersOnly) {
@@ -20,3 +22,5 @@ TEST(DynPtrArray_KTest, NullClearsThePointersOnly) {
 }
 
 }  // namespace
+
+}  // namespace dynptrarray_ktest

@@ -10,6 +10,8 @@
 #include "tests/support/CoreFixture.h"
 #include "tests/support/TempDisc.h"
 
+namespace filehdl_ktest {
+
 namespace {
 
 using host::disc::Fault;
@@ -124,3 +126,5 @@ TEST_F(FileHdl_KTest, CheckDiskAnswersByTheDriveAndKeepsItsLastResultUntilTheDis
 }
 
 }  // namespace
+
+}  // namespace filehdl_ktest

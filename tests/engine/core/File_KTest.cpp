@@ -6,6 +6,8 @@
 #include "engine/core/File_K.h"
 #include "tests/support/CoreFixture.h"
 
+namespace file_ktest {
+
 namespace {
 
 class File_KTest : public CoreFixture {
@@ -121,3 +123,5 @@ TEST_F(File_KTest, ReadFromTheBufferNeverPassesItsEnd) {
 }
 
 }  // namespace
+
+}  // namespace file_ktest

@@ -13,6 +13,8 @@
 #include "tests/support/FakeXRam_K.h"
 #include "tests/support/CoreScope.h"
 
+namespace handlemanager_ktest {
+
 namespace {
 
 class HandleManager_KTest : public ::testing::Test {
@@ -433,3 +435,5 @@ TEST_F(HandleStagesTest, AStepLeftEmptyIsReportedByName) {
 }
 
 }  // namespace
+
+}  // namespace handlemanager_ktest

@@ -16,6 +16,8 @@
 #include "tools/bigfile/BigFileWriter.h"
 #include "tools/bigfile/StrFileWriter.h"
 
+namespace handlestream_ktest {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -393,3 +395,5 @@ TEST_F(HandleStreamTest, AStreamFileWhoseTableStartsNoReadStillReleasesTheConsol
     EXPECT_EQ(Stream().GetCreatedCount(), 0);
   }
 }
+
+}  // namespace handlestream_ktest

@@ -5,6 +5,8 @@
 #include <random>
 #include <unordered_map>
 
+namespace hashtablebase_ktest {
+
 namespace {
 
 using S32Table = HashTableBase_K<S32Hash_K>;
@@ -130,3 +132,5 @@ TEST(HashTableBase_KTest, AgreesWithAModelOverRandomRuns) {
 }
 
 }  // namespace
+
+}  // namespace hashtablebase_ktest

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace holearray_ktest {
+
 namespace {
 
 std::vector<long> LiveSlots(const HoleArray_K<std::string, 4>& a) {
@@ -114,3 +116,5 @@ TEST(HoleArray_KTest, DestroysEachElementOnce) {
 }
 
 }  // namespace
+
+}  // namespace holearray_ktest

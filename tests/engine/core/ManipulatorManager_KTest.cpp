@@ -11,6 +11,8 @@
 #include "engine/core/CoreGlobals_K.h"
 #include "tests/support/CoreScope.h"
 
+namespace manipulatormanager_ktest {
+
 namespace {
 
 std::vector<std::string> gLog;
@@ -297,3 +299,5 @@ TEST_F(ManipulatorManager_KTest, ACollectionKeepsRunningAndPendingManipulatorsAn
 }
 
 }  // namespace
+
+}  // namespace manipulatormanager_ktest

@@ -5,6 +5,8 @@
 #include "engine/core/Exception_K.h"
 #include "tests/support/GlmBridge.h"
 
+namespace math3d_ktest {
+
 namespace {
 
 // Results that go through the table sines carry their error; the table arc
@@ -517,3 +519,5 @@ TEST(FastSmoothTest, StepsTowardTheTargetByTheRateAndReachesItOnALongStep) {
     EXPECT_NEAR(out, c.expect, 1e-4f) << c.dt << " " << c.rate;
   }
 }
+
+}  // namespace math3d_ktest

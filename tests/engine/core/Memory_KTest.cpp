@@ -14,6 +14,8 @@
 #include "host/os/Options.h"
 #include "host/os/Os.h"
 
+namespace memory_ktest {
+
 namespace {
 
 // A manager over a buffer of the test's own, so counts start from nothing.
@@ -468,3 +470,5 @@ TEST_F(MemManagerTest, AFreeOfAPointerIntoABlockIsRefused) {
 }
 
 }  // namespace
+
+}  // namespace memory_ktest

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+namespace name_ktest {
+
 namespace {
 
 // Ids are usable in constant expressions, hence in every static initialiser.
@@ -79,3 +81,5 @@ TEST(Name_KTest, SortingFunctionOrdersUnsignedAndNeverReturnsZero) {
 }
 
 }  // namespace
+
+}  // namespace name_ktest

@@ -8,6 +8,8 @@
 
 #include "engine/core/Pack_K.h"
 
+namespace pack_ktest {
+
 namespace {
 
 using Bytes = std::vector<unsigned char>;
@@ -190,3 +192,5 @@ TEST(UnPack_K, RefusesEveryTruncationOfAValidStream) {
     EXPECT_FALSE(un.IsValid()) << cut;
   }
 }
+
+}  // namespace pack_ktest

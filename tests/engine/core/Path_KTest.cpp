@@ -9,6 +9,8 @@
 #include "tests/support/CoreScope.h"
 #include "engine/core/CoreGlobals_K.h"
 
+namespace path_ktest {
+
 namespace {
 
 class PathTest : public ::testing::Test {
@@ -232,3 +234,5 @@ TEST_F(PathTest, PathCommandsRefuseWrongLinesAndChangeNothing) {
 }
 
 }  // namespace
+
+}  // namespace path_ktest

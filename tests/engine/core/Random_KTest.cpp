@@ -5,6 +5,8 @@
 #include <set>
 #include <vector>
 
+namespace random_ktest {
+
 namespace {
 
 // Puts the generator back to its state at program start.
@@ -70,3 +72,5 @@ TEST(Random_KTest, AleaCoversItsClosedRange) {
 }
 
 }  // namespace
+
+}  // namespace random_ktest

@@ -4,6 +4,8 @@
 
 #include "engine/core/Exception_K.h"
 
+namespace staticarray_ktest {
+
 namespace {
 
 class StaticArray_KTest : public ::testing::Test {
@@ -26,3 +28,5 @@ TEST_F(StaticArray_KTest, RefusesPastItsCapacity) {
 }
 
 }  // namespace
+
+}  // namespace staticarray_ktest

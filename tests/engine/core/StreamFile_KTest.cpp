@@ -16,6 +16,8 @@
 #include "tests/support/TempDisc.h"
 #include "tools/bigfile/BigFileWriter.h"
 
+namespace streamfile_ktest {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -421,3 +423,5 @@ TEST_F(StreamFileTest, APackedRecordInAFileWithoutUnpackRoomIsRefused) {
   EXPECT_EQ(Text("DB:>PK"), "<none>");
   EXPECT_EQ(Text("DB:>PL"), "plain");
 }
+
+}  // namespace streamfile_ktest

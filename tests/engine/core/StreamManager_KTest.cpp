@@ -13,6 +13,8 @@
 #include "tests/support/CoreFixture.h"
 #include "tests/support/TempDisc.h"
 
+namespace streammanager_ktest {
+
 namespace {
 
 // A client that records its callbacks.
@@ -248,3 +250,5 @@ TEST_F(StreamManagerTest, TheStreamThreadServesRequestsByItself) {
 }
 
 }  // namespace
+
+}  // namespace streammanager_ktest

@@ -5,6 +5,8 @@
 #include "engine/core/Exception_K.h"
 #include "engine/core/String_K.h"
 
+namespace string_ktest {
+
 namespace {
 
 TEST(String_K, NeverWritesPastItsCapacity) {
@@ -108,3 +110,5 @@ TEST(CStringHelpers, VsprintfTakesIntegersFromConsecutiveWords) {
 }
 
 }  // namespace
+
+}  // namespace string_ktest

@@ -7,6 +7,8 @@
 #include "host/os/Os.h"
 #include "tests/support/CoreFixture.h"
 
+namespace sys_ktest {
+
 namespace {
 
 TEST(Sys_K, MemCpyFromCopiesAndReturnsTheAdvancedCursor) {
@@ -47,3 +49,5 @@ TEST(Timer_K, AbsoluteTimeGrowsBySecondsAndFallsBackAtTheWrap) {
 }
 
 }  // namespace
+
+}  // namespace sys_ktest

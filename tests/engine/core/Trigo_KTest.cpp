@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+namespace trigo_ktest {
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -131,3 +133,5 @@ TEST(Trigo_KTest, InverseFunctionEdgeValues) {
 }
 
 }  // namespace
+
+}  // namespace trigo_ktest

@@ -6,6 +6,8 @@
 #include "engine/core/Memory_K.h"
 #include "host/os/Os.h"
 
+namespace volatilemgr_ktest {
+
 namespace {
 
 class VolatileMgrTest : public ::testing::Test {
@@ -106,3 +108,5 @@ TEST_F(VolatileMgrTest, RunsOutOfSlotsAndGivesBackLiveBlocksAtTheEnd) {
 }
 
 }  // namespace
+
+}  // namespace volatilemgr_ktest

@@ -15,6 +15,8 @@
 #include "tests/support/GlmBridge.h"
 #include "tests/support/ObjectSystemScope.h"
 
+namespace bonenode_ktest {
+
 namespace {
 
 // A matrix pool of the test's own in gData while it runs.
@@ -451,3 +453,5 @@ TEST_F(BoneNode_KTest, MarkHandlesMarksTheUserDefinesOfTheSubtree) {
 }
 
 }  // namespace
+
+}  // namespace bonenode_ktest

@@ -9,6 +9,8 @@
 #include "tests/support/GeometryTestUtil.h"
 #include "tests/support/SurfaceScope.h"
 
+namespace colsurfacecache_ktest {
+
 using geomtest::ExpectNear;
 
 namespace {
@@ -213,3 +215,5 @@ TEST(ColSurfaceCache_KTest, TheLocalPointAtSurfaceCoordinatesCutsEachQuadAlongIt
   EXPECT_NEAR(s->GetLocalCoordFromPatchIdAndUV(nullptr, 0, Vec2f(0.1f, 0.1f)).y, 0, 1e-6f);
   EXPECT_GT(s->GetLocalCoordFromPatchIdAndUV(nullptr, 0, Vec2f(0.3f, 0.3f)).y, 0);
 }
+
+}  // namespace colsurfacecache_ktest

@@ -7,6 +7,8 @@
 
 #include "engine/program/Globals.h"
 
+namespace coltrianglecache_ktest {
+
 namespace {
 
 using Cache = ColTriangleCache_K;
@@ -176,3 +178,5 @@ TEST(SphereVsFastTriPenTest, PrefiltersByThePlaneTheBoundingSphereAndTheDisabled
 }
 
 }  // namespace
+
+}  // namespace coltrianglecache_ktest

@@ -7,6 +7,8 @@
 #include "engine/program/Globals.h"
 #include "tests/support/GeometryTestUtil.h"
 
+namespace collisionfasttriangle_ktest {
+
 namespace {
 
 using namespace geomtest;
@@ -169,3 +171,5 @@ TEST(CompSphereVsFastTriPenTest, TheRecordKeepsTheDeeperContactAndTestOnlyWrites
 }
 
 }  // namespace
+
+}  // namespace collisionfasttriangle_ktest

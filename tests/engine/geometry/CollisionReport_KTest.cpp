@@ -6,6 +6,8 @@
 
 #include "tests/support/SceneScope.h"
 
+namespace collisionreport_ktest {
+
 namespace {
 
 void ExpectNear(const Vec3f& a, const Vec3f& b, float tol) {
@@ -188,3 +190,5 @@ TEST(ColMaskTest, APrimitiveTakesPartByItsLowWordAlone) {
 }
 
 }  // namespace
+
+}  // namespace collisionreport_ktest

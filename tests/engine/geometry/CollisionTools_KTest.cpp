@@ -7,6 +7,8 @@
 
 #include "tests/support/GeometryTestUtil.h"
 
+namespace collisiontools_ktest {
+
 namespace {
 
 using namespace geomtest;
@@ -441,3 +443,5 @@ TEST(SphereContactGeneratorTest, ContactsOfEachObstacleKind) {
     EXPECT_EQ(out[0].node, nullptr);
   }
 }
+
+}  // namespace collisiontools_ktest

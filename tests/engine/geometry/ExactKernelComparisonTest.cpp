@@ -18,6 +18,8 @@
 #include "tests/support/GeometryTestUtil.h"
 #include "tests/support/GlmBridge.h"
 
+namespace exactkernelcomparisontest {
+
 namespace {
 
 using Kernel = CGAL::Exact_predicates_exact_constructions_kernel;
@@ -329,3 +331,5 @@ TEST(ExactKernelComparison, CompSphereVsFastTriPenRegularPathMeasuresTheExactDis
 }
 
 }  // namespace
+
+}  // namespace exactkernelcomparisontest

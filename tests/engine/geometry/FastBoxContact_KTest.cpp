@@ -9,6 +9,8 @@
 
 #include "tests/support/GeometryTestUtil.h"
 
+namespace fastboxcontact_ktest {
+
 namespace {
 
 using namespace geomtest;
@@ -291,3 +293,5 @@ TEST(ClipPolyToPlaneTest, KeepsTheInnerSideAndAddsTheCrossings) {
 }
 
 }  // namespace
+
+}  // namespace fastboxcontact_ktest

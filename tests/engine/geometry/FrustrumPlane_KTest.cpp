@@ -4,6 +4,8 @@
 
 #include "tests/support/GeometryTestUtil.h"
 
+namespace frustrumplane_ktest {
+
 namespace {
 
 using namespace geomtest;
@@ -93,3 +95,5 @@ TEST(FrustrumPlane_KTest, KeepsTheViewSideNormalsByComponentAndTheNearAndFarDist
 }
 
 }  // namespace
+
+}  // namespace frustrumplane_ktest

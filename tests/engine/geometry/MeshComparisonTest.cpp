@@ -22,6 +22,8 @@
 #include "tools/bigfile/BigFileWriter.h"
 #include "tools/bigfile/MeshRecordWriter.h"
 
+namespace meshcomparisontest {
+
 namespace {
 
 using K = CGAL::Simple_cartesian<double>;
@@ -260,3 +262,5 @@ TEST(MeshComparisonTest, TheTriangleListingIsEveryTriangleTheSphereTouches) {
   gData.ColTriangleCache = oldCache;
   SetTriangleContactModeWord(&gData.ColMode);
 }
+
+}  // namespace meshcomparisontest

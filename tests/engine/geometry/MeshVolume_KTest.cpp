@@ -14,6 +14,8 @@
 #include "tests/support/MeshScope.h"
 #include "tools/bigfile/MeshRecordWriter.h"
 
+namespace meshvolume_ktest {
+
 namespace {
 
 const float kCentre[3] = {0, 1, 0};
@@ -172,3 +174,5 @@ TEST(MeshVolume_KTest, TheFallbackIsTheWorldsDownTurnedIntoTheDrawnNode) {
   EXPECT_NEAR(lit.z, 1.0f, 1e-5f);
   EXPECT_FLOAT_EQ(lit.w, 0.0f);
 }
+
+}  // namespace meshvolume_ktest

@@ -17,6 +17,8 @@
 #include "tools/bigfile/BigFileWriter.h"
 #include "tools/bigfile/MeshRecordWriter.h"
 
+namespace mesh_kcollisiontest {
+
 namespace {
 
 uint32_t Id(const char* s) { return BigFileWriter::Id(s); }
@@ -303,3 +305,5 @@ TEST(Mesh_KCollisionTest, TrianglesAreListedOnlyInContactModeOneFromTheCacheOfTh
   gData.ColTriangleCache = oldCache;
   SetTriangleContactModeWord(&gData.ColMode);
 }
+
+}  // namespace mesh_kcollisiontest

@@ -15,6 +15,8 @@
 #include "tools/bigfile/BigFileWriter.h"
 #include "tools/bigfile/MeshRecordWriter.h"
 
+namespace mesh_ktest {
+
 namespace {
 
 uint32_t Id(const char* s) { return BigFileWriter::Id(s); }
@@ -365,3 +367,5 @@ TEST_F(MeshFileTest, ABadMeshInABigFileIsReportedWithTheFileAndItsNameAndTheRest
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(b->GetTree().GetFaces().GetSize(), 0);
 }
+
+}  // namespace mesh_ktest

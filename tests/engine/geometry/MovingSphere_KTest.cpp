@@ -9,6 +9,8 @@
 #include "tests/support/GeometryTestUtil.h"
 #include "tests/support/GlmBridge.h"
 
+namespace movingsphere_ktest {
+
 namespace {
 
 using namespace geomtest;
@@ -374,3 +376,5 @@ TEST(MovingSphereVsCylindreTest, FirstTouchAgreesWithAFineSearchOnRandomPaths) {
 }
 
 }  // namespace
+
+}  // namespace movingsphere_ktest

@@ -9,6 +9,8 @@
 #include "tests/support/SceneScope.h"
 #include "tools/bigfile/ObjectRecordWriter.h"
 
+namespace object_ktest {
+
 namespace {
 
 // Records the line query that the vertical-line query turns into.
@@ -249,3 +251,5 @@ TEST(Object_KTest, WorldDrawRuleSkipsHiddenNodesAndCallsObjectThenData) {
   }
   gDraws = nullptr;
 }
+
+}  // namespace object_ktest

@@ -8,6 +8,8 @@
 #include "tests/support/FakeOccludedView.h"
 #include "tests/support/SceneScope.h"
 
+namespace occludedseadhandle_ktest {
+
 namespace {
 
 // 8 x 8 cells of 16 units from (0, 0) to (128, 128), one small node at the
@@ -189,3 +191,5 @@ TEST(OccludedSeadHandle_KTest, OcclusionVisitsTheCellsAlongTheCrossings) {
   EXPECT_EQ(d.grid.SetFrustrum(d.view, draw, aside, 0, 0), 32);
   for (long cell : d.Drawn(draw)) EXPECT_GE(cell % 8, 4);
 }
+
+}  // namespace occludedseadhandle_ktest

@@ -14,6 +14,8 @@
 #include "tests/support/GeometryTestUtil.h"
 #include "tests/support/GlmBridge.h"
 
+namespace odecomparisontest {
+
 namespace {
 
 using namespace geomtest;
@@ -226,3 +228,5 @@ TEST_F(OdeComparison, BoxVsTriangleAgreesExceptEdgePairsBeyondTheirEdges) {
 }
 
 }  // namespace
+
+}  // namespace odecomparisontest

@@ -23,6 +23,8 @@
 #include "tests/support/SurfaceNodeScope.h"
 #include "tools/demodisc/DemoHill.h"
 
+namespace patchcontactcomparisontest {
+
 using geomtest::ExpectNear;
 
 namespace {
@@ -394,3 +396,5 @@ TEST(PatchContactComparison, ClingCrossingsAreTheClosestPointsOfTheQueryAndAPiec
   EXPECT_GT(compared, 1500);
   EXPECT_GT(found, 300);
 }
+
+}  // namespace patchcontactcomparisontest

@@ -8,6 +8,8 @@
 #include "tests/support/GeometryTestUtil.h"
 #include "tests/support/SurfaceScope.h"
 
+namespace patchcontact_ktest {
+
 using geomtest::ExpectNear;
 using geomtest::ReportAt;
 
@@ -221,3 +223,5 @@ TEST(PatchContact_KTest, LineVsSplineCollideStopsAtTheWallOnTheCurvesPieces) {
     EXPECT_LT(report.normal.z, -0.9f);  // facing the segment's origin
   }
 }
+
+}  // namespace patchcontact_ktest

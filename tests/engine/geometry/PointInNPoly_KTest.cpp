@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace pointinnpoly_ktest {
+
 namespace {
 
 TEST(PointInNPoly, CountsCrossingsOfARayTowardMinusX) {
@@ -34,3 +36,5 @@ TEST(PointInNPoly, CountsCrossingsOfARayTowardMinusX) {
 }
 
 }  // namespace
+
+}  // namespace pointinnpoly_ktest

@@ -10,6 +10,8 @@
 #include "tests/support/ObjectSystemScope.h"
 #include "tools/bigfile/PointsRecordWriter.h"
 
+namespace points_ktest {
+
 namespace {
 
 struct PointsScope {
@@ -80,3 +82,5 @@ TEST(Points_KTest, AVertexSetReadsItsVerticesRecordsAndMorphTargetsAndAReloadRes
   EXPECT_TRUE(s.scope.ConsoleSaid("vertex set refused"));
   EXPECT_EQ(p->GetVertices().GetSize(), 0);
 }
+
+}  // namespace points_ktest

@@ -9,6 +9,8 @@
 
 #include "engine/core/Math3D_K.h"
 
+namespace rootsolvers_ktest {
+
 namespace {
 
 std::vector<double> Sorted(const double* s, int n) {
@@ -104,3 +106,5 @@ TEST(inttorTest, RayThroughACircularTorus) {
 }
 
 }  // namespace
+
+}  // namespace rootsolvers_ktest

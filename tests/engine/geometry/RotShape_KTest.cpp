@@ -10,6 +10,8 @@
 #include "tools/bigfile/BigFileWriter.h"
 #include "tools/bigfile/RotShapeRecordWriter.h"
 
+namespace rotshape_ktest {
+
 namespace {
 
 uint32_t Id(const char* s) { return BigFileWriter::Id(s); }
@@ -168,3 +170,5 @@ TEST(RotShapeData_KTest, HidingByElementAndCloningKeepTheDataFlagsExactly) {
   EXPECT_TRUE(scope.ConsoleSaid("element count beyond the record, dropped"));
   EXPECT_EQ(bad->GetElementFlags().GetSize(), 0);
 }
+
+}  // namespace rotshape_ktest

@@ -11,6 +11,8 @@
 #include "tests/support/SceneScope.h"
 #include "tools/bigfile/GridRecordWriter.h"
 
+namespace seadhandle_ktest {
+
 namespace {
 
 // 10 x 10 cells of 10 units from (0, 0) to (100, 100).
@@ -469,3 +471,5 @@ TEST(SeadHandle_KTest, ARebuiltGridListsACellsNodesInTheOrderOfTheRecord) {
   EXPECT_EQ(rebuilt, stored);
   ExceptionLog_K::SetEcho(true);
 }
+
+}  // namespace seadhandle_ktest

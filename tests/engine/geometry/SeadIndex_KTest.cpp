@@ -15,6 +15,8 @@
 #include "tests/support/ObjectSystemScope.h"
 #include "tools/bigfile/SurfaceRecordWriter.h"
 
+namespace seadindex_ktest {
+
 using geomtest::ExpectNear;
 
 namespace {
@@ -281,3 +283,5 @@ TEST_F(SeadIndex_KTest, ASegmentListsTheVoxelsTheExactKernelFindsItCrossing) {
   }
   EXPECT_GT(judged, 10000);
 }
+
+}  // namespace seadindex_ktest

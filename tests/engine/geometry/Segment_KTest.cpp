@@ -6,6 +6,8 @@
 
 #include "tests/support/GlmBridge.h"
 
+namespace segment_ktest {
+
 namespace {
 
 void ExpectNear(const Vec3f& a, const Vec3f& b, float tol) {
@@ -77,3 +79,5 @@ TEST(Capsule_KTest, TransformFollowsTheMatrixAndKeepsAUnitDirection) {
 }
 
 }  // namespace
+
+}  // namespace segment_ktest

@@ -10,6 +10,8 @@
 #include "tests/support/SkelScope.h"
 #include "tools/bigfile/BigFileWriter.h"
 
+namespace skel_kcollisiontest {
+
 namespace {
 
 uint32_t Id(const char* s) { return BigFileWriter::Id(s); }
@@ -196,3 +198,5 @@ TEST(Skel_KCollisionTest, SphereContactsCarryTheirListsKindAndIndex) {
   EXPECT_FALSE(s.skel->GetCollisionSphere(s.node, nullptr, Sphere_K(root, 5), out, ColMask(0x4, ~0u), 0));
   EXPECT_EQ(out.GetSize(), 0);
 }
+
+}  // namespace skel_kcollisiontest

@@ -16,6 +16,8 @@
 #include "tests/support/GlmBridge.h"
 #include "tests/support/SkelScope.h"
 
+namespace skel_kloadtest {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -358,3 +360,5 @@ TEST(Skel_KLoadTest, TheEngineTablesGiveTheSkeletonItsFactory) {
   RegisterClasses();
   EXPECT_NE(dynamic_cast<Skel_K*>(fresh.cm().GetPtr(fresh.cm().NewObject("Skel_K"))), nullptr);
 }
+
+}  // namespace skel_kloadtest

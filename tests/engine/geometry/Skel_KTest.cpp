@@ -13,6 +13,8 @@
 #include "tests/support/GlmBridge.h"
 #include "tests/support/SkelScope.h"
 
+namespace skel_ktest {
+
 namespace {
 
 uint32_t Id(const char* s) { return Name_K(s).id; }
@@ -402,3 +404,5 @@ TEST(Skel_KTest, ACollectionKeepsWhatTheSkeletonHolds) {
   EXPECT_NE(cm.GetPtr(text), nullptr);
   EXPECT_EQ(cm.GetPtr(stray), nullptr) << "what nothing holds goes";
 }
+
+}  // namespace skel_ktest

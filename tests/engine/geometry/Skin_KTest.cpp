@@ -14,6 +14,8 @@
 #include "tools/bigfile/SkelRecordWriter.h"
 #include "tools/bigfile/SkinRecordWriter.h"
 
+namespace skin_ktest {
+
 namespace {
 
 uint32_t Id(const char* s) { return BigFileWriter::Id(s); }
@@ -215,3 +217,5 @@ TEST(Skin_KTest, QueriesReachTheSkeletonsVolumesThroughTheirFamilies) {
             0);
   EXPECT_FALSE(moving.found);
 }
+
+}  // namespace skin_ktest

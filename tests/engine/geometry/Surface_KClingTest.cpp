@@ -10,6 +10,8 @@
 #include "tests/support/SurfaceNodeScope.h"
 #include "tools/demodisc/DemoHill.h"
 
+namespace surface_kclingtest {
+
 using geomtest::ExpectNear;
 
 namespace {
@@ -156,3 +158,5 @@ TEST(Surface_KClingTest, TheWalksMeasureAnEdgeByTheChordsOfItsPieces) {
   EXPECT_EQ(ledges->GetClingEdge(2), nullptr);
   EXPECT_EQ(ledges->GetEdgeLengthAndPosFromT(identity, 2, 0.5f, nullptr), 0);
 }
+
+}  // namespace surface_kclingtest

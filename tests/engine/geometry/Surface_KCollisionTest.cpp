@@ -16,6 +16,8 @@
 #include "tests/support/SurfaceNodeScope.h"
 #include "tools/demodisc/DemoHill.h"
 
+namespace surface_kcollisiontest {
+
 using geomtest::ExpectNear;
 
 namespace {
@@ -371,3 +373,5 @@ TEST(Surface_KCollisionTest, AScaledTurnedCopyAnswersAsTheHillCarriedIntoTheWorl
     }
   }
 }
+
+}  // namespace surface_kcollisiontest

@@ -13,6 +13,8 @@
 #include "tests/support/SurfaceScope.h"
 #include "tools/bigfile/BigFileWriter.h"
 
+namespace surface_ktest {
+
 using geomtest::ExpectNear;
 
 namespace {
@@ -331,3 +333,5 @@ TEST(Surface_KTest, AStoredCacheSlotIsNotTrusted) {
   // The first slot handed out after start is 49.
   EXPECT_EQ(s->GetCollisionPtr(0), scope.cache().GetSlot(49));
 }
+
+}  // namespace surface_ktest

@@ -8,6 +8,8 @@
 #include "tools/bigfile/BigFileWriter.h"
 #include "tools/bigfile/TreeRecordWriter.h"
 
+namespace tree_ktest {
+
 namespace {
 
 uint32_t Id(const char* s) { return BigFileWriter::Id(s); }
@@ -81,3 +83,5 @@ TEST(Tree_KTest, LeavesAndImpostorsReadTheirBytesOfTheStagesRecord) {
   EXPECT_EQ(leaf.IsStageVisible(stages, 3, 3), 0);
   EXPECT_EQ(impostor.IsStageVisible(stages, 3, -1), 0);
 }
+
+}  // namespace tree_ktest

@@ -8,6 +8,8 @@
 #include "tests/support/SceneScope.h"
 #include "tools/bigfile/UserDefineWriter.h"
 
+namespace userdefine_ktest {
+
 namespace {
 
 std::vector<std::string> Lines(UserDefineCmd_K& cmd) {
@@ -99,3 +101,5 @@ TEST(UserDefine_KTest, LengthsBeyondTheResourceAreRefused) {
   EXPECT_TRUE(scene.ConsoleSaid("does not fit"));
   EXPECT_TRUE(scene.ConsoleSaid("without its terminator"));
 }
+
+}  // namespace userdefine_ktest

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace vec3f_s16_ktest {
+
 namespace {
 
 TEST(Vec3f_S16_KTest, SetRoundsByAddingAHalfAndTruncating) {
@@ -53,3 +55,5 @@ TEST(Vec3f_S16_KTest, GetScalesBackByAUnitOf1024th) {
 }
 
 }  // namespace
+
+}  // namespace vec3f_s16_ktest

@@ -8,6 +8,8 @@
 #include "engine/program/Globals.h"
 #include "tests/support/ObjectSystemScope.h"
 
+namespace classtables_ktest {
+
 namespace {
 
 long gClassesAtGameHook = -1;
@@ -136,3 +138,5 @@ TEST_F(ClassTables_KTest, EveryRowIsRegisteredUnderItsParent) {
 }
 
 }  // namespace
+
+}  // namespace classtables_ktest

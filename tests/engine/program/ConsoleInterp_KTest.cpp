@@ -12,6 +12,8 @@
 #include "tests/support/ProgramFixture.h"
 #include "tests/support/TempDisc.h"
 
+namespace consoleinterp_ktest {
+
 namespace {
 
 // What the command "Mark" saw: its words and the frame it ran in.
@@ -199,3 +201,5 @@ TEST_F(ConsoleInterpTest, ACommentLeftOpenAtTheEndOfAScriptIsReportedWithItsName
 }
 
 }  // namespace
+
+}  // namespace consoleinterp_ktest

@@ -7,6 +7,8 @@
 #include "engine/program/GCConsole_K.h"
 #include "engine/program/Globals.h"
 
+namespace console_kmessagestest {
+
 namespace {
 
 // Keeps the status texts it is shown.
@@ -251,3 +253,5 @@ TEST_F(GCConsoleOutputTest, UpdateRunsTheQueuedLines) {
 }
 
 }  // namespace
+
+}  // namespace console_kmessagestest

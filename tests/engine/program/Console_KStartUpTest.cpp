@@ -8,6 +8,8 @@
 #include "engine/program/Globals.h"
 #include "engine/program/Program_K.h"
 
+namespace console_kstartuptest {
+
 namespace {
 
 bool Probe() {
@@ -33,3 +35,5 @@ TEST(Console_KStartUp, StartUpDefinesTheBuildVariablesAndRunsTheExecLines) {
 }
 
 }  // namespace
+
+}  // namespace console_kstartuptest

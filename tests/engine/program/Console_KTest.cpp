@@ -12,6 +12,8 @@
 #include "engine/core/Name_K.h"
 #include "engine/program/Globals.h"
 
+namespace console_ktest {
+
 namespace {
 
 // What the test commands saw: one entry per call, "NAME word1|word2|...".
@@ -538,3 +540,5 @@ TEST(Console_KReplaceParams, RefusesAResultThatDoesNotFit) {
 }
 
 }  // namespace
+
+}  // namespace console_ktest

@@ -15,6 +15,8 @@
 #include "tests/support/ProgramFixture.h"
 #include "tests/support/RecordingRenderer.h"
 
+namespace debugcommands_ktest {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -366,3 +368,5 @@ TEST_F(DebugCommandsProgramTest, StartUpRegistersTheCommands) {
   EXPECT_TRUE(gData.Cons->InterpCommand("NbHandle", ORIGIN_CODE));
   ASSERT_NE(gData.Cons->GetPopupMenu(), nullptr);
 }
+
+}  // namespace debugcommands_ktest

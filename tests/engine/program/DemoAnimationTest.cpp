@@ -31,6 +31,8 @@
 #include "tools/demodisc/DemoLevel.h"
 #include "tools/demodisc/DemoSkeleton.h"
 
+namespace demoanimationtest {
+
 namespace {
 
 const std::string kUserTsc = std::string(KALVU_TEST_DATA) + "/../../demo/disc/USER.TSC";
@@ -181,3 +183,5 @@ TEST_F(DemoAnimationTest, ThePlayersAgentPlaysItsIdleWithFootstepsAndASwingingTa
   EXPECT_TRUE(std::isfinite(*left) && std::isfinite(*right));
   EXPECT_GT(*right - *left, 0.05f);
 }
+
+}  // namespace demoanimationtest

@@ -25,6 +25,8 @@
 #include "tools/demodisc/DemoLevel.h"
 #include "tools/demodisc/DemoMovers.h"
 
+namespace demobreakabletest {
+
 namespace {
 
 const std::string kUserTsc = std::string(KALVU_TEST_DATA) + "/../../demo/disc/USER.TSC";
@@ -205,3 +207,5 @@ TEST_F(DemoBreakableTest, AGhostOfThePlayersPathGoesThroughAFileAndBack) {
 }
 
 }  // namespace
+
+}  // namespace demobreakabletest

@@ -23,6 +23,8 @@
 #include "tools/demodisc/DemoLedge.h"
 #include "tools/demodisc/DemoMovers.h"
 
+namespace democarrytest {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -167,3 +169,5 @@ TEST_F(DemoCarryTest, ThePlayerCarriesAndThrowsTheCrateThenClimbsOntoTheLedge) {
 }
 
 }  // namespace
+
+}  // namespace democarrytest

@@ -17,6 +17,8 @@
 #include "tools/demodisc/DemoLevel.h"
 #include "tools/demodisc/DemoMovers.h"
 
+namespace democratestest {
+
 namespace {
 
 const std::string kUserTsc = std::string(KALVU_TEST_DATA) + "/../../demo/disc/USER.TSC";
@@ -117,3 +119,5 @@ TEST_F(DemoCratesTest, ThePlayerStandsOnTheSlabAfterItsPlacement) {
 }
 
 }  // namespace
+
+}  // namespace democratestest

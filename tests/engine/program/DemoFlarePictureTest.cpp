@@ -30,6 +30,8 @@
 #include "tools/demodisc/DemoLevel.h"
 #include "tools/demodisc/DemoMeshes.h"
 
+namespace demoflarepicturetest {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -189,3 +191,5 @@ TEST_F(DemoFlarePictureTest, WithBox3BetweenTheCameraAndTheLampNoSquareIsDrawn) 
 }
 
 }  // namespace
+
+}  // namespace demoflarepicturetest

@@ -28,6 +28,8 @@
 #include "tools/demodisc/DemoLevel.h"
 #include "tools/demodisc/DemoMeshes.h"
 
+namespace demoflaretest {
+
 namespace {
 
 const std::string kUserTsc = std::string(KALVU_TEST_DATA) + "/../../demo/disc/USER.TSC";
@@ -147,3 +149,5 @@ TEST_F(DemoFlareTest, FacingTheLampTheFlareIsQueriedAndItsSquaresLinkedAndFromBe
   EXPECT_TRUE(behind.queryPoints.empty());
   EXPECT_TRUE(behind.Pushed("Linked").empty());
 }
+
+}  // namespace demoflaretest

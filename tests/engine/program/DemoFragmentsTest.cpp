@@ -21,6 +21,8 @@
 #include "tools/demodisc/DemoLights.h"
 #include "tools/demodisc/DemoPaths.h"
 
+namespace demofragmentstest {
+
 namespace {
 
 const std::string kUserTsc = std::string(KALVU_TEST_DATA) + "/../../demo/disc/USER.TSC";
@@ -143,3 +145,5 @@ TEST_F(DemoFragmentsTest, TheLampCyclesItsColourAndTheCartRidesThePathFacingAlon
 }
 
 }  // namespace
+
+}  // namespace demofragmentstest

@@ -25,6 +25,8 @@
 #include "tools/demodisc/DemoHill.h"
 #include "tools/demodisc/DemoLevel.h"
 
+namespace demohilltest {
+
 using geomtest::ExpectNear;
 
 namespace {
@@ -214,3 +216,5 @@ TEST_F(DemoHillTest, AClingQueryFindsTheStepsEdgeAndTheWalksMoveAlongIt) {
   EXPECT_EQ(surface->GetEdgePosAndTFromLen(m, 0, total + 5, beyond), 1.0f);
   ExpectNear(beyond, end, 0);
 }
+
+}  // namespace demohilltest

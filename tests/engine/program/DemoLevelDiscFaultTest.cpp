@@ -23,6 +23,8 @@
 #include "tools/demodisc/DemoLevel.h"
 #include "tools/demodisc/DemoSubLevel.h"
 
+namespace demoleveldiscfaulttest {
+
 namespace {
 
 const std::string kUserTsc = std::string(KALVU_TEST_DATA) + "/../../demo/disc/USER.TSC";
@@ -115,3 +117,5 @@ INSTANTIATE_TEST_SUITE_P(FrameModes, DemoLevelDiscFaultTest, testing::Values(tru
                          });
 
 }  // namespace
+
+}  // namespace demoleveldiscfaulttest

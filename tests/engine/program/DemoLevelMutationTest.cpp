@@ -34,6 +34,8 @@
 #include "tools/demodisc/DemoLevel.h"
 #include "tools/demodisc/DemoSubLevel.h"
 
+namespace demolevelmutationtest {
+
 // Present in the sanitizer builds only.
 extern "C" void __sanitizer_set_report_fd(void* fd) __attribute__((weak));
 
@@ -320,3 +322,5 @@ TEST_F(DemoLevelMutationTest, TheUnspoiltDiscLoadsItsTreesWhole) {
 }
 
 }  // namespace
+
+}  // namespace demolevelmutationtest

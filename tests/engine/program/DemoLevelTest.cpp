@@ -27,6 +27,8 @@
 #include "tools/demodisc/DemoLevel.h"
 #include "tools/demodisc/DemoOccluder.h"
 
+namespace demoleveltest {
+
 namespace {
 
 const std::string kUserTsc = std::string(KALVU_TEST_DATA) + "/../../demo/disc/USER.TSC";
@@ -325,3 +327,5 @@ TEST_F(DemoLevelTest, ANodeAcrossTheFarPlaneIsDrawnWithTheWorldTestsFarBit) {
 }
 
 }  // namespace
+
+}  // namespace demoleveltest

@@ -32,6 +32,8 @@
 #include "tools/demodisc/DemoLevel.h"
 #include "tools/demodisc/DemoLights.h"
 
+namespace demolightingtest {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -159,3 +161,5 @@ TEST_F(DemoLightingTest, TheLevelsSunLampAndMistLightADrawAndTheScreenShotShowsI
 }
 
 }  // namespace
+
+}  // namespace demolightingtest

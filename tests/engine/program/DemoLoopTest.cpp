@@ -20,6 +20,8 @@
 #include "tools/demodisc/DemoAnimations.h"
 #include "tools/demodisc/DemoLevel.h"
 
+namespace demolooptest {
+
 namespace {
 
 const std::string kUserTsc = std::string(KALVU_TEST_DATA) + "/../../demo/disc/USER.TSC";
@@ -84,3 +86,5 @@ TEST_F(DemoLoopTest, ThePlayersAnimatedAgentPlaysItsIdleOnItsSkeleton) {
 }
 
 }  // namespace
+
+}  // namespace demolooptest

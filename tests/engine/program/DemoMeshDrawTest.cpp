@@ -34,6 +34,8 @@
 #include "tools/demodisc/DemoSkin.h"
 #include "tools/demodisc/DemoTextures.h"
 
+namespace demomeshdrawtest {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -177,3 +179,5 @@ TEST_F(DemoMeshDrawTest, TheShotShowsBox3InItsTexelTimesItsLighting) {
 }
 
 }  // namespace
+
+}  // namespace demomeshdrawtest

@@ -25,6 +25,8 @@
 #include "tools/demodisc/DemoLevel.h"
 #include "tools/demodisc/DemoMeshes.h"
 
+namespace demomeshestest {
+
 namespace {
 
 const std::string kUserTsc = std::string(KALVU_TEST_DATA) + "/../../demo/disc/USER.TSC";
@@ -155,3 +157,5 @@ TEST_F(DemoMeshesTest, ViewportZeroDrawsTheGroundAndTheWallWithTheirFade) {
   // The ground is cut only beyond its far distance, which the view is well within.
   EXPECT_FLOAT_EQ(ground->alpha, 1.0f);
 }
+
+}  // namespace demomeshestest

@@ -22,6 +22,8 @@
 #include "tools/demodisc/DemoMovers.h"
 #include "tools/demodisc/DemoPaths.h"
 
+namespace demomoverstest {
+
 namespace {
 
 const std::string kUserTsc = std::string(KALVU_TEST_DATA) + "/../../demo/disc/USER.TSC";
@@ -119,3 +121,5 @@ TEST_F(DemoMoversTest, TheFirstTriggerIsFoundByAVolumeQueryOnTheZoneMapAndBeside
 }
 
 }  // namespace
+
+}  // namespace demomoverstest

@@ -25,6 +25,8 @@
 #include "tests/support/GlDemoFixture.h"
 #include "tools/demodisc/DemoLevel.h"
 
+namespace demooverlaytest {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -123,3 +125,5 @@ TEST_F(DemoOverlayTest, TheDemoFontLoadsAndTheStatisticsTextIsDrawnInThePanel) {
 }
 
 }  // namespace
+
+}  // namespace demooverlaytest

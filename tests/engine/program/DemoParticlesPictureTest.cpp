@@ -17,6 +17,8 @@
 #include "tests/support/GlDemoFixture.h"
 #include "tools/demodisc/DemoParticles.h"
 
+namespace demoparticlespicturetest {
+
 namespace {
 
 class DemoParticlesPictureTest : public GlDemoFixture {
@@ -95,3 +97,5 @@ TEST_F(DemoParticlesPictureTest, TheFountainsDropsAreDrawnAboveItsFootAndReachTh
 }
 
 }  // namespace
+
+}  // namespace demoparticlespicturetest

@@ -26,6 +26,8 @@
 #include "tools/demodisc/DemoLevel.h"
 #include "tools/demodisc/DemoParticles.h"
 
+namespace demoparticlestest {
+
 namespace {
 
 const std::string kUserTsc = std::string(KALVU_TEST_DATA) + "/../../demo/disc/USER.TSC";
@@ -162,3 +164,5 @@ TEST_F(DemoParticlesTest, TheIntroSuspendsTheViewportCameraWithItsEffectAndItsEn
 }
 
 }  // namespace
+
+}  // namespace demoparticlestest

@@ -20,6 +20,8 @@
 #include "tools/demodisc/DemoLevel.h"
 #include "tools/demodisc/DemoRtc.h"
 
+namespace demortctest {
+
 namespace {
 
 const std::string kUserTsc = std::string(KALVU_TEST_DATA) + "/../../demo/disc/USER.TSC";
@@ -98,3 +100,5 @@ TEST_F(DemoRtcTest, TheIntroTakesViewportZerosCameraDrawsItsBarsLoopsOnceAndGive
 }
 
 }  // namespace
+
+}  // namespace demortctest

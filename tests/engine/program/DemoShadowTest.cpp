@@ -20,6 +20,8 @@
 #include "tests/support/GlDemoFixture.h"
 #include "tools/demodisc/DemoLights.h"
 
+namespace demoshadowtest {
+
 namespace {
 
 class DemoShadowTest : public GlDemoFixture {
@@ -117,3 +119,5 @@ TEST_F(DemoShadowTest, Box3sVolumeDarkensWhatLiesInsideItAndNothingBesideIt) {
 }
 
 }  // namespace
+
+}  // namespace demoshadowtest

@@ -17,6 +17,8 @@
 #include "tools/demodisc/DemoLevel.h"
 #include "tools/demodisc/DemoSkeleton.h"
 
+namespace demoskeletontest {
+
 namespace {
 
 const std::string kUserTsc = std::string(KALVU_TEST_DATA) + "/../../demo/disc/USER.TSC";
@@ -101,3 +103,5 @@ TEST_F(DemoSkeletonTest, ThePlayersSkeletonLoadsAndShowsInTheMatrixUsage) {
   EXPECT_EQ(std::memcmp(&solWorld, sol->GetWorldMatrixPtr(), sizeof solWorld), 0);
   EXPECT_NEAR(k->FindNodeByName(Name_K("HIPS"))->GetWorldTranslation().y, 2.05f, 1e-5f);
 }
+
+}  // namespace demoskeletontest

@@ -22,6 +22,8 @@
 #include "tools/demodisc/DemoMeshes.h"
 #include "tools/demodisc/DemoSkin.h"
 
+namespace demoskintest {
+
 namespace {
 
 const std::string kUserTsc = std::string(KALVU_TEST_DATA) + "/../../demo/disc/USER.TSC";
@@ -107,3 +109,5 @@ TEST_F(DemoSkinTest, WorldQueriesMeetTheHeadBoxTheGroundAndTheWall) {
   for (long i = 0; i < out.GetSize(); ++i) box = box || ColMaskHigh(out[i].flags) == 0x40;
   EXPECT_TRUE(box);
 }
+
+}  // namespace demoskintest

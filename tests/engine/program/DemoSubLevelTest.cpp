@@ -21,6 +21,8 @@
 #include "tools/demodisc/DemoLevel.h"
 #include "tools/demodisc/DemoSubLevel.h"
 
+namespace demosubleveltest {
+
 namespace {
 
 const std::string kUserTsc = std::string(KALVU_TEST_DATA) + "/../../demo/disc/USER.TSC";
@@ -156,3 +158,5 @@ TEST_F(DemoSubLevelTest, LoadSubLevelHangsTheBoxesInAndRemoveSubLevelTakesThemOu
 }
 
 }  // namespace
+
+}  // namespace demosubleveltest

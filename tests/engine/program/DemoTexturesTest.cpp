@@ -26,6 +26,8 @@
 #include "tools/demodisc/DemoLevel.h"
 #include "tools/demodisc/DemoTextures.h"
 
+namespace demotexturestest {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -107,3 +109,5 @@ TEST_F(DemoTexturesTest, TheLevelsTexturesReachTheFrameAndTheScreenShot) {
 }
 
 }  // namespace
+
+}  // namespace demotexturestest

@@ -19,6 +19,8 @@
 #include "tools/demodisc/DemoLevel.h"
 #include "tools/demodisc/DemoMaterials.h"
 
+namespace demoviewportstest {
+
 namespace {
 
 const std::string kUserTsc = std::string(KALVU_TEST_DATA) + "/../../demo/disc/USER.TSC";
@@ -104,3 +106,5 @@ TEST_F(DemoViewportsTest, SplitTypeTwoDrawsTwoViewportsThenTheOverlay) {
 }
 
 }  // namespace
+
+}  // namespace demoviewportstest

@@ -36,6 +36,8 @@
 #include "tools/demodisc/DemoLevel.h"
 #include "tools/demodisc/DemoWater.h"
 
+namespace demowatertest {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -172,3 +174,5 @@ TEST_F(DemoWaterTest, SeenFromBesideThePondTheHillIsShadedAndThePondMovesBeforeT
   for (long i : pond) moved += std::memcmp(&a[4 * i], &b[4 * i], 3) != 0;
   EXPECT_GT(moved, static_cast<long>(pond.size()) / 20);
 }
+
+}  // namespace demowatertest

@@ -25,6 +25,8 @@
 #include "tests/support/ProgramFixture.h"
 #include "tests/support/RecordingRenderer.h"
 
+namespace gamemanager_ktest {
+
 namespace {
 
 // The first message of that id waiting for the agent, or null.
@@ -698,3 +700,5 @@ TEST_F(GameManager_KTest, DebugDisplayShowsEachPlayersPositionAndCameraClipsOnly
 }
 
 }  // namespace
+
+}  // namespace gamemanager_ktest

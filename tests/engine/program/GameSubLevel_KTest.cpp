@@ -17,6 +17,8 @@
 #include "tests/support/ProgramFixture.h"
 #include "tests/support/ToyAgents.h"
 
+namespace gamesublevel_ktest {
+
 namespace {
 
 constexpr uint32_t kNoAgent = SubWorld_K::kNoAgent;
@@ -384,3 +386,5 @@ TEST_F(GameSubLevel_KTest, ASecondStreamRequestReplacesThePendingOneAndIsAnswere
 }
 
 }  // namespace
+
+}  // namespace gamesublevel_ktest

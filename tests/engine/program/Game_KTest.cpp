@@ -17,6 +17,8 @@
 #include "tests/support/ProgramFixture.h"
 #include "tests/support/ToyAgents.h"
 
+namespace game_ktest {
+
 namespace {
 
 // A camera agent that remembers whether it was last suspended or restored.
@@ -334,3 +336,5 @@ TEST_F(Game_KTest, SetGameTakesTheCameraClassOnlyFromAFourWordLine) {
 }
 
 }  // namespace
+
+}  // namespace game_ktest

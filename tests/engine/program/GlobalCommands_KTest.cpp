@@ -6,6 +6,8 @@
 #include "engine/program/Globals.h"
 #include "tests/support/ProgramFixture.h"
 
+namespace globalcommands_ktest {
+
 namespace {
 
 class GlobalCommandsTest : public ProgramFixture {
@@ -65,3 +67,5 @@ TEST_F(GlobalCommandsTest, ExitAsksForTheEndAndMakesTheConsoleWait) {
 }
 
 }  // namespace
+
+}  // namespace globalcommands_ktest

@@ -14,6 +14,8 @@
 
 extern char** environ;
 
+namespace kalvumainsignalstest {
+
 namespace {
 
 class Program {
@@ -107,3 +109,5 @@ TEST(KalvuMain, APowerSignalHeldBeforeTheHandlersExistShutsTheProgramDown) {
 }
 
 }  // namespace
+
+}  // namespace kalvumainsignalstest

@@ -16,6 +16,8 @@
 #include "engine/render/MaterialManager_K.h"
 #include "tests/support/ProgramFixture.h"
 
+namespace mainlooptest {
+
 namespace {
 
 std::vector<std::string> gPhases;
@@ -190,3 +192,5 @@ TEST_F(HostFixture, TimeStepAcrossTheCounterWrapIsClampedToTheMinimum) {
 }
 
 }  // namespace
+
+}  // namespace mainlooptest

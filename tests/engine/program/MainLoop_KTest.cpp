@@ -10,6 +10,8 @@
 #include "engine/program/Program_K.h"
 #include "tests/support/HeapProbe.h"
 
+namespace mainloop_ktest {
+
 namespace {
 
 // Frame 2 breaks a header with the check off, frame 3 with it on, frame 4
@@ -60,3 +62,5 @@ TEST(CoreMainLoop, HeapCheckRunsEveryFrameWhileItsFlagIsSet) {
 }
 
 }  // namespace
+
+}  // namespace mainloop_ktest

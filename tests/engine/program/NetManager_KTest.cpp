@@ -6,6 +6,8 @@
 #include "engine/core/XRamManager_K.h"
 #include "tests/support/ProgramFixture.h"
 
+namespace netmanager_ktest {
+
 namespace {
 
 TEST_F(HostFixture, NetTimeOfTheGenericInterfaceIsTheAbsoluteTime) {
@@ -54,3 +56,5 @@ TEST(Globals, GenericQueriesAnswerNothing) {
 }
 
 }  // namespace
+
+}  // namespace netmanager_ktest

@@ -12,6 +12,8 @@
 #include "tests/support/ProgramFixture.h"
 #include "tests/support/RecordingRenderer.h"
 
+namespace popupmenu_ktest {
+
 namespace {
 
 std::vector<std::string> gSwitchLines;
@@ -319,3 +321,5 @@ TEST_F(PopupMenuTest, RemovingAPageItemRemovesItsPagesAndKeepsTheOthersLinked) {
   EXPECT_EQ(menu->FindItem(40000), nullptr);
   EXPECT_NE(menu->FindItem(40116), nullptr);
 }
+
+}  // namespace popupmenu_ktest

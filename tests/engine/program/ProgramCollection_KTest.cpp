@@ -14,6 +14,8 @@
 #include "engine/render/Renderer_K.h"
 #include "tests/support/ProgramFixture.h"
 
+namespace programcollection_ktest {
+
 namespace {
 
 // Managers of the record that count the steps of the handle check that reach them.
@@ -116,3 +118,5 @@ TEST_F(ProgramCollectionTest, TheConsolesScriptInterpreterOutlivesACheck) {
 }
 
 }  // namespace
+
+}  // namespace programcollection_ktest

@@ -16,6 +16,8 @@
 #include "tests/support/ProgramFixture.h"
 #include "tests/support/TempDisc.h"
 
+namespace shutdown_ktest {
+
 namespace {
 
 class EndFrameTest : public ProgramFixture {
@@ -135,3 +137,5 @@ TEST(KalvuMainDisc, StartUpScriptRunsFromTheDiscThroughTheStreamThread) {
 }
 
 }  // namespace
+
+}  // namespace shutdown_ktest

@@ -17,6 +17,8 @@
 #include "engine/render/gc/GCRenderer_K.h"
 #include "tests/support/ProgramFixture.h"
 
+namespace startuptest {
+
 namespace {
 
 // A renderer that counts its initialisations.
@@ -139,3 +141,5 @@ TEST(KalvuMain, BadOptionsAreRefused) {
 }
 
 }  // namespace
+
+}  // namespace startuptest

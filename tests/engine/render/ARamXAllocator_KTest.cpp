@@ -10,6 +10,8 @@
 #include "engine/core/Exception_K.h"
 #include "tests/support/ProgramFixture.h"
 
+namespace aramxallocator_ktest {
+
 namespace {
 
 using Pool = ARamXAllocator_K<16, 32, 1024>;
@@ -97,3 +99,5 @@ TEST_F(ARamXAllocator_KTest, RandomSequencesMatchAFirstFitModel) {
 }
 
 }  // namespace
+
+}  // namespace aramxallocator_ktest

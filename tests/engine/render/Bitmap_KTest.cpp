@@ -17,6 +17,8 @@
 #include "tests/support/TempDisc.h"
 #include "tools/bigfile/BitmapRecordWriter.h"
 
+namespace bitmap_ktest {
+
 namespace {
 
 class Bitmap_KTest : public HostFixture {
@@ -315,3 +317,5 @@ TEST_F(Bitmap_KTest, SaveWritesLinearPixelsAsATgaThatImageMagickReads) {
 }
 
 }  // namespace
+
+}  // namespace bitmap_ktest

@@ -174,6 +174,8 @@ TEST_F(DataManager_KTest, RandomUseKeepsEveryItemInExactlyOneList) {
 #include "engine/program/Globals.h"
 #include "engine/render/GCParticlesManager_K.h"
 
+namespace datamanager_ktest {
+
 namespace {
 
 TEST(GCParticlesManager_KTest, MinimizeKeepsTheListsOfTheLastThreeFrames) {
@@ -200,3 +202,5 @@ TEST(GCParticlesManager_KTest, MinimizeKeepsTheListsOfTheLastThreeFrames) {
 }
 
 }  // namespace
+
+}  // namespace datamanager_ktest

@@ -11,6 +11,8 @@
 #include "tests/support/ObjectSystemScope.h"
 #include "tests/support/ProgramFixture.h"
 
+namespace displaylist_ktest {
+
 namespace {
 
 using host::gfx::Kind;
@@ -101,3 +103,5 @@ TEST_F(DisplayList_KTest, RecordedListsReplayAndAnOverflowIsReportedAndNotCalled
 }
 
 }  // namespace
+
+}  // namespace displaylist_ktest

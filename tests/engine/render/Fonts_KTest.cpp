@@ -18,6 +18,8 @@
 #include "tools/bigfile/BigFileWriter.h"
 #include "tools/bigfile/FontRecordWriter.h"
 
+namespace fonts_ktest {
+
 namespace {
 
 using FontRecordWriter::Code;
@@ -442,3 +444,5 @@ TEST_F(Fonts_KTest, TheBuiltInFontDrawsEachByteInItsCellAndBreaksLines) {
 }
 
 }  // namespace
+
+}  // namespace fonts_ktest

@@ -18,6 +18,8 @@
 #include "tests/support/GfxTestUtil.h"
 #include "tests/support/ProgramFixture.h"
 
+namespace gcrendererdeferred_ktest {
+
 namespace {
 
 // A display list that notes its name when called.
@@ -258,3 +260,5 @@ TEST_F(GCRendererQueryTest, ASquareHalfHiddenByABoxGivesHalfVisibility) {
 }
 
 }  // namespace
+
+}  // namespace gcrendererdeferred_ktest

@@ -15,6 +15,8 @@
 #include "host/gfx/RecordingBackend.h"
 #include "tests/support/ProgramFixture.h"
 
+namespace gcrendererimmediate_ktest {
+
 namespace {
 
 using Vertex2D = Draw2D_K::Vertex2D;
@@ -245,3 +247,5 @@ TEST_F(GCRendererImmediateTest, ReplayReloadsMatricesOnlyWhenTheirGenerationChan
 }
 
 }  // namespace
+
+}  // namespace gcrendererimmediate_ktest

@@ -12,6 +12,8 @@
 #include "tools/bigfile/BigFileWriter.h"
 #include "tools/bigfile/MaterialAnimRecordWriter.h"
 
+namespace materialanim_ktest {
+
 namespace {
 
 // A material that counts how often it re-derives its state and rebuilds its
@@ -334,3 +336,5 @@ TEST(MaterialAnim_KTest, ResetRewindsKeepsThePlayRulesAndPlaysOnlyWhatStartsByIt
               r.flags & (MaterialAnim_K::MA_PLAY_ONCE | MaterialAnim_K::MA_NO_RESTART | MaterialAnim_K::MA_AUTO_START));
   }
 }
+
+}  // namespace materialanim_ktest

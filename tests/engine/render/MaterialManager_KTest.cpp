@@ -9,6 +9,8 @@
 #include "tests/support/ObjectSystemScope.h"
 #include "tests/support/ProgramFixture.h"
 
+namespace materialmanager_ktest {
+
 namespace {
 
 class MaterialManager_KTest : public HostFixture {
@@ -114,3 +116,5 @@ TEST_F(MaterialManager_KTest, AnEntryThatDiedSinceTheLastCollectionIsPassedOver)
   manager.Update(0.5f);
   manager.Reset();
 }
+
+}  // namespace materialmanager_ktest

@@ -14,6 +14,8 @@
 #include "tests/support/ProgramFixture.h"
 #include "tools/bigfile/MaterialRecordWriter.h"
 
+namespace material_ktest {
+
 namespace {
 
 // A material user that tells its kind and when it was released and deleted.
@@ -263,3 +265,5 @@ TEST_F(Material_KTest, AKeptMaterialKeepsItsLinkedBitmapsThroughACollection) {
 }
 
 }  // namespace
+
+}  // namespace material_ktest

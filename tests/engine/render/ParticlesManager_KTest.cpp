@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace particlesmanager_ktest {
+
 namespace {
 
 TEST(ParticlesManager_KTest, APoolStartsEmptyWithTwoFreeRecordsAndAWaitingEntryIsReservedAtItsFirstAccess) {
@@ -69,3 +71,5 @@ TEST(ParticlesManager_KTest, AfterTenSecondsTheClockFoldsAndTheAgesOfEntriesStay
 }
 
 }  // namespace
+
+}  // namespace particlesmanager_ktest

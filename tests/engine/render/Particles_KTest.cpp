@@ -10,6 +10,8 @@
 #include "tests/support/ParticlesScope.h"
 #include "tools/bigfile/BigFileWriter.h"
 
+namespace particles_ktest {
+
 namespace {
 
 uint32_t Id(const char* s) { return BigFileWriter::Id(s); }
@@ -232,3 +234,5 @@ TEST(Particles_KTest, InstancesReserveTheirOwnEntriesAndASecondResetDoesNotGrowT
 }
 
 }  // namespace
+
+}  // namespace particles_ktest

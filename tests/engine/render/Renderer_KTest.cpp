@@ -20,6 +20,8 @@
 #include "tests/support/RecordingRenderer.h"
 #include "tests/support/SceneScope.h"
 
+namespace renderer_ktest {
+
 namespace {
 
 class Renderer_KTest : public HostFixture {
@@ -354,3 +356,5 @@ TEST_F(Renderer_KTest, TheNoiseIsTheSmoothedLatticeSummedOverOctaves) {
 }
 
 }  // namespace
+
+}  // namespace renderer_ktest

@@ -6,6 +6,8 @@
 
 #include "host/gfx/RecordingBackend.h"
 
+namespace streamlist_ktest {
+
 namespace {
 
 TEST(StreamList_KTest, AnIndexedListDrawsThePositionsOfItsArray) {
@@ -31,3 +33,5 @@ TEST(StreamList_KTest, AnIndexedListDrawsThePositionsOfItsArray) {
 }
 
 }  // namespace
+
+}  // namespace streamlist_ktest

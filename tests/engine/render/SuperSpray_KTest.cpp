@@ -8,6 +8,8 @@
 #include "engine/core/Random_K.h"
 #include "tests/support/ParticlesScope.h"
 
+namespace superspray_ktest {
+
 namespace {
 
 constexpr float kDt = 0.05f;
@@ -319,3 +321,5 @@ TEST_F(SuperSpray_KTest, EmittersThatAllStartPausedHideTheNodeAtReset) {
 }
 
 }  // namespace
+
+}  // namespace superspray_ktest

@@ -8,6 +8,8 @@
 #include "tests/support/GfxTestUtil.h"
 #include "tests/support/ProgramFixture.h"
 
+namespace surfacecache_ktest {
+
 namespace {
 
 // An owner of a row of patch slots, as a surface keeps them.
@@ -149,3 +151,5 @@ TEST_F(SurfaceCache_KTest, TheSharedListsHoldOneStripOfFiveIndexBytesPerVertex) 
 }
 
 }  // namespace
+
+}  // namespace surfacecache_ktest

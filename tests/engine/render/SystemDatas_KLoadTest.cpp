@@ -15,6 +15,8 @@
 #include "tools/bigfile/CameraRecordWriter.h"
 #include "tools/bigfile/SystemLibraryWriter.h"
 
+namespace systemdatas_kloadtest {
+
 namespace {
 
 // Libraries and cameras read from a big file by the class manager's loader.
@@ -100,3 +102,5 @@ TEST_F(SystemLibraryLoadTest, ALibraryWhoseCountOverrunsItsRecordIsReportedAndEm
   ASSERT_TRUE(good.IsValid());
   EXPECT_EQ(good.GetPtr()->GetNodes().GetSize(), 1);
 }
+
+}  // namespace systemdatas_kloadtest

@@ -14,6 +14,8 @@
 #include "tests/support/ProgramFixture.h"
 #include "tools/bigfile/SystemLibraryWriter.h"
 
+namespace systemdatas_ktest {
+
 namespace {
 
 // The program started, so the system data, its commands and the classes are
@@ -266,3 +268,5 @@ TEST_F(SystemDatasTest, ALibraryCountBeyondItsRecordReadsNothing) {
   EXPECT_EQ(lib->GetNodes().GetSize(), 0);
   EXPECT_NE(said.find("do not fit"), std::string::npos) << said;
 }
+
+}  // namespace systemdatas_ktest

@@ -12,6 +12,8 @@
 #include "tests/support/GfxTestUtil.h"
 #include "tests/support/ProgramFixture.h"
 
+namespace texturemanager_ktest {
+
 namespace {
 
 using host::gfx::Kind;
@@ -195,3 +197,5 @@ TEST_F(TextureManager_KTest, DestroyingTheManagerReleasesEveryBitmap) {
 }
 
 }  // namespace
+
+}  // namespace texturemanager_ktest

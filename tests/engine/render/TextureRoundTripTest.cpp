@@ -15,6 +15,8 @@
 #include "tests/support/ProgramFixture.h"
 #include "tools/demodisc/DemoTextures.h"
 
+namespace textureroundtriptest {
+
 namespace {
 
 class TextureRoundTripTest : public HostFixture {
@@ -64,3 +66,5 @@ TEST_F(TextureRoundTripTest, EveryFormatReadsBackAsItsPicture) {
 }
 
 }  // namespace
+
+}  // namespace textureroundtriptest

@@ -17,6 +17,8 @@
 
 #include <glm/gtc/matrix_access.hpp>
 
+namespace viewport_ktest {
+
 namespace {
 
 // A draw manipulator that logs its draws under its tag and may act in them.
@@ -382,3 +384,5 @@ TEST_F(Viewport_KTest, ADrawRecordDrawsAManipulatorOnTheRecordsViewportAndVpRegi
   m->VpUnRegister();
   EXPECT_EQ(vp(3).GetNbManips(), 0);
 }
+
+}  // namespace viewport_ktest

@@ -9,6 +9,8 @@
 
 #include "tests/support/GraphFixture.h"
 
+namespace astar_ktest {
+
 namespace {
 
 GraphRecord OneLevel(const GraphLevelRecord& level) {
@@ -267,3 +269,5 @@ TEST(AStar_KTest, InitMakesTheStartNodeTheRootsChild) {
   EXPECT_EQ(start->vertex, nullptr);
   EXPECT_EQ(start->link, 0u);
 }
+
+}  // namespace astar_ktest

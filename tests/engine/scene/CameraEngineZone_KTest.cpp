@@ -18,6 +18,8 @@
 #include "tests/support/SceneScope.h"
 #include "tools/bigfile/CameraZoneRecordWriter.h"
 
+namespace cameraenginezone_ktest {
+
 namespace {
 
 // -------------------------------------------------------------- smoothing
@@ -428,3 +430,5 @@ TEST(CameraManipulators, EachRunsInItsGroupAndStartsWithoutAViewport) {
 }
 
 }  // namespace
+
+}  // namespace cameraenginezone_ktest

@@ -9,6 +9,8 @@
 #include "tests/support/ObjectSystemScope.h"
 #include "tools/bigfile/CameraZoneRecordWriter.h"
 
+namespace camerazone_ktest {
+
 namespace {
 
 constexpr float kWiden = 0.0872665f;  // the 5 degrees added to every field of view
@@ -427,3 +429,5 @@ TEST_F(CameraZone_KTest, CleanEmptiesTheTriggersAndTheMap) {
 }
 
 }  // namespace
+
+}  // namespace camerazone_ktest

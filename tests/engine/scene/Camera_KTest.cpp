@@ -14,6 +14,8 @@
 #include "tools/bigfile/BigFileWriter.h"
 #include "tools/bigfile/CameraRecordWriter.h"
 
+namespace camera_ktest {
+
 namespace {
 
 float Det3(const Mat4x4& m) {
@@ -450,3 +452,5 @@ TEST(Camera_KTest, AShortRecordStopsAtItsEnd) {
   EXPECT_FLOAT_EQ(s.camera->GetRoll(), 0.0f);
   EXPECT_TRUE(s.camera->GetTargetNode().IsNull());
 }
+
+}  // namespace camera_ktest

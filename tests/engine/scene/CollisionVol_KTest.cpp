@@ -10,6 +10,8 @@
 #include "tests/support/VolumeWorld.h"
 #include "tests/support/WorldLoading.h"
 
+namespace collisionvol_ktest {
+
 namespace {
 
 const uint64_t kVolumes = ColMask(COLHI_COLVOLUME, 0);
@@ -371,3 +373,5 @@ TEST_F(CollisionVolTest, TheEngineTablesBuildVolumesAndEmittersOfTheirTypes) {
 }
 
 }  // namespace
+
+}  // namespace collisionvol_ktest

@@ -7,6 +7,8 @@
 #include "tools/demodisc/DemoCameraZones.h"
 #include "tools/demodisc/DemoLevel.h"
 
+namespace democamerazonestest {
+
 namespace {
 
 class DemoCameraZonesTest : public WorldLoadingFixture {
@@ -61,3 +63,5 @@ TEST_F(DemoCameraZonesTest, TheWorldFindsTheDiscsZoneAndItYieldsACamera) {
 }
 
 }  // namespace
+
+}  // namespace democamerazonestest

@@ -6,6 +6,8 @@
 
 #include "tests/support/SceneScope.h"
 
+namespace emiter_ktest {
+
 namespace {
 
 class EmiterTest : public ::testing::Test {
@@ -126,3 +128,5 @@ TEST_F(EmiterTest, ANarrowingSideClosesTheShapeToAPointAndNoFurther) {
 }
 
 }  // namespace
+
+}  // namespace emiter_ktest

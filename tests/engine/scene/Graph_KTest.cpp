@@ -9,6 +9,8 @@
 
 #include "tests/support/GraphFixture.h"
 
+namespace graph_ktest {
+
 namespace {
 
 GraphRecord OneLevel(const GraphLevelRecord& level) {
@@ -314,3 +316,5 @@ TEST(Graph_KTest, EveryGraphIsInTheClassListWhileItLives) {
   Graph_K::iterator = nullptr;
   for (Graph_K* g = Graph_K::head; g; g = g->GetNext()) EXPECT_TRUE(g != a && g != b && g != c);
 }
+
+}  // namespace graph_ktest

@@ -15,6 +15,8 @@
 #include "tests/support/SceneScope.h"
 #include "tools/bigfile/LightRecordWriter.h"
 
+namespace light_ktest {
+
 namespace {
 
 void ExpectNear(const Vec3f& a, const Vec3f& b, float eps = 1e-4f) {
@@ -374,3 +376,5 @@ TEST(LightRecordsTest, ShortRecordsAreReportedAndDropped) {
     EXPECT_TRUE(s.scene.ConsoleSaid(c.cls)) << c.cls;
   }
 }
+
+}  // namespace light_ktest

@@ -12,6 +12,8 @@
 #include "tests/support/LodScope.h"
 #include "tools/bigfile/LodRecordWriter.h"
 
+namespace loddata_ktest {
+
 namespace {
 
 LightData_K* NewLight(LodScope& scene, const char* name, const Vec3f& dir, float grey) {
@@ -369,3 +371,5 @@ TEST(LodData_KTest, BadRecordsAreReportedAndDropped) {
     EXPECT_EQ(d->GetActorData(), nullptr) << c.what;
   }
 }
+
+}  // namespace loddata_ktest

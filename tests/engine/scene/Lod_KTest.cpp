@@ -12,6 +12,8 @@
 #include "tests/support/SkelScope.h"
 #include "tools/bigfile/LodRecordWriter.h"
 
+namespace lod_ktest {
+
 namespace {
 
 // A level object that counts the queries passed on to it.
@@ -542,3 +544,5 @@ TEST(Lod_KTest, BadRecordsAreReportedAndDropped) {
     EXPECT_EQ(lod->GetSphereTree(), nullptr) << c.what;
   }
 }
+
+}  // namespace lod_ktest

@@ -12,6 +12,8 @@
 #include "tests/support/SceneScope.h"
 #include "tests/support/SkelScope.h"
 
+namespace mat4x4buffer_ktest {
+
 namespace {
 
 bool IsIdentity(const Mat4x4& m) {
@@ -173,3 +175,5 @@ TEST(Mat4x4Buffer_KTest, TheUsageCountsSkeletonsTheirBonesAndTheirEntries) {
   // one entry; the bind pose is the registry's, not a skeleton's.
   EXPECT_NE(out.find("2 Skel - 10 Bones - 20/"), std::string::npos) << out;
 }
+
+}  // namespace mat4x4buffer_ktest

@@ -7,6 +7,8 @@
 #include "tests/support/SceneScope.h"
 #include "tools/bigfile/NodeRecordWriter.h"
 
+namespace node_kloadtest {
+
 namespace {
 
 uint32_t BE32(const std::vector<uint8_t>& b, size_t at) {
@@ -233,3 +235,5 @@ TEST(Node_KLoadTest, ShortRecordsAndLinksOfTheWrongKindAreRefused) {
   EXPECT_EQ(w.node->GetParent(), nullptr);
   EXPECT_EQ(w.node->GetObject(), scene.cm().GetPtr(mesh));
 }
+
+}  // namespace node_kloadtest

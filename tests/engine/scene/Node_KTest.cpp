@@ -19,6 +19,8 @@
 #include "tests/support/GlmBridge.h"
 #include "tests/support/SceneScope.h"
 
+namespace node_ktest {
+
 namespace {
 
 std::string Id(const char* name) { return std::to_string(Name_K(name).id); }
@@ -863,3 +865,5 @@ TEST(Node_KTest, NodesFailCleanlyWhenThePoolIsEmpty) {
   nodes[0]->Clone(clone, false);
   EXPECT_FALSE(clone.IsValid());
 }
+
+}  // namespace node_ktest

@@ -8,6 +8,8 @@
 #include "engine/scene/Node_K.h"
 #include "tests/support/SceneScope.h"
 
+namespace node_ktreechecktest {
+
 namespace {
 
 // A chain of n nodes below top; the last one.
@@ -55,3 +57,5 @@ TEST(Node_KTreeCheck, TwoChecksSharingTheirSeenNodesRefuseATreeMetTwice) {
 }
 
 }  // namespace
+
+}  // namespace node_ktreechecktest

@@ -6,6 +6,8 @@
 #include "engine/program/Globals.h"
 #include "tests/support/SceneScope.h"
 
+namespace objectbankmanager_ktest {
+
 namespace {
 
 TEST(ObjectBankManager_K, OwnsItsPoolNodesWhichNoCollectionDeletes) {
@@ -44,3 +46,5 @@ TEST(ObjectBankManager_K, FreeNodeDetachesAnyNodeAndNullsTheHandle) {
 }
 
 }  // namespace
+
+}  // namespace objectbankmanager_ktest

@@ -10,6 +10,8 @@
 #include "tests/support/DrawScene.h"
 #include "tools/bigfile/OccluderRecordWriter.h"
 
+namespace occluder_ktest {
+
 namespace {
 
 // Two rooms seen from above (x right, z up), walls 10 high: room A is
@@ -260,3 +262,5 @@ TEST_F(Occluder_KTest, OccludeTrackGoesAroundTheWallsThroughTheOpening) {
 }
 
 }  // namespace
+
+}  // namespace occluder_ktest

@@ -12,6 +12,8 @@
 #include "engine/render/MaterialAnim_K.h"
 #include "tests/support/SceneScope.h"
 
+namespace omni_ktest {
+
 namespace {
 
 constexpr float kPi = 3.14159265f;
@@ -254,3 +256,5 @@ TEST(Omni_KTest, TheMaterialAnimationComesFromItsLinkOrFallsBackToTheDefault) {
 }
 
 }  // namespace
+
+}  // namespace omni_ktest

@@ -11,6 +11,8 @@
 #include "tools/bigfile/SplineRecordWriter.h"
 #include "tools/bigfile/SplineZoneRecordWriter.h"
 
+namespace splineresourceloadtest {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -80,3 +82,5 @@ TEST_F(SplineResourceLoadTest, TheEngineTablesGiveBothClassesTheirFactories) {
 }
 
 }  // namespace
+
+}  // namespace splineresourceloadtest

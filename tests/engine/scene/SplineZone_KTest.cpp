@@ -10,6 +10,8 @@
 #include "tests/support/ObjectSystemScope.h"
 #include "tools/bigfile/SplineZoneRecordWriter.h"
 
+namespace splinezone_ktest {
+
 namespace {
 
 enum { kLow, kHigh, kTriangle, kNotched };
@@ -305,3 +307,5 @@ TEST_F(SplineZone_KTest, KindsBuiltOnTheMapKeepItsLookups) {
 }
 
 }  // namespace
+
+}  // namespace splinezone_ktest

@@ -10,6 +10,8 @@
 #include "tests/support/SceneScope.h"
 #include "tools/bigfile/SplineRecordWriter.h"
 
+namespace spline_ktest {
+
 namespace {
 
 void ExpectVec(const Vec3f& got, const Vec3f& want, float tolerance = 1e-4f) {
@@ -379,3 +381,5 @@ TEST_F(Spline_KTest, CleanEmptiesAndClearsItsFlag) {
 }
 
 }  // namespace
+
+}  // namespace spline_ktest

@@ -18,6 +18,8 @@
 #include "tools/bigfile/SubWorldRecordWriter.h"
 #include "tools/bigfile/WarpRecordWriter.h"
 
+namespace subworld_ktest {
+
 namespace {
 
 uint32_t Id(const char* s) { return BigFileWriter::Id(s); }
@@ -325,3 +327,5 @@ TEST_F(WarpTest, TheSceneListFollowsTheTreeAndOnlyNodesThatMayDrawAreDrawn) {
 }
 
 }  // namespace
+
+}  // namespace subworld_ktest

@@ -18,6 +18,8 @@
 #include "tools/demodisc/DemoLevel.h"
 #include "tools/demodisc/DemoMovers.h"
 
+namespace worldcollision_ktest {
+
 namespace {
 
 uint32_t Id(const std::string& s) { return BigFileWriter::Id(s); }
@@ -504,3 +506,5 @@ TEST_F(WorldLodProbeTest, TheGroundUnderAnActorLightsAndShadowsItAndItsOwnBoxIsL
 }
 
 }  // namespace
+
+}  // namespace worldcollision_ktest

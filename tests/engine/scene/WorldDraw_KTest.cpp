@@ -10,6 +10,8 @@
 #include "tests/support/DrawScene.h"
 #include "tools/bigfile/OccluderRecordWriter.h"
 
+namespace worlddraw_ktest {
+
 namespace {
 
 Box_K SmallBox(float h) {
@@ -322,3 +324,5 @@ TEST_F(WorldDraw_KTest, AViewportWithoutACameraOrAWorldDrawsNoScene) {
 }
 
 }  // namespace
+
+}  // namespace worlddraw_ktest

@@ -5,6 +5,8 @@
 #include "engine/program/Globals.h"
 #include "tests/support/SceneScope.h"
 
+namespace worldmanager_ktest {
+
 namespace {
 
 class StartCount_K : public AnimFrame_K {
@@ -113,3 +115,5 @@ TEST_F(WorldManagerTest, ALoadedWorldRegistersItselfAtLoadDone) {
 }
 
 }  // namespace
+
+}  // namespace worldmanager_ktest

@@ -19,6 +19,8 @@
 #include "tools/bigfile/WorldRecordWriter.h"
 #include "tools/demodisc/DemoLevel.h"
 
+namespace world_ktest {
+
 namespace {
 
 uint32_t Id(const char* s) { return BigFileWriter::Id(s); }
@@ -493,3 +495,5 @@ TEST_F(WorldTest, ActivationSetsBothGridsActive) {
 }
 
 }  // namespace
+
+}  // namespace world_ktest

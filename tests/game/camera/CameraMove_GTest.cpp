@@ -6,6 +6,8 @@
 #include "game/camera/CameraUser_C.h"
 #include "tests/support/ObjectSystemScope.h"
 
+namespace cameramove_gtest {
+
 namespace {
 
 TEST(CameraMove_G, TheGamesCamerasAreMadeByNameAsTheEngineCamerasKinds) {
@@ -29,3 +31,5 @@ TEST(CameraMove_G, TheGamesCamerasAreMadeByNameAsTheEngineCamerasKinds) {
 }
 
 }  // namespace
+
+}  // namespace cameramove_gtest

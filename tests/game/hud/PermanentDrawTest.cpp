@@ -10,6 +10,8 @@
 #include "tests/support/ProgramFixture.h"
 #include "tests/support/TempDisc.h"
 
+namespace permanentdrawtest {
+
 namespace {
 
 struct Client : BaseStream_K {
@@ -82,3 +84,5 @@ TEST(PermanentDraw, CodesOutsideTwoToSixAreShownAsFour) {
 }
 
 }  // namespace
+
+}  // namespace permanentdrawtest

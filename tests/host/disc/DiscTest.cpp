@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+namespace disctest {
+
 namespace disc = host::disc;
 namespace fs = std::filesystem;
 
@@ -435,3 +437,5 @@ TEST(DiscErrors, StatesGiveTheEngineErrorCodes) {
 }
 
 }  // namespace
+
+}  // namespace disctest

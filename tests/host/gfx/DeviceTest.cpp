@@ -13,6 +13,8 @@
 #include "host/gfx/TexCodec.h"
 #include "tests/support/GfxTestUtil.h"
 
+namespace devicetest {
+
 namespace {
 
 using namespace host::gfx;
@@ -270,3 +272,5 @@ TEST_F(DeviceTest, ColourIndexTexturesUseTheirOwnPalette) {
 }
 
 }  // namespace
+
+}  // namespace devicetest

@@ -11,6 +11,8 @@
 #include "tests/support/GfxTestUtil.h"
 #include "tools/bigfile/BitmapRecordWriter.h"
 
+namespace gldevicetest {
+
 namespace {
 
 using namespace host::gfx;
@@ -322,3 +324,5 @@ TEST_F(GlDeviceTest, AReplayedListDrawsItsIndexedQuad) {
 }
 
 }  // namespace
+
+}  // namespace gldevicetest

@@ -14,6 +14,8 @@
 #include "tests/support/GfxTestUtil.h"
 #include "tools/bigfile/BitmapRecordWriter.h"
 
+namespace texcodectest {
+
 namespace {
 
 using namespace host::gfx;
@@ -169,3 +171,5 @@ TEST(TexCodec, CmprTilesBecomeS3tcBlocksInLinearOrder) {
 }
 
 }  // namespace
+
+}  // namespace texcodectest

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace optionstest {
+
 namespace {
 
 host::ParseResult Parse(std::vector<const char*> args, host::Options& out, std::string& message) {
@@ -91,3 +93,5 @@ TEST(Options, DefaultsAndTheFlashFolderFromTheEnvironment) {
 }
 
 }  // namespace
+
+}  // namespace optionstest

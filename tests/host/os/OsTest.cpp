@@ -8,6 +8,8 @@
 
 #include "host/os/Options.h"
 
+namespace ostest {
+
 namespace os = host::os;
 
 namespace {
@@ -208,3 +210,5 @@ TEST(OsHandOver, EachCallRecordsItsExitCode) {
 }
 
 }  // namespace
+
+}  // namespace ostest

@@ -4,6 +4,8 @@
 
 #include "host/os/Options.h"
 
+namespace syscfgtest {
+
 namespace {
 
 TEST(SysCfg, LanguageAndAspectComeFromTheOptions) {
@@ -21,3 +23,5 @@ TEST(SysCfg, LanguageAndAspectComeFromTheOptions) {
 }
 
 }  // namespace
+
+}  // namespace syscfgtest

@@ -5,6 +5,8 @@
 
 #include "tools/bigfile/BigFileWriter.h"
 
+namespace bigfilewritertest {
+
 namespace {
 
 uint32_t WordAt(const std::vector<uint8_t>& b, std::size_t at) {
@@ -69,3 +71,5 @@ TEST(BigFileWriter, RefusesMoreThan73Blocks) {
   EXPECT_TRUE(w.Build().empty());
   EXPECT_FALSE(w.Error().empty());
 }
+
+}  // namespace bigfilewritertest

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+namespace camerazonerecordwritertest {
+
 namespace {
 
 uint32_t U32At(const std::vector<uint8_t>& b, std::size_t at) {
@@ -62,3 +64,5 @@ TEST(CameraZoneRecordWriterTest, TriggersListsAndNumbersFollowTheMapAtTheirOffse
 }
 
 }  // namespace
+
+}  // namespace camerazonerecordwritertest

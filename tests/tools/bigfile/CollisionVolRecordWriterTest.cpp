@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+namespace collisionvolrecordwritertest {
+
 namespace {
 
 uint32_t BE32(const std::vector<uint8_t>& b, size_t at) {
@@ -72,3 +74,5 @@ TEST(CollisionVolRecordWriterTest, EmitterRecordsAreTheFourParametersOrCutShort)
 }
 
 }  // namespace
+
+}  // namespace collisionvolrecordwritertest

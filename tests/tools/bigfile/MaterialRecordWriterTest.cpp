@@ -8,6 +8,8 @@
 
 #include "tools/bigfile/BigFileWriter.h"
 
+namespace materialrecordwritertest {
+
 namespace {
 
 uint32_t U32At(const std::vector<uint8_t>& b, std::size_t at) {
@@ -55,3 +57,5 @@ TEST(MaterialRecordWriter, EachFieldSitsAtItsOffset) {
 }
 
 }  // namespace
+
+}  // namespace materialrecordwritertest

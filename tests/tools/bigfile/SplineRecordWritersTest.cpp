@@ -6,6 +6,8 @@
 #include "tools/bigfile/SplineRecordWriter.h"
 #include "tools/bigfile/SplineZoneRecordWriter.h"
 
+namespace splinerecordwriterstest {
+
 namespace {
 
 uint32_t BE32(const std::vector<uint8_t>& b, size_t at) {
@@ -74,3 +76,5 @@ TEST(SplineZoneRecordWriterTest, SectionsFollowEachOtherWithTheirCounts) {
 }
 
 }  // namespace
+
+}  // namespace splinerecordwriterstest

@@ -21,6 +21,8 @@
 #include "tests/support/WorldLoading.h"
 #include "tools/demodisc/DemoLevel.h"
 
+namespace demolightstest {
+
 namespace {
 
 class DemoLightsTest : public WorldLoadingFixture {
@@ -145,3 +147,5 @@ TEST_F(DemoLightsTest, TheGraphRoutesAlongTheRowOrRoundTheDetourWhenTheRowIsBloc
 }
 
 }  // namespace
+
+}  // namespace demolightstest

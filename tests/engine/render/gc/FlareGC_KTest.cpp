@@ -19,6 +19,8 @@
 #include "tools/bigfile/BigFileWriter.h"
 #include "tools/bigfile/FlareRecordWriter.h"
 
+namespace flaregc_ktest {
+
 namespace {
 
 uint32_t Id(const char* s) { return BigFileWriter::Id(s); }
@@ -297,3 +299,5 @@ TEST_F(FlareGC_KTest, WithoutAFreeQueryTheChainStartsWithoutAPredecessor) {
   Draw(f);
   EXPECT_EQ(rdr.Pushed("Linked"), (std::vector<std::string>{"Linked -1", "Linked 0", "Linked 1"}));
 }
+
+}  // namespace flaregc_ktest

@@ -21,6 +21,8 @@
 #include "tests/support/MeshScope.h"
 #include "tests/support/ProgramFixture.h"
 
+namespace gcrenderereffects_ktest {
+
 namespace {
 
 using namespace host::gfx;
@@ -362,3 +364,5 @@ TEST_F(GCRendererEffectsTest, ScreenQuadsDrawAfterTheEffects) {
 }
 
 }  // namespace
+
+}  // namespace gcrenderereffects_ktest

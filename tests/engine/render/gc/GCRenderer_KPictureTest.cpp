@@ -17,6 +17,8 @@
 #include "tests/support/SceneScope.h"
 #include "tests/support/TevEvaluator.h"
 
+namespace gcrenderer_kpicturetest {
+
 namespace {
 
 using namespace host::gfx;
@@ -225,3 +227,5 @@ TEST_F(GCRenderer_KPictureTest, ALitSphereShowsTheClampedDiffuseLightOverTheAmbi
 }
 
 }  // namespace
+
+}  // namespace gcrenderer_kpicturetest

@@ -29,6 +29,8 @@
 
 #include <glm/gtc/matrix_inverse.hpp>
 
+namespace gcrenderer_ktest {
+
 namespace {
 
 using Log = std::vector<std::string>;
@@ -548,3 +550,5 @@ TEST_F(GCRenderer_KTest, AReplayedRecordBringsBackTheFogAndLightsItWasPushedUnde
 }
 
 }  // namespace
+
+}  // namespace gcrenderer_ktest

@@ -14,6 +14,8 @@
 #include "tests/support/LodScope.h"
 #include "tests/support/ObjectSystemScope.h"
 
+namespace lodgc_ktest {
+
 namespace {
 
 // An object that notes each draw: its data and whether it carried 0x100.
@@ -124,3 +126,5 @@ TEST_F(LodGC_KTest, TheDataDrawsTheShadowCasterUnlessItsFlagSaysNo) {
 }
 
 }  // namespace
+
+}  // namespace lodgc_ktest

@@ -24,6 +24,8 @@
 #include "tools/bigfile/BigFileWriter.h"
 #include "tools/bigfile/MeshRecordWriter.h"
 
+namespace meshgc_ktest {
+
 namespace {
 
 uint32_t Id(const std::string& s) { return BigFileWriter::Id(s); }
@@ -311,3 +313,5 @@ TEST_F(MeshVolumeTest, AVolumePastEitherMaximumDrawsNothing) {
 }
 
 }  // namespace
+
+}  // namespace meshgc_ktest

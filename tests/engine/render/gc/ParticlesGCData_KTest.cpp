@@ -20,6 +20,8 @@
 #include "tests/support/ProgramFixture.h"
 #include "tools/bigfile/BigFileWriter.h"
 
+namespace particlesgcdata_ktest {
+
 namespace {
 
 uint32_t Id(const std::string& s) { return BigFileWriter::Id(s); }
@@ -399,3 +401,5 @@ TEST_F(ParticlesGCData_KTest, ADrawnListIsStampedAndMinimizeFreesItTwoFramesLate
 }
 
 }  // namespace
+
+}  // namespace particlesgcdata_ktest

@@ -17,6 +17,8 @@
 #include "tools/bigfile/BigFileWriter.h"
 #include "tools/bigfile/RotShapeRecordWriter.h"
 
+namespace rotshapegc_ktest {
+
 namespace {
 
 uint32_t Id(const std::string& s) { return BigFileWriter::Id(s); }
@@ -181,3 +183,5 @@ TEST_F(RotShapeGC_KTest, AShapeOfMoreThanSixtyFourPointsDrawsTheFirstSixtyFour) 
   EXPECT_EQ(b[4], 63);   // colour
   EXPECT_EQ(b[14], 255);  // texture of the last corner
 }
+
+}  // namespace rotshapegc_ktest

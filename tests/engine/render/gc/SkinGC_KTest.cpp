@@ -27,6 +27,8 @@
 #include "tools/bigfile/SkelRecordWriter.h"
 #include "tools/bigfile/SkinRecordWriter.h"
 
+namespace skingc_ktest {
+
 namespace {
 
 uint32_t Id(const std::string& s) { return BigFileWriter::Id(s); }
@@ -285,3 +287,5 @@ TEST(SphereUnionTest, TheUnionHoldsBothSpheres) {
 }
 
 }  // namespace
+
+}  // namespace skingc_ktest

@@ -18,6 +18,8 @@
 #include "tools/bigfile/BigFileWriter.h"
 #include "tools/bigfile/SurfaceRecordWriter.h"
 
+namespace surfacegc_ktest {
+
 namespace {
 
 uint32_t Id(const std::string& s) { return BigFileWriter::Id(s); }
@@ -289,3 +291,5 @@ TEST_F(SurfaceGC_KTest, BadCornerIndicesAndFarCoordinatesAreReportedOnce) {
 }
 
 }  // namespace
+
+}  // namespace surfacegc_ktest

@@ -5,6 +5,8 @@
 #include "tests/support/GfxTestUtil.h"
 #include "tests/support/ProgramFixture.h"
 
+namespace warpgc_ktest {
+
 namespace {
 
 using WarpGC_KTest = HostFixture;
@@ -32,3 +34,5 @@ TEST_F(WarpGC_KTest, EachFaceListHoldsOneFourVertexStripInFormat4) {
 }
 
 }  // namespace
+
+}  // namespace warpgc_ktest

@@ -10,6 +10,8 @@
 #include "tests/support/ProgramFixture.h"
 #include "tests/support/RecordingRenderer.h"
 
+namespace waterheightmap_ktest {
+
 namespace {
 
 class WaterHeightMap_KTest : public HostFixture {
@@ -120,3 +122,5 @@ TEST_F(WaterHeightMap_KTest, ReleaseGivesTheBuffersBackOnlyToTheRendererThatMade
 }
 
 }  // namespace
+
+}  // namespace waterheightmap_ktest
