@@ -44,7 +44,6 @@ class UnPack_K : public MemObject_K {
   unsigned long unpackedSize_ = 0;
   unsigned long packedSize_ = 0;
   bool owned_ = false;
-  bool inPlace_ = false;  // decoding over its own input; never used here
   bool valid_ = false;
 };
 

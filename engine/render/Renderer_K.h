@@ -213,7 +213,7 @@ class Renderer_K : public MemObject_K {
   virtual long PushLinkedDraw(long, StreamList_K*, BaseDisplayList_K*) { return -1; }
   virtual long PushVizQuery(DrawInfo_K&, const Vec3f&) { return -1; }
   virtual void SetMaterial(Material_K*, long) {}
-  virtual void SetOmnis(DrawInfo_K&) {}
+  virtual void SetOmnis(const DrawInfo_K&) {}
   virtual void DisableFog() {}
   virtual void SetLight(const Color&) {}
   // Lets the object and its per-node data draw themselves.

@@ -65,7 +65,7 @@ MeshRecord GroundTile() {
       m.normals.push_back({0, 1, 0});
       m.uvs.push_back({static_cast<float>(a), static_cast<float>(b)});
     }
-  const auto at = [n](int a, int b) { return static_cast<uint16_t>(a * n + b); };
+  const auto at = [](int a, int b) { return static_cast<uint16_t>(a * n + b); };
   for (int a = 0; a < kCells; ++a) {
     MeshStripRecord s;
     for (int b = 0; b < n; ++b) {

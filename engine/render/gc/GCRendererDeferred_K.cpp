@@ -12,7 +12,7 @@
 namespace {
 
 constexpr uint8_t kStripFormat7 = 0x9F;
-constexpr uint32_t kWarpZone = 0x80, kBloom = 0x800, kRadialBlur = 0x8000;
+constexpr uint32_t kWarpZone = 0x80, kRadialBlur = 0x8000;
 
 // The query squares: positions only, written in the list.
 class VizQueryStreamList_K : public StreamList_K {

@@ -16,7 +16,7 @@ namespace gx = host::gfx;
 
 namespace {
 
-constexpr uint32_t kWarpZone = 0x80, kBloom = 0x800, kRadialBlur = 0x8000;
+constexpr uint32_t kWarpZone = 0x80, kRadialBlur = 0x8000;
 constexpr uint8_t kScreenFormat = 4;  // position, colour 0, texture 0
 constexpr float kTwoPi = 6.28318530717958647692f;
 

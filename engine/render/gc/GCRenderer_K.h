@@ -127,7 +127,7 @@ class GCRenderer_K : public Renderer_K {
   void SetLocal2Cam(const Mat4x4& m, unsigned long id) override;
   void SetWorldToCam(const Mat4x4& m);
   void SetActiveMaterial(Material_K* material) override;
-  virtual void SetMaterial(Material_K* material, long channel);
+  void SetMaterial(Material_K* material, long channel) override;
   void SetActiveTexture(Bitmap_K* bitmap, long stage) override;
   virtual void SetTexture(Bitmap_K* bitmap, long wrapS, long wrapT, long map);
   void FreeTexture(short id) override;
@@ -141,12 +141,12 @@ class GCRenderer_K : public Renderer_K {
   void PushDs(unsigned short state) override { pushedDs_ = state; }
   // A record of the current state; context -1 takes the current context word
   // with its low 8 bits cleared. Returns its index.
-  virtual long PushADraw(StreamList_K* streams, BaseDisplayList_K* list, long context);
+  long PushADraw(StreamList_K* streams, BaseDisplayList_K* list, long context) override;
   // A record drawn only right after the record prev (when prev >= 0).
-  long PushLinkedDraw(long prev, StreamList_K* streams, BaseDisplayList_K* list);
+  long PushLinkedDraw(long prev, StreamList_K* streams, BaseDisplayList_K* list) override;
   // An occlusion test of a view-space point: the record's index, or -1 when
   // every query slot of the pass is taken.
-  long PushVizQuery(DrawInfo_K& info, const Vec3f& pos);
+  long PushVizQuery(DrawInfo_K& info, const Vec3f& pos) override;
   // Replays one record; 0 when it was a visibility test that saw nothing.
   long DrawExtPrimitive(ExtPrimitiveInfo_K* record);
   // Stable radix sort of the list of elements starting at first; the first
@@ -229,11 +229,13 @@ class GCRenderer_K : public Renderer_K {
 
   // Lights, omni lights and fog.
   bool SetLights(const DrawInfo_K& di, const Color& c);
+  // The renderer's one-colour form stays callable beside the draw's.
+  using Renderer_K::SetLight;
   bool SetLight(const DrawInfo_K& di, const Color& c);
-  void SetOmnis(const DrawInfo_K& di);
+  void SetOmnis(const DrawInfo_K& di) override;
   void SetFog(const DrawInfo_K& di);
   virtual void EnableFog();
-  virtual void DisableFog();
+  void DisableFog() override;
   virtual void NoFog();
   virtual void NoOmnis();
   // Loads a light object: index 0 the directional light, 1 to 3 the omnis.

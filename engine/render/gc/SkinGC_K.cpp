@@ -45,8 +45,6 @@ inline Vec3f Apply(const float X[3][4], float x, float y, float z) {
                X[2][0] * x + X[2][1] * y + X[2][2] * z + X[2][3]);
 }
 
-const Color kWhite{1, 1, 1, 1};
-
 }  // namespace
 
 void TransformVertices(const float M[3][4], const BlendVtx_K* blends, const Vec3f_S16_K* positions, Vec4f* out,

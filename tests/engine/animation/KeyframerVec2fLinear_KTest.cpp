@@ -6,9 +6,9 @@ namespace keyframervec2flinear_ktest {
 
 TEST(KeyframerVec2fLinear_KTest, TheDerivativeIsTheSlopeOfTheIntervalHoldingTheTime) {
   KeyframerVec2fLinear_K track;
-  track.GetKeys().Add({0.0f, Vec2f(0, 0)});
-  track.GetKeys().Add({2.0f, Vec2f(1, -4)});
-  track.GetKeys().Add({3.0f, Vec2f(1, -1)});
+  track.GetKeys().Add({{0.0f}, Vec2f(0, 0)});
+  track.GetKeys().Add({{2.0f}, Vec2f(1, -4)});
+  track.GetKeys().Add({{3.0f}, Vec2f(1, -1)});
   struct Case {
     const char* what;
     float t;

@@ -176,8 +176,8 @@ TEST(Surface_KTest, TheScrollOfAPatchsTextureFollowsItsOffsetTrack) {
   MaterialAnim_K* still = scope.AddMaterial("STILL", 0x40);
   ASSERT_NE(water, nullptr);
   // Offset (0, 0) at 0 s to (1, 0) at 2 s: d = (0.5, 0) at 1 s.
-  water->GetOffsetTrack().GetKeys().Add({0.0f, Vec2f(0, 0)});
-  water->GetOffsetTrack().GetKeys().Add({2.0f, Vec2f(1, 0)});
+  water->GetOffsetTrack().GetKeys().Add({{0.0f}, Vec2f(0, 0)});
+  water->GetOffsetTrack().GetKeys().Add({{2.0f}, Vec2f(1, 0)});
   water->SetTime(1.0f);
   // Corners (0,0,0), (1,0,0), (1,0,1) with UVs (0,0), (1,0), (1,1).
   SurfaceRecord r = OnePatch();

@@ -443,9 +443,10 @@ TEST_F(GCRenderer_KTest, AtMostThreeOmnisLightADrawAndSpotsAreBrightened) {
   EXPECT_NEAR(spot.a[0] + spot.a[1] + spot.a[2], 1.0f, 1e-4f);
   EXPECT_NEAR(spot.a[0] + spot.a[1] * cut + spot.a[2] * cut * cut, 0.0f, 1e-4f);
   EXPECT_LT(spot.a[0] + spot.a[1] * (cut - 0.1f) + spot.a[2] * (cut - 0.1f) * (cut - 0.1f), 0.0f);
-  // None clears the mask.
+  // None clears the mask, asked through the renderer's interface as the
+  // flare and surface draws ask.
   di.nbCurrentOmnis = 0;
-  renderer->SetOmnis(di);
+  static_cast<Renderer_K&>(*renderer).SetOmnis(di);
   EXPECT_EQ(renderer->GetOmniMask(), 0u);
 }
 
