@@ -341,7 +341,10 @@ TEST(PatchContactComparison, ClingCrossingsAreTheClosestPointsOfTheQueryAndAPiec
     const float along = rnd.Uniform(-0.05f, 1.05f);
     const Vec3f onEdge = V(samples[piece]) + (V(samples[piece + 1]) - V(samples[piece])) * along;
     Vec3f d = rnd.Unit();
-    const Vec3f mid = onEdge + rnd.Unit() * rnd.Uniform(0, 0.04f);
+    // One draw after the other: within one expression their order is the
+    // compiler's choice, and the queries would differ between compilers.
+    const float aside = rnd.Uniform(0, 0.04f);
+    const Vec3f mid = onEdge + rnd.Unit() * aside;
     const float before = rnd.Uniform(0.5f, 3), length = before + rnd.Uniform(0.5f, 3);
     const Segment_K seg(mid - d * before, d, length);
     // The reference: for each piece, the segments' closest points in exact
