@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Exception_K.h"
+#include "engine/render/DrawInfo_K.h"
 #include "tests/support/SceneScope.h"
 #include "tools/bigfile/ObjectRecordWriter.h"
 
@@ -246,7 +247,8 @@ TEST(Object_KTest, WorldDrawRuleSkipsHiddenNodesAndCallsObjectThenData) {
     data.SetFlags(c.dataFlags);
     EXPECT_EQ(Object_K::SkipsDraw(&obj, &data, c.viewport), c.skipped) << c.objectFlags << " " << c.dataFlags;
     // The draws above never read the draw information.
-    if (!c.skipped) Object_K::DrawNode(*reinterpret_cast<DrawInfo_K*>(&draws), &obj, &data);
+    DrawInfo_K info;
+    if (!c.skipped) Object_K::DrawNode(info, &obj, &data);
     EXPECT_EQ(draws, c.calls);
   }
   gDraws = nullptr;
