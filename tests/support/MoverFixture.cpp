@@ -1,13 +1,12 @@
 #include "tests/support/MoverFixture.h"
 
-#include <set>
-
 #include "engine/agents/LodMove_K.h"
 #include "engine/core/ClassManager_K.h"
 #include "engine/scene/CollisionVol_K.h"
 #include "engine/scene/LodData_K.h"
 #include "engine/scene/Lod_K.h"
 #include "engine/scene/Spline_K.h"
+#include "tests/support/LiveObjects.h"
 
 ABC_CategoryList MoverToy_K::categories;
 ABC_CategoryList LoggingVolume_K::categories;
@@ -64,23 +63,16 @@ void RecordingDatas_K::SetShadowData(Node_K*, const Vec3f& o, ColLineResult_K& g
 
 BaseObject_K* FlatGround_K::NewObject() { return NewObjectOf<FlatGround_K>(); }
 
-namespace {
-std::set<FlatGround_K*>& LiveGrounds() {
-  static std::set<FlatGround_K*> live;
-  return live;
-}
-}  // namespace
-
 FlatGround_K::FlatGround_K() {
   bSphere_ = Sphere_K(Vec3f(0, 0, 0), 100.0f);
-  LiveGrounds().insert(this);
+  LiveObjects<FlatGround_K>().insert(this);
 }
 
-FlatGround_K::~FlatGround_K() { LiveGrounds().erase(this); }
+FlatGround_K::~FlatGround_K() { LiveObjects<FlatGround_K>().erase(this); }
 
 void FlatGround_K::ReleaseLive() {
-  for (FlatGround_K* g : LiveGrounds()) std::vector<std::pair<float, float>>().swap(g->asked);
-  LiveGrounds().clear();
+  for (FlatGround_K* g : LiveObjects<FlatGround_K>()) std::vector<std::pair<float, float>>().swap(g->asked);
+  LiveObjects<FlatGround_K>().clear();
 }
 
 long FlatGround_K::GetCollisionLines(Node_K* node, ObjectDatas_K* datas, const Segment_K& s, ColLineResult_K& result,

@@ -1,36 +1,28 @@
 #include "tests/support/ToyAgents.h"
 
-#include <set>
-
 #include "engine/core/ClassManager_K.h"
 #include "engine/program/Globals.h"
+#include "tests/support/LiveObjects.h"
 
 ABC_CategoryList ToyAgent_K::categories;
 ABC_CategoryList PausedToy_K::categories;
 long FakeStreamFile_K::live = 0;
 
 BaseObject_K* ToyAgent_K::NewObject() { return NewObjectOf<ToyAgent_K>(); }
+BaseObject_K* PausedToy_K::NewObject() { return NewObjectOf<PausedToy_K>(); }
 
-namespace {
-std::set<ToyAgent_K*>& LiveToys() {
-  static std::set<ToyAgent_K*> live;
-  return live;
-}
-}  // namespace
-
-ToyAgent_K::ToyAgent_K() { LiveToys().insert(this); }
-ToyAgent_K::~ToyAgent_K() { LiveToys().erase(this); }
+ToyAgent_K::ToyAgent_K() { LiveObjects<ToyAgent_K>().insert(this); }
+ToyAgent_K::~ToyAgent_K() { LiveObjects<ToyAgent_K>().erase(this); }
 
 void ToyAgent_K::ReleaseLive() {
-  for (ToyAgent_K* t : LiveToys()) {
+  for (ToyAgent_K* t : LiveObjects<ToyAgent_K>()) {
     std::vector<std::string>().swap(t->log);
     std::vector<long>().swap(t->counts);
     t->a = t->b = t->c = ToyScript{};
     t->countAction = nullptr;
   }
-  LiveToys().clear();
+  LiveObjects<ToyAgent_K>().clear();
 }
-BaseObject_K* PausedToy_K::NewObject() { return NewObjectOf<PausedToy_K>(); }
 
 void ToyAgent_K::InitClass() {
   Agent_K::InitClass();

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -10,6 +9,7 @@
 #include "engine/core/ManipulatorManager_K.h"
 #include "engine/core/CoreGlobals_K.h"
 #include "tests/support/CoreScope.h"
+#include "tests/support/LiveObjects.h"
 
 namespace manipulatormanager_ktest {
 
@@ -20,14 +20,9 @@ std::vector<std::string> gLog;
 // Logs its tag at every update and runs the test's action at each update.
 class Probe_K : public Manipulator_K {
  public:
-  Probe_K() { Live().insert(this); }
-  ~Probe_K() override { Live().erase(this); }
-  // The probes not yet destroyed: those still active when the scope ends are
-  // marked to the last and their heap goes without their destructors running.
-  static std::set<Probe_K*>& Live() {
-    static std::set<Probe_K*> live;
-    return live;
-  }
+  // Those still active when the scope ends are marked to the last.
+  Probe_K() { LiveObjects<Probe_K>().insert(this); }
+  ~Probe_K() override { LiveObjects<Probe_K>().erase(this); }
   void Update(float) override {
     gLog.push_back(tag);
     if (action) action();
@@ -50,8 +45,8 @@ class ManipulatorManager_KTest : public ::testing::Test {
   void TearDown() override {
     ExceptionLog_K::SetEcho(true);
     // An action that captured more than fits in place holds memory of its own.
-    for (Probe_K* p : Probe_K::Live()) p->action = nullptr;
-    Probe_K::Live().clear();
+    for (Probe_K* p : LiveObjects<Probe_K>()) p->action = nullptr;
+    LiveObjects<Probe_K>().clear();
   }
 
   Probe_K* Make(const std::string& tag, int group, bool active = true) {
