@@ -418,7 +418,9 @@ class GlBackend : public Backend {
     interval_ = interval;
     screen_ = display;
     SDL_DisplayMode mode{};
-    const bool sixty = SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate >= 59 && mode.refresh_rate <= 61;
+    // The screen's mode as it runs (0 Hz where it does not say).
+    const bool sixty = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate >= 59 &&
+                       mode.refresh_rate <= 61;
     retraced_ = interval > 0 && sixty && SDL_GL_SetSwapInterval(interval) == 0;
     if (!retraced_) SDL_GL_SetSwapInterval(0);
   }
@@ -758,11 +760,15 @@ class GlBackend : public Backend {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     const Options& o = GetOptions();
     WindowRect size{0, 0, o.windowWidth, o.windowHeight};
-    if (size.w <= 0 || size.h <= 0) {
-      SDL_Rect desktop{0, 0, 0, 0};
+    SDL_Rect desktop{0, 0, 0, 0};
+    if (o.fullscreen) {
+      // The whole screen, also where no window manager makes it so.
+      if (SDL_GetDisplayBounds(0, &desktop) == 0) size = WindowRect{0, 0, desktop.w, desktop.h};
+    } else if (size.w <= 0 || size.h <= 0) {
       if (SDL_GetDisplayUsableBounds(0, &desktop) != 0) SDL_GetDisplayBounds(0, &desktop);
       size = FitWindow(desktop.w, desktop.h);
     }
+    if (size.w <= 0 || size.h <= 0) size = FitWindow(0, 0);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
     if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, static_cast<int>(size.w),
