@@ -128,6 +128,7 @@ void _CoreMainLoop() {
   gData.TotalTime += dt;
 
   Phase("_CoreMainLoop(): Before Cons->Update()");
+  PushExecLine();
   gData.Cons->Update(dt);
   Phase("_CoreMainLoop(): Before ClassMgr->Update()");
   gData.ClassMgr->Update(dt);

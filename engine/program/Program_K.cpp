@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/agents/ABC_ScriptManager.h"
 #include "engine/animation/AnimationManager_K.h"
@@ -28,6 +29,7 @@
 #include "engine/platform/RVInput_K.h"
 #include "engine/platform/RVMcManager_K.h"
 #include "engine/program/ClassTables_K.h"
+#include "engine/program/ConsoleInterp_K.h"
 #include "engine/program/EffectManager_K.h"
 #include "engine/program/GCConsole_K.h"
 #include "engine/program/GlobalCommands_K.h"
@@ -69,6 +71,9 @@ const char* gFailInit = nullptr;
 }
 
 bool ForcedFailure(const char* className) { return gFailInit && !std::strcmp(gFailInit, className); }
+
+// How many of the --exec lines have been pushed.
+std::size_t gExecPushed = 0;
 
 // Creates T into an empty slot; a slot already filled is left alone, its
 // initialisation included. With a class name, Init must succeed.
@@ -219,8 +224,20 @@ void ProgramStart() {
   gData.LastTime = GetAbsoluteTime();
   gData.CalibrateAtStart = false;
   gData.Cons->InterpCommand("BSource User.tsc", 0);
-  for (const std::string& line : host::GetOptions().exec) gData.Cons->PushCommand(line.c_str(), false);
+  gExecPushed = 0;
   gData.FrameCount += 1;
+}
+
+void PushExecLine() {
+  const std::vector<std::string>& lines = host::GetOptions().exec;
+  Console_K* cons = gData.Cons;
+  if (gExecPushed >= lines.size() || !cons) return;
+  // The start-up script, or a script a line started, is still being read, or
+  // lines wait in the queue, or a load holds the console.
+  const ConsoleInterp_K* interp = cons->GetInterp();
+  if ((interp && interp->NbFiles() > 0) || cons->NbPushedCommand() > 0) return;
+  if (cons->Flag & (CONSOLE_WAIT | CONSOLE_PAUSED)) return;
+  cons->PushCommand(lines[gExecPushed++].c_str(), false);
 }
 
 int ProgramMain() {

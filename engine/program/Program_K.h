@@ -14,9 +14,13 @@ int KalvuMain(int argc, const char* const* argv, const GameLayer_K& game);
 void KalvuStartUp(const host::Options& options, const GameLayer_K& game);
 int KalvuShutDown();
 
-// ProgramMain's start, up to its first frame: the managers, "User.tsc" and
-// the lines of --exec.
+// ProgramMain's start, up to its first frame: the managers and "User.tsc".
 void ProgramStart();
+// Once a frame: the next line of --exec goes to the console's queue when the
+// console is idle (the start-up script read to its end, no line queued, no
+// load waited for), so that the lines run one after the other on the level
+// the script has shown.
+void PushExecLine();
 int ProgramMain();
 void ProgramInit();
 void ProgramDefaultFlag();

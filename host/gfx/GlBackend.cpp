@@ -2,7 +2,8 @@
 // surfaceless platform, or the first EGL device) for headless runs, or from an
 // SDL2 window. Every frame is drawn into a frame buffer object of its own
 // (RGBA8, depth 24, stencil 8) and copied into a second one, the displayed
-// frame, which the window shows and the screen shots read. Each combiner set
+// frame, which the screen shots read and the window shows scaled into it with
+// the screen's aspect kept, paced to the console's 60 Hz. Each combiner set
 // up on the device (channels and lights, generators, stages, fog) becomes a
 // fragment program generated from its stages, built at its first use and kept
 // by what it is made of; the lighting is evaluated per fragment.
@@ -12,15 +13,21 @@
 #include <GL/glcorearb.h>
 #include <SDL2/SDL.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/gfx/Backend.h"
+#include "host/gfx/WindowLayout.h"
+#include "host/os/Options.h"
+#include "host/os/Os.h"
+#include "host/syscfg/SysCfg.h"
 
 #ifndef GL_COMPRESSED_RGBA_S3TC_DXT1_EXT
 #define GL_COMPRESSED_RGBA_S3TC_DXT1_EXT 0x83F1
@@ -400,9 +407,22 @@ class GlBackend : public Backend {
     glDrawArrays(ModeOf(c.prim), 0, static_cast<GLsizei>(c.count));
   }
 
+  // A display that runs at the console's 60 Hz paces the frames by its
+  // retrace; on any other (or where the swap cannot wait) the pacer does,
+  // so that the game keeps its speed on every monitor.
   void SetSwapInterval(int interval) override {
     Use();
-    if (window_) SDL_GL_SetSwapInterval(interval);
+    if (!window_) return;
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    if (interval == interval_ && display == screen_) return;
+    interval_ = interval;
+    screen_ = display;
+    SDL_DisplayMode mode{};
+    // The screen's mode as it runs (0 Hz where it does not say).
+    const bool sixty = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate >= 59 &&
+                       mode.refresh_rate <= 61;
+    retraced_ = interval > 0 && sixty && SDL_GL_SetSwapInterval(interval) == 0;
+    if (!retraced_) SDL_GL_SetSwapInterval(0);
   }
 
   // How many combiner programs have been built.
@@ -479,12 +499,21 @@ class GlBackend : public Backend {
     if (!window_) return;
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window_, &w, &h);
+    const WindowRect r = Letterbox(w, h, syscfg::GetAspectRatio() == syscfg::kAspect16x9);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, xfb_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
-    glBlitFramebuffer(0, 0, static_cast<GLint>(width_), static_cast<GLint>(height_), 0, 0, w, h, GL_COLOR_BUFFER_BIT,
-                      GL_LINEAR);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);  // the bars
+    if (r.w > 0) {
+      // GL's rows run from the bottom.
+      const auto x0 = static_cast<GLint>(r.x), y0 = static_cast<GLint>(h - r.y - r.h);
+      glBlitFramebuffer(0, 0, static_cast<GLint>(width_), static_cast<GLint>(height_), x0, y0,
+                        x0 + static_cast<GLint>(r.w), y0 + static_cast<GLint>(r.h), GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    }
     SDL_GL_SwapWindow(window_);
+    Pace();
     // Keeps the window answering; the events stay queued for the input layer.
     SDL_PumpEvents();
     bound_ = ~0u;
@@ -681,7 +710,39 @@ class GlBackend : public Backend {
     return true;
   }
 
+  // Holds a shown frame until its time at the console's 60 Hz, by the swap
+  // interval asked. Behind by more than a frame, it starts over rather than
+  // hurrying to catch up.
+  void Pace() {
+    using clock = std::chrono::steady_clock;
+    if (interval_ <= 0) {
+      paceNext_ = clock::time_point{};
+      return;
+    }
+    const auto period = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(interval_ / 60.0));
+    // Where the swap waited for the retrace, a frame is held only when it
+    // came plainly early (a driver whose swap does not wait).
+    const auto slack = retraced_ ? std::chrono::duration_cast<clock::duration>(std::chrono::milliseconds(4))
+                                 : clock::duration::zero();
+    const auto now = clock::now();
+    if (paceNext_ == clock::time_point{} || now > paceNext_ + period) {
+      paceNext_ = now + period;
+      return;
+    }
+    if (now < paceNext_ - slack) std::this_thread::sleep_until(paceNext_ - slack);
+    paceNext_ += period;
+  }
+
+  // Closing the window presses the power button; the event stays queued.
+  static int WatchEvents(void*, SDL_Event* e) {
+    if (e->type == SDL_QUIT || (e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_CLOSE))
+      host::os::PressPower();
+    return 0;
+  }
+
   bool OpenWindow(const std::string& title, std::string* error) {
+    // The program's own handlers take the power and reset signals.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       if (error) *error = std::string("no window can be opened: ") + SDL_GetError() + " (use --headless)";
       return false;
@@ -697,14 +758,30 @@ class GlBackend : public Backend {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, static_cast<int>(width_),
-                               static_cast<int>(height_), SDL_WINDOW_OPENGL);
+    const Options& o = GetOptions();
+    WindowRect size{0, 0, o.windowWidth, o.windowHeight};
+    SDL_Rect desktop{0, 0, 0, 0};
+    if (o.fullscreen) {
+      // The whole screen, also where no window manager makes it so.
+      if (SDL_GetDisplayBounds(0, &desktop) == 0) size = WindowRect{0, 0, desktop.w, desktop.h};
+    } else if (size.w <= 0 || size.h <= 0) {
+      if (SDL_GetDisplayUsableBounds(0, &desktop) != 0) SDL_GetDisplayBounds(0, &desktop);
+      size = FitWindow(desktop.w, desktop.h);
+    }
+    if (size.w <= 0 || size.h <= 0) size = FitWindow(0, 0);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
+    if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, static_cast<int>(size.w),
+                               static_cast<int>(size.h), flags);
     if (window_) glContext_ = SDL_GL_CreateContext(window_);
     if (!window_ || !glContext_) {
       if (error) *error = std::string("no OpenGL 3.3 core window: ") + SDL_GetError();
       return false;
     }
-    // The engine paces its frames itself.
+    SDL_SetWindowMinimumSize(window_, 160, 120);
+    SDL_AddEventWatch(WatchEvents, nullptr);
+    watching_ = true;
+    // Until the renderer asks for the retrace, frames are not held.
     SDL_GL_SetSwapInterval(0);
     return true;
   }
@@ -845,6 +922,8 @@ class GlBackend : public Backend {
       context_ = EGL_NO_CONTEXT;
       display_ = EGL_NO_DISPLAY;
     }
+    if (watching_) SDL_DelEventWatch(WatchEvents, nullptr);
+    watching_ = false;
     if (glContext_) SDL_GL_DeleteContext(glContext_);
     if (window_) SDL_DestroyWindow(window_);
     if (sdl_) {
@@ -946,6 +1025,12 @@ class GlBackend : public Backend {
   bool sdl_ = false;
   SDL_Window* window_ = nullptr;
   SDL_GLContext glContext_ = nullptr;
+  bool watching_ = false;
+  // The swap interval asked, the display it was chosen for, and whether the
+  // display's retrace keeps it (else the pacer does).
+  int interval_ = 0, screen_ = -1;
+  bool retraced_ = false;
+  std::chrono::steady_clock::time_point paceNext_;
   std::string version_, renderer_;
   bool s3tc_ = false, clipControl_ = false;
   GLuint vertexShader_ = 0, vao_ = 0, vbo_ = 0, efb_ = 0, xfb_ = 0, copyFbo_ = 0;

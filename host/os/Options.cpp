@@ -28,6 +28,18 @@ bool ParseLong(const char* text, long& out) {
   return true;
 }
 
+// "WxH", each side from 1 to the largest window SDL opens.
+bool ParseSize(const char* text, long& w, long& h) {
+  constexpr long kMax = 16384;
+  const char* x = text ? std::strpbrk(text, "xX") : nullptr;
+  if (!x) return false;
+  const std::string width(text, static_cast<std::size_t>(x - text));
+  long a = 0, b = 0;
+  if (!ParseLong(width.c_str(), a) || !ParseLong(x + 1, b) || a < 1 || b < 1 || a > kMax || b > kMax) return false;
+  w = a, h = b;
+  return true;
+}
+
 }  // namespace
 
 const char* Usage() {
@@ -36,9 +48,13 @@ const char* Usage() {
          "  --flash DIR       internal memory folder for save data\n"
          "  --shots DIR       folder of the screen shots (default: the current one)\n"
          "  --headless        no window and no audio device\n"
+         "  --window WxH      the window's size (default: the largest multiple of\n"
+         "                    640x480 that fits the desktop)\n"
+         "  --fullscreen      the window fills the screen\n"
          "  --frames N        press the power button after N frames\n"
          "  --fixed-frame     fixed time step, for reproducible runs\n"
-         "  --exec \"LINE\"     push a console line after start-up (may repeat)\n"
+         "  --exec \"LINE\"     run a console line once the start-up script is done\n"
+         "                    (may repeat: one line a frame, in order)\n"
          "  --lang N          system language number\n"
          "  --aspect 4:3|16:9 system aspect ratio\n"
          "  --help            this text\n";
@@ -61,6 +77,15 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options& out, std::s
       return ParseResult::Help;
     } else if (!std::strcmp(a, "--headless")) {
       out.headless = true;
+    } else if (!std::strcmp(a, "--fullscreen")) {
+      out.fullscreen = true;
+    } else if (!std::strcmp(a, "--window")) {
+      const char* v = value(a);
+      if (!v) return ParseResult::Error;
+      if (!ParseSize(v, out.windowWidth, out.windowHeight)) {
+        message = std::string("kalvu: bad window size '") + v + "' (WIDTHxHEIGHT)\n" + Usage();
+        return ParseResult::Error;
+      }
     } else if (!std::strcmp(a, "--fixed-frame")) {
       out.fixedFrame = true;
     } else if (!std::strcmp(a, "--disc")) {

@@ -1,7 +1,7 @@
 #pragma once
 // Command-line options of the Linux build: where the disc and the flash memory
-// are, how the program runs (window or headless, fixed frames, frame limit) and
-// console lines to push after start-up.
+// are, how the program runs (window or headless, its size, fixed frames, frame
+// limit) and console lines to run once the start-up script has shown the game.
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -13,9 +13,12 @@ struct Options {
   std::string flash;             // internal memory folder (save data)
   std::string shots;             // screen-shot folder; empty = the current directory
   bool headless = false;
+  long windowWidth = 0;          // the window's first size; 0 = the largest multiple
+  long windowHeight = 0;         // of 640×480 that fits the desktop
+  bool fullscreen = false;
   long frames = -1;              // press the power button after this many frames; -1 = never
   bool fixedFrame = false;
-  std::vector<std::string> exec; // console lines pushed after start-up
+  std::vector<std::string> exec; // console lines run once the start-up script is done
   int language = -1;             // system language number; -1 = English
   bool wide = false;             // 16:9 aspect ratio
   std::size_t mainArenaBytes = 24u << 20;

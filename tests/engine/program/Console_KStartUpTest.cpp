@@ -21,7 +21,7 @@ bool Probe() {
 [[noreturn]] void RunProgram() {
   GameLayer_K layer;
   layer.RegisterGameCommands = [] { gData.Cons->AddCommand("Probe", Probe, "No Comment"); };
-  const char* argv[] = {"kalvu",  "--headless", "--frames", "20", "--fixed-frame",
+  const char* argv[] = {"kalvu",  "--headless", "--frames", "200", "--fixed-frame",
                         "--exec", "#IFDEF _REVO;Probe one;#ENDIF", "--exec", "NoSuchCommand x",
                         "--exec", "probe two"};
   std::exit(KalvuMain(static_cast<int>(sizeof argv / sizeof argv[0]), argv, layer));

@@ -21,6 +21,9 @@ TEST(Options, RefusedCommandLinesGiveAnErrorWithTheUsage) {
       {"--frames", "abc"},  {"--frames", "-1"}, {"--frames", "12x"}, {"--frames", "99999999999999999999999"},
       {"--frames", ""},     {"--lang", "256"},  {"--lang", "-2"},    {"--aspect", "5:4"},
       {"--aspect"},         {"--exec"},         {"--shots"},         {"--headless", "--fixed-frame", "--flash"},
+      {"--window"},         {"--window", "640"}, {"--window", "x480"}, {"--window", "640x"},
+      {"--window", "0x480"}, {"--window", "640x-480"}, {"--window", "640*480"}, {"--window", "20000x480"},
+      {"--window", "640x480x2"},
   };
   for (const auto& line : lines) {
     host::Options options;
@@ -45,7 +48,8 @@ TEST(Options, EveryOptionSetsItsField) {
   host::Options options;
   std::string message;
   ASSERT_EQ(Parse({"--disc", "/d", "--flash", "/f", "--headless", "--frames", "120", "--fixed-frame", "--exec",
-                   "Echo 1", "--exec", "Echo 2", "--lang", "2", "--aspect", "16:9", "--shots", "/s"},
+                   "Echo 1", "--exec", "Echo 2", "--lang", "2", "--aspect", "16:9", "--shots", "/s", "--window", "1280X720",
+                   "--fullscreen"},
                   options, message),
             host::ParseResult::Run)
       << message;
@@ -58,6 +62,9 @@ TEST(Options, EveryOptionSetsItsField) {
   EXPECT_EQ(options.exec, (std::vector<std::string>{"Echo 1", "Echo 2"}));
   EXPECT_EQ(options.language, 2);
   EXPECT_TRUE(options.wide);
+  EXPECT_EQ(options.windowWidth, 1280);
+  EXPECT_EQ(options.windowHeight, 720);
+  EXPECT_TRUE(options.fullscreen);
 
   ASSERT_EQ(Parse({"--aspect", "16:9", "--aspect", "4:3", "--frames", "0"}, options, message), host::ParseResult::Run);
   EXPECT_FALSE(options.wide);
@@ -78,6 +85,8 @@ TEST(Options, DefaultsAndTheFlashFolderFromTheEnvironment) {
   EXPECT_EQ(options.frames, -1);
   EXPECT_EQ(options.language, -1);
   EXPECT_FALSE(options.wide);
+  EXPECT_EQ(options.windowWidth, 0) << "the window fits the desktop";
+  EXPECT_FALSE(options.fullscreen);
 
   setenv("XDG_DATA_HOME", "", 1);
   ASSERT_EQ(Parse({}, options, message), host::ParseResult::Run);
