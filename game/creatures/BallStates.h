@@ -1,5 +1,6 @@
 #pragma once
-// State functions of the creature state machine: landing on and walking a rolling ball.
+// State functions of the creature state machine: landing on and walking a
+// rolling ball.
 #include "game/creatures/MoveStates.h"
 
 int32_t PST_Func_LandBall(CreaturesMove_G* mover, float dt, PCommand_K& command);

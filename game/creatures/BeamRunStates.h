@@ -1,5 +1,6 @@
 #pragma once
-// State functions of the creature state machine: landing on, standing and walking on, turning on and jumping off beams.
+// State functions of the creature state machine: landing on, standing and
+// walking on, turning on and jumping off beams.
 #include "game/creatures/MoveStates.h"
 
 int32_t PST_Func_LandBeamRun(CreaturesMove_G* mover, float dt, PCommand_K& command);

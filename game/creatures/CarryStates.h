@@ -1,5 +1,6 @@
 #pragma once
-// State functions of the creature state machine: picking up, carrying, swinging a stick, hiding under, throwing and dropping objects.
+// State functions of the creature state machine: picking up, carrying,
+// swinging a stick, hiding under, throwing and dropping objects.
 #include "game/creatures/MoveStates.h"
 
 int32_t PST_Func_CarryStart(CreaturesMove_G* mover, float dt, PCommand_K& command);

@@ -1,5 +1,6 @@
 #pragma once
-// State functions of the creature state machine: working a control panel: stepping left and right and acting on it.
+// State functions of the creature state machine: working a control panel:
+// stepping left and right and acting on it.
 #include "game/creatures/MoveStates.h"
 
 int32_t PST_Func_ControlPanelWait(CreaturesMove_G* mover, float dt, PCommand_K& command);

@@ -1,5 +1,6 @@
 #pragma once
-// State functions of the creature state machine: dashing, falling and bumping out of a dash, and turning round at speed.
+// State functions of the creature state machine: dashing, falling and bumping
+// out of a dash, and turning round at speed.
 #include "game/creatures/MoveStates.h"
 
 int32_t PST_Func_Dash(CreaturesMove_G* mover, float dt, PCommand_K& command);

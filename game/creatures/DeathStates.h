@@ -1,5 +1,6 @@
 #pragma once
-// State functions of the creature state machine: drowning, dying with the death cut-scene and returning to the last checkpoint.
+// State functions of the creature state machine: drowning, dying with the
+// death cut-scene and returning to the last checkpoint.
 #include "game/creatures/MoveStates.h"
 
 int32_t PST_Func_Drown(CreaturesMove_G* mover, float dt, PCommand_K& command);

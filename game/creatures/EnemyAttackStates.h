@@ -1,5 +1,6 @@
 #pragma once
-// State functions of the creature state machine: enemies noticing the hero and their near, throw, bounce, charge and thief attacks.
+// State functions of the creature state machine: enemies noticing the hero and
+// their near, throw, bounce, charge and thief attacks.
 #include "game/creatures/MoveStates.h"
 
 int32_t PST_Func_Notice(CreaturesMove_G* mover, float dt, PCommand_K& command);

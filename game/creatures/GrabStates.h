@@ -1,5 +1,6 @@
 #pragma once
-// State functions of the creature state machine: grabbing a ledge and climbing onto it.
+// State functions of the creature state machine: grabbing a ledge and climbing
+// onto it.
 #include "game/creatures/MoveStates.h"
 
 int32_t PST_Func_Grab(CreaturesMove_G* mover, float dt, PCommand_K& command);

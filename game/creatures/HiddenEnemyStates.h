@@ -1,5 +1,6 @@
 #pragma once
-// State functions of the creature state machine: hidden enemies and traps, guards surprised by the hero, and the throwing guard.
+// State functions of the creature state machine: hidden enemies and traps,
+// guards surprised by the hero, and the throwing guard.
 #include "game/creatures/MoveStates.h"
 
 int32_t PST_Func_SurprisedByRat(CreaturesMove_G* mover, float dt, PCommand_K& command);

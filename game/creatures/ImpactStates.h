@@ -1,5 +1,6 @@
 #pragma once
-// State functions of the creature state machine: being hit: knocked back, ejected, stunned, burning, and the enemies killed by a hit.
+// State functions of the creature state machine: being hit: knocked back,
+// ejected, stunned, burning, and the enemies killed by a hit.
 #include "game/creatures/MoveStates.h"
 
 int32_t PST_Func_TeleportFall(CreaturesMove_G* mover, float dt, PCommand_K& command);

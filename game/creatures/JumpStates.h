@@ -1,5 +1,6 @@
 #pragma once
-// State functions of the creature state machine: jumps: the plain, dash and double jumps and the jump that frees a stuck creature.
+// State functions of the creature state machine: jumps: the plain, dash and
+// double jumps and the jump that frees a stuck creature.
 #include "game/creatures/MoveStates.h"
 
 int32_t PST_Func_Jump(CreaturesMove_G* mover, float dt, PCommand_K& command);

@@ -1,5 +1,6 @@
 #pragma once
-// State functions of the creature state machine: the semaphore, the push-lift, the static mission poses and the start of the shoot-target game.
+// State functions of the creature state machine: the semaphore, the push-lift,
+// the static mission poses and the start of the shoot-target game.
 #include "game/creatures/MoveStates.h"
 
 int32_t PST_Func_Semaphore_Init(CreaturesMove_G* mover, float dt, PCommand_K& command);

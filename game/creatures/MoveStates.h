@@ -1,8 +1,8 @@
 #pragma once
-// The creature states: every character's behaviour is one of these 147
-// states, run once a frame by its mover. Each state has a fixed name and a
-// flag word that the code outside the state functions (cameras, volumes,
-// missions, enemies) reads to decide what a creature may do.
+// The creature states: every character's behaviour is one of these 147 states,
+// run once a frame by its mover. Each state has a fixed name and a flag word
+// that the code outside the state functions (cameras, volumes, missions,
+// enemies) reads to decide what a creature may do.
 #include <cstdint>
 
 class CreaturesMove_G;

@@ -1,5 +1,6 @@
 #pragma once
-// State functions of the creature state machine: grabbing, swinging round, turning on and jumping off poles.
+// State functions of the creature state machine: grabbing, swinging round,
+// turning on and jumping off poles.
 #include "game/creatures/MoveStates.h"
 
 int32_t PST_Func_PoleGrab(CreaturesMove_G* mover, float dt, PCommand_K& command);

@@ -1,5 +1,6 @@
 #pragma once
-// State functions of the creature state machine: landing on, hanging from, walking, turning on and jumping from balance ropes.
+// State functions of the creature state machine: landing on, hanging from,
+// walking, turning on and jumping from balance ropes.
 #include "game/creatures/MoveStates.h"
 
 int32_t PST_Func_LandRope(CreaturesMove_G* mover, float dt, PCommand_K& command);

@@ -1,5 +1,6 @@
 #pragma once
-// State functions of the creature state machine: a hero seen and caught by a human, or released by the dog.
+// State functions of the creature state machine: a hero seen and caught by a
+// human, or released by the dog.
 #include "game/creatures/MoveStates.h"
 
 int32_t PST_Func_SeenByHuman(CreaturesMove_G* mover, float dt, PCommand_K& command);

@@ -1,5 +1,6 @@
 #pragma once
-// State functions of the creature state machine: sliding down slide ground and objects, and jumping while sliding.
+// State functions of the creature state machine: sliding down slide ground and
+// objects, and jumping while sliding.
 #include "game/creatures/MoveStates.h"
 
 int32_t PST_Func_GlisMove(CreaturesMove_G* mover, float dt, PCommand_K& command);

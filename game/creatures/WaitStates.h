@@ -1,5 +1,6 @@
 #pragma once
-// State functions of the creature state machine: standing still, waiting through a cut-scene and searching for a smell.
+// State functions of the creature state machine: standing still, waiting
+// through a cut-scene and searching for a smell.
 #include "game/creatures/MoveStates.h"
 
 int32_t PST_Func_Wait(CreaturesMove_G* mover, float dt, PCommand_K& command);

@@ -1,5 +1,6 @@
 #pragma once
-// State functions of the creature state machine: walking, running, stopping, turning round and falling, with the start-up, parking and empty states.
+// State functions of the creature state machine: walking, running, stopping,
+// turning round and falling, with the start-up, parking and empty states.
 #include "game/creatures/MoveStates.h"
 
 int32_t PST_Func_Init(CreaturesMove_G* mover, float dt, PCommand_K& command);

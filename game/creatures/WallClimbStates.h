@@ -1,5 +1,6 @@
 #pragma once
-// State functions of the creature state machine: climbing walls and getting up or down at their ends.
+// State functions of the creature state machine: climbing walls and getting up
+// or down at their ends.
 #include "game/creatures/MoveStates.h"
 
 int32_t PST_Func_WallClimbWait(CreaturesMove_G* mover, float dt, PCommand_K& command);

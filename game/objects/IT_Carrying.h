@@ -1,8 +1,8 @@
 #pragma once
 // A carriable object of the level: picked up, carried, thrown and dropped by
-// the creatures. For now only what the creatures call of it, with no
-// carriable object in the level: the list is empty, the queries find
-// nothing and letting go has nothing to do.
+// the creatures. For now only what the creatures call of it, with no carriable
+// object in the level: the list is empty, the queries find nothing and letting
+// go has nothing to do.
 #include "engine/agents/Throwable_K.h"
 #include "engine/core/Math3D_K.h"
 

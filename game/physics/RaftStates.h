@@ -1,6 +1,7 @@
 #pragma once
-// State functions of the creature state machine: riding the raft and jumping off it.
-// Bound into the creatures' state table at start-up (BindRaftStates_G).
+// State functions of the creature state machine: riding the raft and jumping
+// off it. Bound into the creatures' state table at start-up
+// (BindRaftStates_G).
 #include "game/creatures/MoveStates.h"
 
 int32_t PST_Func_Raft(CreaturesMove_G* mover, float dt, PCommand_K& command);
