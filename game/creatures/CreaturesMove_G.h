@@ -91,7 +91,6 @@ class CreaturesMove_G : public LodMove_K {
   void ResetSupports();
 
  private:
-  void CallState(MOVE_STATES state, float dt, PCommand_K& command);
   void ReleaseStateFuncs();
 
   static StateFuncSharedTab StateFuncTab;
