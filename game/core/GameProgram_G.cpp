@@ -7,6 +7,8 @@
 #include "engine/render/Renderer_K.h"
 #include "game/camera/CameraMove_G.h"
 #include "game/hud/PermanentDraw.h"
+#include "game/objects/ObjectsForCreatures_G.h"
+#include "game/physics/PhysicsForCreatures_G.h"
 
 namespace {
 // The build flags, patchable in the executable: a letter other than '_' after
@@ -27,11 +29,18 @@ void RegisterGameClasses() { RegisterCameraClasses_G(); }
 void GameProgramInit() {
   if (!gData.ScriptInputMgr) gData.ScriptInputMgr = K_NEW("ScriptInputManager_K") ScriptInputManager_K();
   if (gData.MainRdr) gData.MainRdr->permanentDraw = PermanentDraw::Draw;
+  // The creatures reach the physics and the objects above them through
+  // these, before any creature exists.
+  PhysicsForCreatures_G::Install();
+  ObjectsForCreatures_G::Install();
 }
 
 void RegisterGameCommands() {}
 
-void GameProgramClose() {}
+void GameProgramClose() {
+  ObjectsForCreatures_G::Uninstall();
+  PhysicsForCreatures_G::Uninstall();
+}
 
 GameLayer_K GameLayer_G() {
   GameLayer_K layer;

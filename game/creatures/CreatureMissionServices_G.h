@@ -1,0 +1,28 @@
+#pragma once
+// What the creatures ask of the missions, which stand above them: whether a
+// mission of a kind runs, and the events of a creature that the running
+// missions are told of. The missions install their answers at start-up;
+// until then no mission runs and no one is told.
+class Creatures_G;
+class CreaturesMove_G;
+class MissionTemplate_G;
+class ObjectThrow_K;
+
+class CreatureMissionServices_G {
+ public:
+  virtual ~CreatureMissionServices_G() = default;
+
+  // Whether a mission of the kind (a mission kind number) is listed and
+  // started; the first such mission is written to `mission` when given.
+  virtual bool IsMissionActive(long kind, MissionTemplate_G** mission) const;
+  // Whether a listed mission cancels the creature's return to the checkpoint.
+  virtual bool CancelCheckPoint(Creatures_G* creature) const;
+  virtual void CarryingEaten(ObjectThrow_K* carried, CreaturesMove_G* mover) const;
+  virtual void PlayerDied(Creatures_G* creature) const;
+  virtual void PlayerToCheckPoint(Creatures_G* creature) const;
+  virtual void StaticActionEnded(Creatures_G* creature) const;
+
+  static const CreatureMissionServices_G& Get();
+  // Null puts the empty answers back.
+  static void Install(const CreatureMissionServices_G* services);
+};

@@ -1,0 +1,21 @@
+#pragma once
+// What the creatures ask of the level's interactive objects, which stand
+// above them. The objects install their answers at start-up; until then
+// there is no object to act on and nothing happens.
+class ObjectThrow_K;
+
+class CreatureObjectServices_G {
+ public:
+  virtual ~CreatureObjectServices_G() = default;
+
+  // Makes the carrier of a carried object let go of it: the object is thrown
+  // (the stronger throw when strongThrow is set; a force of 0 or more
+  // replaces the default, -1 keeps it), hidden to respawn when hide is set,
+  // and carrier and object are unlinked. `carried` is the carried object's
+  // mover, as the carrier's carrying link designates it.
+  virtual void StopCarryObject(ObjectThrow_K& carried, bool strongThrow, bool hide, float force) const;
+
+  static const CreatureObjectServices_G& Get();
+  // Null puts the empty answers back.
+  static void Install(const CreatureObjectServices_G* services);
+};

@@ -1,0 +1,6 @@
+#include "game/creatures/FlyStates.h"
+
+// Until these states are built they run nothing: a creature put in one stays
+// there, still, until something else sets its state.
+int32_t PST_Func_FlyLand(CreaturesMove_G*, float, PCommand_K&) { return 0; }
+int32_t PST_Func_Fly(CreaturesMove_G*, float, PCommand_K&) { return 0; }

@@ -1,0 +1,18 @@
+#pragma once
+// The level's condition objects. For now only what the creatures call of it,
+// with none in the level: the queries find nothing.
+#include "engine/scene/Node_K.h"
+
+struct ConditionSet;
+
+class IT_Condition {
+ public:
+  // The condition kind told when the player died.
+  static constexpr long kPlayerDied = 13;
+
+  virtual ~IT_Condition() = default;
+  // Evaluates a condition event against the level's condition objects.
+  static void CheckOneCondition(ConditionSet* condition);
+  static void PauseConditionObject(const Node_KHdl& node);
+  static void UnPauseConditionObject(const Node_KHdl& node);
+};

@@ -1,0 +1,14 @@
+#pragma once
+// A switch of the level. For now only what the creatures call of it, with none
+// in the level: the queries find nothing.
+#include "engine/core/Math3D_K.h"
+
+class IT_Switch {
+ public:
+  virtual ~IT_Switch() = default;
+  // Tests the player's action (kind, direction) against every switch near
+  // the player; true when one switched.
+  static bool CollisionWithPlayer(unsigned long action, const Vec3f& dir);
+  // Advances the switch to its next position.
+  virtual void SwitchAction();
+};

@@ -1,0 +1,18 @@
+#include "game/objects/ObjectsForCreatures_G.h"
+
+#include "engine/agents/ObjectThrow_K.h"
+#include "game/objects/IT_Carrying.h"
+
+namespace {
+const ObjectsForCreatures_G kObjects;
+}  // namespace
+
+void ObjectsForCreatures_G::StopCarryObject(ObjectThrow_K& carried, bool strongThrow, bool hide, float force) const {
+  if (auto* object = dynamic_cast<IT_Carrying*>(carried.GetAgent().GetPtr())) {
+    object->StopCarryObject(strongThrow, hide, force);
+  }
+}
+
+void ObjectsForCreatures_G::Install() { CreatureObjectServices_G::Install(&kObjects); }
+
+void ObjectsForCreatures_G::Uninstall() { CreatureObjectServices_G::Install(nullptr); }

@@ -1,0 +1,6 @@
+#include "game/objects/Ropes_G.h"
+
+ObjRopes_G* Ropes_G::GetNearestRopeFromPos(const Vec3f&, Vec3f*, float, ROPE_TYPE, Vec3f*, bool) { return nullptr; }
+ObjRopes_G* Ropes_G::GetNearestRopeFromArrayPos(long, Vec3f*, Vec3f*, float, ROPE_TYPE, Vec3f*, bool) {
+  return nullptr;
+}
