@@ -94,21 +94,26 @@ void Language_K::Reset() {
 
 bool FintLangTextEntry(unsigned long id, unsigned long& position) {
   const auto& t = Language_K::LangTextPtrs;
-  unsigned long lo = 0, hi = static_cast<unsigned long>(t.GetSize());
-  while (lo < hi) {
-    const unsigned long mid = lo + (hi - lo) / 2;
-    const unsigned long at = t[static_cast<long>(mid)].Id();
-    if (at == id) {
-      position = mid;
-      return true;
+  const unsigned long size = static_cast<unsigned long>(t.GetSize());
+  // The first entry not below the id: an entry's number sits in its top
+  // bits, so whole words compare as their numbers do.
+  if (id > static_cast<unsigned long>(Language_K::kMaxTextId)) {
+    position = size;
+    return false;
+  }
+  const uint32_t key = static_cast<uint32_t>(id) << 18;
+  unsigned long lo = 0, n = size;
+  while (n > 0) {
+    const unsigned long half = n / 2;
+    if (t[static_cast<long>(lo + half)].word < key) {
+      lo += half + 1;
+      n -= half + 1;
+    } else {
+      n = half;
     }
-    if (at < id)
-      lo = mid + 1;
-    else
-      hi = mid;
   }
   position = lo;
-  return false;
+  return lo < size && t[static_cast<long>(lo)].Id() == id;
 }
 
 const char* TT(int id) {
