@@ -95,12 +95,12 @@ void Language_K::Reset() {
 bool FintLangTextEntry(unsigned long id, unsigned long& position) {
   const auto& t = Language_K::LangTextPtrs;
   const unsigned long size = static_cast<unsigned long>(t.GetSize());
-  // The first entry not below the id: an entry's number sits in its top
-  // bits, so whole words compare as their numbers do.
   if (id > static_cast<unsigned long>(Language_K::kMaxTextId)) {
     position = size;
     return false;
   }
+  // The first entry not below the id: an entry's number sits in its top
+  // bits, so whole words compare as their numbers do.
   const uint32_t key = static_cast<uint32_t>(id) << 18;
   unsigned long lo = 0, n = size;
   while (n > 0) {
@@ -156,10 +156,12 @@ void AddString(int id, const char* text) {
       ConsoleSink_K::PrintDataError(0, "Language %d: no memory for text %d", Language_K::LangLoaded, id);
       return;
     }
+    Language_K::LangText* entries = t.GetArrayPtr();
     const long pos = static_cast<long>(i);
-    if (pos < n) std::memmove(t.GetArrayPtr() + pos + 1, t.GetArrayPtr() + pos, sizeof(Language_K::LangText) * static_cast<std::size_t>(n - pos));
+    if (pos < n) std::memmove(entries + pos + 1, entries + pos, sizeof *entries * static_cast<std::size_t>(n - pos));
   }
-  std::memcpy(gChunks[at >> Language_K::kChunkBits] + (at & (Language_K::kChunkSize - 1)), text, static_cast<std::size_t>(len));
+  char* chunk = gChunks[at >> Language_K::kChunkBits];
+  std::memcpy(chunk + (at & (Language_K::kChunkSize - 1)), text, static_cast<std::size_t>(len));
   t[static_cast<long>(i)].word = (static_cast<uint32_t>(id) << 18) | static_cast<uint32_t>(at);
   Language_K::CurChar = at + len;
 }

@@ -661,7 +661,7 @@ bool RefuseLine(const char* why) {
   return false;
 }
 
-// Word i as a whole number within lo..hi.
+// Word i as a whole number from 0 to hi.
 bool IndexParam(int i, long hi, long& out) {
   Console_K& c = Cons();
   if (!c.IsParamFloat(i)) return false;
