@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
     packer.Pack(bytes.data(), static_cast<long>(bytes.size()), 0);
     if (const unsigned char* p = packer.GetPackedData())
       ok &= WriteFile(corpus / "pack" / (name + ".pak"), Bytes(p, p + packer.GetPackedSize()));
-    if (ext == ".TSC" || ext == ".tsc") {
+    if (ext == ".TSC" || ext == ".tsc" || ext == ".REV") {
       ok &= WriteFile(corpus / "consoleinterp" / name, bytes);
       continue;
     }

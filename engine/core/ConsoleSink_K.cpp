@@ -59,6 +59,16 @@ void ConsoleSink_K::PopErrorString(unsigned long long mask, const char* format, 
   va_end(args);
 }
 
+void ConsoleSink_K::PrintDataError(unsigned long long mask, const char* format, ...) {
+  const uint32_t flags = gCore->ProgramFlags;
+  gCore->ProgramFlags &= ~static_cast<uint32_t>(PF_NO_BOX_MESSAGES);
+  va_list args;
+  va_start(args, format);
+  Get().MessageError(false, mask, format, args);
+  va_end(args);
+  gCore->ProgramFlags = flags;
+}
+
 // ---------------------------------------------------------------------------
 // Error contexts
 

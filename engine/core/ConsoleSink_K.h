@@ -26,6 +26,10 @@ class ConsoleSink_K {
   virtual void SetFlag(uint32_t flag) = 0;
   virtual void EnableFlag(unsigned long bits) = 0;
   virtual void DisableFlag(unsigned long bits) = 0;
+  // Queues a line for a later frame (front: before the waiting lines), or
+  // runs one now; false when refused or, without a console, always.
+  virtual bool PushCommand(const char*, bool) { return false; }
+  virtual bool InterpCommand(const char*) { return false; }
 
   // The installed sink; the stand-in described above when none is.
   static ConsoleSink_K& Get();
@@ -34,6 +38,9 @@ class ConsoleSink_K {
 
   static void PrintErrorString(unsigned long long mask, const char* format, ...) __attribute__((format(printf, 2, 3)));
   static void PopErrorString(unsigned long long mask, const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // An error of outside data (a faulty line of a text script, say): shown
+  // even while the messages are off, as they are around such scripts.
+  static void PrintDataError(unsigned long long mask, const char* format, ...) __attribute__((format(printf, 2, 3)));
 };
 
 // A scoped error context: while it lives its mask is part of the global error

@@ -47,5 +47,9 @@ class SoundManager_K : public ClassNameResManager_K {
   // statistics; the base shows nothing.
   virtual void Draw(DrawInfo_K&) {}
   virtual const char* GetUsedTrackString() { return ""; }
+  // The packed file of the dialogue lines (name without its extension), and
+  // its close; the base has no streams and does nothing.
+  virtual void OpenStreamBF(const char*) {}
+  virtual void CloseStreamBF() {}
   void Shut() override { ClassNameResManager_K::Shut(); }
 };

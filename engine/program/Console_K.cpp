@@ -70,6 +70,8 @@ class ConsoleForward_K final : public ConsoleSink_K {
   void DisableFlag(unsigned long bits) override {
     if (gData.Cons) gData.Cons->DisableFlag(bits);
   }
+  bool PushCommand(const char* line, bool front) override { return gData.Cons && gData.Cons->PushCommand(line, front); }
+  bool InterpCommand(const char* line) override { return gData.Cons && gData.Cons->InterpCommand(line); }
 
   // An error line: to the console in the record, else to the error output.
   static void PrintErrorV(unsigned long long mask, const char* format, va_list args) {

@@ -9,6 +9,7 @@
 #include "engine/core/ClassManager_K.h"
 #include "engine/core/Manipulator_K.h"
 #include "engine/platform/Language_K.h"
+#include "engine/platform/Parameters_K.h"
 #include "engine/platform/SoundManager_K.h"
 #include "engine/program/Console_K.h"
 #include "engine/program/Globals.h"
@@ -644,11 +645,39 @@ bool ShutRtc() {
   return true;
 }
 
+// A refused line of a text or parameter script: the line is given whole,
+// so that the faulty line of a script can be found.
+bool RefuseLine(const char* why) {
+  Console_K& c = Cons();
+  char line[Console_K::kMessageSize];
+  int at = 0;
+  for (int i = 0; i < c.GetNbParam() && at < static_cast<int>(sizeof line) - 1; ++i) {
+    const int n = std::snprintf(line + at, sizeof line - static_cast<std::size_t>(at), i ? " %s" : "%s",
+                                c.GetParamStr(i));
+    if (n < 0) break;
+    at += n;
+  }
+  ConsoleSink_K::PrintDataError(0, "%s: %s, line ignored: %s", c.GetParamStr(0), why, line);
+  return false;
+}
+
+// Word i as a whole number from 0 to hi.
+bool IndexParam(int i, long hi, long& out) {
+  Console_K& c = Cons();
+  if (!c.IsParamFloat(i)) return false;
+  const float v = c.GetParamFloat(i);
+  if (!(v >= 0.0f && v <= static_cast<float>(hi)) || v != static_cast<float>(static_cast<long>(v))) return false;
+  out = static_cast<long>(v);
+  return true;
+}
+
 bool AddTransText() {
   Console_K& c = Cons();
-  if (c.GetNbParam() < 3) return Refuse("needs TextId Text");
-  if (!c.IsParamFloat(1)) return Refuse("TextId must be a number");
-  return AddString(static_cast<int>(IntParam(1)), c.GetParamStr(2));
+  if (c.GetNbParam() < 3) return RefuseLine("needs TextId Text");
+  long id = 0;
+  if (!IndexParam(1, Language_K::kMaxTextId, id)) return RefuseLine("TextId must be a whole number from 0 to 16383");
+  AddString(static_cast<int>(id), c.GetParamStr(2));
+  return true;
 }
 
 bool SetLanguageCommand() {
@@ -661,18 +690,22 @@ bool SetLanguageCommand() {
 
 bool AddParameter() {
   Console_K& c = Cons();
-  if (c.GetNbParam() != 3) return Refuse("needs ParameterId Value");
-  if (!c.IsParamFloat(1)) return Refuse("ParameterId must be a number");
+  if (c.GetNbParam() != 3) return RefuseLine("needs ParameterId Value");
+  long index = 0;
+  if (!IndexParam(1, kParameterCount - 1, index))
+    return RefuseLine("ParameterId must be a whole number from 0 to 16383");
   const char* word = c.GetParamStr(2);
   float value = 0.0f;
   if (static_cast<unsigned char>(word[0]) < 'A') {
+    if (!c.IsParamFloat(2)) return RefuseLine("Value must be a number or a name");
     value = c.GetParamFloat(2);
   } else {
     // A name keeps its id's 32 bits as the float's bit pattern.
     const uint32_t id = Name_K(word).id;
     std::memcpy(&value, &id, sizeof value);
   }
-  return AddParameters(static_cast<int>(IntParam(1)), value);
+  if (!AddParameters(static_cast<int>(index), value)) return RefuseLine("no parameter table is read");
+  return true;
 }
 
 bool ReadParametersCommand() {

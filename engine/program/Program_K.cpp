@@ -61,7 +61,8 @@ const char* gFailInit = nullptr;
 
 // A manager whose Init failed ends the program with the boxed start-up error.
 [[noreturn]] void InitFailed(const char* className) {
-  const char* format = GetStringTabError(ConsoleConfiguration::GetLanguage(), SYSERR_STARTUP);
+  const char* format =
+      GetStringTabError(static_cast<LanguageEnum_K>(ConsoleConfiguration::GetLanguage()), SYSERR_STARTUP);
   if (gData.Cons)
     gData.Cons->PrintBoxString(gData.BoxTitle, format, className);
   else
@@ -173,6 +174,7 @@ void ProgramInit() {
   CreateInto<ClassManager_K>(gData.ClassMgr);
   RegisterClasses();
   InitTabError();
+  Language_K::SetSystemLanguage(ConsoleConfiguration::GetLanguage);
   CreateAndInit<StreamManager_K>(gData.StreamMgr, "StreamManager_K");
   gData.StreamMgr->SetSynchronous(host::GetOptions().fixedFrame);
   if (!gData.NoLowLevelInit) LowLevelInitProgram();

@@ -26,6 +26,16 @@ class TestConsole_K : public ConsoleSink_K {
   void SetFlag(uint32_t f) override { flag = f; }
   void EnableFlag(unsigned long bits) override { flag |= static_cast<uint32_t>(bits); }
   void DisableFlag(unsigned long bits) override { flag &= ~static_cast<uint32_t>(bits); }
+  // Queued lines are kept in order (front pushes too); a line run now is
+  // kept and run.
+  bool PushCommand(const char* line, bool) override {
+    pushed.emplace_back(line);
+    return true;
+  }
+  bool InterpCommand(const char* line) override {
+    interpreted.emplace_back(line);
+    return Run(line);
+  }
 
   // Runs one line as the console would: words split at blanks, a quoted word
   // kept whole, the command found by its name or its short form (its capitals
@@ -35,6 +45,8 @@ class TestConsole_K : public ConsoleSink_K {
 
   std::string messages;
   uint32_t flag = 0;
+  std::vector<std::string> pushed;
+  std::vector<std::string> interpreted;
 
  private:
   struct Command {

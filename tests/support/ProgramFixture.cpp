@@ -4,6 +4,8 @@
 
 #include "engine/core/Exception_K.h"
 #include "engine/core/Memory_K.h"
+#include "engine/platform/Language_K.h"
+#include "engine/platform/Parameters_K.h"
 #include "engine/program/GCConsole_K.h"
 #include "engine/program/Globals.h"
 #include "engine/program/Program_K.h"
@@ -13,6 +15,9 @@
 void ResetGlobals() {
   gData.~GCGlobals();
   new (&gData) GCGlobals();
+  // The language state and the tunables live outside the record.
+  Language_K::Reset();
+  ReadParameters(-1);
 }
 
 void HostFixture::ResetRecord() { ResetGlobals(); }

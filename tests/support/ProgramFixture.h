@@ -9,7 +9,8 @@
 
 #include "tests/support/CoreFixture.h"
 
-// Puts the global record back to its state at program start.
+// Puts the global record, the language state and the tunables back to their
+// state at program start.
 void ResetGlobals();
 
 // Host and memory set up as the program entry does, over a fresh global

@@ -33,6 +33,7 @@
 #include "tools/demodisc/DemoSkeleton.h"
 #include "tools/demodisc/DemoSkin.h"
 #include "tools/demodisc/DemoSubLevel.h"
+#include "tools/demodisc/DemoTexts.h"
 
 namespace DemoLevel {
 namespace {
@@ -241,6 +242,7 @@ bool WriteDisc(const std::string& root, const std::string& userTsc, std::string&
     return false;
   }
   if (!DemoSubLevel::WriteFile(root, error)) return false;
+  if (!DemoTexts::WriteFiles(root, error)) return false;
   // The cut-scene "INTRO" in its own packed file.
   return DemoRtc::WriteFile(root, error);
 }

@@ -32,8 +32,8 @@ void AddLevel(BigFileWriter& writer);
 void AddPlayers(BigFileWriter& writer);
 // The level's big file.
 std::vector<uint8_t> BuildBigFile();
-// Writes the disc under root: the level's big file and a copy of the script
-// userTsc as USER.TSC. False, with a message in error, on failure.
+// Writes the disc under root: the level's big file, the language texts and
+// tunables (DemoTexts) and a copy of the script userTsc as USER.TSC. False, with a message in error, on failure.
 bool WriteDisc(const std::string& root, const std::string& userTsc, std::string& error);
 
 }  // namespace DemoLevel

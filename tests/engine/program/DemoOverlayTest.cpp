@@ -104,8 +104,10 @@ int MaxIn(const std::string& tga, int x, int y, int w, int h) {
 
 TEST_F(DemoOverlayTest, TheDemoFontLoadsAndTheStatisticsTextIsDrawnInThePanel) {
   ASSERT_TRUE(gData.Cons->InterpCommand("DisplayFPS"));
+  // "LoadFOnt DEMO" of the start-up script runs before the game shows.
+  for (int f = 0; f < 300 && !(gData.GameMgr->GetGameCount() > 0 && gData.GameMgr->GetGame(0)->IsActive()); ++f)
+    _CoreMainLoop();
   for (int fr = 0; fr < 30; ++fr) _CoreMainLoop();
-  // "LoadFOnt DEMO" of the start-up script.
   ASSERT_NE(gData.SystemDatas, nullptr);
   const long font = gData.SystemDatas->GetFontId(Name_K("DB:>DEMO.TFONT"));
   ASSERT_GE(font, 0);

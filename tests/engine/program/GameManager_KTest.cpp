@@ -12,6 +12,7 @@
 #include "engine/core/Memory_K.h"
 #include "engine/render/SystemDatas_K.h"
 #include "engine/platform/Language_K.h"
+#include "engine/platform/Parameters_K.h"
 #include "engine/program/Console_K.h"
 #include "engine/program/Globals.h"
 #include "engine/render/MaterialManager_K.h"
@@ -186,6 +187,7 @@ TEST_F(GameManager_KTest, EveryCommandAnswersUnderItsOwnName) {
 }
 
 TEST_F(GameManager_KTest, RefusedLinesSayWhyAndChangeNothing) {
+  const float parameter1 = ParameterValues[1];
   MakeWorld("W");
   MakeWorld("BARE");
   ASSERT_TRUE(Line("SetGame W 2"));
@@ -243,13 +245,17 @@ TEST_F(GameManager_KTest, RefusedLinesSayWhyAndChangeNothing) {
       {"SHutRTC W 3", "beyond the game's slots"},
       {"SHutRTC W -1", "0 or more"},
       {"TransText 1", "needs TextId Text"},
-      {"TransText one Hello", "must be a number"},
+      {"TransText one Hello", "must be a whole number from 0 to 16383"},
+      {"TransText 3.7 Hello", "must be a whole number from 0 to 16383"},
+      {"TransText 16384 Hello", "line ignored: TransText 16384 Hello"},
       {"SetLanguage English", "must be a number"},
       {"PutParameter 1", "needs ParameterId Value"},
       {"PutParameter 1 2 3", "needs ParameterId Value"},
-      {"PutParameter one 2", "must be a number"},
-      {"PutParameter 5000 2", "outside 0 to 1023"},
-      {"PutParameter -1 2", "outside 0 to 1023"},
+      {"PutParameter one 2", "must be a whole number from 0 to 16383"},
+      {"PutParameter 16384 2", "must be a whole number from 0 to 16383"},
+      {"PutParameter -1 2", "must be a whole number from 0 to 16383"},
+      {"PutParameter 1 2", "no parameter table is read, line ignored: PutParameter 1 2"},
+      {"PutParameter 1 #2", "must be a number or a name"},
       {"ReadParameters set", "must be a number"},
   };
   for (const Refusal& c : cases) ExpectRefused(c.line, c.said);
@@ -260,9 +266,9 @@ TEST_F(GameManager_KTest, RefusedLinesSayWhyAndChangeNothing) {
   EXPECT_TRUE(g->GetPlayer(0).IsValid());
   EXPECT_EQ(g->GetRtcNb(), 2);
   EXPECT_TRUE(g->GetRtcAgent(0).IsNull());
-  EXPECT_EQ(GetStringCount(), 0);
-  EXPECT_EQ(GetParameter(1), 0.0f);
-  EXPECT_EQ(GetReadParameters(), -1);
+  EXPECT_STREQ(TT(1), "");
+  EXPECT_EQ(ParameterValues[1], parameter1);
+  EXPECT_EQ(ParametersLoaded, -1);
   // With the big-file writer on, no cut-scene plays.
   ASSERT_TRUE(Line("LoadRTC W 1 INTRO"));
   cm().bigFileWrite = true;
@@ -625,31 +631,40 @@ TEST_F(GameManager_KTest, CutSceneSlotsAreReplacedResizedAndShutByTheirRules) {
 // Texts, parameters and memory.
 
 TEST_F(GameManager_KTest, TextParameterAndLanguageCommandsFillTheirTables) {
-  ASSERT_TRUE(Line("TransText 12 \"Press start\""));
-  ASSERT_TRUE(Line("TransText 3.7 Hello extra"));
-  ASSERT_TRUE(Line("TransText 12 Again"));
-  EXPECT_STREQ(GetString(12), "Again");
-  EXPECT_STREQ(GetString(3), "Hello");
-  EXPECT_EQ(GetStringCount(), 2);
+  Language_K::Reset();
   ASSERT_TRUE(Line("SetLanguage 4"));
-  EXPECT_EQ(GetLanguage(), 4);
+  EXPECT_EQ(GetLanguage(false), 4);
+  EXPECT_EQ(GetLanguage(true), 1);
+  EXPECT_EQ(GetLanguageForWAVE(), 4);
+  ASSERT_TRUE(Line("TransText 12 \"Press start\""));
+  ASSERT_TRUE(Line("TransText 3 Hello extra"));
+  ASSERT_TRUE(Line("TransText 12 Again"));
+  EXPECT_STREQ(TT(12), "Again");
+  EXPECT_STREQ(TT(3), "Hello");
+  // A faulty line of a text script shows although such scripts run with the
+  // messages off.
+  gData.ProgramFlags |= PF_NO_BOX_MESSAGES;
+  ExpectRefused("TransText 20000 \"Too far\"", "line ignored: TransText 20000 Too far");
+  gData.ProgramFlags &= ~static_cast<uint32_t>(PF_NO_BOX_MESSAGES);
   ASSERT_TRUE(Line("FreeLanguage"));
-  EXPECT_EQ(GetString(12), nullptr);
-  EXPECT_EQ(GetStringCount(), 0);
+  EXPECT_STREQ(TT(12), "");
+  EXPECT_EQ(GetLanguage(false), 4);
 
+  ASSERT_TRUE(Line("ReadParameters 3"));
+  EXPECT_EQ(ParametersLoaded, 3);
   ASSERT_TRUE(Line("PutParameter 7 2.5"));
   ASSERT_TRUE(Line("PutParameter 8 -1"));
   ASSERT_TRUE(Line("PutParameter 9 HERO"));
-  EXPECT_FLOAT_EQ(GetParameter(7), 2.5f);
-  EXPECT_FLOAT_EQ(GetParameter(8), -1.0f);
-  const float bits = GetParameter(9);
+  ASSERT_TRUE(Line("PutParameter 16383 4"));
+  EXPECT_FLOAT_EQ(ParameterValues[7], 2.5f);
+  EXPECT_FLOAT_EQ(ParameterValues[8], -1.0f);
+  EXPECT_FLOAT_EQ(ParameterValues[16383], 4.0f);
+  const float bits = ParameterValues[9];
   uint32_t id = 0;
   std::memcpy(&id, &bits, sizeof id);
   EXPECT_EQ(id, Name_K("HERO").id);
-  ASSERT_TRUE(Line("ReadParameters 3"));
-  EXPECT_EQ(GetReadParameters(), 3);
-  ClearParameters();
-  SetLanguage(0, -1, 0, 1);
+  ReadParameters(-1);
+  Language_K::Reset();
 }
 
 TEST_F(GameManager_KTest, ShowUnmarkedMemoryCountsTheAllocationsMadeSinceTheMark) {

@@ -1,0 +1,44 @@
+#include "tools/demodisc/DemoTexts.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace DemoTexts {
+namespace {
+
+bool Write(const std::filesystem::path& path, const std::string& text, std::string& error) {
+  std::error_code ec;
+  std::filesystem::create_directories(path.parent_path(), ec);
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+  if (!out) {
+    error = "cannot write " + path.string();
+    return false;
+  }
+  return true;
+}
+
+std::string TextScript(const char* language, const char* const (&texts)[3]) {
+  std::ostringstream s;
+  s << "// " << language << " texts of the demo disc.\n";
+  for (int i = 0; i < 3; ++i) s << "TransText " << (i + 1) << " \"" << texts[i] << "\"\n";
+  return s.str();
+}
+
+}  // namespace
+
+bool WriteFiles(const std::string& root, std::string& error) {
+  const std::filesystem::path base(root);
+  std::ostringstream p;
+  p << "// Tunables of the demo disc.\n"
+    << "PutParameter 0 " << kPlayerMarker << "\n"
+    << "PutParameter " << kRunSpeedIndex << " " << kRunSpeed << "\n"
+    << "PutParameter " << kGravityIndex << " " << kGravity << "\n"
+    << "PutParameter " << kLastIndex << " " << kLastValue << "\n";
+  return Write(base / kEnglishFile, TextScript("English", kEnglishTexts), error) &&
+         Write(base / kFrenchFile, TextScript("French", kFrenchTexts), error) &&
+         Write(base / kParameterFile, p.str(), error);
+}
+
+}  // namespace DemoTexts

@@ -1,0 +1,38 @@
+#pragma once
+// The demo disc's language texts and tunables: the text scripts
+// TRTEXT/TT01.REV (English) and TRTEXT/TT03.REV (French), made of
+// "TransText" lines, and the parameter script PARAM/PP000.TSC, made of
+// "PutParameter" lines. The start-up script loads language 1 and table 0.
+#include <string>
+
+namespace DemoTexts {
+
+inline constexpr const char* kEnglishFile = "TRTEXT/TT01.REV";
+inline constexpr const char* kFrenchFile = "TRTEXT/TT03.REV";
+inline constexpr const char* kParameterFile = "PARAM/PP000.TSC";
+inline constexpr int kEnglish = 1;
+inline constexpr int kFrench = 3;
+
+// The texts, by number, in each language; text 2 holds the token "STR_START".
+inline constexpr int kTitleText = 1;
+inline constexpr int kPromptText = 2;
+inline constexpr int kLanguageText = 3;
+inline constexpr const char* kEnglishTexts[] = {"Kalvu demo", "Press STR_START to play", "Language: English"};
+inline constexpr const char* kFrenchTexts[] = {"Démo Kalvu", "Appuyez sur STR_START pour jouer",
+                                               "Langue : français"};
+
+// The tunables: entry 0 marks the player's block with the id of its name,
+// the next ones are plain numbers.
+inline constexpr const char* kPlayerMarker = "PLAYER01";
+inline constexpr int kRunSpeedIndex = 1;
+inline constexpr float kRunSpeed = 2.5f;
+inline constexpr int kGravityIndex = 2;
+inline constexpr float kGravity = -9.75f;
+inline constexpr int kLastIndex = 16383;
+inline constexpr float kLastValue = 1.0f;
+
+// Writes the three scripts under the disc root; false, with a message in
+// error, on failure.
+bool WriteFiles(const std::string& root, std::string& error);
+
+}  // namespace DemoTexts
