@@ -39,6 +39,7 @@ const char* Usage() {
          "  --frames N        press the power button after N frames\n"
          "  --fixed-frame     fixed time step, for reproducible runs\n"
          "  --exec \"LINE\"     push a console line after start-up (may repeat)\n"
+         "  --input FILE      scripted pad and pointer states, one line a frame\n"
          "  --lang N          system language number\n"
          "  --aspect 4:3|16:9 system aspect ratio\n"
          "  --help            this text\n";
@@ -79,6 +80,10 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options& out, std::s
       const char* v = value(a);
       if (!v) return ParseResult::Error;
       out.exec.emplace_back(v);
+    } else if (!std::strcmp(a, "--input")) {
+      const char* v = value(a);
+      if (!v) return ParseResult::Error;
+      out.input = v;
     } else if (!std::strcmp(a, "--frames")) {
       const char* v = value(a);
       if (!v) return ParseResult::Error;
