@@ -55,6 +55,17 @@ bool NoNunchuk(uint8_t kind) {
   return kind == 0 || kind == 2 || kind == 251 || kind == 252 || kind == 253 || kind == 255;
 }
 
+// Whether a lost Remote or Nunchuk has now lasted long enough to become the
+// channel's state; a state already taken does not count again.
+bool Lasted(WiiPaddle_K& pad, int32_t state, float dt) {
+  if (pad.Error == state) return false;
+  pad.stateTimer += dt;
+  if (pad.stateTimer < kDebounce) return false;
+  pad.stateTimer = 0.0f;
+  pad.Error = state;
+  return true;
+}
+
 // Raw buttons 6, 7, 8 and 9 of the cross.
 constexpr int kRawUp = 6, kRawRight = 7, kRawLeft = 8, kRawDown = 9;
 constexpr int kRawB = 1, kRawOne = 3, kRawC = 15;
@@ -140,32 +151,22 @@ void RVInput_K::UpdateInput(float dt) {
     }
 
     if (n == 0 || NoRemote(samples[n - 1].error)) {
-      if (pad.Error != WiiPaddle_K::kNoRemote) {
-        pad.stateTimer += dt;
-        if (pad.stateTimer >= kDebounce) {
-          pad.stateTimer = 0.0f;
-          pad.Error = WiiPaddle_K::kNoRemote;
-          dev.status = 1;
-          dev.kind = 4;
-          ResetPad(static_cast<short>(ch));
-          dev.buttons = 0;
-        }
+      if (Lasted(pad, WiiPaddle_K::kNoRemote, dt)) {
+        dev.status = 1;
+        dev.kind = 4;
+        ResetPad(static_cast<short>(ch));
+        dev.buttons = 0;
       }
       continue;
     }
 
     if (NoNunchuk(samples[n - 1].extension)) {
-      if (pad.Error != WiiPaddle_K::kNoNunchuk) {
-        pad.stateTimer += dt;
-        if (pad.stateTimer >= kDebounce) {
-          pad.stateTimer = 0.0f;
-          pad.Error = WiiPaddle_K::kNoNunchuk;
-          dev.status = 1;
-          dev.kind = 5;
-          dev.Reset(1);
-          rumble_[ch].level = 0;
-          MotorOff(ch);
-        }
+      if (Lasted(pad, WiiPaddle_K::kNoNunchuk, dt)) {
+        dev.status = 1;
+        dev.kind = 5;
+        dev.Reset(1);
+        rumble_[ch].level = 0;
+        MotorOff(ch);
       }
       // Screens that wait for any button still see one.
       dev.buttons = (samples[0].held & 0x7FFF) ? 0xFFFFFFFFu : 0u;
