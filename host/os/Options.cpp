@@ -34,12 +34,12 @@ const char* Usage() {
   return "usage: kalvu [options]\n"
          "  --disc DIR        the disc root (default: the demo disc)\n"
          "  --flash DIR       internal memory folder for save data\n"
+         "  --input FILE      scripted pad and pointer states, one line a frame\n"
          "  --shots DIR       folder of the screen shots (default: the current one)\n"
          "  --headless        no window and no audio device\n"
          "  --frames N        press the power button after N frames\n"
          "  --fixed-frame     fixed time step, for reproducible runs\n"
          "  --exec \"LINE\"     push a console line after start-up (may repeat)\n"
-         "  --input FILE      scripted pad and pointer states, one line a frame\n"
          "  --lang N          system language number\n"
          "  --aspect 4:3|16:9 system aspect ratio\n"
          "  --help            this text\n";
@@ -72,6 +72,10 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options& out, std::s
       const char* v = value(a);
       if (!v) return ParseResult::Error;
       out.flash = v;
+    } else if (!std::strcmp(a, "--input")) {
+      const char* v = value(a);
+      if (!v) return ParseResult::Error;
+      out.input = v;
     } else if (!std::strcmp(a, "--shots")) {
       const char* v = value(a);
       if (!v) return ParseResult::Error;
@@ -80,10 +84,6 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options& out, std::s
       const char* v = value(a);
       if (!v) return ParseResult::Error;
       out.exec.emplace_back(v);
-    } else if (!std::strcmp(a, "--input")) {
-      const char* v = value(a);
-      if (!v) return ParseResult::Error;
-      out.input = v;
     } else if (!std::strcmp(a, "--frames")) {
       const char* v = value(a);
       if (!v) return ParseResult::Error;

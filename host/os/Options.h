@@ -11,12 +11,12 @@ namespace host {
 struct Options {
   std::string disc;              // disc root; empty = the demo disc built with the project
   std::string flash;             // internal memory folder (save data)
+  std::string input;             // scripted input file; empty = the live controllers
   std::string shots;             // screen-shot folder; empty = the current directory
   bool headless = false;
   long frames = -1;              // press the power button after this many frames; -1 = never
   bool fixedFrame = false;
   std::vector<std::string> exec; // console lines pushed after start-up
-  std::string input;             // scripted input file; empty = the live controllers
   int language = -1;             // system language number; -1 = English
   bool wide = false;             // 16:9 aspect ratio
   std::size_t mainArenaBytes = 24u << 20;

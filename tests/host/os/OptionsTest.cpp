@@ -20,8 +20,7 @@ TEST(Options, RefusedCommandLinesGiveAnErrorWithTheUsage) {
       {"--bogus"},          {"disc"},           {"--disc"},          {"--frames"},
       {"--frames", "abc"},  {"--frames", "-1"}, {"--frames", "12x"}, {"--frames", "99999999999999999999999"},
       {"--frames", ""},     {"--lang", "256"},  {"--lang", "-2"},    {"--aspect", "5:4"},
-      {"--aspect"},         {"--exec"},         {"--shots"},         {"--input"},
-      {"--headless", "--fixed-frame", "--flash"},
+      {"--aspect"},         {"--exec"},         {"--shots"},         {"--headless", "--fixed-frame", "--flash"},
   };
   for (const auto& line : lines) {
     host::Options options;
@@ -46,14 +45,13 @@ TEST(Options, EveryOptionSetsItsField) {
   host::Options options;
   std::string message;
   ASSERT_EQ(Parse({"--disc", "/d", "--flash", "/f", "--headless", "--frames", "120", "--fixed-frame", "--exec",
-                   "Echo 1", "--exec", "Echo 2", "--lang", "2", "--aspect", "16:9", "--shots", "/s", "--input", "/i"},
+                   "Echo 1", "--exec", "Echo 2", "--lang", "2", "--aspect", "16:9", "--shots", "/s"},
                   options, message),
             host::ParseResult::Run)
       << message;
   EXPECT_EQ(options.disc, "/d");
   EXPECT_EQ(options.flash, "/f");
   EXPECT_EQ(options.shots, "/s");
-  EXPECT_EQ(options.input, "/i");
   EXPECT_TRUE(options.headless);
   EXPECT_EQ(options.frames, 120);
   EXPECT_TRUE(options.fixedFrame);
@@ -92,6 +90,17 @@ TEST(Options, DefaultsAndTheFlashFolderFromTheEnvironment) {
     setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
   else
     unsetenv("XDG_DATA_HOME");
+}
+
+TEST(Options, InputNamesTheScriptedInputFile) {
+  host::Options options;
+  std::string message;
+  EXPECT_EQ(Parse({"--input"}, options, message), host::ParseResult::Error);
+  EXPECT_NE(message.find("--input needs a value"), std::string::npos);
+  ASSERT_EQ(Parse({"--headless", "--input", "demo.inp"}, options, message), host::ParseResult::Run);
+  EXPECT_EQ(options.input, "demo.inp");
+  ASSERT_EQ(Parse({}, options, message), host::ParseResult::Run);
+  EXPECT_TRUE(options.input.empty()) << "the live controllers";
 }
 
 }  // namespace
