@@ -18,6 +18,8 @@ float Limit(float v) { return v < -1.0f ? -1.0f : (v > 1.0f ? 1.0f : v); }
 }  // namespace
 
 LiveInput::LiveInput() {
+  // The program's own handlers take the power and reset signals.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   open_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
   if (!open_) std::fprintf(stderr, "kalvu: no game controllers: %s\n", SDL_GetError());
 }
