@@ -152,6 +152,7 @@ void LowLevelInitProgram() {
   CreateAndInit<AramManager_K>(gData.XRamMgr, "AramManager_K");
   CreateInto<GCRenderer_K>(gData.MainRdr, "GCRenderer_K", [](GCRenderer_K& r) { return r.Init(640, 480); });
   CreateAndInit<TextureManager_K>(gData.TextureMgr, "TextureManager_K");
+  RVInput_K::SetLineRunner([](const char* line) { return gData.Cons && gData.Cons->InterpCommand(line); });
   CreateAndInit<RVInput_K>(gData.InputMgr, "RVInput_K");
   CreateAndInit<GCSoundManager_K>(gData.SoundMgr, "GCSoundManager_K");
   CreateAndInit<GCMovie_K>(gData.MovieMgr, "GCMovie_K");

@@ -46,6 +46,7 @@ const char* Usage() {
   return "usage: kalvu [options]\n"
          "  --disc DIR        the disc root (default: the demo disc)\n"
          "  --flash DIR       internal memory folder for save data\n"
+         "  --input FILE      scripted pad and pointer states, one line a frame\n"
          "  --shots DIR       folder of the screen shots (default: the current one)\n"
          "  --headless        no window and no audio device\n"
          "  --window WxH      the window's size (default: the largest multiple of\n"
@@ -96,6 +97,10 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options& out, std::s
       const char* v = value(a);
       if (!v) return ParseResult::Error;
       out.flash = v;
+    } else if (!std::strcmp(a, "--input")) {
+      const char* v = value(a);
+      if (!v) return ParseResult::Error;
+      out.input = v;
     } else if (!std::strcmp(a, "--shots")) {
       const char* v = value(a);
       if (!v) return ParseResult::Error;

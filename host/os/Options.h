@@ -11,6 +11,7 @@ namespace host {
 struct Options {
   std::string disc;              // disc root; empty = the demo disc built with the project
   std::string flash;             // internal memory folder (save data)
+  std::string input;             // scripted input file; empty = the live controllers
   std::string shots;             // screen-shot folder; empty = the current directory
   bool headless = false;
   long windowWidth = 0;          // the window's first size; 0 = the largest multiple

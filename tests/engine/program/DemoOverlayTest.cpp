@@ -22,6 +22,7 @@
 #include "engine/render/Fonts_K.h"
 #include "engine/render/gc/GCRenderer_K.h"
 #include "engine/scene/World_K.h"
+#include "tests/support/FakeInput.h"
 #include "tests/support/GlDemoFixture.h"
 #include "tools/demodisc/DemoLevel.h"
 
@@ -80,7 +81,8 @@ TEST_F(DemoOverlayTest, TheStatisticsPanelAndThePopupBackgroundReachTheShot) {
   ASSERT_TRUE(gData.Cons->InterpCommand("EnablePopupMenu"));
   ASSERT_NE(gData.InputMgr, nullptr);
   ASSERT_GT(gData.InputMgr->GetNbPads(), 0);
-  gData.InputMgr->GetPad(0)->menu = 1;
+  FakeRemotes remotes;
+  remotes.One(0).held = host::input::kOne;  // the popup menu's button
   for (int f = 0; f < 3; ++f) _CoreMainLoop();
   tga = Shot();
   ASSERT_TRUE(Pixel(tga, 20, 36, rgb));

@@ -101,6 +101,17 @@ TEST(Options, DefaultsAndTheFlashFolderFromTheEnvironment) {
     unsetenv("XDG_DATA_HOME");
 }
 
+TEST(Options, InputNamesTheScriptedInputFile) {
+  host::Options options;
+  std::string message;
+  EXPECT_EQ(Parse({"--input"}, options, message), host::ParseResult::Error);
+  EXPECT_NE(message.find("--input needs a value"), std::string::npos);
+  ASSERT_EQ(Parse({"--headless", "--input", "demo.inp"}, options, message), host::ParseResult::Run);
+  EXPECT_EQ(options.input, "demo.inp");
+  ASSERT_EQ(Parse({}, options, message), host::ParseResult::Run);
+  EXPECT_TRUE(options.input.empty()) << "the live controllers";
+}
+
 }  // namespace
 
 }  // namespace optionstest

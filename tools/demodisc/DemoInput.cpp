@@ -1,0 +1,47 @@
+#include "tools/demodisc/DemoInput.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace DemoInput {
+
+namespace {
+constexpr uint32_t kA = 0x0800;
+}  // namespace
+
+Frame At(long frame) {
+  const long f = frame < kFrames ? frame : kFrames - 1;
+  Frame s{};
+  s.held = (f / 30) % 2 == 1 ? kA : 0;
+  s.stickY = f >= 30 ? 1.0f : 0.0f;
+  // Steps of 1/128, which the text carries exactly.
+  s.pointerX = -1.0f + static_cast<float>(f % 256) / 128.0f;
+  s.pointerY = 0.25f;
+  return s;
+}
+
+std::string Text() {
+  std::string text = "# frame channel held stickx sticky pointerx pointery|- accx accy accz [ext]\n";
+  char line[160];
+  for (long f = 0; f < kFrames; ++f) {
+    const Frame s = At(f);
+    std::snprintf(line, sizeof line, "%ld 0 0x%04x %.7g %.7g %.7g %.7g 0 0 1\n", f, s.held, s.stickX, s.stickY,
+                  s.pointerX, s.pointerY);
+    text += line;
+  }
+  return text;
+}
+
+bool WriteFile(const std::string& root, std::string& error) {
+  const std::filesystem::path path = std::filesystem::path(root) / kFile;
+  std::ofstream out(path, std::ios::binary);
+  out << Text();
+  if (!out.flush()) {
+    error = "cannot write " + path.string();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace DemoInput
