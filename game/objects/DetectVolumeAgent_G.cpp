@@ -1,0 +1,9 @@
+#include "game/objects/DetectVolumeAgent_G.h"
+
+#include "engine/core/ClassManager_K.h"
+
+ABC_CategoryList DetectVolumeAgent_G::categories;
+
+BaseObject_K* DetectVolumeAgent_G::NewObject() { return NewObjectOf<DetectVolumeAgent_G>(); }
+
+void DetectVolumeAgent_G::InitClass() { VolumeAgent_K::InitClass(); }

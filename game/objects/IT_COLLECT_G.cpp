@@ -1,0 +1,9 @@
+#include "game/objects/IT_COLLECT_G.h"
+
+#include "engine/core/ClassManager_K.h"
+
+ABC_CategoryList IT_COLLECT_G::categories;
+
+BaseObject_K* IT_COLLECT_G::NewObject() { return NewObjectOf<IT_COLLECT_G>(); }
+
+void IT_COLLECT_G::InitClass() { ObjectAgent_G::InitClass(); }
