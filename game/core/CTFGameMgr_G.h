@@ -17,6 +17,7 @@ class CTFGameMgr_G {
   float GetSeconds() const { return seconds_; }
   long GetVideoMode() const { return videoMode_; }
   long GetDifficulty() const { return difficulty_; }
+  long GetScreenPosX() const { return screenPosX_; }
 
  private:
   long videoMode_ = 0;

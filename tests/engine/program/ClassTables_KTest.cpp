@@ -46,8 +46,10 @@ TEST_F(ClassTables_KTest, RowsAreRegisteredInOrderWithThePlatformRowsAfterAnimat
   long at = 0;
   for (long i = 0; i < 34; ++i) EXPECT_EQ(NameAt(at++), Name_K(rows[i].name)) << i;
   for (long i = 0; i < platform; ++i) EXPECT_EQ(NameAt(at++), Name_K(low[i].name)) << i;
-  for (long i = 34; i < engine; ++i)
-    if (Name_K(rows[i].name) != userCamera) EXPECT_EQ(NameAt(at++), Name_K(rows[i].name)) << i;
+  for (long i = 34; i < engine; ++i) {
+    if (Name_K(rows[i].name) == userCamera) continue;
+    EXPECT_EQ(NameAt(at++), Name_K(rows[i].name)) << i;
+  }
   EXPECT_EQ(NameAt(at), userCamera);
   EXPECT_EQ(NameAt(0), Name_K("ResourceObject_K"));
   EXPECT_EQ(NameAt(34), Name_K("Material_K"));
