@@ -45,6 +45,7 @@ void GetFlagsFromGame() {
 void GameProgramInit() {
   if (!gData.ScriptInputMgr) gData.ScriptInputMgr = new ("Anonymous New", "MainGame_G", __LINE__) ScriptInputManager_K();
   if (!gData.ScriptMgr) gData.ScriptMgr = new ("Anonymous New", "MainGame_G", __LINE__) ScriptManager_G();
+  // The game's input actions come with their own work.
 }
 
 void ProvideMenuCommands_G(void (*registerMenuCommand)()) { gRegisterMenuCommand = registerMenuCommand; }
