@@ -8,8 +8,8 @@
 class CTFGameMgr_G {
  public:
   // The options' start values: video mode from the console's aspect ratio,
-  // volumes 8, camera sensitivity 16, screen offsets 0, difficulty 2 (the
-  // four above the first unlocked), subtitles on, no inversion.
+  // volumes 8, camera sensitivity 16, screen offsets 0, difficulty 2 with
+  // difficulties 1 to 4 unlocked, subtitles on, no inversion.
   void InitConfiguration();
   // Play time: seconds within the hour, carried into whole hours at 3600.
   void AddTime(float dt);
