@@ -13,7 +13,7 @@
 #include "engine/program/GameManager_K.h"
 #include "engine/program/Globals.h"
 #include "engine/program/Program_K.h"
-#include "game/core/GameProgram_G.h"
+#include "game/menus/GameLayer_G.h"
 #include "host/os/Options.h"
 #include "host/os/Os.h"
 

@@ -23,7 +23,7 @@
 #include "engine/program/Globals.h"
 #include "engine/program/Program_K.h"
 #include "engine/scene/WorldManager_K.h"
-#include "game/core/GameProgram_G.h"
+#include "game/menus/GameLayer_G.h"
 #include "host/disc/Disc.h"
 #include "host/os/Options.h"
 #include "host/os/Os.h"

@@ -95,6 +95,9 @@ class ABC_ScriptManager : public MemObject_K {
   const BnkLinkArray_K<ABC_Message>& MessageReserve() const { return messages_; }
   const BnkLinkArray_K<ABC_Behavior>& BehaviorReserve() const { return behaviors_; }
   const BnkLinkArray_K<ABC_CategoryData>& CategoryReserve() const { return categoryData_; }
+  // The class-wide holders in use are those of the agent classes set up.
+  const BnkLinkArray_K<ABC_CategoryHolder>& CategoryHolderReserve() const { return categoryHolders_; }
+  const BnkLinkArray_K<ABC_BehaviorHolder>& BehaviorHolderReserve() const { return behaviorHolders_; }
 
   // The head of the list of a state in a group (0 the pause group, 1 the others).
   ABC_Agent* GetFirstAgent(int group, long state) const { return lists_[group][state].head; }

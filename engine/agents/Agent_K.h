@@ -74,11 +74,13 @@ class Agent_K : public ABC_Agent {
 
   float suspendDist;
   float wakeDist;
+  // Bits the game's agent classes set on their agents: which kind of game
+  // agent this is (0 for the engine's own).
+  uint32_t agentFlags = 0;
 
  protected:
   CategoryIds_K keptCategories_;
   long soundClass_ = -1;
   Node_KHdl node_;
   Game_KHdl game_;
-  uint32_t spare_ = 0;
 };

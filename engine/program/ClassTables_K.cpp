@@ -223,12 +223,20 @@ void RegisterLowLevelClasses() {
 
 void RegisterClasses() {
   if (!gData.ClassMgr) return;
+  // The game binds the name of the free camera to a class of its own; the
+  // engine's stands in under it only when the game registers none.
+  const Name_K userCamera("CameraUser_K");
+  const ClassRow_K* standIn = nullptr;
   for (long i = 0; i < Count(kEngineRows); ++i) {
-    Register(kEngineRows[i]);
+    if (Name_K(kEngineRows[i].name) == userCamera)
+      standIn = &kEngineRows[i];
+    else
+      Register(kEngineRows[i]);
     if (i + 1 == kLowLevelAfter) {
       gData.ClassMgr->RegisterClassType("Animation_K", ClassDesc_K::XRAM_DATA, 0);
       RegisterLowLevelClasses();
     }
   }
   if (GetGameLayer().RegisterGameClasses) GetGameLayer().RegisterGameClasses();
+  if (standIn && gData.ClassMgr->GetClassIndex(userCamera) < 0) Register(*standIn);
 }

@@ -8,6 +8,3 @@ class CameraMove_G : public CameraEngineZone_K {
  public:
   static BaseObject_K* NewObject();
 };
-
-// Registers the game's camera classes ("CameraMove_G", "CameraUser_C").
-void RegisterCameraClasses_G();

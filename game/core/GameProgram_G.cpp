@@ -4,50 +4,58 @@
 
 #include "engine/platform/ScriptInputManager_K.h"
 #include "engine/program/Globals.h"
-#include "engine/render/Renderer_K.h"
-#include "game/camera/CameraMove_G.h"
-#include "game/hud/PermanentDraw.h"
-#include "game/objects/ObjectsForCreatures_G.h"
-#include "game/physics/PhysicsForCreatures_G.h"
+#include "game/core/ScriptManager_G.h"
 
 namespace {
-// The build flags, patchable in the executable: a letter other than '_' after
-// each of P, D, B and L switches an option on. Only the 50 Hz letter is read.
+// The build flags, patchable in the executable: each letter in its place
+// switches its bits on, another character leaves them off.
 volatile const char kPatchFlags[] = "PATCH_FLAGS_P_D_B_L";
+const volatile char* FlagsString = kPatchFlags;
+
+struct FlagLetter {
+  long place;
+  char letter;
+  uint32_t bits;
+};
+// P: 50 Hz and the PAL videos; D and B: read by nothing; L: every file from
+// the disc, no development paths.
+constexpr FlagLetter kLetters[] = {{12, 'P', 0x181}, {14, 'D', 0x2000}, {16, 'B', 0x1000}, {18, 'L', 0x800}};
+constexpr long kTextSize = sizeof kPatchFlags;
+
+void (*gRegisterMenuCommand)() = nullptr;
 }  // namespace
 
-void GetFlagsFromGame() {
-  uint32_t flags = 0;
-  // "P_" then the letter: P for a PAL (50 Hz) build.
-  if (kPatchFlags[13] == 'P') flags |= 0x80;
-  // Every file comes from the disc and no local copies are made.
-  gData.PlatformFlags = flags | 0x800 | 0x1000;
+uint32_t FlagsFromText(const char* text) {
+  uint32_t flags = 0x64000;
+  const std::size_t n = text ? std::strlen(text) : 0;
+  for (const FlagLetter& l : kLetters)
+    if (static_cast<std::size_t>(l.place) < n && text[l.place] == l.letter) flags |= l.bits;
+  // "B" and "L" are on whatever the text says.
+  return flags | 0x1800;
 }
 
-void RegisterGameClasses() { RegisterCameraClasses_G(); }
+void GetFlagsFromGame() {
+  // Read at run time, so that a letter overwritten in the executable counts.
+  char text[kTextSize];
+  for (long i = 0; i < kTextSize; ++i) text[i] = FlagsString[i];
+  text[kTextSize - 1] = 0;
+  gData.PlatformFlags = FlagsFromText(text);
+}
 
 void GameProgramInit() {
-  if (!gData.ScriptInputMgr) gData.ScriptInputMgr = K_NEW("ScriptInputManager_K") ScriptInputManager_K();
-  if (gData.MainRdr) gData.MainRdr->permanentDraw = PermanentDraw::Draw;
-  // The creatures reach the physics and the objects above them through
-  // these, before any creature exists.
-  PhysicsForCreatures_G::Install();
-  ObjectsForCreatures_G::Install();
+  if (!gData.ScriptInputMgr) gData.ScriptInputMgr = new ("Anonymous New", "MainGame_G", __LINE__) ScriptInputManager_K();
+  if (!gData.ScriptMgr) gData.ScriptMgr = new ("Anonymous New", "MainGame_G", __LINE__) ScriptManager_G();
+  // The game's input actions come with their own work.
 }
 
-void RegisterGameCommands() {}
+void ProvideMenuCommands_G(void (*registerMenuCommand)()) { gRegisterMenuCommand = registerMenuCommand; }
 
-void GameProgramClose() {
-  ObjectsForCreatures_G::Uninstall();
-  PhysicsForCreatures_G::Uninstall();
+// The game's own commands come with their table.
+void RegisterUserCommand() {}
+
+void RegisterGameCommands() {
+  if (gRegisterMenuCommand) gRegisterMenuCommand();
+  RegisterUserCommand();
 }
 
-GameLayer_K GameLayer_G() {
-  GameLayer_K layer;
-  layer.GetFlagsFromGame = GetFlagsFromGame;
-  layer.RegisterGameClasses = RegisterGameClasses;
-  layer.GameProgramInit = GameProgramInit;
-  layer.RegisterGameCommands = RegisterGameCommands;
-  layer.GameProgramClose = GameProgramClose;
-  return layer;
-}
+void GameProgramClose() {}

@@ -1,12 +1,18 @@
 #pragma once
 // The game layer's entry points into the program's start-up and close.
-#include "engine/program/GameLayer_K.h"
+#include <cstdint>
+
+#include "game/core/GameClasses_G.h"
 
 void GetFlagsFromGame();
-void RegisterGameClasses();
 void GameProgramInit();
 void RegisterGameCommands();
 void GameProgramClose();
 
-// The game layer as the program entry takes it.
-GameLayer_K GameLayer_G();
+// The program flag word that a flag text gives: the base bits, one set per
+// letter found in its place, then the two always on.
+uint32_t FlagsFromText(const char* text);
+
+// The game's console commands; the menu system gives its own at start-up.
+void RegisterUserCommand();
+void ProvideMenuCommands_G(void (*registerMenuCommand)());

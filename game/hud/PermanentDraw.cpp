@@ -2,18 +2,26 @@
 
 #include <cstdio>
 
+#include "engine/core/ClassManager_K.h"
 #include "engine/core/StreamManager_K.h"
 #include "engine/program/Globals.h"
 #include "engine/program/Program_K.h"
+#include "engine/render/Renderer_K.h"
 
 namespace {
 long gShown = 0;
 float gRetryTimer = 0.0f;
 }  // namespace
 
+BaseObject_K* PermanentDraw::NewObject() { return NewObjectOf<PermanentDraw>(); }
+
+PermanentDraw::PermanentDraw() {
+  if (gData.MainRdr) gData.MainRdr->permanentDraw = PermanentDraw::Draw;
+}
+
 long PermanentDraw::ShownCode(long error) { return (error < 2 || error > 6) ? 4 : error; }
 
-void PermanentDraw::Reset() {
+void PermanentDraw::ResetShown() {
   gShown = 0;
   gRetryTimer = 0.0f;
 }

@@ -2,12 +2,16 @@
 // A breakable object of the level. For now only what the creatures call of it,
 // with none in the level: the queries find nothing.
 #include "engine/core/Math3D_K.h"
+#include "engine/agents/Agent_K.h"
 
 class CreaturesMove_G;
 struct Segment_K;
 
-class IT_Break {
+class IT_Break : public Agent_K {
+  ABC_AGENT_CLASS(Agent_K)
  public:
+  static BaseObject_K* NewObject();
+  static void InitClass();
   // The actions a breakable may accept.
   enum : unsigned long { BOMB = 0x40, CHARGE = 0x100, ACTION = 0x200, PUNCH = 0x400 };
 

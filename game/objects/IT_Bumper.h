@@ -2,9 +2,13 @@
 // A bumper pad or catapult of the level. For now only what the creatures call
 // of it, with none in the level: the queries find nothing.
 #include "engine/core/Math3D_K.h"
+#include "game/characters/LightVolAnimatedAgent_K.h"
 
-class IT_Bumper {
+class IT_Bumper : public LightVolAnimatedAgent_K {
+  ABC_AGENT_CLASS(LightVolAnimatedAgent_K)
  public:
+  static BaseObject_K* NewObject();
+  static void InitClass();
   // The pad's kinds; NONE when its node names none.
   enum Kind : long { IMMEDIAT = 0, IMMEDIAT_NOLINK = 1, COMPRESSION = 2, CATAPULTE = 3, NONE = 4 };
 

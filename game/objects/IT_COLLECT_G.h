@@ -3,11 +3,15 @@
 // none in the level: the queries find nothing.
 #include "engine/core/Math3D_K.h"
 #include "engine/scene/Node_K.h"
+#include "game/objects/ObjectAgent_G.h"
 
 class Player_G;
 
-class IT_COLLECT_G {
+class IT_COLLECT_G : public ObjectAgent_G {
+  ABC_AGENT_CLASS(ObjectAgent_G)
  public:
+  static BaseObject_K* NewObject();
+  static void InitClass();
   virtual ~IT_COLLECT_G() = default;
   // Every collectable flying to the player stops.
   static void ResetAllGotoPlayer(Player_G* player);

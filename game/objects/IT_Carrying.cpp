@@ -1,4 +1,5 @@
 #include "game/objects/IT_Carrying.h"
+#include "engine/core/ClassManager_K.h"
 
 long IT_Carrying::GetAgentCount() { return 0; }
 IT_Carrying* IT_Carrying::GetIndAgent(unsigned long) { return nullptr; }
@@ -10,3 +11,7 @@ void IT_Carrying::CarryObject(CreaturesMove_G*) {}
 void IT_Carrying::StopCarryObject(bool, bool, float) {}
 bool IT_Carrying::GetMagnetPoint(Vec3f&) { return false; }
 void IT_Carrying::Explode() {}
+
+ABC_CategoryList IT_Carrying::categories;
+BaseObject_K* IT_Carrying::NewObject() { return NewObjectOf<IT_Carrying>(); }
+void IT_Carrying::InitClass() { Throwable_K::InitClass(); }

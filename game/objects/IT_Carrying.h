@@ -9,7 +9,10 @@
 class CreaturesMove_G;
 
 class IT_Carrying : public Throwable_K {
+  ABC_AGENT_CLASS(Throwable_K)
  public:
+  static BaseObject_K* NewObject();
+  static void InitClass();
   // Action flags from the node's keywords.
   enum : unsigned long { HIDE = 0x2, FLY = 0x4, BATON = 0x8, CHILI = 0x10, SMALL = 0x80, SHIELD = 0x100 };
 

@@ -2,11 +2,14 @@
 // The level's condition objects. For now only what the creatures call of it,
 // with none in the level: the queries find nothing.
 #include "engine/scene/Node_K.h"
+#include "engine/core/Manipulator_K.h"
 
 struct ConditionSet;
 
-class IT_Condition {
+class IT_Condition : public Manipulator_K {
  public:
+  static BaseObject_K* NewObject();
+  void Update(float) override {}
   // The condition kind told when the player died.
   static constexpr long kPlayerDied = 13;
 

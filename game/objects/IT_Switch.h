@@ -2,9 +2,13 @@
 // A switch of the level. For now only what the creatures call of it, with none
 // in the level: the queries find nothing.
 #include "engine/core/Math3D_K.h"
+#include "engine/agents/AnimatedAgent_K.h"
 
-class IT_Switch {
+class IT_Switch : public AnimatedAgent_K {
+  ABC_AGENT_CLASS(AnimatedAgent_K)
  public:
+  static BaseObject_K* NewObject();
+  static void InitClass();
   virtual ~IT_Switch() = default;
   // Tests the player's action (kind, direction) against every switch near
   // the player; true when one switched.

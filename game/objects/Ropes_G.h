@@ -3,9 +3,11 @@
 // none in the level: the queries find nothing.
 #include "engine/core/Math3D_K.h"
 #include "game/objects/ObjRopes_G.h"
+#include "engine/core/Manipulator_K.h"
 
-class Ropes_G {
+class Ropes_G : public ManipulatorSceneDraw_K {
  public:
+  static BaseObject_K* NewObject();
   virtual ~Ropes_G() = default;
   // The first (nearest: true) enabled rope of the type within the distance
   // of the point, preferring those ahead of `dir` when given; the point

@@ -5,6 +5,7 @@
 
 #include "engine/core/Handle_K.h"
 #include "engine/scene/Node_K.h"
+#include "engine/core/BaseObject_K.h"
 
 struct WanderingNextSpline_G {
   float probability = 0.0f;
@@ -18,8 +19,9 @@ struct WanderingSpline_G {
   Node_KHdl spline;
 };
 
-class WanderingPath_G {
+class WanderingPath_G : public BaseObject_K {
  public:
+  static BaseObject_K* NewObject();
   static long GetSplineCount();
   static WanderingSpline_G* GetSpline(unsigned long index);
 };

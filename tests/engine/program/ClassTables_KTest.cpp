@@ -39,14 +39,22 @@ TEST_F(ClassTables_KTest, RowsAreRegisteredInOrderWithThePlatformRowsAfterAnimat
   EXPECT_EQ(engine, 67);
   EXPECT_EQ(platform, 19);
   ASSERT_EQ(cm().GetClassCount(), engine + platform);
-  EXPECT_EQ(gClassesAtGameHook, engine + platform);
-  for (long i = 0; i < 34; ++i) EXPECT_EQ(NameAt(i), Name_K(rows[i].name)) << i;
-  for (long i = 0; i < platform; ++i) EXPECT_EQ(NameAt(34 + i), Name_K(low[i].name)) << i;
-  for (long i = 34; i < engine; ++i) EXPECT_EQ(NameAt(platform + i), Name_K(rows[i].name)) << i;
+  // The free camera's name waits for the game, which registers none here:
+  // the engine's camera comes after the game's rows.
+  EXPECT_EQ(gClassesAtGameHook, engine + platform - 1);
+  const Name_K userCamera("CameraUser_K");
+  long at = 0;
+  for (long i = 0; i < 34; ++i) EXPECT_EQ(NameAt(at++), Name_K(rows[i].name)) << i;
+  for (long i = 0; i < platform; ++i) EXPECT_EQ(NameAt(at++), Name_K(low[i].name)) << i;
+  for (long i = 34; i < engine; ++i) {
+    if (Name_K(rows[i].name) == userCamera) continue;
+    EXPECT_EQ(NameAt(at++), Name_K(rows[i].name)) << i;
+  }
+  EXPECT_EQ(NameAt(at), userCamera);
   EXPECT_EQ(NameAt(0), Name_K("ResourceObject_K"));
   EXPECT_EQ(NameAt(34), Name_K("Material_K"));
   EXPECT_EQ(NameAt(platform + 34), Name_K("Manipulator_K"));
-  EXPECT_EQ(NameAt(engine + platform - 1), Name_K("ObjectsBreak_K"));
+  EXPECT_EQ(NameAt(engine + platform - 2), Name_K("ObjectsBreak_K"));
   EXPECT_EQ(cm().GetClassDesc(cm().GetClassIndex(Name_K("Animation_K"))).typeFlags, 1);
   EXPECT_EQ(cm().GetClassDesc(cm().GetClassIndex(Name_K("Mesh_K"))).parent, Name_K("Points_K"));
   EXPECT_EQ(cm().GetClassDesc(cm().GetClassIndex(Name_K("Mesh_K"))).typeFlags, 1);

@@ -15,7 +15,7 @@
 #include "engine/program/GameManager_K.h"
 #include "engine/program/Globals.h"
 #include "engine/program/Program_K.h"
-#include "game/core/GameProgram_G.h"
+#include "game/menus/GameLayer_G.h"
 #include "engine/scene/Node_K.h"
 #include "host/disc/Disc.h"
 #include "tests/support/ProgramFixture.h"

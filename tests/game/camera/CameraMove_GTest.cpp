@@ -4,6 +4,8 @@
 
 #include "engine/core/ClassManager_K.h"
 #include "game/camera/CameraUser_C.h"
+#include "game/core/GameClasses_G.h"
+#include "game/menus/GameLayer_G.h"
 #include "tests/support/ObjectSystemScope.h"
 
 namespace cameramove_gtest {
@@ -15,10 +17,10 @@ TEST(CameraMove_G, TheGamesCamerasAreMadeByNameAsTheEngineCamerasKinds) {
   s.cm().RegisterClass("Manipulator_K", "BaseObject_K", nullptr);
   s.cm().RegisterClass("CameraEngine_K", "Manipulator_K", nullptr);
   s.cm().RegisterClass("CameraEngineZone_K", "CameraEngine_K", CameraEngineZone_K::NewObject);
-  s.cm().RegisterClass("CameraUser_K", "Manipulator_K", CameraUser_K::NewObject);
-  RegisterCameraClasses_G();
+  ProvideGameClasses_G();
+  RegisterGameClasses();
   const BaseObject_KHdl move = s.cm().NewObject("CameraMove_G");
-  const BaseObject_KHdl user = s.cm().NewObject("CameraUser_C");
+  const BaseObject_KHdl user = s.cm().NewObject("CameraUser_K");
   ObjectSystemScope::Roots().push_back(move);
   ObjectSystemScope::Roots().push_back(user);
   auto* camera = dynamic_cast<CameraMove_G*>(s.cm().GetPtr(move));

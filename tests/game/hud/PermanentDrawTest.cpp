@@ -28,7 +28,7 @@ class PermanentDrawTest : public HostFixture {
     disc->WritePattern("F.BIN", 4096);
     gData.StreamMgr = new StreamManager_K();
     gData.ScriptMgr = new ABC_ScriptManager();
-    PermanentDraw::Reset();
+    PermanentDraw::ResetShown();
   }
   void TearDown() override {
     host::disc::ClearFaults();

@@ -1,0 +1,12 @@
+#pragma once
+// A gang of background characters. For now its least form: made by name, it
+// declares no behaviour of its own yet.
+#include "game/characters/LightVolAnimatedAgent_K.h"
+
+class GangAgent_G : public LightVolAnimatedAgent_K {
+  ABC_AGENT_CLASS(LightVolAnimatedAgent_K)
+
+ public:
+  static BaseObject_K* NewObject();
+  static void InitClass();
+};

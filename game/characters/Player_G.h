@@ -1,0 +1,12 @@
+#pragma once
+// A character a player plays. For now its least form: made by name, it
+// declares no behaviour of its own yet.
+#include "game/characters/Friends_G.h"
+
+class Player_G : public Friends_G {
+  ABC_AGENT_CLASS(Friends_G)
+
+ public:
+  static BaseObject_K* NewObject();
+  static void InitClass();
+};

@@ -1,0 +1,4 @@
+#pragma once
+// Gives the core's class registries the factories of this folder's classes.
+
+void ProvideCoreClasses_G();

@@ -1,0 +1,5 @@
+#include "game/core/DialogGroup_G.h"
+
+#include "engine/core/ClassManager_K.h"
+
+BaseObject_K* DialogGroup_G::NewObject() { return NewObjectOf<DialogGroup_G>(); }

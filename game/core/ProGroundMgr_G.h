@@ -1,0 +1,9 @@
+#pragma once
+// The procedural ground decoration of one game. For now its least form: made
+// by name, it does nothing yet.
+#include "engine/agents/ObjectsGame_K.h"
+
+class ProGroundMgr_G : public ObjectGame_K {
+ public:
+  static BaseObject_K* NewObject();
+};

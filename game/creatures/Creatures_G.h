@@ -1,0 +1,14 @@
+#pragma once
+// The agent of every character. For now its least form: made by name, it
+// declares no behaviour of its own yet.
+#include "game/core/BaseAgent_G.h"
+
+class Creatures_G : public BaseAgent_G {
+  ABC_AGENT_CLASS(BaseAgent_G)
+
+ public:
+  static BaseObject_K* NewObject();
+  static void InitClass();
+
+  bool IsCreature() override { return true; }
+};

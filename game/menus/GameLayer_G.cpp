@@ -1,0 +1,55 @@
+#include "game/menus/GameLayer_G.h"
+
+#include "game/camera/CameraClasses_G.h"
+#include "game/characters/CharacterClasses_G.h"
+#include "game/core/CoreClasses_G.h"
+#include "game/core/GameProgram_G.h"
+#include "game/creatures/CreatureClasses_G.h"
+#include "game/hud/HudClasses_G.h"
+#include "game/menus/MenuClasses_G.h"
+#include "game/menus/MenuCommands_G.h"
+#include "game/missions/MissionClasses_G.h"
+#include "game/objects/ObjectClasses_G.h"
+#include "game/objects/ObjectsForCreatures_G.h"
+#include "game/physics/PhysicsClasses_G.h"
+#include "game/physics/PhysicsForCreatures_G.h"
+
+void ProvideGameClasses_G() {
+  ProvideCoreClasses_G();
+  ProvideCreatureClasses_G();
+  ProvideCharacterClasses_G();
+  ProvideCameraClasses_G();
+  ProvidePhysicsClasses_G();
+  ProvideObjectClasses_G();
+  ProvideMissionClasses_G();
+  ProvideHudClasses_G();
+  ProvideMenuClasses_G();
+  ProvideMenuCommands_G(RegisterMenuCommand);
+}
+
+namespace {
+// The creatures reach the physics and the objects above them through these
+// answers, installed before any creature exists and removed at the close.
+void InitGameLayer() {
+  GameProgramInit();
+  PhysicsForCreatures_G::Install();
+  ObjectsForCreatures_G::Install();
+}
+
+void CloseGameLayer() {
+  ObjectsForCreatures_G::Uninstall();
+  PhysicsForCreatures_G::Uninstall();
+  GameProgramClose();
+}
+}  // namespace
+
+GameLayer_K GameLayer_G() {
+  ProvideGameClasses_G();
+  GameLayer_K layer;
+  layer.GetFlagsFromGame = GetFlagsFromGame;
+  layer.RegisterGameClasses = RegisterGameClasses;
+  layer.GameProgramInit = InitGameLayer;
+  layer.RegisterGameCommands = RegisterGameCommands;
+  layer.GameProgramClose = CloseGameLayer;
+  return layer;
+}

@@ -1,0 +1,4 @@
+#pragma once
+// The menu system's console commands.
+
+void RegisterMenuCommand();

@@ -1,0 +1,12 @@
+#pragma once
+// A trigger volume that tests a condition. For now its least form: made by
+// name, it declares no behaviour of its own yet.
+#include "engine/agents/VolumeAgent_K.h"
+
+class ConditionVolumeAgent_G : public VolumeAgent_K {
+  ABC_AGENT_CLASS(VolumeAgent_K)
+
+ public:
+  static BaseObject_K* NewObject();
+  static void InitClass();
+};

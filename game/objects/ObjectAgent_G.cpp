@@ -1,0 +1,9 @@
+#include "game/objects/ObjectAgent_G.h"
+
+#include "engine/core/ClassManager_K.h"
+
+ABC_CategoryList ObjectAgent_G::categories;
+
+BaseObject_K* ObjectAgent_G::NewObject() { return NewObjectOf<ObjectAgent_G>(); }
+
+void ObjectAgent_G::InitClass() { BaseAgent_G::InitClass(); }

@@ -1,0 +1,9 @@
+#include "game/objects/PLTF02_GROUP.h"
+
+#include "engine/core/ClassManager_K.h"
+
+ABC_CategoryList PLTF02_GROUP::categories;
+
+BaseObject_K* PLTF02_GROUP::NewObject() { return NewObjectOf<PLTF02_GROUP>(); }
+
+void PLTF02_GROUP::InitClass() { AnimatedAgent_K::InitClass(); }

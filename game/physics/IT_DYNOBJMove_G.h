@@ -1,0 +1,9 @@
+#pragma once
+// The mover of a loose dynamic object. For now its least form: made by name,
+// it does nothing yet.
+#include "game/physics/PhysicObj_G.h"
+
+class IT_DYNOBJMove_G : public PhysicObj_G {
+ public:
+  static BaseObject_K* NewObject();
+};
