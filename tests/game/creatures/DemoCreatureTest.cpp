@@ -63,6 +63,13 @@ TEST_F(DemoCreatureTest, TheCreatureEntersInitAndStaysThereStandingOnTheSlab) {
   Node_KHdl h = node->GetNodeHdl();
   m->SetNodeObject(h, 0);
   agent->Adopt(m);
+  // Declared as the agent declares its mover: the game's mover loop moves
+  // and collides it, and it goes with the game.
+  game->DeclareObjectManipulator(ObjectMove_KHdl(m->GetHandle()));
+  // Kept running out of the camera's sight: the engine's clipper would
+  // suspend it, the creature manager that decides for creatures not running
+  // here.
+  agent->classFlags |= 0x20000;
   m->Activate();
 
   for (int f = 0; f < 60; ++f) _CoreMainLoop();
