@@ -47,7 +47,7 @@
 namespace {
 constexpr ActivableGroup_K kCreatureGroup = static_cast<ActivableGroup_K>(8);
 // The bones the edge clinging looks up, and the carry bone.
-constexpr int32_t kCarryBone = 17;
+constexpr int32_t kSpareBone = 17;
 constexpr int32_t kClingBoneA = 80;
 constexpr int32_t kClingBoneB = 76;
 constexpr float kRayAddDown = 0.02f;
@@ -256,7 +256,7 @@ void CreaturesMove_G::Init() {
   UpdateFastPtrs();
   currentRaft = nullptr;
   SetGroup(kCreatureGroup);
-  spareBoneId = kCarryBone;
+  spareBoneId = kSpareBone;
   clingBoneA = kClingBoneA;
   clingBoneB = kClingBoneB;
   rayAddDown_ = kRayAddDown;
@@ -306,11 +306,12 @@ void CreaturesMove_G::InitVariables() {
 
 bool CreaturesMove_G::MarkHandles() {
   if (!LodMove_K::MarkHandles()) return false;
-  // The handles of the mover's own, which no other owner keeps alive.
+  // The dialogue groups and the program's nodes are held by the mover
+  // alone: a sweep would drop them.
   if (ClassManager_K* cm = gCore->ClassMgr) {
-    for (const BaseObject_KHdl* h : {&pendingDialogGroup, &currentDialogGroup, &lightVolume, &pendingCarryObject})
+    for (const BaseObject_KHdl* h : {&pendingDialogGroup, &currentDialogGroup})
       if (!h->IsNull()) cm->MarkHandles(*h);
-    for (const Node_KHdl* h : {&commandNode, &homeNode, &groundHitNode})
+    for (const Node_KHdl* h : {&commandNode, &homeNode})
       if (!h->IsNull()) cm->MarkHandles(*h);
   }
   return true;

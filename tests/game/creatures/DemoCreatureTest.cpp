@@ -63,9 +63,10 @@ TEST_F(DemoCreatureTest, TheCreatureEntersInitAndStaysThereStandingOnTheSlab) {
   Node_KHdl h = node->GetNodeHdl();
   m->SetNodeObject(h, 0);
   agent->Adopt(m);
-  // Declared as the agent declares its mover: the game's mover loop moves
-  // and collides it, and it goes with the game.
-  game->DeclareObjectManipulator(ObjectMove_KHdl(m->GetHandle()));
+  // Registered with the game once it has its mover, which it declares: the
+  // game's mover loop moves and collides it, and it goes with the game.
+  Game_KHdl self(game->GetHandle());
+  agent->RegisterWithGame(self);
   // Kept running out of the camera's sight: the engine's clipper would
   // suspend it, the creature manager that decides for creatures not running
   // here.
@@ -82,6 +83,17 @@ TEST_F(DemoCreatureTest, TheCreatureEntersInitAndStaysThereStandingOnTheSlab) {
   EXPECT_EQ(m->framePos, at);
   EXPECT_EQ(node->GetWorldTranslation(), at) << "it stands where the disc put it";
   std::printf("%s: %s\n", DemoCreatures::kCreature, g_StateInfos[m->currentState].name);
+
+  // The main player's camera, through the creature's game.
+  RecordingGameServices_G answers;
+  answers.mainViewport = 0;
+  const Node_K* camera = game->GetCameraNode(0).GetPtr();
+  ASSERT_NE(camera, nullptr);
+  EXPECT_EQ(m->GetCameraPosition(), camera->GetWorldTranslation());
+  answers.mainViewport = 4;
+  EXPECT_EQ(m->GetCameraPosition(), VEC3F_NULL) << "a viewport beyond the game's list";
+  answers.mainViewport = -1;
+  EXPECT_EQ(m->GetCameraPosition(), VEC3F_NULL) << "no main player";
 
   m->eventFlags = ~0ull;
   m->SetTotalSpeed(Vec3f(1, 0, 1));
