@@ -145,6 +145,9 @@ class LodMove_K : public ObjectThrow_K {
   int32_t spareBoneId = 17;
   int32_t clingBoneA = 5;
   int32_t clingBoneB = 6;
+  // A push whose x and z the game's movers add to their speed while the
+  // move flag 0x2000000 is set.
+  Vec3f pushVector{0, 0, 0};
 
  protected:
   void CameraDefaults();

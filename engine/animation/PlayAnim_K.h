@@ -135,6 +135,10 @@ class PlayAnim_K : public Manipulator_K {
   bool SetNode(const Node_KHdl& node);
   void SetAnim(const Animation_KHdl& animation, long slot, bool blend, float start);
   void SetAnim(const SeqAnim_K& request, long slot);
+  // The player adds each frame's time up and animates only once the sum
+  // reaches the interval (0: every frame); far creatures animate less often.
+  void SetMinUpdateInterval(float seconds) { period_ = seconds; }
+  float GetMinUpdateInterval() const { return period_; }
   // The transition's elapsed time while the slot is in one, else its time.
   float GetCurTime(long slot) const;
   // Drives every slot's time from outside; repeat sections are then left alone.

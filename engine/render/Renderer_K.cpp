@@ -290,6 +290,11 @@ void Renderer_K::SetActiveViewport(long index) {
   if (Camera_K* cam = vp->GetCameraObject()) cam->UpdateInverseWorldMatrix(Node_KHdl(vp->GetCamera()).GetPtr());
 }
 
+Node_K* Renderer_K::GetCurrentCameraNode() {
+  const Viewport_K* vp = GetViewport(GetActiveViewport());
+  return vp ? Node_KHdl(vp->GetCamera()).GetPtr() : nullptr;
+}
+
 void Renderer_K::GetRendererParams(float& hSize, float& vSize, float& third, float& hCenter, float& vCenter) {
   hSize = activeParams_[0];
   vSize = activeParams_[1];

@@ -234,6 +234,9 @@ class Renderer_K : public MemObject_K {
   // The viewport of an index of 0 to 6; null for any other.
   Viewport_K* GetViewport(long i) { return i >= 0 && i < kViewports ? &viewports[i] : nullptr; }
   long GetActiveViewport() const { return activeViewport_; }
+  // The camera node of the viewport drawn last (the current camera), null
+  // when that viewport shows none.
+  Node_K* GetCurrentCameraNode();
   void SetWorldToVp(long index, const BaseObject_KHdl& world);
   // 50 on 50 Hz video, else 60.
   long GetFreq() const;

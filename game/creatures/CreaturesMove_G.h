@@ -5,13 +5,19 @@
 // function called once more with isLeaving set) and the new one entered in the
 // same frame, in at most nine passes. Missions, volumes, cut-scene scripts
 // and enemies change a creature's state from outside through SetCurrentState,
-// SetExtCurrentState and ForceCurrentState.
+// SetExtCurrentState and ForceCurrentState. The mover also places the
+// creature, keeps its speeds and facing, and suspends the computer
+// creatures far from the players (PermanentUpdate).
 #include <cstdint>
 
 #include "engine/agents/LodMove_K.h"
+#include "engine/core/DynArray_K.h"
 #include "game/creatures/MoveStates.h"
+#include "game/creatures/PCom_K.h"
 #include "game/creatures/PCommand_K.h"
 
+class Agent_K;
+class CreatureGameServices_G;
 class ObjPointJump_G;
 class ObjRopes_G;
 
@@ -23,7 +29,129 @@ struct StateFuncSharedTab {
   int32_t refCount;
 };
 
-class CreaturesMove_G : public LodMove_K {
+// The fields a creature mover's InitVariables gives their defaults, in one
+// record, so that the defaults are written once (here) and a reset cannot
+// forget one.
+struct CreatureMoveVars_G {
+  // Cached pointers (the only raw ones the creature keeps) and identity.
+  Agent_K* agentPtr = nullptr;
+  Node_K* nodePtr = nullptr;
+  uint8_t isPlayerKnown = 0, isPlayer = 0;
+  uint8_t isSkelKnown = 0, isSkel = 0;
+  uint8_t isDead = 0;
+  // 1 for the creature nearest the players; set each frame by the manager.
+  int32_t distanceRank = 1;
+
+  // Placement.
+  Vec3f futurePos{0, 0, 0};
+  Quat futureRot{0, 0, 0, 1};
+  uint8_t futurePosValid = 0, futurePosRotValid = 0;
+  uint8_t teleported = 1;
+  uint8_t shadowReset = 1, shadowReset2 = 1;
+  Vec3f framePos{10000, 10000, 10000};
+  uint8_t collisionOn = 1;
+
+  // Facing and walking.
+  Vec3f faceTarget{0, 0, 0};
+  uint8_t faceTargetValid = 0;
+  Vec3f watchSpeed{0, 0, 0};
+  float watchTimer = 0.0f;
+  Vec3f walkDir{0, 0, 0}, walkDirFrom{0, 0, 0}, walkDirSmoothed{0, 0, 0};
+  float walkDirBlend = 0.0f;
+  uint8_t walkDirSet = 0;
+  float reflexLimitAngle = 0.707f;
+
+  // Speeds.
+  Vec3f totalSpeed{0, 0, 0}, totalSpeedCopy{0, 0, 0};
+  Vec3f normalizedTotalSpeed{0, 0, 0};
+  Vec3f effectiveSpeed{0, 0, 0}, effectiveSpeed2{0, 0, 0};
+  Vec3f verySmoothEffectiveSpeed{0, 0, 0};
+  float horizSpeed = 0.0f;
+  Vec3f runForce{0, 0, 0}, prevRunForce{0, 0, 0}, smoothRunForce{0, 0, 0};
+  Vec3f commandMoveDir{0, 0, 0};
+
+  // Ground and contacts, left by the collision pass for the states.
+  uint64_t groundFlags = 0;
+  Node_KHdl groundHitNode;
+  Vec3f groundHitNormal{0, 0, 0};
+  uint8_t sphereContact = 0;
+  Vec3f sphereContactVector{0, 0, 0};
+  float depthOrigin = 0.0f, depthValue = 0.0f;
+  // Events of one frame raised by other agents.
+  uint64_t eventFlags = 0;
+
+  // Rat movement extras.
+  float footprintTime = -1.0f;
+  uint8_t isSpeeded = 0;
+  float speededTime = -1.0f;
+  uint8_t isFlashing = 0, flashVisible = 0;
+  float flashTimeLeft = -1.0f, flashPhaseTime = 0.0f;
+  uint8_t blindageAnimOn = 0;
+
+  // Timers.
+  float perceptionTimer = 0.0f, actionTimer = 0.0f, noticeCooldown = 0.0f;
+  float surprisedTime = 0.0f;
+  float skelTimer = 0.0f;
+  // Seconds of burning left.
+  float fireRunTime = 0.0f;
+  float dialogCooldown = 0.0f, dialogDelay = 0.0f;
+  BaseObject_KHdl pendingDialogGroup, currentDialogGroup;
+  uint8_t jumpDescending = 0;
+
+  // Unsticking.
+  Vec3f unstickPos{0, 0, 0};
+  float stuckTime = 0.0f;
+
+  // Debug measure of a jump's length.
+  uint8_t debugJumpActive = 0, debugJumpRising = 0;
+  Vec3f debugJumpStart{0, 0, 0};
+
+  // Work fields of whichever state is current.
+  float animEndTime = 0.0f, animDuration = 0.0f, stateMarkTime = 0.0f;
+  Vec3f stateVector{0, 0, 0}, statePoint{0, 0, 0};
+  int32_t stateValue = 0;
+  uint8_t stateByte = 0;
+  float fallTopHeight = 0.0f;
+
+  // Fields whose use belongs to the collision, ground, head and animation
+  // subjects, the programs of commands and the carry and slide states.
+  Vec3f smoothUp{0, 1, 0}, groundUp{0, 1, 0}, keptGroundNormal{0, 1, 0}, storedGroundNormal{0, 1, 0};
+  float turnSpeed = 12.0f;
+  int32_t cameraBand = 2;
+  int32_t staticWaitAnim = 322;
+  int32_t animLockBone = -1;
+  int32_t wanderingSplineIndex = -1;
+  float nextAnimSpeed = 1.0f;
+  float hitDamage = 1.0f;
+  uint8_t lookReset = 1;
+  float lookWeight = 0.0f, pelvisGroundWeight = 0.0f;
+  Vec3f lookCurrentDir{0, 0, 0};
+  float headYaw = 0.0f;
+  Vec3f animLockBonePos{0, 0, 0};
+  float tailRoll = 0.0f;
+  BaseObject_KHdl lightVolume;
+  uint32_t storedMoveFlags = 0;
+  uint64_t storedGroundFlags = 0;
+  float tiltToGround = 0.0f;
+  uint8_t tiltToGroundOnFlag = 0;
+  float forcedHeight = 0.0f;
+  uint8_t restoreDownDir = 0;
+  float heightAboveGround = 0.0f;
+  uint8_t groundProbeHit = 0;
+  uint8_t keepGroundNormal = 0;
+  float hoverTime = 0.0f, restTime = 0.0f, slowTestTimer = 0.0f, fastTestTimer = 0.0f;
+  int32_t landingAnim = 0;
+  float effectsTimer = 0.0f, walkPhaseSync = 0.0f;
+  float commandTimer = 0.0f, wanderAmplitude = 0.0f;
+  Vec3f wanderOffset{0, 0, 0}, wanderOffsetPrev{0, 0, 0};
+  float trackRatio = 0.0f, trackSide = 0.0f;
+  Node_KHdl homeNode;
+  float wanderingDirection = 0.0f, seenEyeHeight = 0.0f;
+  BaseObject_KHdl pendingCarryObject;
+  float carryBackTime = 0.0f, slideSteerTime = 0.0f, paddleTimer = 0.0f;
+};
+
+class CreaturesMove_G : public LodMove_K, public CreatureMoveVars_G {
  public:
   // The most passes the state machine makes in one frame.
   static constexpr int kMaxStatePasses = 9;
@@ -35,6 +163,97 @@ class CreaturesMove_G : public LodMove_K {
   CreaturesMove_G& operator=(const CreaturesMove_G&) = delete;
   void Init() override;
   void Reset() override;
+  bool MarkHandles() override;
+  void ActionOnActivate() override;
+  void ActionOnDeactivate() override {}
+  void Update(float dt) override;
+  using LodMove_K::Update;
+  // The collision pass's zone update.
+  void Update(SeadZone_K& zone, const Vec3f& pos, const Vec3f& newPos, const Vec3f& aim, float dt,
+              long piece) override;
+  void ResetPosAndRot(const Vec3f& pos, const Quat& rot) override;
+  void RestoreCollision(SeadZone_K& zone, long piece) override;
+  void UpdateShadow(SeadZone_K& zone, float dt, long piece) override;
+  long UpdateCollisionLineFlag(const ColLineResult_K& result, const Vec3f& pos, long piece) override;
+  long UpdateCollisionSphereFlag(const ColSphereResult_K& result, const Vec3f& pos) override;
+  float GetReflexLimitAngle() override { return reflexLimitAngle; }
+
+  // The mover's own virtual operations.
+  // Fills the frame's command: the computer's program of commands.
+  virtual void GetCurrentCommand(float dt, PCommand_K& command);
+  virtual float GetRunSpeed();
+  virtual float GetDashSpeed();
+  virtual void SetReflexLimitAngle(float a) { reflexLimitAngle = a; }
+
+  // The per-frame body of Update (not run while the game is paused).
+  void Update_Master(float dt);
+  // Called every frame by the creature manager, active or not.
+  void PermanentUpdate(float dt);
+  void ManageMaxSkelToDraw(float dt);
+  // The world position of the main player's viewport camera; zero without.
+  Vec3f GetCameraPosition();
+  void StartDebugJumpLength();
+
+  // Refreshes the cached agent and node pointers that are still null.
+  void UpdateFastPtrs();
+  bool GetIsPlayerFlag();
+  long GetPlayerId();
+  bool GetIsSkelFlag();
+  // A hook of the derived movers.
+  virtual void UnHideNeededMesh() {}
+
+  // Placement, in world coordinates. The flags: move the linked objects, one
+  // without effect, and teleport (the speed model then starts afresh).
+  void SetMyPos(const Vec3f& pos, bool moveLinked, bool unused, bool teleport);
+  void SetMyPosAndRot(const Vec3f& pos, const Quat& rot, bool moveLinked, bool unused, bool teleport);
+  void SetMyPositionToFaceNow(const Vec3f& target, bool moveLinked, bool unused);
+  // Also kept for the next collision pass.
+  void SetMyFuturePos(const Vec3f& pos, bool teleport);
+  void SetMyFuturePosAndRot(const Vec3f& pos, const Quat& rot, bool teleport);
+  void SetMyFuturePosAndRotToCheckPoint();
+  // The horizontal facing, normalised: false (with the unflattened front)
+  // when the creature faces straight up or down.
+  bool GetPersoHDir(Vec3f& out);
+
+  // Speeds and directions.
+  void SetTotalSpeed(const Vec3f& v);
+  void SetRunForce(const Vec3f& v);
+  void SetEffectiveSpeed(const Vec3f& v);
+  void SetVerySmoothEffectiveSpeed(const Vec3f& v);
+  void SetNormalizedTotalSpeed(const Vec3f& v) { normalizedTotalSpeed = v; }
+  void SetWatchTotalSpeed(const Vec3f& v);
+  void SetWalkDirection(const Vec3f& d);
+  void SetPositionToFace(const Vec3f& p);
+  void ClearPositionToFace() { faceTargetValid = 0; }
+
+  // Takes the creature out of the world's collision around a caller's own
+  // queries, and puts it back.
+  void CollisionOff();
+  void CollisionOn();
+
+  // Out of play for a cut-scene, and back (the arguments have no effect).
+  void StartMissionNonInteractiveState(bool, bool, bool, bool);
+  void StartMissionInteractiveState(bool);
+
+  void SetDead(bool dead);
+  void SetFireRunTime(float t);
+
+  // Steps of the update filled by their own subjects.
+  // The ground and moving-object probe: 0 when no ground is under the
+  // creature and its state does not run without.
+  virtual int UpdateMovingObjectParams(float dt);
+  virtual void ComputeRunForce(float dt, PCommand_K& command);
+  virtual void LimitTotalSpeed();
+  virtual void MoveNodeFromAnim(float dt);
+  virtual void Update_Rat(float dt, PCommand_K& command);
+  // Runs the program of commands: 1 when a command ran.
+  virtual int GetMachineCommand(float dt, PCommand_K& command);
+  void ReStartCommandStack();
+  void ResetCommandStack();
+  void StopSpeeded();
+  void StopFlashing();
+  void PlayDialog();
+  float GetDepthValue() const { return depthValue; }
 
   // Attaches the shared state table (once, from Init).
   void InitStateFuncs();
@@ -84,11 +303,38 @@ class CreaturesMove_G : public LodMove_K {
   float ropeGrabDelay = -1.0f;
   ObjPointJump_G* currentPointJump = nullptr;
   float pointJumpGrabDelay = -1.0f;
+  float ropeAbscissa = 0.0f;
+  float ropeHangOffset = 0.0f;
+  BaseObject_K* currentBumper = nullptr;
+  BaseObject_K* currentRaft = nullptr;
+
+  // The program of commands and the last derived pad command.
+  DynArray_K<PCom_K, 1, 0, 1, 4> commandStack;
+  int32_t commandIndex = 0;
+  int32_t lastRunCommand = -1;
+  Node_KHdl commandNode;
+  PCommand_K lastCommand;
+
 
  protected:
   // The defaults of the state machine's fields.
   void InitVariables();
   void ResetSupports();
+  // The world of the creature's node, null without.
+  World_K* NodeWorld() const;
+  // Puts the creature's collision back through a zone of its own.
+  void CollisionBack();
+  // Stops the burning effect and plays its end, for a player.
+  void StopBurning();
+  bool IsPlayerCreature();
+  bool IsOnBallOrRope() const;
+  void MoveLinkedObjects(bool moveLinked);
+  // Derives the frame's command from the last one and keeps it.
+  void TakeCommand(PCommand_K& command, float dt);
+  // A far creature animates in longer steps.
+  void SetAnimationInterval();
+  bool FallsIntoWater(const CreatureGameServices_G& game) const;
+  void UpdateSplashes(const CreatureGameServices_G& game);
 
  private:
   void ReleaseStateFuncs();

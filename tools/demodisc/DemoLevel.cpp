@@ -20,6 +20,7 @@
 #include "tools/demodisc/DemoFragments.h"
 #include "tools/demodisc/DemoHill.h"
 #include "tools/demodisc/DemoInput.h"
+#include "tools/demodisc/DemoCreatures.h"
 #include "tools/demodisc/DemoLedge.h"
 #include "tools/demodisc/DemoLights.h"
 #include "tools/demodisc/DemoMaterials.h"
@@ -180,6 +181,8 @@ void AddLevel(BigFileWriter& w) {
     if (i + 1 == n) DemoPaths::AddPaths(w, world, d.name, r);
     // The ledge on Box3 and the carriable crate, Box3's sons.
     if (std::string(d.name) == "Box3") DemoLedge::AddLedge(w, world, d.name, r);
+    // The creature standing south-east of Box1, its son.
+    if (std::string(d.name) == "Box1") DemoCreatures::AddCreatures(w, world, d.name, r);
     // The breakable vase.
     if (std::string(d.name) == "Start_Base") {
       const float at[3] = {d.x, d.y, d.z};

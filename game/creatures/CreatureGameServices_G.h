@@ -1,0 +1,48 @@
+#pragma once
+// What the creature mover asks of the game around it: the script manager's
+// pause, the level's freezing of the players' interactions, the particle
+// effects and agent sounds of the game's managers, what the creature's agent
+// knows of itself (player or not, its linked objects, checkpoint and
+// countdowns) and the main player's viewport. The game installs its answers
+// at start-up; until then the game never pauses, no creature is a player and
+// no effect plays.
+#include "engine/core/Math3D_K.h"
+
+class Agent_K;
+class Creatures_G;
+class Node_K;
+
+class CreatureGameServices_G {
+ public:
+  virtual ~CreatureGameServices_G() = default;
+
+  virtual bool IsPaused() const { return false; }
+  // The level agent holds the players' interactions (a cut-scene plays).
+  virtual bool ArePlayerInteractionsFrozen() const { return false; }
+  // A particle effect by name on a node, following a bone of the agent's
+  // skeleton (-1: the node itself), at `at` when given; a running one is
+  // restarted only when `restart` is set.
+  virtual void PlayParticle(const char*, Node_K&, Agent_K*, long, bool, const Vec3f*) const {}
+  virtual void StopParticle(const char*, Node_K&) const {}
+  // Moves the sound emitters attached to the agent.
+  virtual void UpdateAgentSounds(Agent_K&) const {}
+
+  // The creature agent.
+  virtual Creatures_G* GetCreature(Agent_K&) const { return nullptr; }
+  virtual bool IsPlayer(Agent_K&) const { return false; }
+  virtual bool IsIAControlled(Agent_K&) const { return false; }
+  // The player index, -1 for a non-player.
+  virtual long GetPlayerIndex(Agent_K&) const { return -1; }
+  virtual void UpdateLinkedObjects(Agent_K&) const {}
+  // The checkpoint the player returns to; false when it has none.
+  virtual bool GetCheckPoint(Agent_K&, Vec3f&, Quat&) const { return false; }
+  // Decreases the agent's three countdown timers.
+  virtual void CountDownTimers(Agent_K&, float) const {}
+
+  // The viewport of the main player (player 0), -1 without one.
+  virtual long GetMainPlayerViewport() const { return -1; }
+
+  static const CreatureGameServices_G& Get();
+  // Null puts the empty answers back.
+  static void Install(const CreatureGameServices_G* services);
+};

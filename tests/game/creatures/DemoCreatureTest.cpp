@@ -1,0 +1,113 @@
+// The demo disc's creature played in-process: CREATURE01, standing on the
+// ground slab, given a test agent and the game's creature mover made by
+// name, runs 60 frames of the program's main loop. Its first pass leaves
+// INVALIDSTATE for INIT, where it stays (INIT does nothing yet); hidden, it
+// holds no speed; the frame's events are cleared but the lasting ones.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "engine/core/ClassManager_K.h"
+#include "engine/program/Console_K.h"
+#include "engine/program/GameManager_K.h"
+#include "engine/program/Globals.h"
+#include "engine/program/Program_K.h"
+#include "engine/scene/World_K.h"
+#include "game/creatures/CreaturesMove_G.h"
+#include "tests/support/CreatureMoverKit.h"
+#include "tests/support/ProgramFixture.h"
+#include "tests/support/TempDisc.h"
+#include "tools/demodisc/DemoCreatures.h"
+#include "tools/demodisc/DemoLevel.h"
+
+namespace democreaturetest {
+
+namespace {
+
+const std::string kUserTsc = std::string(KALVU_TEST_DATA) + "/../../demo/disc/USER.TSC";
+
+class DemoCreatureTest : public ProgramFixture {
+ protected:
+  void SetUp() override {
+    ProgramFixture::SetUp();
+    std::string error;
+    ASSERT_TRUE(DemoLevel::WriteDisc(disc.Root(), kUserTsc, error)) << error;
+    Start();
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(gData.Cons->InterpCommand("BSource User.tsc"));
+    for (int f = 0; f < 300 && !Shown(); ++f) _CoreMainLoop();
+    const std::string said = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(Shown()) << said;
+    game = gData.GameMgr->GetGame(0);
+    RegisterCreatureMoverKit(*gData.ClassMgr);
+  }
+  static bool Shown() {
+    return gData.GameMgr && gData.GameMgr->GetGameCount() > 0 && gData.GameMgr->GetGame(0)->IsActive();
+  }
+
+  TempDisc disc;
+  Game_K* game = nullptr;
+};
+
+TEST_F(DemoCreatureTest, TheCreatureEntersInitAndStaysThereStandingOnTheSlab) {
+  Node_K* node = game->GetWorldPtr()->GetNodeByName(Name_K(DemoCreatures::kCreature)).GetPtr();
+  ASSERT_NE(node, nullptr);
+  const Vec3f at = node->GetWorldTranslation();
+  EXPECT_EQ(at, Vec3f(DemoCreatures::kCreatureAt[0], DemoCreatures::kCreatureAt[1], DemoCreatures::kCreatureAt[2]));
+  ASSERT_TRUE(game->CreateAgentForNode(node, Name_K("CreatureToy_G")));
+  auto* agent = dynamic_cast<CreatureToy_G*>(node->GetAgent().GetPtr());
+  ASSERT_NE(agent, nullptr);
+  auto* m = dynamic_cast<CreaturesMove_G*>(gData.ClassMgr->GetPtr(gData.ClassMgr->NewObject("CreaturesMove_G")));
+  ASSERT_NE(m, nullptr);
+  Node_KHdl h = node->GetNodeHdl();
+  m->SetNodeObject(h, 0);
+  agent->Adopt(m);
+  // Registered with the game once it has its mover, which it declares: the
+  // game's mover loop moves and collides it, and it goes with the game.
+  Game_KHdl self(game->GetHandle());
+  agent->RegisterWithGame(self);
+  // Kept running out of the camera's sight: the engine's clipper would
+  // suspend it, the creature manager that decides for creatures not running
+  // here.
+  agent->classFlags |= 0x20000;
+  m->Activate();
+
+  for (int f = 0; f < 60; ++f) _CoreMainLoop();
+  EXPECT_EQ(m->agentPtr, agent);
+  EXPECT_EQ(m->currentState, INIT);
+  EXPECT_EQ(m->lastRunState, INIT) << "INVALIDSTATE was left in the first pass";
+  EXPECT_EQ(m->previousState, INVALIDSTATE);
+  EXPECT_GT(m->timeInState, 0.0f) << "60 frames in INIT";
+  EXPECT_EQ(m->timeSinceState[INIT], 0.0f);
+  EXPECT_EQ(m->framePos, at);
+  EXPECT_EQ(node->GetWorldTranslation(), at) << "it stands where the disc put it";
+  std::printf("%s: %s\n", DemoCreatures::kCreature, g_StateInfos[m->currentState].name);
+
+  // The main player's camera, through the creature's game.
+  RecordingGameServices_G answers;
+  answers.mainViewport = 0;
+  const Node_K* camera = game->GetCameraNode(0).GetPtr();
+  ASSERT_NE(camera, nullptr);
+  EXPECT_EQ(m->GetCameraPosition(), camera->GetWorldTranslation());
+  answers.mainViewport = 4;
+  EXPECT_EQ(m->GetCameraPosition(), VEC3F_NULL) << "a viewport beyond the game's list";
+  answers.mainViewport = -1;
+  EXPECT_EQ(m->GetCameraPosition(), VEC3F_NULL) << "no main player";
+
+  m->eventFlags = ~0ull;
+  m->SetTotalSpeed(Vec3f(1, 0, 1));
+  _CoreMainLoop();
+  EXPECT_EQ(m->eventFlags, 0x59E21ull | (static_cast<uint64_t>(~0xA0u) << 32));
+
+  node->Hide(false);
+  m->SetTotalSpeed(Vec3f(1, 0, 1));
+  const float t = m->timeInState;
+  _CoreMainLoop();
+  EXPECT_EQ(m->GetSpeed(), VEC3F_NULL) << "no speed while hidden";
+  EXPECT_EQ(m->timeInState, t) << "no state ran";
+}
+
+}  // namespace
+
+}  // namespace democreaturetest
