@@ -819,6 +819,15 @@ void Node_K::MarkOwnLinks() {
     if (f) f->MarkHandles();
 }
 
+// The node's own data is built from its object. The links of the tree are
+// the trees' own check (CheckTree): parent and son links point both ways.
+void Node_K::VisitLinks(LinkVisitor_K& visitor) {
+  if (object_ && !visitor.Follow(object_->GetHandle())) {
+    object_ = nullptr;
+    objectHdl_.SetNull();
+  }
+}
+
 bool Node_K::MarkHandles() {
   if (!ResourceObject_K::MarkHandles()) return false;
   MarkOwnLinks();
