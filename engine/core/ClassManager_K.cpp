@@ -776,21 +776,18 @@ void ClassManager_K::RefuseLinkLoops(const DynArray_K<BaseObject_KHdl, 32, 1, 1,
       }
   }
   LinkCutter_K cutter;
-  for (long i = 0; i < count; ++i) {
-    if (cause[i] < 0) continue;
-    BaseObject_K* obj = HandleRecDA[i].ObjPtr;
-    if (!obj) continue;
-    const BaseObject_K* by = HandleRecDA[cause[i]].ObjPtr;
-    const char* fileText = file && *file ? file : "no file";
-    if (loop[i])
-      ConsoleSink_K::PrintErrorString(0, "%s 0x%08X (%s): its links lead back to it through %s 0x%08X; it is refused",
+  // The records that close a loop first, then those that follow them.
+  const char* fileText = file && *file ? file : "no file";
+  for (const bool closers : {true, false})
+    for (long i = 0; i < count; ++i) {
+      const BaseObject_K* obj = HandleRecDA[i].ObjPtr;
+      if (cause[i] < 0 || (loop[i] != 0) != closers || !obj) continue;
+      const BaseObject_K* by = HandleRecDA[cause[i]].ObjPtr;
+      ConsoleSink_K::PrintErrorString(0, closers ? "%s 0x%08X (%s): its links lead back to it through %s 0x%08X; it is refused"
+                                                 : "%s 0x%08X (%s): it follows the refused %s 0x%08X; it is refused",
                                       GetClassText(obj->GetHandle()), obj->GetName().id, fileText,
                                       by ? GetClassText(by->GetHandle()) : "?", by ? by->GetName().id : 0u);
-    else
-      ConsoleSink_K::PrintErrorString(0, "%s 0x%08X (%s): it follows the refused %s 0x%08X; it is refused",
-                                      GetClassText(obj->GetHandle()), obj->GetName().id, fileText,
-                                      by ? GetClassText(by->GetHandle()) : "?", by ? by->GetName().id : 0u);
-  }
+    }
   // Names go once every report is out, so that each names what it follows.
   for (long i = 0; i < count; ++i) {
     if (cause[i] < 0 || !HandleRecDA[i].ObjPtr) continue;

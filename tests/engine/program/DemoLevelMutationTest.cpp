@@ -116,6 +116,7 @@ struct Disc {
   // The link words of a node record: 0 parent, 1 head son, 2 previous, 3 next.
   void LinkLevelNode(const char* node, int link, const char* to) { Link(level, node, link, to); }
   void LinkSubNode(const char* node, int link, const char* to) { Link(sub, node, link, to); }
+  void LinkCutSceneNode(const char* node, int link, const char* to) { Link(rtc, node, link, to); }
   static void Link(Bytes& file, const char* node, int link, const char* to) {
     const auto records = Records(file);
     const auto it = records.find(Id(node));
@@ -207,6 +208,10 @@ const Mutation kMutations[] = {
      "is not a length"},
     {"CutSceneNodeOfARefusedWorld", [](Disc& d) { d.LinkLevelNode("Start_Base", kParent, "Start_Base"); },
      Outcome::Refused, "the World_K is refused"},
+    {"CutSceneNodeIsItsOwnSon", [](Disc& d) { d.LinkCutSceneNode(DemoRtc::kActorNode, kHeadSon, DemoRtc::kActorNode); },
+     Outcome::Clean, ""},
+    {"CutSceneNodeIsItsOwnParent",
+     [](Disc& d) { d.LinkCutSceneNode(DemoRtc::kCameraNode, kParent, DemoRtc::kCameraNode); }, Outcome::Clean, ""},
     {"SubLevelRootIsItsOwnBrother",
      [](Disc& d) {
        d.userTsc += kLoadSubLevel;
