@@ -54,6 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   gData.Cons->InterpCommand("LoadSubLevel DEMO DEMOSUB 1");
   fuzz::RunFrames(30);
   fuzz::WriteDiscFile(kFiles[f], reinterpret_cast<const uint8_t*>(original.data()), original.size());
+  // The libraries let go of what the script gave them, so that the next
+  // input's records load instead of being skipped as loaded already.
+  gData.Cons->InterpCommand("RemoveObjectLib PLAYERS");
+  gData.Cons->InterpCommand("RemoveMaterialLib DEMO");
+  gData.Cons->InterpCommand("RemoveFOnt DEMO");
   fuzz::Reset();
   // The back end keeps what it was given: each input starts afresh.
   if (host::gfx::Device* device = host::gfx::Current())
