@@ -1,22 +1,14 @@
 // kalvu: the game on the engine, with our host layer standing in for the console.
-#include <signal.h>
-
 #include "engine/program/Program_K.h"
 #include "game/core/GameProgram_G.h"
+#include "host/os/Os.h"
 
 namespace {
 
 // The button signals are held from before the libraries' and the sanitizers'
 // start-up, which take a while: a press that comes meanwhile waits for the
 // handler (installed before anything loads) instead of ending the process.
-void HoldButtonSignalsFromTheStart(int, char**, char**) {
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGTERM);
-  sigaddset(&set, SIGINT);
-  sigaddset(&set, SIGHUP);
-  sigprocmask(SIG_BLOCK, &set, nullptr);
-}
+void HoldButtonSignalsFromTheStart(int, char**, char**) { host::os::HoldButtonSignals(); }
 
 }  // namespace
 
