@@ -101,7 +101,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const fs::path disc(argv[1]), corpus(argv[2]);
-  for (const char* d : {"bigfile", "handlestream", "consoleinterp", "userdefine", "pack"}) fs::create_directories(corpus / d);
+  for (const char* d : {"bigfile", "handlestream", "consoleinterp", "userdefine", "pack", "program"})
+    fs::create_directories(corpus / d);
   bool ok = true;
   int bigFiles = 0;
   for (const auto& e : fs::recursive_directory_iterator(disc)) {
@@ -120,6 +121,14 @@ int main(int argc, char** argv) {
     if (ext != ".DRV") continue;
     ++bigFiles;
     ok &= WriteFile(corpus / "bigfile" / name, bytes);
+    // The whole program's target takes the file's number, then the file.
+    const char* const discFiles[] = {"DEMO.DRV", "DEMOSUB.DRV", "INTRO.DRV"};
+    for (unsigned char f = 0; f < 3; ++f)
+      if (name == discFiles[f]) {
+        Bytes seed{f};
+        seed.insert(seed.end(), bytes.begin(), bytes.end());
+        ok &= WriteFile(corpus / "program" / name, seed);
+      }
     BigFileWriter packed;
     StrFileWriter stream;
     for (const Record& r : Records(bytes)) {

@@ -1,5 +1,6 @@
 #include "engine/animation/KeyframerMessage_K.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "engine/core/ClassManager_K.h"
@@ -43,6 +44,11 @@ bool KeyframerMessage_K::Load(void** cursor, const char* owner) {
         break;
       }
       std::memcpy(&key.time, &time, 4);
+      // A key that no stretch of time can hold (a time of NaN or infinity).
+      if (!std::isfinite(key.time)) {
+        what = "a key time is not a finite number";
+        break;
+      }
       if (!in.Fits(count, kMessageBytes, DynArray_K<Message_K, 4, 1, 1, 4>::kMaxSize)) {
         what = "more messages than the record holds";
         break;
@@ -136,10 +142,18 @@ bool KeyframerMessage_K::Range(long begin, long end, float t0, float t1, float l
 void KeyframerMessage_K::Gather(long begin, long end, float t0, float t1, float length, RegMessage_K* out,
                                 long& count, long filter, long capacity, long& dropped) const {
   if (t1 < t0) {
-    Gather(begin, end, t0, length, length, out, count, filter, capacity, dropped);
-    Gather(begin, end, 0.0f, t1, length, out, count, filter, capacity, dropped);
+    // The two halves of a wrapped stretch are gathered as they stand: neither
+    // wraps again, whatever the length (a length below the start holds none).
+    GatherStretch(begin, end, t0, length, length, out, count, filter, capacity, dropped);
+    GatherStretch(begin, end, 0.0f, t1, length, out, count, filter, capacity, dropped);
     return;
   }
+  GatherStretch(begin, end, t0, t1, length, out, count, filter, capacity, dropped);
+}
+
+void KeyframerMessage_K::GatherStretch(long begin, long end, float t0, float t1, float length, RegMessage_K* out,
+                                       long& count, long filter, long capacity, long& dropped) const {
+  if (t1 < t0) return;
   long first = 0, last = 0;
   if (!Range(begin, end, t0, t1, length, first, last)) return;
   for (long k = first; k <= last; ++k) {

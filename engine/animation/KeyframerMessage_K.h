@@ -79,6 +79,9 @@ class KeyframerMessage_K : public Keyframer_K<KeyMessage_K, 32, 1, 1> {
  private:
   void Gather(long begin, long end, float t0, float t1, float length, RegMessage_K* out, long& count, long filter,
               long capacity, long& dropped) const;
+  // One stretch that does not wrap; nothing when t1 lies below t0.
+  void GatherStretch(long begin, long end, float t0, float t1, float length, RegMessage_K* out, long& count,
+                     long filter, long capacity, long& dropped) const;
   // The keys of begin .. end - 1 that the stretch takes, as [first, last].
   bool Range(long begin, long end, float t0, float t1, float length, long& first, long& last) const;
 };

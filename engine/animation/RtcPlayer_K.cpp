@@ -220,8 +220,10 @@ void RtcPlayer_K::Update(float dt) {
   const Rtc_K* r = rtc_.GetPtr();
   if (!r) return;
   LoadDlg(rtc_, agent_, step, false);
+  // A section of no length with a count of 0 is played 65,537 times in one
+  // step: the power button ends the passes.
   if (r->GetMessages().GetNbKeys())
-    while (LoopPass()) {
+    while (LoopPass() && !StopRequested()) {
     }
   bool ended = false;
   if (curTime_ > duration_) {

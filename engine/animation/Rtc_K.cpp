@@ -1,5 +1,6 @@
 #include "engine/animation/Rtc_K.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "engine/animation/KeyStream_K.h"
@@ -65,6 +66,11 @@ bool Rtc_K::LoadRecord(void** cursor, const char* me) {
     return false;
   }
   std::memcpy(&duration_, &word, 4);
+  // The player's clock runs up to the duration and its tracks wrap at it.
+  if (!std::isfinite(duration_) || duration_ <= 0.0f) {
+    ConsoleSink_K::PrintErrorString(0, "%s: a duration of %g s is not a length", me, static_cast<double>(duration_));
+    return false;
+  }
   // Each array: a count checked against the bytes left, then its records.
   const auto count = [&](uint32_t& n, unsigned long record, const char* what) {
     if (!in.U32(n)) {

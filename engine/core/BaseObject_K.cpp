@@ -30,6 +30,8 @@ void BaseObject_K::Clean() {}
 
 bool BaseObject_K::MarkHandles() { return gCore->ClassMgr && gCore->ClassMgr->MarkHandle(Handle); }
 
+void BaseObject_K::VisitLinks(LinkVisitor_K&) {}
+
 void BaseObject_K::SetName(const Name_K& name, bool renameRecord) {
   Name = name;
   if (renameRecord && gCore->ClassMgr) gCore->ClassMgr->ChangeHandleName(Handle, name);

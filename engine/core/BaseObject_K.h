@@ -12,6 +12,24 @@
 
 class ABC_Agent;
 
+// Visits the links that a loaded record follows when it is completed, cloned
+// or drawn. Loading visits them once, before anything walks them, to refuse
+// the records whose links lead back to themselves.
+class LinkVisitor_K {
+ public:
+  // One followed link (never null); false asks its owner to cut it.
+  virtual bool Follow(const BaseObject_KHdl& target) = 0;
+
+  // Visits a handle slot, nulling it when the visitor cuts it.
+  template <class H>
+  void Visit(H& slot) {
+    if (!slot.IsNull() && !Follow(slot)) slot.SetNull();
+  }
+
+ protected:
+  ~LinkVisitor_K() = default;
+};
+
 class BaseObject_K : public MemObject_K {
  public:
   BaseObject_K() = default;
@@ -30,6 +48,8 @@ class BaseObject_K : public MemObject_K {
   virtual void Clean();
   // Marks the object and, when its mark is new, what it holds; true when new.
   virtual bool MarkHandles();
+  // Hands every link the object follows to the visitor; none by default.
+  virtual void VisitLinks(LinkVisitor_K& visitor);
 
   void SetHandle(uint32_t index, uint8_t key) { Handle = BaseObject_KHdl(index, key); }
   BaseObject_KHdl& GetHandle() { return Handle; }

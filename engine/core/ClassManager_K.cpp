@@ -86,6 +86,7 @@ void ClassManager_K::RegisterClass(const char* name, const char* parent, ClassFa
   desc.name = Name_K(name);
   desc.parent = Name_K(parent);
   desc.factory = factory;
+  std::snprintf(desc.text, sizeof desc.text, "%s", name ? name : "");
   // A name already registered keeps its first descriptor, so only a new
   // name can close a loop.
   if (desc.name.id != 0 && GetClassIndex(desc.name) < 0 && WouldLoop(desc.name, desc.parent)) {
@@ -671,4 +672,126 @@ bool ClassManager_K::RunCompletionPass(const DynArray_K<BaseObject_KHdl, 32, 1, 
     budget -= GetAbsoluteTime() - t0;
   }
   return true;
+}
+
+const char* ClassManager_K::GetClassText(const BaseObject_KHdl& h) const {
+  const HandleRec_K* rec = GetRec(h);
+  if (!rec || rec->classIndex < 0 || rec->classIndex >= classes_.GetSize()) return "?";
+  const ClassDesc_K& d = classes_[rec->classIndex];
+  return d.text[0] ? d.text : (d.cloneOf >= 0 && d.cloneOf < classes_.GetSize() ? classes_[d.cloneOf].text : "?");
+}
+
+namespace {
+
+// The followed links of one object, by handle index.
+class LinkList_K final : public LinkVisitor_K {
+ public:
+  struct Edge {
+    uint32_t from, to;
+  };
+  LinkList_K(ClassManager_K& cm, DynArray_K<Edge, 256, 0, 0, 4>& edges) : cm_(cm), edges_(edges) {}
+  void Of(uint32_t from, BaseObject_K* obj) {
+    from_ = from;
+    if (obj) obj->VisitLinks(*this);
+  }
+  bool Follow(const BaseObject_KHdl& target) override {
+    if (cm_.GetPtr(target)) edges_.Add({from_, target.ID()});
+    return true;
+  }
+
+ private:
+  ClassManager_K& cm_;
+  DynArray_K<Edge, 256, 0, 0, 4>& edges_;
+  uint32_t from_ = 0;
+};
+
+// Cuts every followed link of a refused object.
+class LinkCutter_K final : public LinkVisitor_K {
+ public:
+  bool Follow(const BaseObject_KHdl&) override { return false; }
+};
+
+}  // namespace
+
+void ClassManager_K::RefuseLinkLoops(const DynArray_K<BaseObject_KHdl, 32, 1, 1, 4>& loaded, const char* file) {
+  const long count = static_cast<long>(recCount_);
+  // Per record: 0 not met, 1 on the walk's path, 2 done; the refused ones and
+  // what made each refused (the record it follows, itself for a loop).
+  enum : uint8_t { NEW, ON_PATH, DONE };
+  DynArray_K<uint8_t, 256, 0, 0, 4> state;
+  DynArray_K<int32_t, 256, 0, 0, 4> cause;
+  if (!state.SetSize(count, false) || !cause.SetSize(count, false)) return;
+  for (long i = 0; i < count; ++i) {
+    state[i] = NEW;
+    cause[i] = -1;
+  }
+  using Edge = LinkList_K::Edge;
+  DynArray_K<Edge, 256, 0, 0, 4> edges;
+  LinkList_K list(*this, edges);
+  struct Step {
+    uint32_t node;
+    long next, end;  // the node's edges still to follow
+  };
+  DynArray_K<Step, 64, 0, 0, 4> path;
+  bool any = false;
+  // A walk without recursion, so that a long chain of links costs no stack.
+  for (long l = 0; l < loaded.GetSize(); ++l) {
+    if (!GetPtr(loaded[l]) || state[loaded[l].ID()] != NEW) continue;
+    const auto enter = [&](uint32_t n) {
+      state[n] = ON_PATH;
+      const long first = edges.GetSize();
+      list.Of(n, HandleRecDA[n].ObjPtr);
+      path.Add({n, first, edges.GetSize()});
+    };
+    enter(loaded[l].ID());
+    while (path.GetSize()) {
+      Step& top = path[path.GetSize() - 1];
+      if (top.next == top.end) {
+        state[top.node] = DONE;
+        path.Remove(path.GetSize() - 1);
+        continue;
+      }
+      const Edge e = edges[top.next++];
+      if (state[e.to] == ON_PATH) {
+        // This link closes a loop: its owner breaks the rule.
+        if (cause[e.from] < 0) cause[e.from] = static_cast<int32_t>(e.to);
+        any = true;
+      } else if (state[e.to] == NEW) {
+        enter(e.to);
+      }
+    }
+  }
+  if (!any) return;
+  // What follows a refused record is refused too, up to the first record
+  // nothing refused reaches.
+  DynArray_K<uint8_t, 256, 0, 0, 4> loop;
+  if (!loop.SetSize(count, false)) return;
+  for (long i = 0; i < count; ++i) loop[i] = cause[i] >= 0;
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (long i = 0; i < edges.GetSize(); ++i)
+      if (cause[edges[i].to] >= 0 && cause[edges[i].from] < 0) {
+        cause[edges[i].from] = static_cast<int32_t>(edges[i].to);
+        grew = true;
+      }
+  }
+  LinkCutter_K cutter;
+  // The records that close a loop first, then those that follow them.
+  const char* fileText = file && *file ? file : "no file";
+  for (const bool closers : {true, false})
+    for (long i = 0; i < count; ++i) {
+      const BaseObject_K* obj = HandleRecDA[i].ObjPtr;
+      if (cause[i] < 0 || (loop[i] != 0) != closers || !obj) continue;
+      const BaseObject_K* by = HandleRecDA[cause[i]].ObjPtr;
+      ConsoleSink_K::PrintErrorString(0, closers ? "%s 0x%08X (%s): its links lead back to it through %s 0x%08X; it is refused"
+                                                 : "%s 0x%08X (%s): it follows the refused %s 0x%08X; it is refused",
+                                      GetClassText(obj->GetHandle()), obj->GetName().id, fileText,
+                                      by ? GetClassText(by->GetHandle()) : "?", by ? by->GetName().id : 0u);
+    }
+  // Names go once every report is out, so that each names what it follows.
+  for (long i = 0; i < count; ++i) {
+    if (cause[i] < 0 || !HandleRecDA[i].ObjPtr) continue;
+    HandleRecDA[i].ObjPtr->VisitLinks(cutter);
+    WithdrawName(HandleRecDA[i].ObjPtr->GetHandle());
+  }
 }

@@ -29,6 +29,8 @@ struct ClassDesc_K {
 
   Name_K name;
   Name_K parent;
+  // The name as registered, for reports (cut to fit).
+  char text[32] = {};
   ClassFactory_K factory = nullptr;
   uint8_t typeFlags = 0;
   uint8_t counter = 0;
@@ -140,6 +142,15 @@ class ClassManager_K : public HandleManager_K {
   bool RunCompletionPass(const DynArray_K<BaseObject_KHdl, 32, 1, 1, 4>& objects, int32_t& index,
                          CompletionPass_K pass, float dt);
   bool LoadResource(BigFileRsc_K& rsc);
+  // Run once the links of a file's records are resolved and before anything
+  // walks them: the links the records follow (VisitLinks) must not lead back
+  // to where they start. A record whose link closes a loop is refused, and
+  // with it every record whose followed links reach it: each is reported
+  // with the file, its class and its name, its followed links are cut and
+  // its name withdrawn, so that nothing finds it afterwards. The rest loads.
+  void RefuseLinkLoops(const DynArray_K<BaseObject_KHdl, 32, 1, 1, 4>& loaded, const char* file);
+  // The registered name of an object's class ("?" when unknown).
+  const char* GetClassText(const BaseObject_KHdl& h) const;
   bool LoadResourceLink(BigFileRsc_K& rsc);
   // False when the data could not be loaded (broken packed data).
   bool LoadResourceData(BigFileRsc_K& rsc);

@@ -1,5 +1,7 @@
 #include "engine/core/CoreGlobals_K.h"
 
+#include "host/os/Os.h"
+
 namespace {
 // Its address is a constant, so gCore is set before any code runs.
 CoreGlobals_K ownRecord;
@@ -9,6 +11,8 @@ CoreGlobals_K* gCore = &ownRecord;
 
 bool ResetPressed = false;
 bool WiiShutDownPressed = false;
+
+bool StopRequested() { return WiiShutDownPressed || host::os::PowerSignalPending(); }
 bool WiiReturnMenuPressed = false;
 
 void CoreGlobals_K::ResetCore() {

@@ -100,6 +100,9 @@ class CoreGlobals_K {
 // The system-event flags that the button callbacks set; a wait for the disc
 // ends when one is pending.
 extern bool ResetPressed, WiiShutDownPressed, WiiReturnMenuPressed;
+// True once the power button is pressed, or its signal has come and waits for
+// the frame's poll: a loop over loaded data that may run long ends then.
+bool StopRequested();
 
 // The record in use: the core's own until the program's record is built (and
 // in programs made of the lower folders alone), the program's after.

@@ -221,6 +221,18 @@ bool HandleManager_K::ChangeHandleName(const BaseObject_KHdl& h, const Name_K& n
   return true;
 }
 
+void HandleManager_K::WithdrawName(const BaseObject_KHdl& h) {
+  if (!IsValid(h)) return;
+  const long index = static_cast<long>(h.ID());
+  HandleRec_K& rec = HandleRecDA[index];
+  if (rec.Flag & HandleRec_K::RSC) {
+    LeaveResourceName(index);
+    rec.Flag &= static_cast<uint8_t>(~HandleRec_K::RSC);
+  }
+  rec.Name = Name_K();
+  if (rec.ObjPtr) rec.ObjPtr->SetName(Name_K(), false);
+}
+
 long HandleManager_K::IsResourceRef(const Name_K& name) const { return TableFind(rscNames_, name.id); }
 
 bool HandleManager_K::MarkHandle(const BaseObject_KHdl& h) {

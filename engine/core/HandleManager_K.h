@@ -61,6 +61,9 @@ class HandleManager_K : public MemObject_K {
   virtual void InvalidClassSize(long classIndex);
   virtual void RemoveResource(const BaseObject_KHdl& h);
   virtual bool ChangeHandleName(const BaseObject_KHdl& h, const Name_K& name);
+  // Takes a refused object's name away (its record's and its own), so that
+  // no search by name finds it; the object lives on until collected.
+  void WithdrawName(const BaseObject_KHdl& h);
   virtual void DeleteHandle(const BaseObject_KHdl& h);
   virtual const char* GetNameStrFromId(const Name_K& name);
 

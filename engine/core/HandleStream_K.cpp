@@ -494,6 +494,8 @@ void HandleStream_K::Update(float dt) {
     case AFTER_END_LOAD:
     case LOAD_DONE:
       if (Pass(dt)) {
+        // Every link is resolved now, and nothing has walked them yet.
+        if (state_ == END_LOAD && gCore->ClassMgr) gCore->ClassMgr->RefuseLinkLoops(created_, "handle stream");
         state_ = state_ + 1;
         passIndex_ = static_cast<int32_t>(created_.GetSize());
       }

@@ -367,6 +367,8 @@ void StreamFile_K::Update(float dt) {
     case AFTER_END_LOAD:
     case LOAD_DONE:
       if (Pass(dt)) {
+        // Every link is resolved now, and nothing has walked them yet.
+        if (step_ == END_LOAD && gCore->ClassMgr) gCore->ClassMgr->RefuseLinkLoops(loaded_, name_.Get());
         step_ = step_ + 1;
         passIndex_ = static_cast<int32_t>(loaded_.GetSize());
       }

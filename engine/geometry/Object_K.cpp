@@ -84,6 +84,9 @@ void Object_K::LoadLinks(void** cursor) {
   type_ = in.U16();
 }
 
+// BuildNonShared clones the template onto each node.
+void Object_K::VisitLinks(LinkVisitor_K& visitor) { visitor.Visit(template_); }
+
 bool Object_K::MarkHandles() {
   if (!ResourceObject_K::MarkHandles()) return false;
   if (ObjectDatas_K* t = template_.GetPtr()) t->MarkHandles();

@@ -98,6 +98,7 @@ class Object_K : public ResourceObject_K {
   void LoadLinks(void** cursor) override;
   void Clean() override;
   bool MarkHandles() override;
+  void VisitLinks(LinkVisitor_K& visitor) override;
 
   virtual void Draw(DrawInfo_K& info, ObjectDatas_K* datas);
   virtual void DrawReceiveShadow(DrawInfo_K& info, ObjectDatas_K* datas, long mode);

@@ -526,6 +526,13 @@ void Skel_K::RegisterAndRemap() {
 // ---------------------------------------------------------------------------
 // Collection and copies.
 
+// A copy clones its pieces' data and its materials.
+void Skel_K::VisitLinks(LinkVisitor_K& visitor) {
+  ObjectDatas_K::VisitLinks(visitor);
+  for (long i = 0; i < subObjects_.GetSize(); ++i) visitor.Visit(subObjects_[i]);
+  for (long i = 0; i < materials_.GetSize(); ++i) visitor.Visit(materials_[i]);
+}
+
 bool Skel_K::MarkHandles() {
   if (!ObjectDatas_K::MarkHandles()) return false;
   if (root_) root_->MarkHandles();

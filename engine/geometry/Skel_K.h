@@ -97,6 +97,7 @@ class Skel_K : public ObjectDatas_K {
   // Resolves the links, then registers with the animation manager.
   void EndLoad() override;
   bool MarkHandles() override;
+  void VisitLinks(LinkVisitor_K& visitor) override;
   // A new skeleton of the same class and name with its own bones, volumes,
   // sub-object data and materials, registered under the same name.
   void Clone(ObjectDatas_KHdl& target, const Object_KHdl& object) override;

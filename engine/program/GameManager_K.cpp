@@ -353,6 +353,7 @@ bool SetGameCommon(bool mono) {
   if (!c.IsParamFloat(2)) return Refuse("NbPlayers must be a number");
   const World_KHdl world = FindWorld(1);
   if (world.IsNull()) return Refuse("no world of that name is loaded");
+  if (world.GetPtr()->IsRefused()) return Refuse("the world was refused at loading (its nodes do not form trees)");
   const long players = IntParam(2);
   if (players < 1 || players > Game_K::kMaxPlayers) return Refuse("NbPlayers must be 1 to 4");
   const Name_K cameraClass(c.GetNbParam() == 4 ? c.GetParamStr(3) : "CameraAgent_K");

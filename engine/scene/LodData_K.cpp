@@ -125,6 +125,13 @@ void LodData_K::EndLoad() {
   if (!further_.IsNull()) cm->UpdateLink(further_);
 }
 
+// A copy clones every level's data.
+void LodData_K::VisitLinks(LinkVisitor_K& visitor) {
+  ObjectDatas_K::VisitLinks(visitor);
+  for (long i = 0; i < levels_.GetSize(); ++i) visitor.Visit(levels_[i]);
+  visitor.Visit(further_);
+}
+
 bool LodData_K::MarkHandles() {
   if (!ObjectDatas_K::MarkHandles()) return false;
   for (long i = 0; i < levels_.GetSize(); ++i)

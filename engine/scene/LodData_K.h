@@ -30,6 +30,7 @@ class LodData_K : public ObjectDatas_K {
   void Load(void** cursor) override;
   void EndLoad() override;
   bool MarkHandles() override;
+  void VisitLinks(LinkVisitor_K& visitor) override;
   void Clone(ObjectDatas_KHdl& target, const Object_KHdl& object) override;
   void Draw(DrawInfo_K&) override {}
   void SetDfltColor(const Color& c) override;

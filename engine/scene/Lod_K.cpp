@@ -198,6 +198,13 @@ void Lod_K::EndLoad() {
   if (!resourceLink_.IsNull()) cm->UpdateLink(resourceLink_);
 }
 
+// Drawing and collision go down into the levels. The further link is a key
+// (the player's names it the level of detail itself), never walked.
+void Lod_K::VisitLinks(LinkVisitor_K& visitor) {
+  Object_K::VisitLinks(visitor);
+  for (long i = 0; i < levels_.GetSize(); ++i) visitor.Visit(levels_[i]);
+}
+
 bool Lod_K::MarkHandles() {
   if (!Object_K::MarkHandles()) return false;
   for (long i = 0; i < levels_.GetSize(); ++i)

@@ -40,6 +40,7 @@ class Lod_K : public Object_K {
   void EndLoad() override;
   void Clean() override;
   bool MarkHandles() override;
+  void VisitLinks(LinkVisitor_K& visitor) override;
   void Draw(DrawInfo_K& info, ObjectDatas_K* datas) override;
 
   long GetCollisionLines(Node_K* node, ObjectDatas_K* datas, const Segment_K& segment, ColLineResult_K& result,

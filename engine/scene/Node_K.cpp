@@ -409,12 +409,10 @@ bool Node_K::CheckTree(Node_K* top, bool withBrothers, BitArray_K& seen, TreeFau
 
 void Node_K::ReportTreeFault(const char* ownerClass, const BaseObject_K* owner, const TreeFault_K& fault) {
   const char* file = gCore->ClassMgr ? gCore->ClassMgr->passFileName : "";
-  // The debug names share one buffer: the owner's is copied first.
-  char name[32];
-  std::snprintf(name, sizeof name, "%s", owner ? owner->GetDebugName() : "?");
-  std::fprintf(stderr, "%s %s (%s): node %s %s; the %s is refused\n", ownerClass, name,
-               file && *file ? file : "no file", fault.node ? fault.node->GetDebugName() : "?",
-               fault.what ? fault.what : "breaks the tree", ownerClass);
+  // Records are named by their name ids, as the disc's tools write them.
+  std::fprintf(stderr, "%s 0x%08X (%s): node 0x%08X %s; the %s is refused\n", ownerClass,
+               owner ? owner->GetName().id : 0u, file && *file ? file : "no file",
+               fault.node ? fault.node->GetName().id : 0u, fault.what ? fault.what : "breaks the tree", ownerClass);
 }
 
 // ---------------------------------------------------------------- searches
@@ -817,6 +815,15 @@ void Node_K::MarkOwnLinks() {
   if (gCore->ClassMgr) gCore->ClassMgr->MarkHandles(agent_);
   for (BaseObject_K* f : further_)
     if (f) f->MarkHandles();
+}
+
+// The node's own data is built from its object. The links of the tree are
+// the trees' own check (CheckTree): parent and son links point both ways.
+void Node_K::VisitLinks(LinkVisitor_K& visitor) {
+  if (object_ && !visitor.Follow(object_->GetHandle())) {
+    object_ = nullptr;
+    objectHdl_.SetNull();
+  }
 }
 
 bool Node_K::MarkHandles() {

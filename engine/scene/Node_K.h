@@ -174,6 +174,7 @@ class Node_K : public SpatialNode_K {
   float GetReserved(int i) const { return reserved_[i]; }
 
   bool MarkHandles() override;
+  void VisitLinks(LinkVisitor_K& visitor) override;
   // Reads the 386-byte node record; link ids are kept until EndLoad.
   void Load(void** cursor) override;
   void EndLoad() override;

@@ -61,13 +61,26 @@ void SubWorld_K::AfterEndLoad() {
 void SubWorld_K::LoadDone() {
   BitArray_K seen;
   Node_K::TreeFault_K fault;
-  for (long i = 0; i < leaves_.GetSize(); ++i)
-    if (!Node_K::CheckTree(leaves_[i].root.GetPtr(), false, seen, fault)) {
-      Node_K::ReportTreeFault("SubWorld_K", this, fault);
-      leaves_.Flush();
-      anims_.Flush();
-      return;
-    }
+  for (long i = 0; i < leaves_.GetSize(); ++i) {
+    Node_K* root = leaves_[i].root.GetPtr();
+    // A leaf's root hangs alone under its base-world node: joining links it
+    // as a son, and a brother would be walked as part of its subtree.
+    if (root && !root->GetParent() && (root->GetNext() || root->GetPrev()))
+      fault = {"is a sub-level root with brothers", root};
+    else if (Node_K::CheckTree(root, false, seen, fault))
+      continue;
+    Node_K::ReportTreeFault("SubWorld_K", this, fault);
+    // Its nodes go with it: nothing finds them by name afterwards.
+    if (ClassManager_K* cm = gCore->ClassMgr)
+      for (long l = 0; l < leaves_.GetSize(); ++l) {
+        if (const Node_K* r = leaves_[l].root.GetPtr()) cm->WithdrawName(r->GetHandle());
+        for (long n = 0; n < leaves_[l].nodes.GetSize(); ++n)
+          if (const Node_K* node = leaves_[l].nodes[n].GetPtr()) cm->WithdrawName(node->GetHandle());
+      }
+    leaves_.Flush();
+    anims_.Flush();
+    return;
+  }
 }
 
 bool SubWorld_K::MarkHandles() {

@@ -174,6 +174,14 @@ bool World_K::CheckNodes() {
   return false;
 }
 
+void World_K::WithdrawNodes() {
+  ClassManager_K* cm = gCore->ClassMgr;
+  if (!cm) return;
+  for (long i = 0; i < nodes_.GetSize(); ++i)
+    if (const Node_K* n = nodes_[i].GetPtr()) cm->WithdrawName(n->GetHandle());
+  if (const Node_K* root = root_.GetPtr()) cm->WithdrawName(root->GetHandle());
+}
+
 void World_K::EndLoad() {
   ResourceObject_K::EndLoad();
   for (long i = 0; i < nodes_.GetSize(); ++i) Resolve(nodes_[i]);
@@ -198,6 +206,8 @@ void World_K::LoadDone() {
   // A half tree is worse than none: a world whose links do not form trees
   // keeps nothing of its record, and nothing of it is walked.
   if (!CheckNodes()) {
+    refused_ = true;
+    WithdrawNodes();
     DropRecord();
     for (SeadHandle_K* grid : {static_cast<SeadHandle_K*>(&displayGrid_), static_cast<SeadHandle_K*>(&collisionGrid_)}) {
       Vec2f lo, hi;

@@ -194,6 +194,9 @@ class World_K : public ResourceObject_K, public SeadWorld_K {
   void SetBackground(int i, const BaseObject_KHdl& h) { background_[i & 1] = h; }
   const GameObj_KHdl& GetGameObj() const { return gameObj_; }
   const Node_KHdl& GetRoot() const { return root_; }
+  // True when the world's nodes did not form trees at loading: it keeps
+  // nothing of its record, and no game is played on it.
+  bool IsRefused() const { return refused_; }
   void SetRoot(const Node_KHdl& root) { root_ = root; }
   const BaseObject_KHdl& GetDrawContext() const { return drawContext_; }
   void SetDrawContext(const BaseObject_KHdl& h) { drawContext_ = h; }
@@ -234,6 +237,10 @@ class World_K : public ResourceObject_K, public SeadWorld_K {
   // Whether the root's tree and the listed nodes outside it are sound trees;
   // when not, the fault is reported with the file and the node.
   bool CheckNodes();
+  // A refused world's nodes go with it: their names are withdrawn, so that
+  // nothing finds them by name, and the collection takes them.
+  void WithdrawNodes();
+  bool refused_ = false;
 
   uint32_t flags_ = 0;
   int32_t exclusionBit_ = 0;

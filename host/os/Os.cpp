@@ -151,6 +151,8 @@ void PollButtons() {
   }
 }
 
+bool PowerSignalPending() { return gPowerSignal != 0; }
+
 void NotifyFrame() {
   ++gFrames;
   // With --frames 0 the button is pressed at the end of the first frame.

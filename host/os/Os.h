@@ -59,6 +59,8 @@ void PressPower();
 void NotifyFrame();
 // Signals are polled on the main thread (a handler only sets a flag).
 void PollButtons();
+// True while a power signal has come and not been polled yet.
+bool PowerSignalPending();
 
 // Hand-over to the system. The engine has shut itself down before; the call
 // records the exit code the process ends with.

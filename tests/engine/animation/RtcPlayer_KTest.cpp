@@ -150,6 +150,29 @@ TEST_F(RtcPlayer_KTest, ALoopSectionPlaysOneTimeMoreThanItsParameter) {
   }
 }
 
+// A section of no length is played again at every pass of one step, up to
+// its count: the power button ends the passes.
+TEST_F(RtcPlayer_KTest, ThePowerButtonEndsTheRepeatsOfASectionOfNoLength) {
+  for (const bool pressed : {false, true}) {
+    RtcRecord r = Scene();
+    r.messages = {RtcKey(2.0f, RtcPlayer_K::MSG_LOOP_START), RtcKey(2.0f, RtcPlayer_K::MSG_LOOP_END, 500)};
+    const std::string name = pressed ? "P1" : "P0";
+    ASSERT_NE(LoadRtc(name, r), nullptr);
+    ASSERT_TRUE(Line("LoadRTC W 2 " + name + " RecordingRtcAgent_K"));
+    auto* a = dynamic_cast<RecordingRtcAgent_K*>(game()->GetRtcAgent(1).GetPtr());
+    ASSERT_NE(a, nullptr);
+    ASSERT_TRUE(game()->StartRtc(1, 0));
+    player = a->GetPlayer();
+    WiiShutDownPressed = pressed;
+    player->Update(2.5f);
+    WiiShutDownPressed = false;
+    EXPECT_EQ((player->GetFlags() & RtcPlayer_K::RPF_LOOP_COUNTING) != 0, pressed)
+        << (pressed ? "the passes go on after the press" : "the repeats do not all play");
+    EXPECT_NEAR(player->GetCurTime(), 2.5f, 1e-4f);
+    ASSERT_TRUE(game()->ShutRtc(1));
+  }
+}
+
 TEST_F(RtcPlayer_KTest, ALoopJumpCarriesTheOvershootAndSetsTheCharactersBack) {
   RtcRecord r = Scene();
   r.messages = {RtcKey(2.0f, RtcPlayer_K::MSG_LOOP_START), RtcKey(4.0f, RtcPlayer_K::MSG_LOOP_END, 1)};

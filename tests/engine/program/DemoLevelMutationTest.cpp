@@ -31,7 +31,11 @@
 #include "tests/support/ProgramFixture.h"
 #include "tests/support/TempDisc.h"
 #include "tools/bigfile/BigFileWriter.h"
+#include "tools/demodisc/DemoBreakable.h"
 #include "tools/demodisc/DemoLevel.h"
+#include "tools/demodisc/DemoRtc.h"
+#include "tools/demodisc/DemoSkeleton.h"
+#include "tools/demodisc/DemoSkin.h"
 #include "tools/demodisc/DemoSubLevel.h"
 
 namespace demolevelmutationtest {
@@ -58,6 +62,9 @@ void Put32(Bytes& b, std::size_t at, uint32_t v) {
 struct RecordAt {
   std::size_t header = 0;  // the 24-byte record header
   std::size_t data = 0;    // the data, after the link stream
+  std::size_t end = 0;     // just after the record
+  uint32_t classId = 0;
+  bool packed = false;
 };
 std::map<uint32_t, RecordAt> Records(const Bytes& file) {
   std::map<uint32_t, RecordAt> out;
@@ -67,7 +74,9 @@ std::map<uint32_t, RecordAt> Records(const Bytes& file) {
     const std::size_t entry = 288 + 24 * i;
     std::size_t at = block;
     for (uint32_t r = 0; r < Get32(file, entry); ++r) {
-      out[Get32(file, at + 20)] = {at, at + BigFileWriter::kHeaderSize + Get32(file, at + 4)};
+      out[Get32(file, at + 20)] = {at, at + BigFileWriter::kHeaderSize + Get32(file, at + 4),
+                                   at + BigFileWriter::kHeaderSize + Get32(file, at), Get32(file, at + 16),
+                                   Get32(file, at + 12) != 0};
       at += BigFileWriter::kHeaderSize + Get32(file, at);
     }
     block += Get32(file, entry + 4);
@@ -75,9 +84,30 @@ std::map<uint32_t, RecordAt> Records(const Bytes& file) {
   return out;
 }
 
-// The disc of one case: the two big files and the start-up script.
+// Puts to in place of the first word from in the data of a record.
+void ReplaceWord(Bytes& file, uint32_t record, uint32_t from, uint32_t to) {
+  const auto records = Records(file);
+  const auto it = records.find(record);
+  ASSERT_NE(it, records.end()) << std::hex << record;
+  for (std::size_t at = it->second.data; at + 4 <= it->second.end; ++at)
+    if (Get32(file, at) == from) {
+      Put32(file, at, to);
+      return;
+    }
+  FAIL() << "no word " << std::hex << from << " in record " << record;
+}
+
+// The name id of the first record of a class.
+uint32_t FirstOfClass(const Bytes& file, const char* className) {
+  for (const auto& [name, at] : Records(file))
+    if (at.classId == Id(className)) return name;
+  return 0;
+}
+
+// The disc of one case: the level's, the sub-level's and the cut-scene's big
+// files and the start-up script.
 struct Disc {
-  Bytes level, sub;
+  Bytes level, sub, rtc;
   std::string userTsc;
   // Special files put in place of the level's big file.
   bool levelMissing = false;
@@ -86,6 +116,7 @@ struct Disc {
   // The link words of a node record: 0 parent, 1 head son, 2 previous, 3 next.
   void LinkLevelNode(const char* node, int link, const char* to) { Link(level, node, link, to); }
   void LinkSubNode(const char* node, int link, const char* to) { Link(sub, node, link, to); }
+  void LinkCutSceneNode(const char* node, int link, const char* to) { Link(rtc, node, link, to); }
   static void Link(Bytes& file, const char* node, int link, const char* to) {
     const auto records = Records(file);
     const auto it = records.find(Id(node));
@@ -101,11 +132,19 @@ struct Mutation {
   const char* name;
   std::function<void(Disc&)> apply;
   Outcome outcome;
-  const char* said;  // a text the program's output holds (empty for none)
+  std::string said;  // a text the program's output holds (empty for none)
 };
+
+// How a report names a record: its class and its name id.
+std::string Named(const char* className, const char* name) {
+  char text[96];
+  std::snprintf(text, sizeof text, "%s 0x%08X", className, Id(name));
+  return text;
+}
 
 constexpr int kParent = 0, kHeadSon = 1, kPrev = 2, kNext = 3;
 const std::string kLoadSubLevel = "OpenBF WORLD\\DEMOSUB\nLoadSubLevel DEMO DEMOSUB 1\n";
+constexpr uint32_t kSixSeconds = 0x40C00000;
 
 const Mutation kMutations[] = {
     // Node links that make loops or disagree with the son lists.
@@ -147,6 +186,36 @@ const Mutation kMutations[] = {
      [](Disc& d) {
        d.userTsc += kLoadSubLevel;
        d.LinkSubNode("SubBox1", kHeadSon, "Box1");
+     },
+     Outcome::Refused, "the SubWorld_K is refused"},
+    // Links of the records that hang on nodes, pointing back at their own record.
+    {"SkeletonPieceIsTheSkeleton",
+     [](Disc& d) { ReplaceWord(d.level, Id(DemoSkeleton::kSkeleton), Id(DemoSkeleton::kBody), Id(DemoSkeleton::kSkeleton)); },
+     Outcome::Clean, Named("Skel_K", DemoSkeleton::kSkeleton) + " (WORLD\\DEMO.DRV): its links lead back"},
+    {"LevelOfDetailIsItsOwnLevel",
+     [](Disc& d) { ReplaceWord(d.level, Id(DemoSkin::kLod), Id(DemoSkin::kSkin), Id(DemoSkin::kLod)); }, Outcome::Clean,
+     Named("Lod_K", DemoSkin::kLod) + " (WORLD\\DEMO.DRV): its links lead back"},
+    {"LevelDataIsItsOwnLevel",
+     [](Disc& d) {
+       ReplaceWord(d.level, Id(DemoBreakable::kVaseLodData), Id(DemoBreakable::kSkeleton), Id(DemoBreakable::kVaseLodData));
+     },
+     Outcome::Clean, Named("LodData_K", DemoBreakable::kVaseLodData) + " (WORLD\\DEMO.DRV): its links lead back"},
+    {"CutSceneLengthAlmostZero",
+     [](Disc& d) { ReplaceWord(d.rtc, FirstOfClass(d.rtc, "Rtc_K"), kSixSeconds, 0x0FFFFFFF); }, Outcome::Clean,
+     ""},
+    {"CutSceneLengthMinusInfinity",
+     [](Disc& d) { ReplaceWord(d.rtc, FirstOfClass(d.rtc, "Rtc_K"), kSixSeconds, 0xFF800000); }, Outcome::Clean,
+     "is not a length"},
+    {"CutSceneNodeOfARefusedWorld", [](Disc& d) { d.LinkLevelNode("Start_Base", kParent, "Start_Base"); },
+     Outcome::Refused, "the World_K is refused"},
+    {"CutSceneNodeIsItsOwnSon", [](Disc& d) { d.LinkCutSceneNode(DemoRtc::kActorNode, kHeadSon, DemoRtc::kActorNode); },
+     Outcome::Clean, ""},
+    {"CutSceneNodeIsItsOwnParent",
+     [](Disc& d) { d.LinkCutSceneNode(DemoRtc::kCameraNode, kParent, DemoRtc::kCameraNode); }, Outcome::Clean, ""},
+    {"SubLevelRootIsItsOwnBrother",
+     [](Disc& d) {
+       d.userTsc += kLoadSubLevel;
+       d.LinkSubNode(DemoSubLevel::kRoot, kNext, DemoSubLevel::kRoot);
      },
      Outcome::Refused, "the SubWorld_K is refused"},
     // Record headers and files.
@@ -230,72 +299,162 @@ class Watchdog {
   std::thread thread_;
 };
 
-class DemoLevelMutationTest : public ProgramFixture, public testing::WithParamInterface<Mutation> {
+// The unspoilt disc of a case.
+Disc DemoDisc() {
+  Disc d;
+  BigFileWriter w;
+  DemoLevel::AddLevel(w);
+  d.level = w.Build();
+  BigFileWriter s;
+  DemoSubLevel::AddSubLevel(s);
+  d.sub = s.Build();
+  BigFileWriter r;
+  DemoRtc::AddRtc(r);
+  d.rtc = r.Build();
+  std::ifstream in(kUserTscPath, std::ios::binary);
+  d.userTsc.assign(std::istreambuf_iterator<char>(in), {});
+  return d;
+}
+
+class MutatedDiscRun : public ProgramFixture {
  protected:
+  struct Result {
+    bool worldRefused = false, subRefused = false;
+    std::string said;
+  };
+
   void Write(const Disc& d) {
     namespace fs = std::filesystem;
     const fs::path root(disc.Root());
     fs::create_directories(root / "WORLD");
     disc.Write("USER.TSC", d.userTsc);
     disc.Write(DemoSubLevel::kBigFile, d.sub);
+    fs::create_directories(root / "RTC");
+    disc.Write(DemoRtc::kBigFile, d.rtc);
     if (d.levelIsFolder)
       fs::create_directories(root / DemoLevel::kBigFile);
     else if (!d.levelMissing)
       disc.Write(DemoLevel::kBigFile, d.level);
   }
 
+  // Runs the start-up script on the disc for some frames, then a collection
+  // and more frames.
+  Result Run(const Disc& d, const std::string& name) {
+    Write(d);
+    const auto start = std::chrono::steady_clock::now();
+    Watchdog watchdog(name.c_str(), std::chrono::seconds(60));
+    Start();
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    gData.Cons->InterpCommand("BSource User.tsc");
+    for (int f = 0; f < 240; ++f) _CoreMainLoop();
+    // What was loaded, kept or refused must survive a collection and more frames.
+    gData.Cons->InterpCommand("CheckHandles");
+    for (int f = 0; f < 10; ++f) _CoreMainLoop();
+    const World_K* world =
+        World_KHdl(gData.ClassMgr->GetObjectByName(Name_K(DemoLevel::kWorld), Name_K("World_K"))).GetPtr();
+    SubWorld_K* sub = SubWorld_KHdl(gData.ClassMgr->GetObjectByName(Name_K(DemoSubLevel::kSubWorld),
+                                                                    Name_K("SubWorld_K")))
+                          .GetPtr();
+    Result r;
+    r.worldRefused = world && world->GetRoot().IsNull();
+    r.subRefused = sub && sub->GetLeaves().GetSize() == 0;
+    r.said = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    // A bound for a load that never ends; 250 frames of the sanitized build on a
+    // busy two-core machine take well over half a minute.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(120));
+    return r;
+  }
+
   TempDisc disc;
 };
 
+class DemoLevelMutationTest : public MutatedDiscRun, public testing::WithParamInterface<Mutation> {};
+
 TEST_P(DemoLevelMutationTest, EndsInACleanLoadOrACleanRefusal) {
   const Mutation& m = GetParam();
-  Disc d;
-  {
-    BigFileWriter w;
-    DemoLevel::AddLevel(w);
-    d.level = w.Build();
-    BigFileWriter s;
-    DemoSubLevel::AddSubLevel(s);
-    d.sub = s.Build();
-    std::ifstream in(kUserTscPath, std::ios::binary);
-    d.userTsc.assign(std::istreambuf_iterator<char>(in), {});
-    ASSERT_FALSE(d.userTsc.empty());
-  }
+  Disc d = DemoDisc();
+  ASSERT_FALSE(d.userTsc.empty());
   m.apply(d);
   if (HasFatalFailure()) return;
-  Write(d);
-
-  const auto start = std::chrono::steady_clock::now();
-  Watchdog watchdog(m.name, std::chrono::seconds(60));
-  Start();
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
-  gData.Cons->InterpCommand("BSource User.tsc");
-  for (int f = 0; f < 240; ++f) _CoreMainLoop();
-  // What was loaded, kept or refused must survive a collection and more frames.
-  gData.Cons->InterpCommand("CheckHandles");
-  for (int f = 0; f < 10; ++f) _CoreMainLoop();
-  const World_K* world =
-      World_KHdl(gData.ClassMgr->GetObjectByName(Name_K(DemoLevel::kWorld), Name_K("World_K"))).GetPtr();
-  SubWorld_K* sub =
-      SubWorld_KHdl(gData.ClassMgr->GetObjectByName(Name_K(DemoSubLevel::kSubWorld), Name_K("SubWorld_K"))).GetPtr();
-  const bool worldRefused = world && world->GetRoot().IsNull();
-  const bool subRefused = sub && sub->GetLeaves().GetSize() == 0;
-  const std::string said = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
-
-  // A bound for a load that never ends; 250 frames of the sanitized build on a
-  // busy two-core machine take well over half a minute.
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(120));
-  if (*m.said) {
-    EXPECT_NE(said.find(m.said), std::string::npos) << said;
+  const Result r = Run(d, m.name);
+  if (!m.said.empty()) {
+    EXPECT_NE(r.said.find(m.said), std::string::npos) << r.said;
   }
   if (m.outcome == Outcome::Refused) {
-    EXPECT_TRUE(worldRefused || subRefused) << said;
+    EXPECT_TRUE(r.worldRefused || r.subRefused) << r.said;
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Mutations, DemoLevelMutationTest, testing::ValuesIn(kMutations),
                          [](const testing::TestParamInfo<Mutation>& info) { return std::string(info.param.name); });
+
+// A link of a record made to point at the record itself: in each file, for
+// the first record of each class that links, one word per kind of record it
+// links to, in its link stream and in its data.
+struct SelfLink {
+  std::string name;
+  int file;  // 0 the level, 1 the sub-level, 2 the cut-scene
+  uint32_t record;
+  std::size_t at;
+};
+
+const char* const kClasses[] = {
+    "AnimFrame_K", "Animation_K", "Bitmap_K",  "CameraZone_K",   "Camera_K",   "CollisionVol_K", "FlareData_K",
+    "Flare_K",     "Fonts_K",     "GameObj_K", "Graph_K",        "HFogData_K", "HFog_K",         "LightData_K",
+    "Light_K",     "LodData_K",   "Lod_K",     "MaterialAnim_K", "MaterialObj_K", "Material_K",   "MeshData_K",
+    "Mesh_K",      "Node_K",      "Occluder_K", "Omni_K",        "ParticlesData_K", "Particles_K", "RotShapeData_K",
+    "RotShape_K",  "Rtc_K",       "Skel_K",    "Skin_K",         "SplineZone_K", "Spline_K",     "SubWorld_K",
+    "Surface_K",   "Tree_K",      "Warp_K",    "World_K"};
+
+const Disc& UnspoiltDisc() {
+  static const Disc d = DemoDisc();
+  return d;
+}
+
+std::vector<SelfLink> SelfLinks() {
+  std::vector<SelfLink> out;
+  const Disc& d = UnspoiltDisc();
+  const Bytes* files[] = {&d.level, &d.sub, &d.rtc};
+  const char* fileNames[] = {"Level", "SubLevel", "CutScene"};
+  for (int f = 0; f < 3; ++f) {
+    const Bytes& file = *files[f];
+    const auto records = Records(file);
+    for (const char* cls : kClasses) {
+      for (const auto& [record, r] : records) {
+        if (r.classId != Id(cls) || r.packed) continue;
+        // The link stream's own name id and count come first.
+        const std::size_t links = r.header + BigFileWriter::kHeaderSize + 8;
+        std::map<std::pair<bool, uint32_t>, std::size_t> byKind;
+        for (std::size_t at = links; at + 4 <= r.end; at += (at < r.data ? 4 : 1)) {
+          const uint32_t word = Get32(file, at);
+          if (word == record || !records.count(word)) continue;
+          byKind.emplace(std::make_pair(at >= r.data, records.at(word).classId), at);
+        }
+        for (const auto& [kind, at] : byKind)
+          out.push_back({std::string(fileNames[f]) + "_" + cls + (kind.first ? "_Data" : "_Links") + "_At" +
+                             std::to_string(at - r.header),
+                         f, record, at});
+        if (!byKind.empty()) break;
+      }
+    }
+  }
+  return out;
+}
+
+class SelfLinkTest : public MutatedDiscRun, public testing::WithParamInterface<SelfLink> {};
+
+TEST_P(SelfLinkTest, EndsInACleanLoadOrACleanRefusal) {
+  const SelfLink& l = GetParam();
+  Disc d = UnspoiltDisc();
+  Bytes* files[] = {&d.level, &d.sub, &d.rtc};
+  Put32(*files[l.file], l.at, l.record);
+  if (l.file == 1) d.userTsc += kLoadSubLevel;
+  Run(d, l.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLinkField, SelfLinkTest, testing::ValuesIn(SelfLinks()),
+                         [](const testing::TestParamInfo<SelfLink>& info) { return info.param.name; });
 
 TEST_F(DemoLevelMutationTest, TheUnspoiltDiscLoadsItsTreesWhole) {
   std::string error;

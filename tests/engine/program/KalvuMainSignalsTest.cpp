@@ -11,6 +11,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -106,6 +107,24 @@ TEST(KalvuMain, APowerSignalHeldBeforeTheHandlersExistShutsTheProgramDown) {
   ASSERT_TRUE(kalvu.Started());
   kalvu.Signal(SIGTERM);  // pending: the program starts with it blocked
   EXPECT_EQ(kalvu.Exit(std::chrono::seconds(60)), 0) << kalvu.Said();
+}
+
+// Presses that come before the handlers exist wait for them, however many
+// come: the same signal held several times is one press.
+TEST(KalvuMain, RepeatedPowerSignalsHeldBeforeTheHandlersExistPressTheButtonOnce) {
+  const struct {
+    const char* what;
+    std::vector<int> signals;
+  } cases[] = {{"three SIGTERMs", {SIGTERM, SIGTERM, SIGTERM}}, {"two SIGINTs", {SIGINT, SIGINT}}};
+  for (const auto& c : cases) {
+    sigset_t blocked = None();
+    sigaddset(&blocked, SIGTERM);
+    sigaddset(&blocked, SIGINT);
+    Program kalvu(blocked);
+    ASSERT_TRUE(kalvu.Started());
+    for (const int s : c.signals) kalvu.Signal(s);  // pending: the program starts with them blocked
+    EXPECT_EQ(kalvu.Exit(std::chrono::seconds(60)), 0) << c.what << "\n" << kalvu.Said();
+  }
 }
 
 }  // namespace
