@@ -3,7 +3,8 @@
 // block descriptors: used blocks form one list in address order, unused
 // descriptors a free list. The renderer's scratch pool (per-pass vertex data
 // of shadows and skins) is one; it is emptied whole at the end of every
-// transparent pass.
+// transparent pass. A pool size of 0 takes the size with the storage (the
+// second memory bank is one, its blocks dated and owned by resources).
 #include <cstdint>
 
 #include "engine/core/Exception_K.h"
@@ -12,30 +13,39 @@ template <int NbAllocMax, int Granularity, long PoolSize>
 class ARamXAllocator_K {
  public:
   static constexpr uint32_t BLOCK_USED = 1;
+  // A block handed out as a plain allocation: never aged.
+  static constexpr uint32_t BLOCK_LOCKED = 2;
   static constexpr int kNbBlocks = NbAllocMax;
 
   struct Block {
-    long start = 0;  // offset in the pool
+    int32_t date = -1;   // frame of the last access, -1 when not dated
+    int32_t owner = -1;  // handle word of the owning resource, -1 when none
+    int32_t value = -1;  // kept for the caller
+    long start = 0;      // offset in the pool
     long size = 0;   // a multiple of the granularity
     uint32_t flags = 0;
     int16_t prev = -1, next = -1;
   };
 
   // The pool is storage, which the caller owns and keeps alive.
-  explicit ARamXAllocator_K(uint8_t* storage = nullptr) : pool_(storage) { Reset(); }
+  explicit ARamXAllocator_K(uint8_t* storage = nullptr, long size = PoolSize) : pool_(storage), poolSize_(size) {
+    Reset();
+  }
 
-  void SetStorage(uint8_t* storage) {
+  void SetStorage(uint8_t* storage, long size = PoolSize) {
     pool_ = storage;
+    poolSize_ = storage ? size : 0;
     Reset();
   }
   uint8_t* GetStorage() const { return pool_; }
 
   // A block of at least size bytes; its index, or -1 when the size is 0, no
   // descriptor is left or no gap is large enough (the pool is unchanged).
-  int16_t AllocBlock(long size) {
+  int16_t AllocBlock(long size, long owner = -1, long value = -1) {
     if (size <= 0 || freeHead_ < 0 || !pool_) return -1;
+    if (size > poolSize_) return -1;
     size = (size + Granularity - 1) / Granularity * Granularity;
-    if (size > PoolSize) return -1;
+    if (size > poolSize_) return -1;
     long start = 0;
     int16_t before = -1;  // the used block the new one goes before, -1 for the end
     int16_t after = -1;   // the used block it goes after
@@ -54,7 +64,7 @@ class ARamXAllocator_K {
         after = b;
       }
       if (!found) {
-        if (PoolSize - gapStart < size) return -1;
+        if (poolSize_ - gapStart < size) return -1;
         start = gapStart;
         before = -1;
       }
@@ -65,6 +75,9 @@ class ARamXAllocator_K {
     nb.start = start;
     nb.size = size;
     nb.flags = BLOCK_USED;
+    nb.owner = static_cast<int32_t>(owner);
+    nb.value = static_cast<int32_t>(value);
+    nb.date = -1;
     nb.prev = after;
     nb.next = before;
     if (after >= 0)
@@ -77,7 +90,8 @@ class ARamXAllocator_K {
   }
 
   // Gives a block back; -1 (or no block in use) does nothing, another index
-  // that is not a used block is reported and ignored.
+  // that is not a used block is reported and ignored (freeing it anyway would
+  // corrupt both lists).
   void FreeBlock(int16_t h) {
     if (h == -1 || usedHead_ < 0) return;
     if (!Valid(h)) return;
@@ -100,6 +114,19 @@ class ARamXAllocator_K {
     return pool_ + blocks_[h].start;
   }
 
+  // The used block of an index, or null (reported) for an index that is not
+  // one; a negative index is answered null without a report.
+  Block* GetUsedBlock(int16_t h) {
+    if (h < 0 || !Valid(h)) return nullptr;
+    return &blocks_[h];
+  }
+  // The used block that starts at an address, -1 when none does.
+  int16_t FindBlockAt(const void* p) const {
+    for (int16_t b = usedHead_; b >= 0; b = blocks_[b].next)
+      if (pool_ + blocks_[b].start == p) return b;
+    return -1;
+  }
+
   // No block in use; every descriptor free, chained in index order.
   void Reset() {
     for (int i = 0; i < NbAllocMax; ++i) {
@@ -115,6 +142,8 @@ class ARamXAllocator_K {
   int16_t GetUsedHead() const { return usedHead_; }
   const Block& GetBlock(int16_t h) const { return blocks_[h]; }
   static constexpr long GetPoolSize() { return PoolSize; }
+  long GetStorageSize() const { return poolSize_; }
+  int16_t GetFreeHead() const { return freeHead_; }
 
  private:
   bool Valid(int16_t h) const {
@@ -125,6 +154,7 @@ class ARamXAllocator_K {
   }
 
   uint8_t* pool_;
+  long poolSize_;
   Block blocks_[NbAllocMax];
   int16_t freeHead_ = 0, usedHead_ = -1;
   long inUse_ = 0;
