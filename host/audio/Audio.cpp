@@ -85,8 +85,12 @@ int16_t NextSample(Voice& v) {
     v.hasPendingEnd = v.hasPendingLoop = false;
     if (a > v.addr.endAddr) {
       if (v.addr.loopFlag) {
+        // The loop context: the header and history the loop start was
+        // encoded with.
         a = v.addr.loopAddr;
         v.header = static_cast<uint8_t>(v.loop.predScale);
+        v.yn1 = v.loop.yn1;
+        v.yn2 = v.loop.yn2;
       } else {
         v.state = VoiceState::Stopped;
       }
@@ -111,7 +115,10 @@ void MixVoice(Voice& v, float* mix) {
   if (S().mode != OutputMode::Mono) {
     // Constant power across the pan; the surround span moves the image front
     // to back, which the stereo downmix keeps at the same power.
-    const float angle = static_cast<float>(std::clamp(v.live.pan, 0, 127)) / 127.0f * 1.5707964f;
+    // 0 is left, 64 the centre and 127 right.
+    const int pan = std::clamp(v.live.pan, 0, 127);
+    const float angle = pan <= 64 ? static_cast<float>(pan) / 64.0f * 0.7853982f
+                                  : 0.7853982f + static_cast<float>(pan - 64) / 63.0f * 0.7853982f;
     left = g * std::cos(angle);
     right = g * std::sin(angle);
   }

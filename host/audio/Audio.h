@@ -33,7 +33,7 @@ using FrameCallback = void (*)();
 
 // Where a voice plays, in nibbles of memory (twice a byte address): the end
 // is the last nibble played; on reaching it a looping voice goes on at the
-// loop address, another stops.
+// loop address with the loop's header and history, another stops.
 struct VoiceAddr {
   uint16_t loopFlag = 0;
   uint16_t format = 0;  // 0 ADPCM
