@@ -14,12 +14,14 @@ constexpr int kFrameSamples = 14;
 constexpr int kFrameNibbles = 16;
 
 // One sample from its signed nibble, the frame's header byte and the
-// history; the history moves on.
+// history; the history moves on. The prediction is truncated before the
+// scaled nibble is added, as libavcodec's decoder of these frames does, so
+// that decoder serves as our reference.
 inline int16_t AdpcmSample(int nibble, uint8_t header, const int16_t coefs[16], int16_t& yn1, int16_t& yn2) {
   const int index = (header >> 4) & 7, scale = header & 0xF;
   const int delta = nibble >= 8 ? nibble - 16 : nibble;
   const int32_t predicted = coefs[2 * index] * yn1 + coefs[2 * index + 1] * yn2;
-  int32_t s = ((delta * (1 << scale)) * 2048 + predicted + 1024) >> 11;
+  int32_t s = (predicted >> 11) + delta * (1 << scale);
   s = s < -32768 ? -32768 : (s > 32767 ? 32767 : s);
   yn2 = yn1;
   yn1 = static_cast<int16_t>(s);
