@@ -1,6 +1,7 @@
 #include "engine/platform/GCSoundManager_K.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "engine/core/Random_K.h"
 #include "engine/core/XRamManager_K.h"
@@ -53,6 +54,8 @@ bool GCSoundManager_K::Init() {
 }
 
 void GCSoundManager_K::Shut() {
+  // The run's last word on the tracks, as the statistics overlay shows it.
+  std::printf("%s\n", GetUsedTrackString());
   for (long t = 0; t < kNbTracks; ++t)
     if (tracks_[t].active) StopSound(t);
   if (audioOpen_) host::audio::Quit();

@@ -32,6 +32,7 @@
 #include "tools/demodisc/DemoRtc.h"
 #include "tools/demodisc/DemoSkeleton.h"
 #include "tools/demodisc/DemoSkin.h"
+#include "tools/demodisc/DemoSounds.h"
 #include "tools/demodisc/DemoSubLevel.h"
 
 namespace DemoLevel {
@@ -119,6 +120,7 @@ void AddLevel(BigFileWriter& w) {
   DemoMaterials::AddMaterials(w);
   // The font of "LoadFOnt DEMO".
   DemoFont::AddFont(w);
+  DemoSounds::AddSounds(w);
 
   NodeRecord root = At(0, 0, 0);
   root.headSon = id(kSons[0].name);
@@ -190,6 +192,7 @@ void AddLevel(BigFileWriter& w) {
     w.AddRecord("Node_K", d.name, {}, NodeRecordWriter::Write(r));
   }
   DemoFragments::AddFragments(w, world);
+  DemoSounds::AddFountainHum(w, world);
   DemoCameraZones::AddCameraZones(w, world);
   AddOccluder(w, world);
   // The sky box around the camera.
