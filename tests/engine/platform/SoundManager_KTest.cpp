@@ -241,6 +241,30 @@ TEST_F(SoundManager_KTest, VolumesBecomeMixerInputsAndZeroMutes) {
   }
 }
 
+TEST_F(SoundManager_KTest, PitchAndVolumeFactorsReachOnlyTheMatchingTrack) {
+  Sound_KHdl snd = MakeSound("snd", true);
+  Node_K* a = Source(Vec3f(0, 0, 2));
+  Node_K* b = Source(Vec3f(0, 0, 3));
+  const long ta = Play(snd, a), tb = Play(snd, b);
+  EXPECT_EQ(mgr->GetTrack(ta).frequency, 32000u);
+  mgr->SetPitchRatio(0.5f, snd, a->GetNodeHdl(), nullptr, -1);
+  mgr->SetVolumeFactor(0.25f, snd, b->GetNodeHdl(), nullptr, tb);
+  mgr->SetVolumeFactor(0.75f, snd, b->GetNodeHdl(), nullptr, ta);  // not that track's node
+  mgr->SetVolumeFactor(0.75f, snd, b->GetNodeHdl(), nullptr, 32);  // beyond the table
+  EXPECT_EQ(mgr->GetTrack(ta).frequency, 16000u);
+  EXPECT_EQ(mgr->GetTrack(tb).frequency, 32000u);
+  EXPECT_EQ(mgr->GetTrack(ta).volumeFactor, 1.0f);
+  EXPECT_EQ(mgr->GetTrack(tb).volumeFactor, 0.25f);
+  // Random pitch: between rate × (1 - 0.05) and the rate itself.
+  for (int i = 0; i < 20; ++i) {
+    const long t = Play(snd, Source(Vec3f(0, 0, 2)), 0x23);
+    ASSERT_GE(t, 0);
+    EXPECT_GE(mgr->GetTrack(t).frequency, 30400u);
+    EXPECT_LE(mgr->GetTrack(t).frequency, 32000u);
+    mgr->StopSound(t);
+  }
+}
+
 TEST_F(SoundManager_KTest, ReplayingRestartsAOneShotAndKeepsALoopRunning) {
   Sound_KHdl once = MakeSound("once", false), loop = MakeSound("loop", true);
   Node_K* n = Source(Vec3f(0, 0, 2));
