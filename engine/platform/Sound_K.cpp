@@ -9,32 +9,10 @@
 #include "engine/core/CoreGlobals_K.h"
 #include "engine/core/Sys_K.h"
 #include "engine/core/XRamManager_K.h"
+#include "engine/geometry/BlockReader_K.h"
 #include "engine/platform/SoundManager_K.h"
 
 namespace {
-
-// Big-endian fields through the load cursor.
-struct Reader {
-  void** cursor;
-  void Bytes(void* dst, unsigned long n) { *cursor = Sys_K::MemCpyFrom(dst, *cursor, n); }
-  uint32_t U32() {
-    unsigned char b[4];
-    Bytes(b, 4);
-    return (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | b[3];
-  }
-  uint16_t U16() {
-    unsigned char b[2];
-    Bytes(b, 2);
-    return static_cast<uint16_t>((b[0] << 8) | b[1]);
-  }
-  int16_t S16() { return static_cast<int16_t>(U16()); }
-  uint8_t U8() {
-    uint8_t b;
-    Bytes(&b, 1);
-    return b;
-  }
-  void Skip(unsigned long n) { *cursor = static_cast<unsigned char*>(*cursor) + n; }
-};
 
 // The sample header as stored.
 struct Header {
@@ -48,7 +26,8 @@ struct Header {
   int16_t loopYn1, loopYn2;
 };
 
-Header ReadHeader(Reader& in) {
+Header ReadHeader(const unsigned char* bytes) {
+  BlockReader_K in{bytes};
   Header h{};
   h.samples = in.U32();
   h.nibbles = in.U32();
@@ -58,15 +37,15 @@ Header ReadHeader(Reader& in) {
   h.loopStart = in.U32();
   h.loopEnd = in.U32();
   h.initial = in.U32();
-  for (int16_t& c : h.coefs) c = in.S16();
+  const auto s16 = [&in] { return static_cast<int16_t>(in.U16()); };
+  for (int16_t& c : h.coefs) c = s16();
   h.gain = in.U16();
   h.predScale = in.U16();
-  h.yn1 = in.S16();
-  h.yn2 = in.S16();
+  h.yn1 = s16();
+  h.yn2 = s16();
   h.loopPredScale = in.U16();
-  h.loopYn1 = in.S16();
-  h.loopYn2 = in.S16();
-  in.Skip(Sound_K::kHeaderSize - 74);
+  h.loopYn1 = s16();
+  h.loopYn2 = s16();
   return h;
 }
 
@@ -104,20 +83,25 @@ void Sound_K::Load(void** cursor) {
     ConsoleSink_K::PrintErrorString(0, "Sound_K %s: the record is shorter than its head", GetDebugName());
     return;
   }
-  Reader in{cursor};
+  const auto skip = [cursor](unsigned long n) { *cursor = static_cast<unsigned char*>(*cursor) + n; };
+  unsigned char head[kHeadSize];
+  *cursor = Sys_K::MemCpyFrom(head, *cursor, kHeadSize);
+  BlockReader_K in{head};
   rate_ = in.U32();
   const uint32_t stored = in.U32();
-  flag_ = in.U8();
-  spare_ = in.U8();
+  flag_ = head[8];
+  spare_ = head[9];
   if (stored == 0) return;
   if (stored < kHeaderSize || stored > room - kHeadSize) {
     // A size that cannot hold the sample header, or more than the record holds.
     ConsoleSink_K::PrintErrorString(0, "Sound_K %s: sample size %u does not fit; the sound loads empty", GetDebugName(),
                                     stored);
-    in.Skip(stored <= room - kHeadSize ? stored : room - kHeadSize);
+    skip(stored <= room - kHeadSize ? stored : room - kHeadSize);
     return;
   }
-  const Header h = ReadHeader(in);
+  unsigned char header[kHeaderSize];
+  *cursor = Sys_K::MemCpyFrom(header, *cursor, kHeaderSize);
+  const Header h = ReadHeader(header);
   rate_ = h.rate;
   const uint32_t bytes = stored - static_cast<uint32_t>(kHeaderSize);
   XRamManager_K* xram = gCore->XRamMgr;
@@ -125,12 +109,12 @@ void Sound_K::Load(void** cursor) {
   unsigned char* at = block >= 0 ? xram->GetBlockPtr(block) : nullptr;
   if (!at) {
     if (block >= 0) xram->FreeBlock(block);
-    in.Skip(bytes);
+    skip(bytes);
     return;
   }
   block_ = block;
   xram->Write(static_cast<unsigned char*>(*cursor), reinterpret_cast<long>(at), bytes, false);
-  in.Skip(bytes);
+  skip(bytes);
 
   void* record = K_Alloc(sizeof(SndDatas_K), "SndDatas_K", __FILE__, __LINE__, alignof(SndDatas_K));
   if (!record) return;
