@@ -1,7 +1,7 @@
 // The second memory bank and the host mixer against plain references:
-//  - 2,048 blocks of mixed sizes taken and given back in a shuffled order,
-//    with one ageing walk over the full arena, against glibc malloc and free
-//    of the same sizes in the same order;
+//  - 2,048 blocks of mixed sizes taken, half of them freed and taken anew
+//    three times, then all freed, with the ageing walk every 256 operations,
+//    against glibc malloc and free of the same sizes in the same order;
 //  - one 5 ms audio frame of 35 ADPCM voices at mixed rates (16 to 48 kHz)
 //    mixed to 32 kHz stereo, against a plain loop that decodes the same
 //    frames and resamples them with SDL_AudioStream before mixing.
@@ -23,45 +23,69 @@
 
 namespace {
 
-struct BlockTrace {
-  std::vector<long> sizes;
-  std::vector<int> freeOrder;
+// Slot i takes a block of size, or (size 0) gives its block back.
+struct BlockOp {
+  int slot;
+  long size;
 };
 
-BlockTrace MakeBlockTrace() {
+// 2,048 blocks taken, then three rounds of half of them freed at random and
+// taken anew (which leaves holes for the first fit), then all freed.
+std::vector<BlockOp> MakeBlockTrace() {
   std::mt19937 rng(2048);
-  BlockTrace t;
-  for (int i = 0; i < 2048; ++i) {
+  const auto size = [&rng]() -> long {
     const unsigned r = rng() % 100;
-    t.sizes.push_back(r < 60 ? 1 + rng() % 1024 : (r < 95 ? 1024 + rng() % 16384 : 16384 + rng() % 65536));
-    t.freeOrder.push_back(i);
+    return r < 60 ? 1 + rng() % 1024 : (r < 95 ? 1024 + rng() % 16384 : 16384 + rng() % 65536);
+  };
+  std::vector<BlockOp> ops;
+  std::vector<int> slots(2048);
+  for (int i = 0; i < 2048; ++i) {
+    slots[static_cast<std::size_t>(i)] = i;
+    ops.push_back({i, size()});
   }
-  std::shuffle(t.freeOrder.begin(), t.freeOrder.end(), rng);
-  return t;
+  for (int round = 0; round < 3; ++round) {
+    std::shuffle(slots.begin(), slots.end(), rng);
+    for (int i = 0; i < 1024; ++i) ops.push_back({slots[static_cast<std::size_t>(i)], 0});
+    for (int i = 0; i < 1024; ++i) ops.push_back({slots[static_cast<std::size_t>(i)], size()});
+  }
+  std::shuffle(slots.begin(), slots.end(), rng);
+  for (int s : slots) ops.push_back({s, 0});
+  return ops;
 }
 
 void BM_AramBlocksVsMalloc(benchmark::State& state) {
   ExceptionLog_K::SetEcho(false);
-  const BlockTrace t = MakeBlockTrace();
+  const std::vector<BlockOp> ops = MakeBlockTrace();
   std::vector<uint8_t> bank(256u << 20);
   auto* arena = new AramManager_K;
   arena->Init(bank.data(), bank.data() + bank.size());
-  std::vector<short> handles(t.sizes.size());
-  std::vector<void*> pointers(t.sizes.size());
+  std::vector<short> handles(2048);
+  std::vector<void*> pointers(2048);
   long refused = 0;
   Compare(state,
           {.run =
                [&] {
-                 for (std::size_t i = 0; i < t.sizes.size(); ++i) pointers[i] = std::malloc(static_cast<std::size_t>(t.sizes[i]));
-                 benchmark::DoNotOptimize(pointers.data());
-                 for (int i : t.freeOrder) std::free(pointers[static_cast<std::size_t>(i)]);
+                 for (const BlockOp& op : ops) {
+                   void*& p = pointers[static_cast<std::size_t>(op.slot)];
+                   if (op.size)
+                     p = std::malloc(static_cast<std::size_t>(op.size));
+                   else
+                     std::free(p);
+                   benchmark::DoNotOptimize(p);
+                 }
                }},
           {.run = [&] {
-            for (std::size_t i = 0; i < t.sizes.size(); ++i) handles[i] = arena->AllocBlock(t.sizes[i], -1, -1);
-            arena->Update(0.016f);
-            for (int i : t.freeOrder) {
-              refused += handles[static_cast<std::size_t>(i)] < 0;
-              arena->FreeBlock(handles[static_cast<std::size_t>(i)]);
+            long n = 0;
+            for (const BlockOp& op : ops) {
+              short& h = handles[static_cast<std::size_t>(op.slot)];
+              if (op.size) {
+                h = arena->AllocBlock(op.size, -1, -1);
+                refused += h < 0;
+              } else {
+                arena->FreeBlock(h);
+              }
+              // The ageing walk once a frame, a frame being 256 operations.
+              if (++n % 256 == 0) arena->Update(0.016f);
             }
           }});
   state.counters["refused"] = static_cast<double>(refused);

@@ -50,16 +50,29 @@ class ARamXAllocator_K {
     int16_t before = -1;  // the used block the new one goes before, -1 for the end
     int16_t after = -1;   // the used block it goes after
     if (usedHead_ >= 0) {
+      // Every gap before the mark of the request's size class is smaller
+      // than the class's least size, so no request of the class fits there:
+      // the walk starts at the mark, and moves it on over the gaps it passes
+      // that are too small for the whole class.
+      const int c = SizeClass(size);
+      int16_t& mark = scanFrom_[c];
+      int16_t b = mark == kScanTail ? -1 : (mark >= 0 ? mark : usedHead_);
+      after = b >= 0 ? blocks_[b].prev : usedTail_;
+      long gapStart = after >= 0 ? blocks_[after].start + blocks_[after].size : 0;
+      bool gapless = true;
       bool found = false;
-      long gapStart = 0;
-      for (int16_t b = usedHead_; b >= 0; b = blocks_[b].next) {
-        if (blocks_[b].start - gapStart >= size) {
+      for (; b >= 0; b = blocks_[b].next) {
+        const long gap = blocks_[b].start - gapStart;
+        if (gap >= size) {
           start = gapStart;
           before = b;
-          after = blocks_[b].prev;
           found = true;
           break;
         }
+        if (gapless && gap < (long{Granularity} << c))
+          mark = blocks_[b].next >= 0 ? blocks_[b].next : kScanTail;
+        else
+          gapless = false;
         gapStart = blocks_[b].start + blocks_[b].size;
         after = b;
       }
@@ -84,7 +97,10 @@ class ARamXAllocator_K {
       blocks_[after].next = i;
     else
       usedHead_ = i;
-    if (before >= 0) blocks_[before].prev = i;
+    if (before >= 0)
+      blocks_[before].prev = i;
+    else
+      usedTail_ = i;
     inUse_ += size;
     return i;
   }
@@ -97,11 +113,21 @@ class ARamXAllocator_K {
     if (!Valid(h)) return;
     Block& b = blocks_[h];
     inUse_ -= b.size;
+    // The freed room widens the gap before the successor (or joins the room
+    // at the end): no walk may start later than there.
+    for (int16_t& mark : scanFrom_)
+      if (mark == h || mark == kScanTail || (mark >= 0 && blocks_[mark].start > b.start))
+        mark = b.next >= 0 ? b.next : kScanTail;
     if (b.prev >= 0)
       blocks_[b.prev].next = b.next;
     else
       usedHead_ = b.next;
-    if (b.next >= 0) blocks_[b.next].prev = b.prev;
+    if (b.next >= 0)
+      blocks_[b.next].prev = b.prev;
+    else
+      usedTail_ = b.prev;
+    if (usedHead_ < 0)
+      for (int16_t& mark : scanFrom_) mark = -1;
     b.flags = 0;
     b.prev = -1;
     b.next = freeHead_;
@@ -135,6 +161,8 @@ class ARamXAllocator_K {
     }
     freeHead_ = 0;
     usedHead_ = -1;
+    usedTail_ = -1;
+    for (int16_t& mark : scanFrom_) mark = -1;
     inUse_ = 0;
   }
 
@@ -153,9 +181,21 @@ class ARamXAllocator_K {
     return false;
   }
 
+  // Where the walk for a size class starts: a used block, -1 for the head,
+  // kScanTail for the room after the last block. Class c holds the sizes of
+  // 2^c to 2^(c+1) - 1 granules (the last class all larger ones).
+  static constexpr int16_t kScanTail = -2;
+  static constexpr int kSizeClasses = 16;
+  static int SizeClass(long size) {
+    int c = 0;
+    for (long g = size / Granularity; g > 1 && c < kSizeClasses - 1; g >>= 1) ++c;
+    return c;
+  }
+
   uint8_t* pool_;
   long poolSize_;
   Block blocks_[NbAllocMax];
-  int16_t freeHead_ = 0, usedHead_ = -1;
+  int16_t freeHead_ = 0, usedHead_ = -1, usedTail_ = -1;
+  int16_t scanFrom_[kSizeClasses];
   long inUse_ = 0;
 };

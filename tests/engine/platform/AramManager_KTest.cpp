@@ -54,6 +54,18 @@ class AramManager_KTest : public ::testing::Test {
     ASSERT_EQ(arena.GetAllocated(), sum);
   }
 
+  // Where a first fit from the arena's start puts a block, -1 when none fits.
+  long FirstFit(long size) const {
+    const auto& a = arena.GetAllocator();
+    const long n = (size + 127) / 128 * 128;
+    long gapStart = 0;
+    for (int16_t h = a.GetUsedHead(); h >= 0; h = a.GetBlock(h).next) {
+      if (a.GetBlock(h).start - gapStart >= n) return gapStart;
+      gapStart = a.GetBlock(h).start + a.GetBlock(h).size;
+    }
+    return kArena - gapStart >= n ? gapStart : -1;
+  }
+
   std::vector<uint8_t> storage = std::vector<uint8_t>(kArena);
   AramManager_K arena;
 };
@@ -172,7 +184,10 @@ TEST_F(AramManager_KTest, RandomRunsKeepTheListsOrderedAndTheSumExact) {
   for (int step = 0; step < 6000; ++step) {
     const unsigned r = rng() % 8;
     if (r < 3) {
-      const short h = arena.AllocBlock(1 + static_cast<long>(rng() % 4000), -1, -1);
+      const long size = 1 + static_cast<long>(rng() % 4000);
+      const long want = handles.size() + plain.size() < 2048 ? FirstFit(size) : -1;
+      const short h = arena.AllocBlock(size, -1, -1);
+      ASSERT_EQ(h >= 0 ? Offset(h) : -1, want) << "step " << step;
       if (h >= 0) handles.push_back(h);
     } else if (r < 4) {
       if (void* p = arena.Alloc(1 + static_cast<long>(rng() % 2000))) plain.push_back(p);
