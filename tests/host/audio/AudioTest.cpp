@@ -1,9 +1,11 @@
 #include "host/audio/Audio.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "host/audio/Adpcm.h"
@@ -150,6 +152,29 @@ TEST_F(AudioTest, AnEndMovedWhileRunningCountsFromTheNextCrossing) {
   EXPECT_GT(host::audio::NibbleToSample(at), 790u);  // still running on to the old end
   Left(20);
   EXPECT_LT(host::audio::NibbleToSample(au::GetVoiceCurrentAddr(v) - base), 1400u);
+}
+
+TEST_F(AudioTest, TheDevicesThreadMixesWhenAnOutputIsOpen) {
+  au::Quit();
+  // SDL's dummy driver pulls the mix at the device's pace without sound.
+  const char* old = std::getenv("SDL_AUDIODRIVER");
+  const std::string kept = old ? old : "";
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  ASSERT_TRUE(au::Init(false));
+  if (old)
+    setenv("SDL_AUDIODRIVER", kept.c_str(), 1);
+  else
+    unsetenv("SDL_AUDIODRIVER");
+  if (au::IsHeadless()) GTEST_SKIP() << "no SDL audio driver here";
+  au::RegisterFrameCallback(au::MixUpdateSettings);
+  const AdpcmSound s = EncodeAdpcm(Sine(64000, 40), 32000, true, 0);
+  const au::VoiceId v = Play(s);
+  const uint64_t start = au::GetVoiceCurrentAddr(v);
+  au::Advance(1.0);  // does nothing with a device
+  EXPECT_TRUE(au::TakeOutput().empty());
+  for (int i = 0; i < 100 && au::GetVoiceCurrentAddr(v) == start; ++i) SDL_Delay(10);
+  EXPECT_NE(au::GetVoiceCurrentAddr(v), start);
+  au::Quit();
 }
 
 TEST_F(AudioTest, AHigherPriorityTakesTheLowestVoiceAndItsOwnerIsTold) {
