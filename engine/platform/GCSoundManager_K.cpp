@@ -205,7 +205,16 @@ void GCSoundManager_K::SetVolume(long track, float v) {
 
 void GCSoundManager_K::Update(float dt) {
   StopDroppedTracks();
+  HoldListeners();
   SoundManager_K::Update(dt);
+  UpdateTracks(dt);
+  ReleaseListeners();
+  host::audio::Advance(dt);
+}
+
+void GCSoundManager_K::UpdateTracks(float dt) {
+  // One frame's settings reach the mixer together.
+  const host::audio::Hold hold;
   for (long t = 0; t < kNbTracks; ++t) {
     Track_K& k = tracks_[t];
     if (!(k.flags & Track_K::TF_PLAYING)) continue;
@@ -236,5 +245,4 @@ void GCSoundManager_K::Update(float dt) {
     }
     if (!(k.flags & Track_K::TF_STREAM)) CheckTrack(t);
   }
-  host::audio::Advance(dt);
 }

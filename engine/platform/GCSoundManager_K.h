@@ -56,6 +56,8 @@ class GCSoundManager_K : public SoundManager_K {
  private:
   // Stops the tracks whose voices were taken away since the last update.
   void StopDroppedTracks();
+  // Every playing track's volume, pan and rate to its voice.
+  void UpdateTracks(float dt);
 
   long musicTrack_ = -1;
   SndEmiter_K m_TrackExt[kNbTracks];

@@ -67,20 +67,25 @@ Vec3f SourcePosition(Node_K* node, BoneNode_K* bone) {
   return p;
 }
 
-// The camera node of a viewport when it resolves and lies in that world.
-Node_K* Listener(long viewport, short worldId) {
+// The viewports of the renderer as listeners; their count.
+long ReadListeners(SoundListener_K (&out)[SoundManager_K::kNbListeners]) {
   Renderer_K* r = gCore->MainRdr;
-  Viewport_K* v = r ? r->GetViewport(viewport) : nullptr;
-  Node_K* cam = v ? Node_KHdl(v->GetCamera()).GetPtr() : nullptr;
-  return cam && cam->GetWorldId() == worldId ? cam : nullptr;
+  long n = r ? r->GetNbViewport() : 0;
+  if (n > SoundManager_K::kNbListeners) n = SoundManager_K::kNbListeners;
+  for (long i = 0; i < n; ++i) {
+    Viewport_K* v = r->GetViewport(i);
+    SoundListener_K& l = out[i];
+    l.camera = Node_KHdl(v->GetCamera()).GetPtr();
+    l.view = v->GetMatrixInv();
+    World_K* w = World_KHdl(v->GetWorld()).GetPtr();
+    l.occluder = w && w->GetNbOccluders() > 0 ? w->GetOccluder(0).GetPtr() : nullptr;
+  }
+  return n;
 }
 
-long NbViewports() { return gCore->MainRdr ? gCore->MainRdr->GetNbViewport() : 0; }
-
-Occluder_K* ViewportOccluder(long viewport) {
-  Viewport_K* v = gCore->MainRdr ? gCore->MainRdr->GetViewport(viewport) : nullptr;
-  World_K* w = v ? World_KHdl(v->GetWorld()).GetPtr() : nullptr;
-  return w && w->GetNbOccluders() > 0 ? w->GetOccluder(0).GetPtr() : nullptr;
+// The listener's camera when it lies in that world.
+Node_K* InWorld(const SoundListener_K& l, short worldId) {
+  return l.camera && l.camera->GetWorldId() == worldId ? l.camera : nullptr;
 }
 
 }  // namespace
@@ -98,6 +103,20 @@ SoundManager_K::SoundManager_K() {
   c.AddCommand("StopMUsic", StopMusicCmd, " MusicName");
   c.AddCommand("OpenSBF", OpenSbfCmd, " BigFileName");
   c.AddCommand("CloseSBF", CloseSbfCmd, "No Comment");
+}
+
+void SoundManager_K::HoldListeners() {
+  heldCount_ = ReadListeners(heldListeners_);
+  held_ = true;
+}
+
+long SoundManager_K::Listeners(const SoundListener_K*& table, SoundListener_K (&fresh)[kNbListeners]) const {
+  if (held_) {
+    table = heldListeners_;
+    return heldCount_;
+  }
+  table = fresh;
+  return ReadListeners(fresh);
 }
 
 // ------------------------------------------------------------ class sounds
@@ -201,8 +220,11 @@ bool SoundManager_K::IsOutOfRange(Node_K* node, BoneNode_K* bone) const {
     const float nodeFar = node->GetSoundFar() != 0.0f ? node->GetSoundFar() : Track_K::kDefaultFar;
     far = 1.5f * scale * nodeFar;
   }
-  for (long v = 0; v < NbViewports(); ++v) {
-    const Node_K* cam = Listener(v, node->GetWorldId());
+  SoundListener_K fresh[kNbListeners];
+  const SoundListener_K* listeners = nullptr;
+  const long n = Listeners(listeners, fresh);
+  for (long v = 0; v < n; ++v) {
+    const Node_K* cam = InWorld(listeners[v], node->GetWorldId());
     if (!cam) continue;
     const Vec3f d = cam->GetWorldTranslation() - p;
     if (std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) <= far) return false;
@@ -323,16 +345,18 @@ void SoundManager_K::Compute3DVirtualization(long track, float& attenuation, flo
   }
   k.nearDistance = nearD;
   k.maxDistance = farD;
-  const long n = NbViewports();
+  SoundListener_K fresh[kNbListeners];
+  const SoundListener_K* listeners = nullptr;
+  const long n = Listeners(listeners, fresh);
   for (long v = 0; v < n; ++v) {
-    Node_K* cam = Listener(v, node->GetWorldId());
+    Node_K* cam = InWorld(listeners[v], node->GetWorldId());
     if (!cam) continue;
-    const Vec3f rel = gCore->MainRdr->GetViewport(v)->GetMatrixInv().TransformPoint(source);
+    const Vec3f rel = listeners[v].view.TransformPoint(source);
     const float len2 = rel.x * rel.x + rel.y * rel.y + rel.z * rel.z;
     float distance = len2 == 0.0f ? 0.0f : len2 * RSqrt(len2);
     k.currentDistance = distance;
     if (k.flags & Track_K::TF_OCCLUSION) {
-      if (Occluder_K* occ = ViewportOccluder(v)) {
+      if (Occluder_K* occ = listeners[v].occluder) {
         long zone = zones_[v < kNbListeners ? v : 0];
         if (occ->OccludeTrack(cam->GetWorldTranslation(), source, zone, k, track)) distance *= k.factor;
       }
@@ -392,13 +416,14 @@ void SoundManager_K::Update(float dt) {
       PlayMusic(name, queuedFlags_, 0.0f, 0.0f);
     }
   }
-  const long n = NbViewports();
+  SoundListener_K fresh[kNbListeners];
+  const SoundListener_K* listeners = nullptr;
+  const long n = Listeners(listeners, fresh);
   for (long v = 0; v < kNbListeners; ++v) {
     zones_[v] = -1;
     if (v >= n) continue;
-    Occluder_K* occ = ViewportOccluder(v);
-    Viewport_K* vp = gCore->MainRdr->GetViewport(v);
-    Node_K* cam = Node_KHdl(vp->GetCamera()).GetPtr();
+    Occluder_K* occ = listeners[v].occluder;
+    Node_K* cam = listeners[v].camera;
     long zone = -1;
     if (occ && cam && occ->GetZone(cam->GetWorldTranslation(), zone)) zones_[v] = zone;
   }

@@ -19,6 +19,15 @@
 class BoneNode_K;
 class DrawInfo_K;
 class Name_K;
+class Occluder_K;
+
+// What placing a sound needs of one viewport: its camera node (null when it
+// does not resolve), the camera's view matrix and the viewport's occluder.
+struct SoundListener_K {
+  Node_K* camera = nullptr;
+  Mat4x4 view;
+  Occluder_K* occluder = nullptr;
+};
 
 class SoundManager_K : public ClassNameResManager_K {
  public:
@@ -148,10 +157,17 @@ class SoundManager_K : public ClassNameResManager_K {
     queuedMusic_ = name;
     queuedFlags_ = flags;
   }
+  // The viewports as listeners, read once for a whole pass over the tracks
+  // (nothing moves a camera meanwhile); outside such a pass every placing
+  // reads them anew.
+  void HoldListeners();
+  void ReleaseListeners() { held_ = false; }
   long GetListenerZone(long viewport) const { return viewport >= 0 && viewport < kNbListeners ? zones_[viewport] : -1; }
 
  protected:
   static bool ValidTrack(long t) { return t >= 0 && t < kNbTracks; }
+  // The held listeners, or those read now into the given table; the count.
+  long Listeners(const SoundListener_K*& table, SoundListener_K (&fresh)[kNbListeners]) const;
 
   Track_K tracks_[kNbTracks];
   long failed_ = 0;
@@ -166,4 +182,7 @@ class SoundManager_K : public ClassNameResManager_K {
   float musicFade_ = 1.0f;
   String_K<256> queuedMusic_;
   uint32_t queuedFlags_ = 0;
+  SoundListener_K heldListeners_[kNbListeners];
+  long heldCount_ = 0;
+  bool held_ = false;
 };

@@ -225,6 +225,9 @@ void Quit() {
 
 bool IsHeadless() { return S().headless; }
 
+Hold::Hold() { S().lock.lock(); }
+Hold::~Hold() { S().lock.unlock(); }
+
 void SetOutputMode(OutputMode mode) {
   std::lock_guard<std::recursive_mutex> guard(S().lock);
   S().mode = mode;

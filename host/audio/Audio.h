@@ -63,6 +63,16 @@ bool IsHeadless();
 void SetOutputMode(OutputMode mode);
 void RegisterFrameCallback(FrameCallback cb);
 
+// Holds the library for a run of calls (they then take the lock again at no
+// cost), so that the mixer sees all of the run's settings or none of them.
+class Hold {
+ public:
+  Hold();
+  ~Hold();
+  Hold(const Hold&) = delete;
+  Hold& operator=(const Hold&) = delete;
+};
+
 // A free voice, or else one of lower priority taken from its owner (whose
 // drop callback runs first); kNoVoice when none.
 VoiceId AcquireVoice(int priority, DropCallback drop);
