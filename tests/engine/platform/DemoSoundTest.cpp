@@ -19,9 +19,7 @@
 #include "engine/render/Viewport_K.h"
 #include "engine/scene/World_K.h"
 #include "host/audio/Audio.h"
-#include "tests/support/ProgramFixture.h"
-#include "tests/support/TempDisc.h"
-#include "tools/demodisc/DemoLevel.h"
+#include "tests/support/GlDemoFixture.h"
 #include "tools/demodisc/DemoParticles.h"
 #include "tools/demodisc/DemoSounds.h"
 
@@ -29,24 +27,13 @@ namespace demosoundtest {
 
 namespace {
 
-const std::string kUserTsc = std::string(KALVU_TEST_DATA) + "/../../demo/disc/USER.TSC";
-
-class DemoSoundTest : public ProgramFixture {
+class DemoSoundTest : public GlDemoFixture {
  protected:
   void SetUp() override {
-    ProgramFixture::SetUp();
-    std::string error;
-    ASSERT_TRUE(DemoLevel::WriteDisc(disc.Root(), kUserTsc, error)) << error;
-    Start();
-    testing::internal::CaptureStdout();
-    ASSERT_TRUE(gData.Cons->InterpCommand("BSource User.tsc"));
-    for (int f = 0; f < 300 && !(gData.GameMgr->GetGameCount() > 0 && gData.GameMgr->GetGame(0)->IsActive()); ++f)
-      _CoreMainLoop();
-    said = testing::internal::GetCapturedStdout();
-    ASSERT_GT(gData.GameMgr->GetGameCount(), 0) << said;
-    World_K* world = gData.GameMgr->GetGame(0)->GetWorldPtr();
-    ASSERT_NE(world, nullptr);
-    fountain = world->GetNodeByName(Name_K(DemoParticles::kFountainNode)).GetPtr();
+    GlDemoFixture::SetUp();
+    StartDemo();
+    RunUntilShown();
+    fountain = NodeOf(DemoParticles::kFountainNode);
     ASSERT_NE(fountain, nullptr);
     sm = dynamic_cast<GCSoundManager_K*>(gData.SoundMgr);
     ASSERT_NE(sm, nullptr);
@@ -80,8 +67,6 @@ class DemoSoundTest : public ProgramFixture {
     return out.empty() ? 0.0 : std::sqrt(e / double(out.size()));
   }
 
-  TempDisc disc;
-  std::string said;
   Node_K* fountain = nullptr;
   GCSoundManager_K* sm = nullptr;
   Sound_KHdl hum, step;
