@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Exception_K.h"
@@ -15,6 +16,7 @@
 #include "host/audio/Audio.h"
 #include "host/os/Options.h"
 #include "tests/support/DrawScene.h"
+#include "tests/support/ToyAgents.h"
 #include "tools/audio/SoundRecordWriter.h"
 
 namespace soundmanager_ktest {
@@ -377,6 +379,20 @@ TEST_F(SoundManager_KTest, WithoutAVoiceNothingPlaysAndATakenVoiceStopsItsTrack)
   EXPECT_EQ(Play(snd, Source(Vec3f(0, 0, 2))), -1);
   EXPECT_EQ(mgr->GetTrack(t).active, 0);
   for (au::VoiceId v : others) au::FreeVoice(v);
+}
+
+TEST_F(SoundManager_KTest, AReleasedTrackTellsItsAgentOnce) {
+  AgentScope agents;
+  ToyAgent_K* toy = agents.NewToy();
+  Sound_KHdl snd = MakeSound("snd", true);
+  const long t = Play(snd, Source(Vec3f(0, 0, 2)));
+  mgr->GetTrack(t).agent = ABC_AgentHdl(toy->GetHandle());
+  mgr->GetTrack(t).message = 77;
+  mgr->StopSound(t);
+  mgr->FreeTrack(t);  // released already: nobody to tell
+  std::vector<std::pair<int, float>> got;
+  for (const ABC_Message* m = toy->GetIncomingMessages(); m; m = m->next) got.emplace_back(m->id, m->param);
+  EXPECT_EQ(got, (std::vector<std::pair<int, float>>{{77, -1612.0f}}));
 }
 
 TEST_F(SoundManager_KTest, CleanSparesStreams) {
