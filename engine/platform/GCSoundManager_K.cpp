@@ -116,6 +116,8 @@ long GCSoundManager_K::PlaySound(Sound_KHdl& sound, unsigned long flags, const N
     host::audio::SetVoiceAdpcmLoop(e.vpb, p->loop);
     host::audio::SetVoiceState(e.vpb, host::audio::VoiceState::Stopped);
     host::audio::MixInitChannel(e.vpb, 0, 64, 64);
+    e.sent = SndEmiter_K::Sent();
+    e.sent.ratio = p->srcRatio;
   }
   k.flags |= Track_K::TF_PLAYING;
   if (looping) k.flags |= Track_K::TF_LOOPING;
@@ -194,12 +196,15 @@ void GCSoundManager_K::SetVolume(long track, float v) {
     db = -900.0f;
   else
     db = 150.0f * std::log(v);
-  const host::audio::VoiceId voice = m_TrackExt[track].vpb;
+  SndEmiter_K& e = m_TrackExt[track];
   if (v <= 0.0f) {
-    if (!host::audio::MixIsMute(voice)) host::audio::MixMute(voice);
+    if (!e.sent.mute) host::audio::MixMute(e.vpb);
+    e.sent.mute = true;
   } else {
-    if (host::audio::MixIsMute(voice)) host::audio::MixUnMute(voice);
-    host::audio::MixSetInput(voice, static_cast<int>(db));
+    if (e.sent.mute) host::audio::MixUnMute(e.vpb);
+    e.sent.mute = false;
+    if (static_cast<int>(db) != e.sent.input) host::audio::MixSetInput(e.vpb, static_cast<int>(db));
+    e.sent.input = static_cast<int>(db);
   }
 }
 
@@ -234,11 +239,17 @@ void GCSoundManager_K::UpdateTracks(float dt) {
       x = 0.0f;
       z = 1.0f;
     }
-    const host::audio::VoiceId voice = m_TrackExt[t].vpb;
+    SndEmiter_K& e = m_TrackExt[t];
+    const host::audio::VoiceId voice = e.vpb;
     const bool depth = outputMode_ == OUTPUT_SURROUND && !(k.flags & Track_K::TF_NO_SURROUND_DEPTH);
-    host::audio::MixSetSPan(voice, depth ? ToMixer(z) : 127);
-    host::audio::MixSetPan(voice, ToMixer(x));
-    host::audio::SetVoiceSrcRatio(voice, static_cast<float>(k.frequency) / static_cast<float>(host::audio::kMixRate));
+    const int mixSpan = depth ? ToMixer(z) : 127, mixPan = ToMixer(x);
+    const float ratio = static_cast<float>(k.frequency) / static_cast<float>(host::audio::kMixRate);
+    if (mixSpan != e.sent.span) host::audio::MixSetSPan(voice, mixSpan);
+    if (mixPan != e.sent.pan) host::audio::MixSetPan(voice, mixPan);
+    if (ratio != e.sent.ratio) host::audio::SetVoiceSrcRatio(voice, ratio);
+    e.sent.span = mixSpan;
+    e.sent.pan = mixPan;
+    e.sent.ratio = ratio;
     if (k.flags & Track_K::TF_START_PENDING) {
       host::audio::SetVoiceState(voice, host::audio::VoiceState::Running);
       k.flags &= ~Track_K::TF_START_PENDING;

@@ -20,6 +20,13 @@ class SndEmiter_K {
   host::audio::VoiceId vpb = host::audio::kNoVoice;
   // Lip-sync values of a dialogue line; empty otherwise.
   DynArray_K<uint8_t> lipSync;
+  // What the voice's channel was last given (only this manager sets it), so
+  // that an unchanged value is not sent again every frame.
+  struct Sent {
+    int input = 0, pan = 64, span = 64;
+    bool mute = false;
+    float ratio = 1.0f;
+  } sent;
 };
 
 class GCSoundManager_K : public SoundManager_K {
