@@ -1,8 +1,72 @@
 #pragma once
-// The console's sound manager.
+// The console's sound manager: each of the 32 tracks plays through a voice of
+// the host's audio library and its mixer channel. It sets the voices up from
+// the sound resources, turns the base's volume and direction into mixer
+// settings every frame, mutes by category and stops tracks whose one-shot
+// sound has ended. A voice that the library takes away is only posted from
+// the library's context; the track is stopped on the main thread at the next
+// update.
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "engine/core/DynArray_K.h"
 #include "engine/platform/SoundManager_K.h"
+#include "host/audio/Audio.h"
+
+// The platform side of one track.
+class SndEmiter_K {
+ public:
+  host::audio::VoiceId vpb = host::audio::kNoVoice;
+  // Lip-sync values of a dialogue line; empty otherwise.
+  DynArray_K<uint8_t> lipSync;
+  // What the voice's channel was last given (only this manager sets it), so
+  // that an unchanged value is not sent again every frame.
+  struct Sent {
+    int input = 0, pan = 64, span = 64;
+    bool mute = false;
+    float ratio = 1.0f;
+  } sent;
+};
 
 class GCSoundManager_K : public SoundManager_K {
  public:
-  bool Init() override { return true; }
+  // Voices of sound effects are taken at this priority.
+  static constexpr int kVoicePriority = 30;
+  // The music's share of the music volume.
+  static constexpr float kMusicGain = 0.6f;
+
+  GCSoundManager_K() = default;
+  ~GCSoundManager_K() override;
+  bool Init() override;
+  void Shut() override;
+  void Minimize() override {}
+  void Update(float dt) override;
+  void CheckTrack(long track) override;
+  void Clean() override;
+  void SetMuteState(unsigned long mask) override;
+  long PlaySound(Sound_KHdl& sound, unsigned long flags, const Node_KHdl& node, BoneNode_K* bone) override;
+  using SoundManager_K::StopSound;
+  void StopSound(long track) override;
+  void FreeSound(void* block) override;
+  float GetDlgDTime(long) override { return 0.0f; }
+  // Sets a track's mixer input from a volume of 0 to 1 (0 mutes it).
+  void SetVolume(long track, float volume);
+
+  long GetMusicTrack() const { return musicTrack_; }
+  const SndEmiter_K& GetEmiter(long track) const { return m_TrackExt[track]; }
+
+  // The library's callbacks: once per audio frame, and when it takes a voice.
+  static void callbackForAudioFrame();
+  static void callbackDropVoice(host::audio::VoiceId voice);
+
+ private:
+  // Stops the tracks whose voices were taken away since the last update.
+  void StopDroppedTracks();
+  // Every playing track's volume, pan and rate to its voice.
+  void UpdateTracks(float dt);
+
+  long musicTrack_ = -1;
+  SndEmiter_K m_TrackExt[kNbTracks];
+  bool audioOpen_ = false;
 };

@@ -3,7 +3,8 @@
 // block descriptors: used blocks form one list in address order, unused
 // descriptors a free list. The renderer's scratch pool (per-pass vertex data
 // of shadows and skins) is one; it is emptied whole at the end of every
-// transparent pass.
+// transparent pass. A pool size of 0 takes the size with the storage (the
+// second memory bank is one, its blocks dated and owned by resources).
 #include <cstdint>
 
 #include "engine/core/Exception_K.h"
@@ -12,49 +13,71 @@ template <int NbAllocMax, int Granularity, long PoolSize>
 class ARamXAllocator_K {
  public:
   static constexpr uint32_t BLOCK_USED = 1;
+  // A block handed out as a plain allocation: never aged.
+  static constexpr uint32_t BLOCK_LOCKED = 2;
   static constexpr int kNbBlocks = NbAllocMax;
 
   struct Block {
-    long start = 0;  // offset in the pool
+    int32_t date = -1;   // frame of the last access, -1 when not dated
+    int32_t owner = -1;  // handle word of the owning resource, -1 when none
+    int32_t value = -1;  // kept for the caller
+    long start = 0;      // offset in the pool
     long size = 0;   // a multiple of the granularity
     uint32_t flags = 0;
     int16_t prev = -1, next = -1;
   };
 
   // The pool is storage, which the caller owns and keeps alive.
-  explicit ARamXAllocator_K(uint8_t* storage = nullptr) : pool_(storage) { Reset(); }
+  explicit ARamXAllocator_K(uint8_t* storage = nullptr, long size = PoolSize) : pool_(storage), poolSize_(size) {
+    Reset();
+  }
 
-  void SetStorage(uint8_t* storage) {
+  void SetStorage(uint8_t* storage, long size = PoolSize) {
     pool_ = storage;
+    poolSize_ = storage ? size : 0;
     Reset();
   }
   uint8_t* GetStorage() const { return pool_; }
 
   // A block of at least size bytes; its index, or -1 when the size is 0, no
   // descriptor is left or no gap is large enough (the pool is unchanged).
-  int16_t AllocBlock(long size) {
+  int16_t AllocBlock(long size, long owner = -1, long value = -1) {
     if (size <= 0 || freeHead_ < 0 || !pool_) return -1;
+    if (size > poolSize_) return -1;
     size = (size + Granularity - 1) / Granularity * Granularity;
-    if (size > PoolSize) return -1;
+    if (size > poolSize_) return -1;
     long start = 0;
     int16_t before = -1;  // the used block the new one goes before, -1 for the end
     int16_t after = -1;   // the used block it goes after
     if (usedHead_ >= 0) {
+      // Every gap before the mark of the request's size class is smaller
+      // than the class's least size, so no request of the class fits there:
+      // the walk starts at the mark, and moves it on over the gaps it passes
+      // that are too small for the whole class.
+      const int c = SizeClass(size);
+      int16_t& mark = scanFrom_[c];
+      int16_t b = mark == kScanTail ? -1 : (mark >= 0 ? mark : usedHead_);
+      after = b >= 0 ? blocks_[b].prev : usedTail_;
+      long gapStart = after >= 0 ? blocks_[after].start + blocks_[after].size : 0;
+      bool gapless = true;
       bool found = false;
-      long gapStart = 0;
-      for (int16_t b = usedHead_; b >= 0; b = blocks_[b].next) {
-        if (blocks_[b].start - gapStart >= size) {
+      for (; b >= 0; b = blocks_[b].next) {
+        const long gap = blocks_[b].start - gapStart;
+        if (gap >= size) {
           start = gapStart;
           before = b;
-          after = blocks_[b].prev;
           found = true;
           break;
         }
+        if (gapless && gap < (long{Granularity} << c))
+          mark = blocks_[b].next >= 0 ? blocks_[b].next : kScanTail;
+        else
+          gapless = false;
         gapStart = blocks_[b].start + blocks_[b].size;
         after = b;
       }
       if (!found) {
-        if (PoolSize - gapStart < size) return -1;
+        if (poolSize_ - gapStart < size) return -1;
         start = gapStart;
         before = -1;
       }
@@ -65,29 +88,46 @@ class ARamXAllocator_K {
     nb.start = start;
     nb.size = size;
     nb.flags = BLOCK_USED;
+    nb.owner = static_cast<int32_t>(owner);
+    nb.value = static_cast<int32_t>(value);
+    nb.date = -1;
     nb.prev = after;
     nb.next = before;
     if (after >= 0)
       blocks_[after].next = i;
     else
       usedHead_ = i;
-    if (before >= 0) blocks_[before].prev = i;
+    if (before >= 0)
+      blocks_[before].prev = i;
+    else
+      usedTail_ = i;
     inUse_ += size;
     return i;
   }
 
   // Gives a block back; -1 (or no block in use) does nothing, another index
-  // that is not a used block is reported and ignored.
+  // that is not a used block is reported and ignored (freeing it anyway would
+  // corrupt both lists).
   void FreeBlock(int16_t h) {
     if (h == -1 || usedHead_ < 0) return;
     if (!Valid(h)) return;
     Block& b = blocks_[h];
     inUse_ -= b.size;
+    // The freed room widens the gap before the successor (or joins the room
+    // at the end): no walk may start later than there.
+    for (int16_t& mark : scanFrom_)
+      if (mark == h || mark == kScanTail || (mark >= 0 && blocks_[mark].start > b.start))
+        mark = b.next >= 0 ? b.next : kScanTail;
     if (b.prev >= 0)
       blocks_[b.prev].next = b.next;
     else
       usedHead_ = b.next;
-    if (b.next >= 0) blocks_[b.next].prev = b.prev;
+    if (b.next >= 0)
+      blocks_[b.next].prev = b.prev;
+    else
+      usedTail_ = b.prev;
+    if (usedHead_ < 0)
+      for (int16_t& mark : scanFrom_) mark = -1;
     b.flags = 0;
     b.prev = -1;
     b.next = freeHead_;
@@ -100,6 +140,19 @@ class ARamXAllocator_K {
     return pool_ + blocks_[h].start;
   }
 
+  // The used block of an index, or null (reported) for an index that is not
+  // one; a negative index is answered null without a report.
+  Block* GetUsedBlock(int16_t h) {
+    if (h < 0 || !Valid(h)) return nullptr;
+    return &blocks_[h];
+  }
+  // The used block that starts at an address, -1 when none does.
+  int16_t FindBlockAt(const void* p) const {
+    for (int16_t b = usedHead_; b >= 0; b = blocks_[b].next)
+      if (pool_ + blocks_[b].start == p) return b;
+    return -1;
+  }
+
   // No block in use; every descriptor free, chained in index order.
   void Reset() {
     for (int i = 0; i < NbAllocMax; ++i) {
@@ -108,6 +161,8 @@ class ARamXAllocator_K {
     }
     freeHead_ = 0;
     usedHead_ = -1;
+    usedTail_ = -1;
+    for (int16_t& mark : scanFrom_) mark = -1;
     inUse_ = 0;
   }
 
@@ -115,6 +170,8 @@ class ARamXAllocator_K {
   int16_t GetUsedHead() const { return usedHead_; }
   const Block& GetBlock(int16_t h) const { return blocks_[h]; }
   static constexpr long GetPoolSize() { return PoolSize; }
+  long GetStorageSize() const { return poolSize_; }
+  int16_t GetFreeHead() const { return freeHead_; }
 
  private:
   bool Valid(int16_t h) const {
@@ -124,8 +181,21 @@ class ARamXAllocator_K {
     return false;
   }
 
+  // Where the walk for a size class starts: a used block, -1 for the head,
+  // kScanTail for the room after the last block. Class c holds the sizes of
+  // 2^c to 2^(c+1) - 1 granules (the last class all larger ones).
+  static constexpr int16_t kScanTail = -2;
+  static constexpr int kSizeClasses = 16;
+  static int SizeClass(long size) {
+    int c = 0;
+    for (long g = size / Granularity; g > 1 && c < kSizeClasses - 1; g >>= 1) ++c;
+    return c;
+  }
+
   uint8_t* pool_;
+  long poolSize_;
   Block blocks_[NbAllocMax];
-  int16_t freeHead_ = 0, usedHead_ = -1;
+  int16_t freeHead_ = 0, usedHead_ = -1, usedTail_ = -1;
+  int16_t scanFrom_[kSizeClasses];
   long inUse_ = 0;
 };

@@ -172,6 +172,14 @@ class Node_K : public SpatialNode_K {
   BaseObject_K* GetFurtherLink(int i) const { return further_[i]; }
 
   float GetReserved(int i) const { return reserved_[i]; }
+  // The two reserved floats are the node's sound distances (near, far; 0 when
+  // not set), read by the sound manager's attenuation.
+  float GetSoundNear() const { return reserved_[0]; }
+  float GetSoundFar() const { return reserved_[1]; }
+  void SetSoundDistances(float nearDistance, float farDistance) {
+    reserved_[0] = nearDistance;
+    reserved_[1] = farDistance;
+  }
 
   bool MarkHandles() override;
   void VisitLinks(LinkVisitor_K& visitor) override;

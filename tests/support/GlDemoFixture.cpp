@@ -36,10 +36,15 @@ void GlDemoFixture::StartOnGl(const char* tag, bool bloom, bool errorsToo) {
   o.shots = shots;
   host::SetOptions(o);
   UseGlDevice();
+  StartDemo(errorsToo);
+  if (HasFatalFailure()) return;
+  if (!bloom) gData.MainRdr->DisableEffectFlag(kBloom);
+}
+
+void GlDemoFixture::StartDemo(bool errorsToo) {
   std::string error;
   ASSERT_TRUE(DemoLevel::WriteDisc(disc.Root(), kUserTsc, error)) << error;
   Start();
-  if (!bloom) gData.MainRdr->DisableEffectFlag(kBloom);
   testing::internal::CaptureStdout();
   capturing_ = true;
   if (errorsToo) {

@@ -1,8 +1,8 @@
 #pragma once
-// The demo disc played in-process on the GL device, for the tests that read
+// The demo disc played in-process, on the GL device for the tests that read
 // its pictures: the disc written to a temporary folder, the program started
-// with its screen shots in a folder of their own, the start-up script run,
-// and frames until the demo game is shown.
+// (with its screen shots in a folder of their own on the GL device), the
+// start-up script run, and frames until the demo game is shown.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -24,6 +24,9 @@ class GlDemoFixture : public ProgramFixture {
   // with the console's output (and its error output when asked) captured.
   // tag names the shots' folder.
   void StartOnGl(const char* tag, bool bloom, bool errorsToo = false);
+  // The same on the program's default (recording) device, for tests that
+  // draw nothing they read.
+  void StartDemo(bool errorsToo = false);
   // Frames until the demo game is active (at most 300); ends the capture
   // into said and finds the game's world.
   void RunUntilShown();

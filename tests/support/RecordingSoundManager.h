@@ -36,14 +36,17 @@ class RecordingSoundManager : public SoundManager_K {
   };
 
   RecordingSoundManager() : old_(gData.SoundMgr) { gData.SoundMgr = this; }
-  void PlaySound(Sound_KHdl& s, unsigned long flags, const Node_KHdl& n, BoneNode_K* bone) override {
+  long PlaySound(Sound_KHdl& s, unsigned long flags, const Node_KHdl& n, BoneNode_K* bone) override {
     sounds.push_back({"play", s.GetWord(), n.GetPtr(), flags, 0.0f, bone, 0});
+    return -1;
   }
   void SetVolumeFactor(float f, const Sound_KHdl& s, const Node_KHdl& n, BoneNode_K* bone, long last) override {
     sounds.push_back({"volume", s.GetWord(), n.GetPtr(), 0, f, bone, last});
   }
-  void StopSound(Sound_KHdl& s, const Node_KHdl& n, float fade) override {
+  using SoundManager_K::StopSound;
+  long StopSound(Sound_KHdl& s, const Node_KHdl& n, float fade) override {
     sounds.push_back({"stop", s.GetWord(), n.GetPtr(), 0, fade, nullptr, 0});
+    return -1;
   }
   ~RecordingSoundManager() override { gData.SoundMgr = old_; }
   void StopSoundOnNode(const Node_KHdl& node, bool flag) override { stopped.emplace_back(node.GetPtr(), flag); }

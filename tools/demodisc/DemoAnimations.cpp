@@ -8,6 +8,7 @@
 #include "tools/bigfile/LodRecordWriter.h"
 #include "tools/bigfile/ObjectRecordWriter.h"
 #include "tools/demodisc/DemoSkeleton.h"
+#include "tools/demodisc/DemoSounds.h"
 
 namespace DemoAnimations {
 namespace {
@@ -49,7 +50,13 @@ std::vector<uint8_t> Idle() {
     MessageRecord m;
     m.id = kFootstep;
     m.name = Id(s.foot);
-    a.node.messages.push_back({s.time, {m}});
+    MessageRecord thud;
+    thud.id = DemoSounds::kPlaySound;
+    thud.param = Id(DemoSounds::kStep);
+    thud.param2 = DemoSounds::kStepFlags;
+    thud.value = 1.0f;
+    thud.name = Id(s.foot);
+    a.node.messages.push_back({s.time, {m, thud}});
     a.nodeTracks.push_back(r);
   }
   return WriteAnimationRecord(a);
@@ -69,7 +76,8 @@ std::vector<uint8_t> Wave() {
 }  // namespace
 
 void AddPlayerAnimations(BigFileWriter& w) {
-  w.AddRecord("Animation_K", kIdle, {}, Idle());
+  // The footstep's sound is a link of the idle, loaded with it.
+  w.AddRecord("Animation_K", kIdle, {DemoSounds::kStep}, Idle());
   w.AddRecord("Animation_K", kWave, {}, Wave());
 }
 

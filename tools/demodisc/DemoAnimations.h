@@ -1,7 +1,7 @@
 #pragma once
 // The player's animations on the demo disc, beside its skeleton: "PLAYER_IDLE"
 // (2 s, looping: the hips bob, the spine sways, the tail swings, and the feet
-// raise a footstep message at 0.5 and 1.5 s) and "PLAYER_WAVE" (a 1 s overlay
+// raise a footstep message at 0.5 and 1.5 s, with the footstep's sound) and "PLAYER_WAVE" (a 1 s overlay
 // of the right arm). The player's skinned level of detail (the demo skin's)
 // carries them in its animation class table with ids 0 and 1.
 #include <cstdint>

@@ -34,6 +34,7 @@
 #include "tools/demodisc/DemoRtc.h"
 #include "tools/demodisc/DemoSkeleton.h"
 #include "tools/demodisc/DemoSkin.h"
+#include "tools/demodisc/DemoSounds.h"
 #include "tools/demodisc/DemoSubLevel.h"
 #include "tools/demodisc/DemoTexts.h"
 
@@ -122,6 +123,7 @@ void AddLevel(BigFileWriter& w) {
   DemoMaterials::AddMaterials(w);
   // The font of "LoadFOnt DEMO".
   DemoFont::AddFont(w);
+  DemoSounds::AddSounds(w);
 
   NodeRecord root = At(0, 0, 0);
   root.headSon = id(kSons[0].name);
@@ -195,6 +197,7 @@ void AddLevel(BigFileWriter& w) {
     w.AddRecord("Node_K", d.name, {}, NodeRecordWriter::Write(r));
   }
   DemoFragments::AddFragments(w, world);
+  DemoSounds::AddFountainHum(w, world);
   DemoCameraZones::AddCameraZones(w, world);
   AddOccluder(w, world);
   // The sky box around the camera.

@@ -9,6 +9,7 @@
 #include "tools/bigfile/NodeRecordWriter.h"
 #include "tools/bigfile/ParticlesRecordWriter.h"
 #include "tools/bigfile/WorldRecordWriter.h"
+#include "tools/demodisc/DemoSounds.h"
 
 namespace DemoParticles {
 namespace {
@@ -111,6 +112,8 @@ uint32_t AddFountain(BigFileWriter& w, WorldRecord& world, uint32_t prev, uint32
   node.prevBrother = prev;
   node.nextBrother = next;
   node.object = Id(kFountain);
+  node.reserved[0] = DemoSounds::kHumNear;
+  node.reserved[1] = DemoSounds::kHumFar;
   node.flags = 0;  // no collision
   const float sphere[4] = {kFountainAt[0], kFountainAt[1] + kFountainReach / 2, kFountainAt[2], kFountainReach};
   const auto cell = [](float v) {
