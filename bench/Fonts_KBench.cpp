@@ -1,7 +1,9 @@
 // Text layout: a line of 10,000 glyphs (ASCII and two-byte Latin-1 letters,
 // with a few inline codes) laid out by the font and sent as screen-quad
 // requests to a renderer that takes them, against the same walk looking each
-// glyph up in std::unordered_map, in alternating rounds.
+// glyph up in std::unordered_map and sending the same quad (corners, texture
+// corners, colours, depth) to the same renderer, in alternating rounds. Both
+// sides must send the same quads.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -20,16 +22,25 @@
 
 namespace {
 
-// Takes the quads: their count and the last right edge.
-class QuadSink : public Renderer_K {
- public:
-  void Draw2DQuad(const Vec2f&, const Vec2f& p1, const Vec2f&, const Vec2f&, const Color&, const Color&,
-                  float) override {
-    ++quads;
-    right = p1.x;
-  }
+// What a renderer was sent: the quads' count, the last right edge, and a sum
+// of all they carried.
+struct Quads {
   long quads = 0;
   float right = 0;
+  double sum = 0;
+};
+
+// Takes the quads.
+class QuadSink : public Renderer_K {
+ public:
+  void Draw2DQuad(const Vec2f& p0, const Vec2f& p1, const Vec2f& uv0, const Vec2f& uv1, const Color& c0,
+                  const Color& c1, float depth) override {
+    ++got.quads;
+    got.right = p1.x;
+    got.sum += p0.x + 3.0 * p0.y + 5.0 * p1.y + 7.0 * uv0.x + 11.0 * uv0.y + 13.0 * uv1.x + 17.0 * uv1.y +
+           (c0.r + c0.g + c0.b + c0.a) + 2.0 * (c1.r + c1.g + c1.b + c1.a) + depth;
+  }
+  Quads got;
 };
 
 uint32_t CodeOf(int v) { return v < 0x80 ? static_cast<uint32_t>(v) : (0xC0u | (v >> 6)) << 8 | (0x80u | (v & 0x3F)); }
@@ -89,12 +100,17 @@ void BM_FontLayoutVsUnorderedMap(benchmark::State& state) {
   Renderer_K* saved = gData.MainRdr;
   gData.MainRdr = &sink;
   float referenceRight = 0, engineRight = 0;
-  long referenceCount = 0;
+  Quads referenceQuads, engineQuads;
+  const FontParam_K defaults;
+  Material_K* pageMaterial = Material_KHdl(page).GetPtr();
+  const float iw = 1.0f / 256, ih = 1.0f / 256;
   Compare(state,
           {.run =
                [&] {
-                 float pen = 0;
-                 long n = 0;
+                 sink.got = {};
+                 Renderer_K* r = gData.MainRdr;
+                 r->SetActiveMaterial(pageMaterial);
+                 float pen = defaults.startX;
                  for (const char* p = text.c_str(); *p;) {
                    if (*p == '^') {
                      p += 4;
@@ -107,17 +123,23 @@ void BM_FontLayoutVsUnorderedMap(benchmark::State& state) {
                    const long len = GetUTF8CharBytes(p);
                    const auto it = map.find(GetUTF8CharCode(p));
                    if (it != map.end()) {
-                     pen += it->second.x1 - it->second.x0;
-                     ++n;
+                     const Glyph& g = it->second;
+                     const float top = defaults.startY + g.yOffset, bottom = top + (g.y1 - g.y0);
+                     const float advance = g.x1 - g.x0;
+                     r->Draw2DQuad(Vec2f(pen, top), Vec2f(pen + advance, bottom),
+                                   Vec2f((g.x0 + 0.25f) * iw, (g.y0 + 0.25f) * ih),
+                                   Vec2f((g.x1 + 0.25f) * iw, (g.y1 + 0.25f) * ih), defaults.startColor,
+                                   defaults.endColor, defaults.depth);
+                     pen += advance;
                    }
                    p += len;
                  }
                  referenceRight = pen;
-                 referenceCount = n;
+                 referenceQuads = sink.got;
                  benchmark::DoNotOptimize(pen);
                }},
           {.run = [&] {
-            sink.quads = 0;
+            sink.got = {};
             FontParam_K p;
             p.text = text.c_str();
             font->DrawString(p);
@@ -126,12 +148,15 @@ void BM_FontLayoutVsUnorderedMap(benchmark::State& state) {
             // stack and never the variable, which then reads back 0.
             engineRight = p.penX;
             benchmark::DoNotOptimize(std::as_const(engineRight));
+            engineQuads = sink.got;
           }});
   gData.MainRdr = saved;
-  // The font's pen and its last quad end where the reference's pen ends.
-  if (sink.quads != referenceCount || sink.right != referenceRight || engineRight != referenceRight)
+  // The same quads, and the font's pen and its last quad end where the
+  // reference's pen ends.
+  if (engineQuads.quads != referenceQuads.quads || engineQuads.sum != referenceQuads.sum ||
+      engineQuads.right != referenceRight || engineRight != referenceRight)
     state.SkipWithError("the two walks laid the line out differently");
-  state.counters["glyphs"] = static_cast<double>(referenceCount);
+  state.counters["glyphs"] = static_cast<double>(referenceQuads.quads);
 }
 BENCHMARK(BM_FontLayoutVsUnorderedMap)->Iterations(31)->Unit(benchmark::kMicrosecond);
 
