@@ -22,25 +22,27 @@
 
 namespace {
 
-// What a renderer was sent: the quads' count, the last right edge, and a sum
-// of all they carried.
-struct Quads {
-  long quads = 0;
-  float right = 0;
-  double sum = 0;
+// A quad request as the renderer takes it.
+struct Quad {
+  Vec2f p0, p1, uv0, uv1;
+  Color c0, c1;
+  float depth;
+  bool operator==(const Quad& o) const {
+    return p0.x == o.p0.x && p0.y == o.p0.y && p1.x == o.p1.x && p1.y == o.p1.y && uv0.x == o.uv0.x &&
+           uv0.y == o.uv0.y && uv1.x == o.uv1.x && uv1.y == o.uv1.y && c0.r == o.c0.r && c0.g == o.c0.g &&
+           c0.b == o.c0.b && c0.a == o.c0.a && c1.r == o.c1.r && c1.g == o.c1.g && c1.b == o.c1.b &&
+           c1.a == o.c1.a && depth == o.depth;
+  }
 };
 
-// Takes the quads.
+// Takes the quads into a queue, as a renderer keeps its 2D requests.
 class QuadSink : public Renderer_K {
  public:
   void Draw2DQuad(const Vec2f& p0, const Vec2f& p1, const Vec2f& uv0, const Vec2f& uv1, const Color& c0,
                   const Color& c1, float depth) override {
-    ++got.quads;
-    got.right = p1.x;
-    got.sum += p0.x + 3.0 * p0.y + 5.0 * p1.y + 7.0 * uv0.x + 11.0 * uv0.y + 13.0 * uv1.x + 17.0 * uv1.y +
-           (c0.r + c0.g + c0.b + c0.a) + 2.0 * (c1.r + c1.g + c1.b + c1.a) + depth;
+    got.push_back({p0, p1, uv0, uv1, c0, c1, depth});
   }
-  Quads got;
+  std::vector<Quad> got;
 };
 
 uint32_t CodeOf(int v) { return v < 0x80 ? static_cast<uint32_t>(v) : (0xC0u | (v >> 6)) << 8 | (0x80u | (v & 0x3F)); }
@@ -100,14 +102,13 @@ void BM_FontLayoutVsUnorderedMap(benchmark::State& state) {
   Renderer_K* saved = gData.MainRdr;
   gData.MainRdr = &sink;
   float referenceRight = 0, engineRight = 0;
-  Quads referenceQuads, engineQuads;
+  std::vector<Quad> referenceQuads, engineQuads;
+  sink.got.reserve(20000);
   const FontParam_K defaults;
   Material_K* pageMaterial = Material_KHdl(page).GetPtr();
   const float iw = 1.0f / 256, ih = 1.0f / 256;
-  Compare(state,
-          {.run =
-               [&] {
-                 sink.got = {};
+  const CompareSide reference{.run = [&] {
+                 sink.got.clear();
                  Renderer_K* r = gData.MainRdr;
                  r->SetActiveMaterial(pageMaterial);
                  float pen = defaults.startX;
@@ -135,11 +136,10 @@ void BM_FontLayoutVsUnorderedMap(benchmark::State& state) {
                    p += len;
                  }
                  referenceRight = pen;
-                 referenceQuads = sink.got;
                  benchmark::DoNotOptimize(pen);
-               }},
-          {.run = [&] {
-            sink.got = {};
+               }};
+  const CompareSide engine{.run = [&] {
+            sink.got.clear();
             FontParam_K p;
             p.text = text.c_str();
             font->DrawString(p);
@@ -148,15 +148,20 @@ void BM_FontLayoutVsUnorderedMap(benchmark::State& state) {
             // stack and never the variable, which then reads back 0.
             engineRight = p.penX;
             benchmark::DoNotOptimize(std::as_const(engineRight));
-            engineQuads = sink.got;
-          }});
+          }};
+  Compare(state, reference, engine);
+  // Once more each, for the check.
+  reference.run();
+  referenceQuads = sink.got;
+  engine.run();
+  engineQuads = sink.got;
   gData.MainRdr = saved;
   // The same quads, and the font's pen and its last quad end where the
   // reference's pen ends.
-  if (engineQuads.quads != referenceQuads.quads || engineQuads.sum != referenceQuads.sum ||
-      engineQuads.right != referenceRight || engineRight != referenceRight)
+  if (engineQuads.empty() || engineQuads != referenceQuads || engineQuads.back().p1.x != referenceRight ||
+      engineRight != referenceRight)
     state.SkipWithError("the two walks laid the line out differently");
-  state.counters["glyphs"] = static_cast<double>(referenceQuads.quads);
+  state.counters["glyphs"] = static_cast<double>(referenceQuads.size());
 }
 BENCHMARK(BM_FontLayoutVsUnorderedMap)->Iterations(31)->Unit(benchmark::kMicrosecond);
 
