@@ -10,10 +10,11 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include <algorithm>
-#include <chrono>
+#include <cmath>
 #include <random>
 #include <vector>
 
+#include "bench/Compare.h"
 #include "bench/UsePool.h"
 #include "engine/core/Math3D_K.h"
 #include "engine/geometry/BoneNode_K.h"
@@ -91,34 +92,47 @@ struct Skeletons {
 
 void BM_BoneWalkVsGlm(benchmark::State& state) {
   Skeletons sk;
-  using Clock = std::chrono::steady_clock;
-  std::vector<double> speedups;
-  double engineTime = 0, glmTime = 0;
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
-    for (int p = 0; p < kPasses; ++p)
-      for (BoneNode_K* b : sk.blocks) BoneNode_K::UpdateSkeleton(b);
-    benchmark::ClobberMemory();
-    const auto t1 = Clock::now();
-    for (int p = 0; p < kPasses; ++p)
-      for (GlmSkeleton& g : sk.glm) g.Compose(0);
-    benchmark::ClobberMemory();
-    const auto t2 = Clock::now();
-    const double e = std::chrono::duration<double>(t1 - t0).count();
-    const double r = std::chrono::duration<double>(t2 - t1).count();
-    engineTime += e;
-    glmTime += r;
-    speedups.push_back(r / e);
+  Compare(state,
+          {.run =
+               [&] {
+                 for (int p = 0; p < kPasses; ++p)
+                   for (GlmSkeleton& g : sk.glm) g.Compose(0);
+                 benchmark::DoNotOptimize(sk.glm[0].world.data());
+                 benchmark::ClobberMemory();
+               },
+           .units = kPasses},
+          {.run =
+               [&] {
+                 for (int p = 0; p < kPasses; ++p)
+                   for (BoneNode_K* b : sk.blocks) BoneNode_K::UpdateSkeleton(b);
+                 benchmark::ClobberMemory();
+               },
+           .units = kPasses});
+  // Both sides composed the same world matrices and rotations: matrices to a
+  // millionth of the largest entry's size in the block, rotations (either
+  // sign) to a dot product within 1e-5 of 1.
+  double worstMatrix = 0, worstRotation = 0;
+  for (int k = 0; k < kBlocks; ++k) {
+    const GlmSkeleton& g = sk.glm[k];
+    float scale = 1;
+    for (int i = 0; i < kBones; ++i)
+      for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) scale = std::max(scale, std::fabs(g.world[i][r][c]));
+    for (int i = 1; i < kBones; ++i) {
+      const Mat4x4& w = *sk.blocks[k][i].GetWorldMatrixPtr();
+      for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+          worstMatrix = std::max(worstMatrix, double(std::fabs(w[r][c] - g.world[i][r][c]) / scale));
+      const Quat& q = sk.blocks[k][i].GetRotInWorld();
+      const glm::quat& e = g.rot[i];
+      const float dot = q.x * e.x + q.y * e.y + q.z * e.z + q.w * e.w;
+      worstRotation = std::max(worstRotation, double(1 - std::fabs(dot)));
+    }
   }
-  benchmark::DoNotOptimize(sk.glm[0].world.data());
-  std::sort(speedups.begin(), speedups.end());
-  const double n = static_cast<double>(state.iterations()) * kPasses * kBlocks * (kBones - 1);
-  state.counters["speedup"] = speedups[speedups.size() / 2];
-  state.counters["speedup_min"] = speedups.front();
-  state.counters["speedup_max"] = speedups.back();
-  state.counters["engine_ns_per_bone"] = engineTime * 1e9 / n;
-  state.counters["glm_ns_per_bone"] = glmTime * 1e9 / n;
+  state.counters["matrix_difference"] = worstMatrix;
+  state.counters["rotation_difference"] = worstRotation;
+  if (worstMatrix > 1e-5 || worstRotation > 1e-5) state.SkipWithError("the two walks composed other bones");
 }
-BENCHMARK(BM_BoneWalkVsGlm)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoneWalkVsGlm)->Iterations(15)->Unit(benchmark::kMillisecond);
 
 }  // namespace

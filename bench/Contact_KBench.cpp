@@ -1,27 +1,24 @@
 // Box contact generation against ODE's colliders (dCollide) on the same
 // random pairs, about half of them touching: box against box, and box
-// against one triangle. Each iteration runs one round of every pair through
-// each, alternating which goes first; "speedup" is ODE's time over the
-// engine's, and the pair rates are pairs per second.
+// against one triangle, through Compare(). Where both choose the same face,
+// both must find the same contact set, as its deepest contact and normal tell
+// it (see the check below).
 #include <benchmark/benchmark.h>
 #include <ode/ode.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
 #include <vector>
 
+#include "bench/Compare.h"
 #include "engine/core/BoundingVolume_K.h"
 #include "engine/geometry/FastBoxContact_K.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr int kPairs = 4096;
-
-double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
 struct Random {
   std::mt19937 rng{2024};
@@ -82,6 +79,8 @@ struct BoxPairs {
       const Box_K b = rnd.Box(a.GetCenter() + rnd.Unit() * reach, hb);
       first[i] = a;
       second[i] = b;
+      this->a.push_back(a);
+      this->b.push_back(b);
       odeFirst.push_back(OdeBox(a));
       odeSecond.push_back(OdeBox(b));
     }
@@ -91,6 +90,7 @@ struct BoxPairs {
     for (dGeomID g : odeSecond) dGeomDestroy(g);
   }
   std::vector<FastBox_K> first = std::vector<FastBox_K>(kPairs), second = std::vector<FastBox_K>(kPairs);
+  std::vector<Box_K> a, b;
   std::vector<dGeomID> odeFirst, odeSecond;
 };
 
@@ -101,6 +101,7 @@ struct TrianglePairs {
       const Vec3f p[3] = {rnd.Vec(3), rnd.Vec(3), rnd.Vec(3)};
       const Box_K box = rnd.Box((p[0] + p[1] + p[2]) / 3.0f + rnd.Vec(2.5f), rnd.Half());
       boxes[i] = box;
+      this->box.push_back(box);
       tris[i].Set(Vec4f(p[0]), Vec4f(p[1]), Vec4f(p[2]));
       odeBoxes.push_back(OdeBox(box));
       for (int k = 0; k < 3; ++k) {
@@ -121,6 +122,7 @@ struct TrianglePairs {
     for (dTriMeshDataID d : meshData) dGeomTriMeshDataDestroy(d);
   }
   std::vector<FastBox_K> boxes = std::vector<FastBox_K>(kPairs);
+  std::vector<Box_K> box;
   std::vector<CollisionFastTriangle_K> tris = std::vector<CollisionFastTriangle_K>(kPairs);
   std::vector<double> verts = std::vector<double>(kPairs * 12);
   dTriIndex index[3] = {0, 1, 2};
@@ -128,32 +130,112 @@ struct TrianglePairs {
   std::vector<dTriMeshDataID> meshData;
 };
 
-// Runs the two rounds per iteration in alternating order and reports the
-// rates and the speedup.
-template <class Engine, class Reference>
-void Alternate(benchmark::State& state, Engine engineRound, Reference referenceRound) {
-  double engine = 0, reference = 0;
-  long contacts = 0, odeContacts = 0;
-  bool engineFirst = true;
-  for (auto _ : state) {
-    for (int k = 0; k < 2; ++k) {
-      const auto t0 = Clock::now();
-      if (engineFirst == (k == 0)) {
-        contacts += engineRound();
-        engine += Seconds(t0, Clock::now());
-      } else {
-        odeContacts += referenceRound();
-        reference += Seconds(t0, Clock::now());
-      }
+// A pair's contact set as the check reads it: the count, and the deepest
+// contact with the normal.
+struct Contacts {
+  int count = 0;
+  float depth = 0;
+  Vec3f point{0, 0, 0}, normal{0, 0, 0};
+};
+
+Contacts Ours(int count, const Vec4f& normal, const Vec4f* pos, const float* dep) {
+  Contacts c;
+  c.count = count;
+  c.normal = normal.Xyz();
+  for (int k = 0; k < count; ++k)
+    if (k == 0 || dep[k] > c.depth) c.depth = dep[k], c.point = pos[k].Xyz();
+  return c;
+}
+
+Contacts Ode(int count, const dContactGeom* cg) {
+  Contacts c;
+  c.count = count;
+  for (int k = 0; k < count; ++k)
+    if (k == 0 || cg[k].depth > c.depth) {
+      c.depth = static_cast<float>(cg[k].depth);
+      c.point = Vec3f(static_cast<float>(cg[k].pos[0]), static_cast<float>(cg[k].pos[1]),
+                      static_cast<float>(cg[k].pos[2]));
+      c.normal = -Vec3f(static_cast<float>(cg[k].normal[0]), static_cast<float>(cg[k].normal[1]),
+                        static_cast<float>(cg[k].normal[2]));
     }
-    engineFirst = !engineFirst;
+  return c;
+}
+
+// The check. The engine favours face axes over edge pairs tenfold, ODE by
+// 5%, so that where an edge pair is the shallowest axis the two may choose
+// other axes, and the engine's face may then clip to no point at all. Where
+// both choose the same face (both normals along one face normal, either
+// sign), they must find the same contact: the deepest depths within kDepth,
+// the normals within kNormal, and the deepest points within kDepth of each
+// other across the normal (ODE places its points on the incident face, the
+// engine half-way in), unless the deepest depth is held by more than one
+// point (faces resting flat), which leaves the point to each one's order.
+constexpr float kDepth = 1e-3f, kNormal = 1e-3f;
+
+struct Agreement {
+  long touching = 0, sameFace = 0, disagreed = 0, engineOnly = 0, odeOnly = 0;
+  // faces: the unit face normals the two may choose between.
+  void Add(const Contacts& a, const Contacts& b, bool pointsComparable, const std::vector<Vec3f>& faces) {
+    if ((a.count > 0) != (b.count > 0)) {
+      ++(a.count > 0 ? engineOnly : odeOnly);
+      return;
+    }
+    if (a.count == 0) return;
+    ++touching;
+    const auto faceOf = [&](const Vec3f& n) {
+      for (std::size_t k = 0; k < faces.size(); ++k)
+        if (std::fabs(n * faces[k]) > 1 - 1e-5f) return static_cast<int>(k);
+      return -1;
+    };
+    const int face = faceOf(a.normal);
+    if (face < 0 || face != faceOf(b.normal)) return;
+    ++sameFace;
+    const Vec3f dn = a.normal - b.normal, dp = a.point - b.point;
+    const Vec3f across = dp - a.normal * (dp * a.normal);
+    if (std::fabs(a.depth - b.depth) > kDepth || dn.GetNorm() > kNormal ||
+        (pointsComparable && across.GetNorm() > kDepth))
+      ++disagreed;
   }
-  const double pairs = static_cast<double>(state.iterations()) * kPairs;
-  state.counters["engine_pairs_per_s"] = pairs / engine;
-  state.counters["ode_pairs_per_s"] = pairs / reference;
-  state.counters["contacts_per_pair"] = contacts / pairs;
-  state.counters["ode_contacts_per_pair"] = odeContacts / pairs;
-  state.counters["speedup"] = reference / engine;
+};
+
+// Whether the deepest of the depths is held by one point alone.
+template <class Depth>
+bool DeepestAlone(int count, Depth depth) {
+  float best = -1e30f;
+  for (int k = 0; k < count; ++k) best = std::max(best, depth(k));
+  int at = 0;
+  for (int k = 0; k < count; ++k) at += depth(k) >= best - kDepth ? 1 : 0;
+  return at <= 1;
+}
+
+std::vector<Vec3f> Faces(const Box_K& b) {
+  return {Vec3f(b.m[0][0], b.m[0][1], b.m[0][2]), Vec3f(b.m[1][0], b.m[1][1], b.m[1][2]),
+          Vec3f(b.m[2][0], b.m[2][1], b.m[2][2])};
+}
+
+// Runs the comparison, then every pair once more on both sides for the check:
+// contactsOf(i, ours, unique) gives pair i's contact set, and clears unique
+// when its deepest depth is held by more than one point; facesOf(i) the face
+// normals of pair i.
+template <class Engine, class Reference, class ContactsOf, class FacesOf>
+void CompareContacts(benchmark::State& state, Engine engineRound, Reference referenceRound, ContactsOf contactsOf,
+                     FacesOf facesOf) {
+  long contacts = 0, odeContacts = 0;
+  Compare(state, {.run = [&] { odeContacts = referenceRound(); }}, {.run = [&] { contacts = engineRound(); }});
+  Agreement agreement;
+  for (int i = 0; i < kPairs; ++i) {
+    bool unique = true;
+    const Contacts ours = contactsOf(i, true, unique), ode = contactsOf(i, false, unique);
+    agreement.Add(ours, ode, unique, facesOf(i));
+  }
+  state.counters["contacts_per_pair"] = static_cast<double>(contacts) / kPairs;
+  state.counters["ode_contacts_per_pair"] = static_cast<double>(odeContacts) / kPairs;
+  state.counters["touching_share"] = static_cast<double>(agreement.touching) / kPairs;
+  state.counters["same_face_share"] = static_cast<double>(agreement.sameFace) / kPairs;
+  state.counters["engine_only_touching"] = static_cast<double>(agreement.engineOnly);
+  state.counters["ode_only_touching"] = static_cast<double>(agreement.odeOnly);
+  state.counters["disagreeing"] = static_cast<double>(agreement.disagreed);
+  if (agreement.disagreed > 0) state.SkipWithError("the engine and ODE found other contacts on the same face");
 }
 
 void BM_BoxVsBoxAgainstOde(benchmark::State& state) {
@@ -162,7 +244,7 @@ void BM_BoxVsBoxAgainstOde(benchmark::State& state) {
   Vec4f pos[FASTBOX_MAX_CONTACTS];
   float dep[FASTBOX_MAX_CONTACTS];
   dContactGeom cg[8];
-  Alternate(
+  CompareContacts(
       state,
       [&] {
         long n = 0;
@@ -178,6 +260,23 @@ void BM_BoxVsBoxAgainstOde(benchmark::State& state) {
         for (int i = 0; i < kPairs; ++i) n += dCollide(pairs->odeFirst[i], pairs->odeSecond[i], 8, cg, sizeof cg[0]);
         benchmark::DoNotOptimize(cg[0].depth);
         return n;
+      },
+      [&](int i, bool ours, bool& unique) {
+        if (ours) {
+          FastBoxVsCol col{{0, 0, 0, 0}, &pairs->first[i], &pairs->second[i], pos, dep, false};
+          const int n = FastBoxVsFastBox(&col);
+          unique = unique && DeepestAlone(n, [&](int k) { return dep[k]; });
+          return Ours(n, col.normal, pos, dep);
+        }
+        const int n = dCollide(pairs->odeFirst[i], pairs->odeSecond[i], 8, cg, sizeof cg[0]);
+        unique = unique && DeepestAlone(n, [&](int k) { return static_cast<float>(cg[k].depth); });
+        return Ode(n, cg);
+      },
+      [&](int i) {
+        std::vector<Vec3f> faces = Faces(pairs->a[i]);
+        const std::vector<Vec3f> more = Faces(pairs->b[i]);
+        faces.insert(faces.end(), more.begin(), more.end());
+        return faces;
       });
 }
 
@@ -187,7 +286,7 @@ void BM_BoxVsTriangleAgainstOde(benchmark::State& state) {
   Vec4f pos[FASTBOX_MAX_CONTACTS];
   float dep[FASTBOX_MAX_CONTACTS];
   dContactGeom cg[8];
-  Alternate(
+  CompareContacts(
       state,
       [&] {
         long n = 0;
@@ -203,10 +302,26 @@ void BM_BoxVsTriangleAgainstOde(benchmark::State& state) {
         for (int i = 0; i < kPairs; ++i) n += dCollide(pairs->odeBoxes[i], pairs->meshes[i], 8, cg, sizeof cg[0]);
         benchmark::DoNotOptimize(cg[0].depth);
         return n;
+      },
+      [&](int i, bool ours, bool& unique) {
+        if (ours) {
+          FastBoxVsTriCol col{{0, 0, 0, 0}, &pairs->boxes[i], &pairs->tris[i], pos, dep, false};
+          const int n = FastBoxVsTriangle(&col);
+          unique = unique && DeepestAlone(n, [&](int k) { return dep[k]; });
+          return Ours(n, col.normal, pos, dep);
+        }
+        const int n = dCollide(pairs->odeBoxes[i], pairs->meshes[i], 8, cg, sizeof cg[0]);
+        unique = unique && DeepestAlone(n, [&](int k) { return static_cast<float>(cg[k].depth); });
+        return Ode(n, cg);
+      },
+      [&](int i) {
+        std::vector<Vec3f> faces = Faces(pairs->box[i]);
+        faces.push_back(pairs->tris[i].unitNormal.Xyz());
+        return faces;
       });
 }
 
-BENCHMARK(BM_BoxVsBoxAgainstOde)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_BoxVsTriangleAgainstOde)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BoxVsBoxAgainstOde)->Iterations(15)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoxVsTriangleAgainstOde)->Iterations(15)->Unit(benchmark::kMillisecond);
 
 }  // namespace

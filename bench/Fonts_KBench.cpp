@@ -1,7 +1,9 @@
 // Text layout: a line of 10,000 glyphs (ASCII and two-byte Latin-1 letters,
 // with a few inline codes) laid out by the font and sent as screen-quad
 // requests to a renderer that takes them, against the same walk looking each
-// glyph up in std::unordered_map, in alternating rounds.
+// glyph up in std::unordered_map and sending the same quad (corners, texture
+// corners, colours, depth) to the same renderer, in alternating rounds. Both
+// sides must send the same quads.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -20,16 +22,27 @@
 
 namespace {
 
-// Takes the quads: their count and the last right edge.
+// A quad request as the renderer takes it.
+struct Quad {
+  Vec2f p0, p1, uv0, uv1;
+  Color c0, c1;
+  float depth;
+  bool operator==(const Quad& o) const {
+    return p0.x == o.p0.x && p0.y == o.p0.y && p1.x == o.p1.x && p1.y == o.p1.y && uv0.x == o.uv0.x &&
+           uv0.y == o.uv0.y && uv1.x == o.uv1.x && uv1.y == o.uv1.y && c0.r == o.c0.r && c0.g == o.c0.g &&
+           c0.b == o.c0.b && c0.a == o.c0.a && c1.r == o.c1.r && c1.g == o.c1.g && c1.b == o.c1.b &&
+           c1.a == o.c1.a && depth == o.depth;
+  }
+};
+
+// Takes the quads into a queue, as a renderer keeps its 2D requests.
 class QuadSink : public Renderer_K {
  public:
-  void Draw2DQuad(const Vec2f&, const Vec2f& p1, const Vec2f&, const Vec2f&, const Color&, const Color&,
-                  float) override {
-    ++quads;
-    right = p1.x;
+  void Draw2DQuad(const Vec2f& p0, const Vec2f& p1, const Vec2f& uv0, const Vec2f& uv1, const Color& c0,
+                  const Color& c1, float depth) override {
+    got.push_back({p0, p1, uv0, uv1, c0, c1, depth});
   }
-  long quads = 0;
-  float right = 0;
+  std::vector<Quad> got;
 };
 
 uint32_t CodeOf(int v) { return v < 0x80 ? static_cast<uint32_t>(v) : (0xC0u | (v >> 6)) << 8 | (0x80u | (v & 0x3F)); }
@@ -89,12 +102,16 @@ void BM_FontLayoutVsUnorderedMap(benchmark::State& state) {
   Renderer_K* saved = gData.MainRdr;
   gData.MainRdr = &sink;
   float referenceRight = 0, engineRight = 0;
-  long referenceCount = 0;
-  Compare(state,
-          {.run =
-               [&] {
-                 float pen = 0;
-                 long n = 0;
+  std::vector<Quad> referenceQuads, engineQuads;
+  sink.got.reserve(20000);
+  const FontParam_K defaults;
+  Material_K* pageMaterial = Material_KHdl(page).GetPtr();
+  const float iw = 1.0f / 256, ih = 1.0f / 256;
+  const CompareSide reference{.run = [&] {
+                 sink.got.clear();
+                 Renderer_K* r = gData.MainRdr;
+                 r->SetActiveMaterial(pageMaterial);
+                 float pen = defaults.startX;
                  for (const char* p = text.c_str(); *p;) {
                    if (*p == '^') {
                      p += 4;
@@ -107,17 +124,22 @@ void BM_FontLayoutVsUnorderedMap(benchmark::State& state) {
                    const long len = GetUTF8CharBytes(p);
                    const auto it = map.find(GetUTF8CharCode(p));
                    if (it != map.end()) {
-                     pen += it->second.x1 - it->second.x0;
-                     ++n;
+                     const Glyph& g = it->second;
+                     const float top = defaults.startY + g.yOffset, bottom = top + (g.y1 - g.y0);
+                     const float advance = g.x1 - g.x0;
+                     r->Draw2DQuad(Vec2f(pen, top), Vec2f(pen + advance, bottom),
+                                   Vec2f((g.x0 + 0.25f) * iw, (g.y0 + 0.25f) * ih),
+                                   Vec2f((g.x1 + 0.25f) * iw, (g.y1 + 0.25f) * ih), defaults.startColor,
+                                   defaults.endColor, defaults.depth);
+                     pen += advance;
                    }
                    p += len;
                  }
                  referenceRight = pen;
-                 referenceCount = n;
                  benchmark::DoNotOptimize(pen);
-               }},
-          {.run = [&] {
-            sink.quads = 0;
+               }};
+  const CompareSide engine{.run = [&] {
+            sink.got.clear();
             FontParam_K p;
             p.text = text.c_str();
             font->DrawString(p);
@@ -126,12 +148,20 @@ void BM_FontLayoutVsUnorderedMap(benchmark::State& state) {
             // stack and never the variable, which then reads back 0.
             engineRight = p.penX;
             benchmark::DoNotOptimize(std::as_const(engineRight));
-          }});
+          }};
+  Compare(state, reference, engine);
+  // Once more each, for the check.
+  reference.run();
+  referenceQuads = sink.got;
+  engine.run();
+  engineQuads = sink.got;
   gData.MainRdr = saved;
-  // The font's pen and its last quad end where the reference's pen ends.
-  if (sink.quads != referenceCount || sink.right != referenceRight || engineRight != referenceRight)
+  // The same quads, and the font's pen and its last quad end where the
+  // reference's pen ends.
+  if (engineQuads.empty() || engineQuads != referenceQuads || engineQuads.back().p1.x != referenceRight ||
+      engineRight != referenceRight)
     state.SkipWithError("the two walks laid the line out differently");
-  state.counters["glyphs"] = static_cast<double>(referenceCount);
+  state.counters["glyphs"] = static_cast<double>(referenceQuads.size());
 }
 BENCHMARK(BM_FontLayoutVsUnorderedMap)->Iterations(31)->Unit(benchmark::kMicrosecond);
 

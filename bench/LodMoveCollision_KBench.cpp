@@ -10,14 +10,9 @@
 #include <vector>
 
 #include "bench/Compare.h"
-#include "bench/DemoProgram.h"
+#include "bench/DemoField.h"
 #include "engine/agents/LodMove_K.h"
-#include "engine/core/ClassManager_K.h"
 #include "engine/render/SystemDatas_K.h"
-#include "engine/geometry/SeadHandle_K.h"
-#include "engine/program/GameManager_K.h"
-#include "engine/program/Globals.h"
-#include "engine/scene/World_K.h"
 #include "tools/demodisc/DemoLevel.h"
 #include "tools/demodisc/DemoMovers.h"
 
@@ -43,27 +38,18 @@ struct Field {
   long engineGrounds = 0, referenceGrounds = 0;
 
   bool Make() {
-    Game_K* game = gData.GameMgr->GetGame(0);
-    world = game ? game->GetWorldPtr() : nullptr;
-    Node_K* source = gData.SystemDatas->GetObjectByName(Name_K(DemoLevel::kPlayer), 0).GetPtr();
-    Node_K* root = world ? world->GetRoot().GetPtr() : nullptr;
-    if (!source || !root) return false;
-    for (int i = 0; i < kSide * kSide; ++i) {
-      Node_KHdl h;
-      source->Clone(h, true);
-      Node_K* n = h.GetPtr();
-      if (!n) return false;
-      root->AddSon(h, false, true);
-      n->SetFromWorldTrans(Vec3f(-50.0f + 10 * (i % kSide), 0, -50.0f + 10 * (i / kSide)));
-      n->Changed();
-      n->Update();
-      auto* mover = dynamic_cast<LodMove_K*>(gData.ClassMgr->GetPtr(gData.ClassMgr->NewObject("LodMove_K")));
-      if (!mover) return false;
+    world = demo_field::GameWorld();
+    const std::vector<Node_KHdl> copies =
+        demo_field::Copies(world, gData.SystemDatas->GetObjectByName(Name_K(DemoLevel::kPlayer), 0).GetPtr(),
+                           kSide * kSide, [](int i) { return Vec3f(-50.0f + 10 * (i % kSide), 0, -50.0f + 10 * (i / kSide)); });
+    if (copies.empty()) return false;
+    for (const Node_KHdl& h : copies) {
       // No agent: the hits tell no one. No volumes: the step alone.
-      mover->SetNodeObject(h, 0);
+      auto* mover = demo_field::NewMover<LodMove_K>("LodMove_K", h, false);
+      if (!mover) return false;
       mover->DisableFlag(MoverLow(0x2000));
       movers.push_back(mover);
-      nodes.push_back(n);
+      nodes.push_back(h.GetPtr());
     }
     return true;
   }
@@ -111,34 +97,18 @@ struct Field {
 }  // namespace
 
 static void BM_LodWalkVsPlainQueries(benchmark::State& state) {
-  demo_program::Quiet quiet;
-  demo_program::Start(KALVU_DEMO_DISC, true);
-  if (demo_program::FramesUntilGameShown(300) < 0) {
-    state.SkipWithError("the demo game was never shown");
-    demo_program::Stop();
-    return;
-  }
-  {
-    Field field;
-    if (!field.Make()) {
-      state.SkipWithError("the field of movers could not be made");
-    } else {
-      SeadZoneData_K entries[World_K::kQueryZoneSize];
-      SeadZone_K zone(entries, World_K::kQueryZoneSize, Node_K::NF_COLLIDABLE, Node_K::NF_HIDDEN);
-      zone.SetWorld(field.world);
-      Compare(state, {.run = [&] {
-                        for (int f = 0; f < kFrames; ++f) field.ReferenceFrame(zone, entries);
-                      }},
-              {.run = [&] {
-                 for (int f = 0; f < kFrames; ++f) field.EngineFrame(zone, entries);
-               }});
-      zone.Flush();
-      if (field.engineGrounds != field.referenceGrounds)
-        state.SkipWithError("the movers and the plain queries found different grounds");
-      state.counters["grounds_per_frame"] =
-          static_cast<double>(field.engineGrounds) / (kFrames * (state.iterations() + 1));
-    }
-  }
-  demo_program::Stop();
+  demo_field::Run<Field>(state, "the field of movers could not be made",
+                         [&](Field& field, SeadZone_K& zone, SeadZoneData_K* entries) {
+                           Compare(state, {.run = [&] {
+                                             for (int f = 0; f < kFrames; ++f) field.ReferenceFrame(zone, entries);
+                                           }},
+                                   {.run = [&] {
+                                      for (int f = 0; f < kFrames; ++f) field.EngineFrame(zone, entries);
+                                    }});
+                           if (field.engineGrounds != field.referenceGrounds)
+                             state.SkipWithError("the movers and the plain queries found different grounds");
+                           state.counters["grounds_per_frame"] =
+                               static_cast<double>(field.engineGrounds) / (kFrames * (state.iterations() + 1));
+                         });
 }
 BENCHMARK(BM_LodWalkVsPlainQueries)->Iterations(15)->Unit(benchmark::kMillisecond);

@@ -1,24 +1,23 @@
 // The collision services of 100 movers, one frame of them, on the demo level
-// as kalvu plays it: each mover's own collision left out, the ground snap,
-// the trigger volumes and the shadow probe, then its collision given back,
-// in the order the mover loop runs them with one zone for all. The reference
-// issues the same world queries in a plain loop (the same segments, spheres,
-// masks and zone), without the movers' bookkeeping. Both sides must meet the
-// same volumes and grounds.
+// as kalvu plays it: each mover moved on along its path, its own collision
+// left out, the ground snap where it goes next, the trigger volumes and the
+// shadow probe where it stands, then its collision given back, in the order
+// the mover loop runs them with one zone for all. Each walks a circle of
+// radius 3 within its square, 0.3 a frame, so that its shadow probe stands
+// too far from the last snap's hit to take it again and asks the world, as
+// the reference does every frame. The reference moves the same nodes along
+// the same paths and issues the same world queries in a plain loop (the same
+// segments, spheres, masks and zone), without the movers' bookkeeping. Both
+// sides must meet the same volumes and grounds.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <vector>
 
 #include "bench/Compare.h"
-#include "bench/DemoProgram.h"
-#include "engine/agents/ABC_ScriptManager.h"
+#include "bench/DemoField.h"
 #include "engine/agents/ObjectMove_K.h"
-#include "engine/core/ClassManager_K.h"
 #include "engine/render/SystemDatas_K.h"
-#include "engine/geometry/SeadHandle_K.h"
-#include "engine/program/GameManager_K.h"
-#include "engine/program/Globals.h"
-#include "engine/scene/World_K.h"
 #include "tools/demodisc/DemoLevel.h"
 #include "tools/demodisc/DemoMovers.h"
 
@@ -34,6 +33,21 @@ const uint64_t kVolumeWanted = MoverHigh(0x4);
 const uint64_t kShadowWanted = MoverHigh(0x360) | MoverLow(0x2);
 const uint64_t kShadowExcluded = MoverHigh(0x2) | MoverLow(0x8);
 const Vec3f kDown(0, -1, 0);
+constexpr float kPathRadius = 3.0f;
+constexpr float kPathStep = 0.1f;  // radians a frame: 0.3 along the circle
+
+// Where mover i stands in frame f of its path.
+Vec3f PathPoint(int i, long f) {
+  const float a = kPathStep * static_cast<float>(f % 63);  // 63 steps: about a whole turn
+  return {-50.0f + 10 * (i % kSide) + kPathRadius * std::cos(a), 0, -50.0f + 10 * (i / kSide) + kPathRadius * std::sin(a)};
+}
+
+// Puts a node where its path has it.
+void Place(Node_K* n, const Vec3f& at) {
+  n->SetFromWorldTrans(at);
+  n->Changed();
+  n->Update();
+}
 
 struct Field {
   World_K* world = nullptr;
@@ -43,40 +57,34 @@ struct Field {
   std::vector<float> drops;
   long engineVolumes = 0, engineGrounds = 0;
   long referenceVolumes = 0, referenceGrounds = 0;
+  // The frames each side has run: both walk the same paths.
+  long engineFrames = 0, referenceFrames = 0;
 
   bool Make() {
-    Game_K* game = gData.GameMgr->GetGame(0);
-    world = game ? game->GetWorldPtr() : nullptr;
-    Node_K* source = gData.SystemDatas->GetObjectByName(Name_K(DemoLevel::kPlayer), 0).GetPtr();
-    Node_K* root = world ? world->GetRoot().GetPtr() : nullptr;
-    if (!source || !root) return false;
-    for (int i = 0; i < kSide * kSide; ++i) {
-      Node_KHdl h;
-      source->Clone(h, true);
-      Node_K* n = h.GetPtr();
-      if (!n) return false;
-      root->AddSon(h, false, true);
-      // Two of the field's points fall in the level's triggers.
-      n->SetFromWorldTrans(Vec3f(-50.0f + 10 * (i % kSide), 0, -50.0f + 10 * (i / kSide)));
-      n->Changed();
-      n->Update();
-      Agent_K* agent = Agent_KHdl(gData.ScriptMgr->NewAgent("Agent_K")).GetPtr();
-      auto* mover = dynamic_cast<ObjectMove_K*>(gData.ClassMgr->GetPtr(gData.ClassMgr->NewObject("ObjectMove_K")));
-      if (!agent || !mover) return false;
-      agent->UseNode(h);
-      mover->SetNodeObject(h, 0);
+    world = demo_field::GameWorld();
+    // The paths of two of the field's squares cross the level's triggers.
+    const std::vector<Node_KHdl> copies =
+        demo_field::Copies(world, gData.SystemDatas->GetObjectByName(Name_K(DemoLevel::kPlayer), 0).GetPtr(),
+                           kSide * kSide, [](int i) { return PathPoint(i, 0); });
+    if (copies.empty()) return false;
+    for (const Node_KHdl& h : copies) {
+      auto* mover = demo_field::NewMover<ObjectMove_K>("ObjectMove_K", h, true);
+      if (!mover) return false;
       mover->EnableFlag(MoverLow(0x2000 | 0x1000000));
       movers.push_back(mover);
-      nodes.push_back(n);
+      nodes.push_back(h.GetPtr());
       drops.push_back(-1.0f);
     }
     return true;
   }
 
   void EngineFrame(SeadZone_K& zone, SeadZoneData_K* entries) {
-    for (ObjectMove_K* m : movers) {
+    const long f = engineFrames++;
+    for (std::size_t i = 0; i < movers.size(); ++i) {
+      ObjectMove_K* m = movers[i];
+      Place(nodes[i], PathPoint(static_cast<int>(i), f));
       const Vec3f pos = m->GetPos(0);
-      Vec3f newPos = pos, aim = pos, dir(0, 0, 1);
+      Vec3f newPos = PathPoint(static_cast<int>(i), f + 1), aim = newPos, dir(0, 0, 1);
       m->DisableCollision(world, 0.02f, 0);
       zone.Flush();
       zone.Init(entries, World_K::kQueryZoneSize, Node_K::NF_COLLIDABLE, Node_K::NF_HIDDEN);
@@ -89,20 +97,23 @@ struct Field {
   }
 
   void ReferenceFrame(SeadZone_K& zone, SeadZoneData_K* entries) {
+    const long f = referenceFrames++;
     ColLineResult_K line;
     ColLineResult_K volumes[ObjectMove_K::kMaxVolumes];
     for (std::size_t i = 0; i < nodes.size(); ++i) {
       Node_K* n = nodes[i];
-      const Vec3f at = n->GetWorldTranslation();
+      Place(n, PathPoint(static_cast<int>(i), f));
+      const Vec3f at = n->GetWorldTranslation(), next = PathPoint(static_cast<int>(i), f + 1);
       const bool collidable = n->GetFlag() & Node_K::NF_COLLIDABLE;
       n->DisableFlag(Node_K::NF_COLLIDABLE);
       zone.Flush();
       zone.Init(entries, World_K::kQueryZoneSize, Node_K::NF_COLLIDABLE, Node_K::NF_HIDDEN);
-      // The body's spheres: ground and volume spheres above the node.
+      // The body's spheres: ground and volume spheres above the node; the
+      // snap where it goes next.
       const Vec3f centre(at.x, at.y + DemoMovers::kBodyHeight, at.z);
       const float r = DemoMovers::kBodyRadius;
-      world->GetCollisionLines(zone, Segment_K(Vec3f(centre.x, centre.y + r, centre.z), kDown, 5.0f), line,
-                               kSnapWanted, kSnapExcluded);
+      world->GetCollisionLines(zone, Segment_K(Vec3f(next.x, next.y + DemoMovers::kBodyHeight + r, next.z), kDown, 5.0f),
+                               line, kSnapWanted, kSnapExcluded);
       referenceVolumes +=
           world->GetCollisions(zone, Sphere_K(centre, r), kDown, 1.0f, volumes, ObjectMove_K::kMaxVolumes,
                                kVolumeWanted, 0);
@@ -131,34 +142,20 @@ struct Field {
 }  // namespace
 
 static void BM_MoverCollisionVsPlainQueries(benchmark::State& state) {
-  demo_program::Quiet quiet;
-  demo_program::Start(KALVU_DEMO_DISC, true);
-  if (demo_program::FramesUntilGameShown(300) < 0) {
-    state.SkipWithError("the demo game was never shown");
-    demo_program::Stop();
-    return;
-  }
-  {
-    Field field;
-    if (!field.Make()) {
-      state.SkipWithError("the field of movers could not be made");
-    } else {
-      SeadZoneData_K entries[World_K::kQueryZoneSize];
-      SeadZone_K zone(entries, World_K::kQueryZoneSize, Node_K::NF_COLLIDABLE, Node_K::NF_HIDDEN);
-      zone.SetWorld(field.world);
-      Compare(state, {.run = [&] {
-                        for (int f = 0; f < kFrames; ++f) field.ReferenceFrame(zone, entries);
-                      }},
-              {.run = [&] {
-                 for (int f = 0; f < kFrames; ++f) field.EngineFrame(zone, entries);
-               }});
-      zone.Flush();
-      if (field.engineVolumes != field.referenceVolumes || field.engineGrounds != field.referenceGrounds)
-        state.SkipWithError("the movers and the plain queries met different volumes or grounds");
-      state.counters["volumes_per_frame"] =
-          static_cast<double>(field.engineVolumes) / (kFrames * (state.iterations() + 1));
-    }
-  }
-  demo_program::Stop();
+  demo_field::Run<Field>(
+      state, "the field of movers could not be made", [&](Field& field, SeadZone_K& zone, SeadZoneData_K* entries) {
+        Compare(state, {.run = [&] {
+                          for (int f = 0; f < kFrames; ++f) field.ReferenceFrame(zone, entries);
+                        }},
+                {.run = [&] {
+                   for (int f = 0; f < kFrames; ++f) field.EngineFrame(zone, entries);
+                 }});
+        if (field.engineVolumes != field.referenceVolumes || field.engineGrounds != field.referenceGrounds)
+          state.SkipWithError("the movers and the plain queries met different volumes or grounds");
+        state.counters["volumes_per_frame"] =
+            static_cast<double>(field.engineVolumes) / (kFrames * (state.iterations() + 1));
+        state.counters["grounds_per_frame"] =
+            static_cast<double>(field.engineGrounds) / (kFrames * (state.iterations() + 1));
+      });
 }
 BENCHMARK(BM_MoverCollisionVsPlainQueries)->Iterations(15)->Unit(benchmark::kMillisecond);

@@ -14,14 +14,8 @@
 #include <vector>
 
 #include "bench/Compare.h"
-#include "bench/DemoProgram.h"
-#include "engine/agents/ABC_ScriptManager.h"
+#include "bench/DemoField.h"
 #include "engine/agents/ObjectThrow_K.h"
-#include "engine/core/ClassManager_K.h"
-#include "engine/geometry/SeadHandle_K.h"
-#include "engine/program/GameManager_K.h"
-#include "engine/program/Globals.h"
-#include "engine/scene/World_K.h"
 #include "tools/demodisc/DemoLevel.h"
 #include "tools/demodisc/DemoMovers.h"
 
@@ -45,28 +39,16 @@ struct Field {
   long engineFlying = 0, referenceHits = 0;
 
   bool Make() {
-    Game_K* game = gData.GameMgr->GetGame(0);
-    world = game ? game->GetWorldPtr() : nullptr;
-    Node_K* source = world ? world->GetNodeByName(Name_K(DemoMovers::kCrates[0])).GetPtr() : nullptr;
-    Node_K* root = world ? world->GetRoot().GetPtr() : nullptr;
-    if (!source || !root) return false;
-    for (int i = 0; i < kSide * kSide; ++i) {
-      Node_KHdl h;
-      source->Clone(h, true);
-      Node_K* n = h.GetPtr();
-      if (!n) return false;
-      root->AddSon(h, false, true);
-      const Vec3f at(kFieldCorner + 10 * (i % kSide), kHeight, kFieldCorner + 10 * (i / kSide));
-      n->SetFromWorldTrans(at);
-      n->Changed();
-      n->Update();
-      Agent_K* agent = Agent_KHdl(gData.ScriptMgr->NewAgent("Agent_K")).GetPtr();
-      auto* crate = dynamic_cast<ObjectThrow_K*>(gData.ClassMgr->GetPtr(gData.ClassMgr->NewObject("ObjectThrow_K")));
-      if (!agent || !crate) return false;
-      agent->UseNode(h);
-      crate->SetNodeObject(h, 0);
+    world = demo_field::GameWorld();
+    const auto at = [](int i) { return Vec3f(kFieldCorner + 10 * (i % kSide), kHeight, kFieldCorner + 10 * (i / kSide)); };
+    const std::vector<Node_KHdl> copies = demo_field::Copies(
+        world, world ? world->GetNodeByName(Name_K(DemoMovers::kCrates[0])).GetPtr() : nullptr, kSide * kSide, at);
+    if (copies.empty()) return false;
+    for (std::size_t i = 0; i < copies.size(); ++i) {
+      auto* crate = demo_field::NewMover<ObjectThrow_K>("ObjectThrow_K", copies[i], true);
+      if (!crate) return false;
       crates.push_back(crate);
-      starts.push_back(at);
+      starts.push_back(at(static_cast<int>(i)));
     }
     return true;
   }
@@ -123,37 +105,21 @@ struct Field {
 }  // namespace
 
 static void BM_ThrownCratesVsMovingSphereCasts(benchmark::State& state) {
-  demo_program::Quiet quiet;
-  demo_program::Start(KALVU_DEMO_DISC, true);
-  if (demo_program::FramesUntilGameShown(300) < 0) {
-    state.SkipWithError("the demo game was never shown");
-    demo_program::Stop();
-    return;
-  }
-  {
-    Field field;
-    if (!field.Make()) {
-      state.SkipWithError("the field of crates could not be made");
-    } else {
-      SeadZoneData_K entries[World_K::kQueryZoneSize];
-      SeadZone_K zone(entries, World_K::kQueryZoneSize, Node_K::NF_COLLIDABLE, Node_K::NF_HIDDEN);
-      zone.SetWorld(field.world);
-      Compare(state, {.run = [&] {
-                        for (int f = 0; f < kFrames; ++f) field.ReferenceFrame(zone, entries, f);
-                      }},
-              {.run = [&] {
-                 // Thrown anew each run: 100 resets beside 20,000 steps.
-                 field.Throw();
-                 for (int f = 0; f < kFrames; ++f) field.EngineFrame(zone, entries);
-               }});
-      zone.Flush();
-      for (ObjectThrow_K* m : field.crates) field.engineFlying += m->HasFlag(MoverHigh(0x40)) ? 1 : 0;
-      if (field.engineFlying != static_cast<long>(field.crates.size()))
-        state.SkipWithError("a crate met something");
-      else if (field.referenceHits != 0)
-        state.SkipWithError("a plain cast met something");
-    }
-  }
-  demo_program::Stop();
+  demo_field::Run<Field>(
+      state, "the field of crates could not be made", [&](Field& field, SeadZone_K& zone, SeadZoneData_K* entries) {
+        Compare(state, {.run = [&] {
+                          for (int f = 0; f < kFrames; ++f) field.ReferenceFrame(zone, entries, f);
+                        }},
+                {.run = [&] {
+                   // Thrown anew each run: 100 resets beside 20,000 steps.
+                   field.Throw();
+                   for (int f = 0; f < kFrames; ++f) field.EngineFrame(zone, entries);
+                 }});
+        for (ObjectThrow_K* m : field.crates) field.engineFlying += m->HasFlag(MoverHigh(0x40)) ? 1 : 0;
+        if (field.engineFlying != static_cast<long>(field.crates.size()))
+          state.SkipWithError("a crate met something");
+        else if (field.referenceHits != 0)
+          state.SkipWithError("a plain cast met something");
+      });
 }
 BENCHMARK(BM_ThrownCratesVsMovingSphereCasts)->Iterations(15)->Unit(benchmark::kMillisecond);

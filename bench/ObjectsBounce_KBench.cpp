@@ -10,16 +10,10 @@
 #include <vector>
 
 #include "bench/Compare.h"
-#include "bench/DemoProgram.h"
-#include "engine/agents/ABC_ScriptManager.h"
+#include "bench/DemoField.h"
 #include "engine/agents/ObjectThrow_K.h"
 #include "engine/agents/ObjectsBounce_K.h"
 #include "engine/agents/ObjectsGame_K.h"
-#include "engine/core/ClassManager_K.h"
-#include "engine/geometry/SeadHandle_K.h"
-#include "engine/program/GameManager_K.h"
-#include "engine/program/Globals.h"
-#include "engine/scene/World_K.h"
 #include "tools/demodisc/DemoMovers.h"
 
 namespace {
@@ -48,30 +42,14 @@ struct Flights {
   // North of the water's sky box.
   static Vec3f At(int i) { return {-80.0f + 5 * (i % 32), kHeight, -30.0f + 5 * (i / 32)}; }
 
-  bool Copy(Node_K* source, Node_K* root, std::vector<Node_KHdl>& out, float lift) {
-    for (int i = 0; i < kMovers * kPieces; ++i) {
-      Node_KHdl h;
-      source->Clone(h, true);
-      Node_K* n = h.GetPtr();
-      if (!n) return false;
-      root->AddSon(h, false, true);
-      n->SetFromWorldTrans(At(i) + Vec3f(0, lift, 0));
-      n->Changed();
-      n->Update();
-      out.push_back(h);
-    }
-    return true;
-  }
-
   bool Make() {
+    world = demo_field::GameWorld();
     Game_K* game = gData.GameMgr->GetGame(0);
-    world = game ? game->GetWorldPtr() : nullptr;
     registry = game ? game->GetObjectsGame().GetPtr() : nullptr;
     Node_K* source = world ? world->GetNodeByName(Name_K(DemoMovers::kCrates[0])).GetPtr() : nullptr;
-    Node_K* root = world ? world->GetRoot().GetPtr() : nullptr;
-    if (!source || !root || !registry || !Copy(source, root, pieceNodes, 0) ||
-        !Copy(source, root, crateNodes, kCrateLayer))
-      return false;
+    pieceNodes = demo_field::Copies(world, source, kMovers * kPieces, At);
+    crateNodes = demo_field::Copies(world, source, kMovers * kPieces, [](int i) { return At(i) + Vec3f(0, kCrateLayer, 0); });
+    if (!registry || pieceNodes.empty() || crateNodes.empty()) return false;
     for (int i = 0; i < kMovers * kPieces; ++i) starts.push_back(At(i));
     for (int m = 0; m < kMovers; ++m) {
       auto* mover =
@@ -81,12 +59,8 @@ struct Flights {
       movers.push_back(mover);
     }
     for (const Node_KHdl& h : crateNodes) {
-      Agent_K* agent = Agent_KHdl(gData.ScriptMgr->NewAgent("Agent_K")).GetPtr();
-      auto* crate = dynamic_cast<ObjectThrow_K*>(gData.ClassMgr->GetPtr(gData.ClassMgr->NewObject("ObjectThrow_K")));
-      if (!agent || !crate) return false;
-      Node_KHdl node = h;
-      agent->UseNode(node);
-      crate->SetNodeObject(node, 0);
+      auto* crate = demo_field::NewMover<ObjectThrow_K>("ObjectThrow_K", h, true);
+      if (!crate) return false;
       crates.push_back(crate);
     }
     return true;
@@ -171,45 +145,29 @@ struct Flights {
 }  // namespace
 
 static void BM_BouncingPiecesVsThrownMovers(benchmark::State& state) {
-  demo_program::Quiet quiet;
-  demo_program::Start(KALVU_DEMO_DISC, true);
-  if (demo_program::FramesUntilGameShown(300) < 0) {
-    state.SkipWithError("the demo game was never shown");
-    demo_program::Stop();
-    return;
-  }
-  {
-    Flights f;
-    if (!f.Make()) {
-      state.SkipWithError("the fliers could not be made");
-    } else {
-      SeadZoneData_K entries[World_K::kQueryZoneSize];
-      SeadZone_K zone(entries, World_K::kQueryZoneSize, Node_K::NF_COLLIDABLE, Node_K::NF_HIDDEN);
-      zone.SetWorld(f.world);
-      Compare(state, {.run = [&] {
-                        f.Launch();
-                        for (int i = 0; i < kFrames; ++i) f.CratesFrame(zone, entries);
-                      }},
-              {.run = [&] {
-                 f.Launch();
-                 for (int i = 0; i < kFrames; ++i) f.PiecesFrame(zone, entries);
-               }});
-      zone.Flush();
-      // One more flight of each, side by side, for the check.
-      f.Launch();
-      for (int i = 0; i < kFrames; ++i) {
-        f.CratesFrame(zone, entries);
-        f.PiecesFrame(zone, entries);
-      }
-      zone.Flush();
-      long flying = 0;
-      for (ObjectThrow_K* m : f.crates) flying += m->HasFlag(MoverHigh(0x40)) ? 1 : 0;
-      if (flying != static_cast<long>(f.crates.size()))
-        state.SkipWithError("a crate met something");
-      else if (!f.SameFlights())
-        state.SkipWithError("a piece met something or flew elsewhere");
-    }
-  }
-  demo_program::Stop();
+  demo_field::Run<Flights>(state, "the fliers could not be made",
+                           [&](Flights& f, SeadZone_K& zone, SeadZoneData_K* entries) {
+                             Compare(state, {.run = [&] {
+                                               f.Launch();
+                                               for (int i = 0; i < kFrames; ++i) f.CratesFrame(zone, entries);
+                                             }},
+                                     {.run = [&] {
+                                        f.Launch();
+                                        for (int i = 0; i < kFrames; ++i) f.PiecesFrame(zone, entries);
+                                      }});
+                             zone.Flush();
+                             // One more flight of each, side by side, for the check.
+                             f.Launch();
+                             for (int i = 0; i < kFrames; ++i) {
+                               f.CratesFrame(zone, entries);
+                               f.PiecesFrame(zone, entries);
+                             }
+                             long flying = 0;
+                             for (ObjectThrow_K* m : f.crates) flying += m->HasFlag(MoverHigh(0x40)) ? 1 : 0;
+                             if (flying != static_cast<long>(f.crates.size()))
+                               state.SkipWithError("a crate met something");
+                             else if (!f.SameFlights())
+                               state.SkipWithError("a piece met something or flew elsewhere");
+                           });
 }
 BENCHMARK(BM_BouncingPiecesVsThrownMovers)->Iterations(15)->Unit(benchmark::kMillisecond);

@@ -1,13 +1,17 @@
 // Animation player speed: 30 characters of 60 bones on a looping 2 s
 // animation (10 of them with a looping overlay of 12 bones on slot 1, every
 // tail dynamic), stepped at 1/60 s, against a plain full evaluation of the
-// same keys each frame: std::upper_bound for each track's interval,
-// glm::slerp and glm::mix between its keys, then the TRS matrices composed
-// down each hierarchy. Reported as microseconds per frame of all 30.
+// same keys each frame (as the record stores them: translations in 1/4096,
+// rotations in 1/2000): std::upper_bound for each track's interval,
+// glm::slerp and glm::hermite (the stored tangents, zero) between its keys,
+// then the TRS matrices composed down each hierarchy. Reported as
+// microseconds per frame of all 30; both sides must pose the keyed bones alike.
 #include <benchmark/benchmark.h>
 
 #define GLM_FORCE_CTOR_INIT
+#define GLM_ENABLE_EXPERIMENTAL
 #include <glm/glm.hpp>
+#include <glm/gtx/spline.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -74,7 +78,7 @@ void Evaluate(const std::vector<PlainTrack>& tracks, float time, PlainCharacter&
     const long lo = hi - 1;
     const float u = std::clamp((time - k.times[lo]) / (k.times[hi] - k.times[lo]), 0.0f, 1.0f);
     c.q[k.bone] = glm::slerp(k.q[lo], k.q[hi], u);
-    c.t[k.bone] = glm::mix(k.t[lo], k.t[hi], u);
+    c.t[k.bone] = glm::hermite(k.t[lo], glm::vec3(0.0f), k.t[hi], glm::vec3(0.0f), u);
   }
 }
 
@@ -134,6 +138,7 @@ struct Scene {
       a.flags = Animation_K::AF_LOOP;
       for (int b = first; b < first + count; ++b) {
         std::vector<AnimationRecord::BoneKey> keys;
+        std::vector<glm::quat> raw;
         PlainTrack p;
         p.bone = b;
         for (int k = 0; k < kKeys; ++k) {
@@ -141,13 +146,16 @@ struct Scene {
           glm::quat q = glm::normalize(glm::quat(1.0f, 0.3f * u(rng), 0.3f * u(rng), 0.3f * u(rng)));
           const glm::vec3 t(u(rng), u(rng) + 0.5f, u(rng));
           if (k == kKeys - 1) {  // the loop closes on its first key
-            q = p.q[0];
+            q = raw[0];
           }
-          const glm::vec3 tt = k == kKeys - 1 ? p.t[0] : t;
+          const glm::vec3 tt = k == kKeys - 1 ? glm::vec3(keys[0].t[0], keys[0].t[1], keys[0].t[2]) : t;
           keys.push_back({time, {tt.x, tt.y, tt.z}, {q.x, q.y, q.z, q.w}});
+          // The reference reads the keys as the record holds them.
+          const auto stored = [](float v, float unit) { return static_cast<float>(std::lround(v * unit)) / unit; };
           p.times.push_back(time);
-          p.t.push_back(tt);
-          p.q.push_back(q);
+          p.t.emplace_back(stored(tt.x, 4096), stored(tt.y, 4096), stored(tt.z, 4096));
+          p.q.emplace_back(stored(q.w, 2000), stored(q.x, 2000), stored(q.y, 2000), stored(q.z, 2000));
+          raw.push_back(q);
         }
         a.AddBoneTrack(Id(BoneName(b)), keys);
         plain.push_back(std::move(p));
@@ -200,6 +208,7 @@ struct Scene {
         pc.overlayTime = start;
       }
       players.push_back(p);
+      skels.push_back(sk);
       pc.parent = parent;
       for (int b = 0; b < kBones; ++b) {
         const BoneNode_K* bone = sk->FindNodeByName(Name_K(BoneName(b).c_str()));
@@ -231,6 +240,7 @@ struct Scene {
   std::vector<uint8_t> file;
   std::vector<PlainTrack> baseTracks, overlayTracks;
   std::vector<PlayAnim_K*> players;
+  std::vector<Skel_K*> skels;
   std::vector<PlainCharacter> plain;
   bool ok = false;
 };
@@ -256,6 +266,25 @@ void BM_PlayAnimVsPlainEvaluation(benchmark::State& state) {
                                    for (PlayAnim_K* p : scene.players) p->Update(kStep);
                                  }
                                }});
+  // Both sides posed the keyed bones alike (the dynamic tails follow their
+  // own motion on the engine's side): translations within 1e-4, rotations
+  // (either sign) to a dot product within 1e-5 of 1.
+  double worstT = 0, worstQ = 0;
+  for (int c = 0; c < kCharacters; ++c)
+    for (int b = 1; b < kBones - 3; ++b) {
+      const BoneNode_K* bone = scene.skels[c]->FindNodeByName(Name_K(BoneName(b).c_str()));
+      const Vec3f t = bone->GetTranslation();
+      const Quat q = bone->GetRotation();
+      const PlainCharacter& pc = scene.plain[c];
+      worstT = std::max({worstT, double(std::fabs(t.x - pc.t[b].x)), double(std::fabs(t.y - pc.t[b].y)),
+                         double(std::fabs(t.z - pc.t[b].z))});
+      const glm::quat e = glm::normalize(pc.q[b]), o = glm::normalize(glm::quat(q.w, q.x, q.y, q.z));
+      const float dot = glm::dot(e, o);
+      worstQ = std::max(worstQ, double(1 - std::fabs(dot)));
+    }
+  state.counters["translation_difference"] = worstT;
+  state.counters["rotation_difference"] = worstQ;
+  if (worstT > 1e-4 || worstQ > 1e-5) state.SkipWithError("the player posed the bones otherwise than the keys");
   state.counters["engine_us_per_frame"] = c.engineSeconds * 1e6 / kFrames;
   state.counters["reference_us_per_frame"] = c.referenceSeconds * 1e6 / kFrames;
 }

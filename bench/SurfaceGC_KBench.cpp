@@ -6,8 +6,10 @@
 // same ageing by a walk over the map.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <unordered_map>
 #include <vector>
 
@@ -21,6 +23,8 @@
 
 namespace {
 
+constexpr float kPatchSize = 3;  // the grid's cell
+
 struct Scope {
   Scope() : oldCons(gData.Cons), oldCm(gData.ClassMgr) {
     gData.Cons = new Console_K();
@@ -31,6 +35,7 @@ struct Scope {
     gData.ClassMgr->RegisterClass("Surface_K", "Points_K", SurfaceGC_K::NewObject);
     PatchGridSpec spec;
     spec.nx = spec.nz = 4;
+    spec.cell = kPatchSize;
     spec.height = [](float x, float z) { return 2 * std::sin(x * 0.3f) * std::cos(z * 0.2f); };
     SurfaceRecord r = MakePatchGrid(spec);
     r.normals = {{0, 1, 0}};
@@ -119,12 +124,31 @@ void BM_PatchFillVsBernstein(benchmark::State& state) {
                  }
                },
            .units = kFills});
-  scope.surface->FillCache(entry, patches[0]);
-  FillDirect(nets[0], direct.data(), 8);
-  for (long k = 0; k < 81; ++k)
-    if (std::fabs(direct[k].pos[1] - entry->GetVerticesPtr()[k].pos[1]) > 1e-3f)
-      state.SkipWithError("the two tessellations differ");
+  // Every patch's vertices alike on both sides: positions within 1e-4 of the
+  // patch's size (forward differences gather a little rounding), the 8-bit
+  // colours and normals and the 16-bit texture coordinates within a unit.
+  double worst = 0;
+  long attributes = 0;
+  for (long i = 0; i < patches.GetSize(); ++i) {
+    scope.surface->FillCache(entry, patches[i]);
+    FillDirect(nets[i], direct.data(), 8);
+    const SurfaceGCVertex_K* v = entry->GetVerticesPtr();
+    for (long k = 0; k < 81; ++k) {
+      const SurfaceGCVertex_K &a = v[k], &b = direct[k];
+      for (int c = 0; c < 3; ++c) worst = std::max(worst, double(std::fabs(a.pos[c] - b.pos[c])));
+      worst = std::max(worst, double(std::fabs(a.rest - b.rest)));
+      const auto near = [](int x, int y) { return std::abs(x - y) <= 1; };
+      bool same = true;
+      for (int c = 0; c < 4; ++c) same = same && near(a.color[c], b.color[c]);
+      for (int c = 0; c < 3; ++c) same = same && near(a.normal[c], b.normal[c]);
+      for (int c = 0; c < 2; ++c) same = same && near(a.uv0[c], b.uv0[c]) && near(a.uv1[c], b.uv1[c]);
+      attributes += same ? 0 : 1;
+    }
+  }
   cache.FreeEntry(slot);
+  state.counters["max_difference"] = worst;
+  state.counters["attribute_mismatches"] = static_cast<double>(attributes);
+  if (worst > 1e-4 * kPatchSize || attributes > 0) state.SkipWithError("the two tessellations differ");
 }
 BENCHMARK(BM_PatchFillVsBernstein)->Iterations(31)->Unit(benchmark::kMicrosecond);
 

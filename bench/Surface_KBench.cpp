@@ -121,6 +121,21 @@ void BernsteinFill(const Surface_K& s, const Patch& patch, Vec4f* slot) {
   }
 }
 
+// The largest difference between the two sides' first components of each
+// vector. Forward differences gather rounding of a few float steps, more the
+// farther the grid lies from the origin (its heights reach 320 here, where a
+// step is 3e-5), and the unit vectors along the cells' edges, about a unit
+// long, take it on: the sides must agree within 1e-3.
+double Difference(const std::vector<Vec4f>& a, const std::vector<Vec4f>& b, int components) {
+  double worst = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const float x[4] = {a[i].x, a[i].y, a[i].z, a[i].w}, y[4] = {b[i].x, b[i].y, b[i].z, b[i].w};
+    for (int c = 0; c < components; ++c)
+      worst = std::max(worst, double(std::fabs(x[c] - y[c])));
+  }
+  return worst;
+}
+
 void BM_FillColCacheVsBernstein(benchmark::State& state) {
   Scope scope;
   const Surface_K& s = *scope.surface;
@@ -134,12 +149,11 @@ void BM_FillColCacheVsBernstein(benchmark::State& state) {
   };
   Compare(state, {.run = [&] { fillAll([&](const Patch& p, Vec4f* slot) { BernsteinFill(s, p, slot); }, check); }},
           {.run = [&] { fillAll([&](const Patch& p, Vec4f* slot) { s.FillColCache(slot, p); }, slots); }});
-  // Both sides wrote the same slots.
-  double worst = 0;
-  for (std::size_t i = 0; i < slots.size(); ++i)
-    worst = std::max({worst, double(std::fabs(slots[i].x - check[i].x)), double(std::fabs(slots[i].y - check[i].y)),
-                      double(std::fabs(slots[i].z - check[i].z))});
+  // Both sides wrote the same slots: points, reaches, unit vectors and their
+  // lengths.
+  const double worst = Difference(slots, check, 4);
   state.counters["max_difference"] = worst;
+  if (worst > 1e-3) state.SkipWithError("the two fills wrote other slots");
 }
 BENCHMARK(BM_FillColCacheVsBernstein)->Iterations(31)->Unit(benchmark::kMillisecond);
 
@@ -176,6 +190,9 @@ void BM_PatchGridVsBernstein(benchmark::State& state) {
     benchmark::ClobberMemory();
   };
   Compare(state, {.run = bernstein}, {.run = forward});
+  const double worst = Difference(grids, check, 3);
+  state.counters["max_difference"] = worst;
+  if (worst > 1e-3) state.SkipWithError("the two ways gave other grid points");
 }
 BENCHMARK(BM_PatchGridVsBernstein)->Iterations(31)->Unit(benchmark::kMillisecond);
 

@@ -9,6 +9,7 @@
 // ground rectangle holds about 9,000 nodes, and the zone takes 3,072).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -34,14 +35,20 @@ constexpr int kRooms = 10;       // per side
 constexpr float kRoom = 100.0f;  // side of a room
 constexpr float kSide = kRooms * kRoom;
 
-// An object that counts its draws.
+// An object that counts its draws, and in the passes that check them lists
+// the nodes drawn.
 class CountedObject_K : public Object_K {
  public:
   CountedObject_K() { bSphere_ = Sphere_K(Vec3f(0, 0, 0), 2.0f); }
-  void Draw(DrawInfo_K&, ObjectDatas_K*) override { ++draws; }
+  void Draw(DrawInfo_K& info, ObjectDatas_K*) override {
+    ++draws;
+    if (drawn) drawn->push_back(info.node);
+  }
   static long draws;
+  static std::vector<const Node_K*>* drawn;
 };
 long CountedObject_K::draws = 0;
+std::vector<const Node_K*>* CountedObject_K::drawn = nullptr;
 
 OccluderRecord Rooms() {
   OccluderRecord r;
@@ -195,13 +202,23 @@ void Cull(benchmark::State& state, bool occlusion) {
                  for (int i = 0; i < 8; ++i) drawn = WorldPass(s);
                },
            .units = 8});
+  // One more pass of each, untimed, listing the nodes drawn.
+  std::vector<const Node_K*> worldNodes, bruteNodes;
+  CountedObject_K::drawn = &worldNodes;
+  WorldPass(s);
+  CountedObject_K::drawn = &bruteNodes;
+  BrutePass(s);
+  CountedObject_K::drawn = nullptr;
+  std::sort(worldNodes.begin(), worldNodes.end());
+  std::sort(bruteNodes.begin(), bruteNodes.end());
   s.camera->SetFarClip(far);
   gData.ProgramFlags = flags;
   state.counters["drawn"] = static_cast<double>(drawn);
   state.counters["brute_drawn"] = static_cast<double>(bruteDrawn);
   state.counters["culled_share"] = 1.0 - static_cast<double>(drawn) / kNodes;
-  if (false && !occlusion && drawn != bruteDrawn) state.SkipWithError("the world drew other nodes than brute force");
-  if (occlusion && drawn > bruteDrawn) state.SkipWithError("occlusion drew nodes outside the frustum");
+  if (!occlusion && worldNodes != bruteNodes) state.SkipWithError("the world drew other nodes than brute force");
+  if (occlusion && !std::includes(bruteNodes.begin(), bruteNodes.end(), worldNodes.begin(), worldNodes.end()))
+    state.SkipWithError("occlusion drew nodes outside the frustum");
 }
 
 void BM_WorldCullFrustumVsBrute(benchmark::State& state) { Cull(state, false); }

@@ -33,8 +33,8 @@ namespace {
 
 constexpr float kSpacing = 4.0f;  // between the boxes' centres
 constexpr float kCell = 6.5f;     // about the side of a grid cell
-constexpr int kQueries = 256;
-constexpr int kWorldRepeats = 16;  // the world answers the queries this many times per run
+constexpr int kQueries = 256;  // in a set
+constexpr int kSets = 16;     // the world answers every set in a run, brute force one
 const uint64_t kBoxes = ColMask(COLHI_LOD_BOXES, ~0u);
 
 // Boxes on a field of columns x rows, as near square as the count allows (50
@@ -85,7 +85,9 @@ struct QueryWorld {
     std::mt19937 rng(11);
     std::uniform_real_distribution<float> x(-2.0f, columns * kSpacing - 2.0f);
     std::uniform_real_distribution<float> z(-2.0f, (count / columns) * kSpacing - 2.0f);
-    for (int i = 0; i < kQueries; ++i) points.emplace_back(x(rng), 0.0f, z(rng));
+    points.resize(kSets);
+    for (std::vector<Vec3f>& set : points)
+      for (int i = 0; i < kQueries; ++i) set.emplace_back(x(rng), 0.0f, z(rng));
   }
 
   // Whether the world would ask the node: the checks it makes of a candidate.
@@ -99,7 +101,7 @@ struct QueryWorld {
   std::vector<Node_K*> nodes;
   std::vector<Lod_K*> lods;
   std::vector<LodData_K*> data;
-  std::vector<Vec3f> points;
+  std::vector<std::vector<Vec3f>> points;  // kSets sets of kQueries
 };
 
 // One world of each size for the process: the nodes stay in the class manager.
@@ -113,12 +115,40 @@ QueryWorld& World(int count) {
   return *w;
 }
 
-// What a side found over the queries: hits, and their summed distances.
+// What a side found over one set of queries: hits, and their summed distances.
 struct Found {
   long hits = 0;
   double sum = 0;
   bool operator==(const Found& o) const { return hits == o.hits && std::fabs(sum - o.sum) <= 1e-3 * (1 + o.sum); }
 };
+
+// Runs the comparison: ask(set, brute) answers one set of queries, by brute
+// force or through the world. Fails the benchmark unless every set that brute
+// force answered found what the world found; the share of hits per query.
+template <class Ask>
+double CompareSets(benchmark::State& state, Ask ask, const char* mismatch) {
+  std::vector<Found> world(kSets), brute(kSets);
+  std::vector<bool> bruteAsked(kSets, false);
+  int next = 0;
+  Compare(state,
+          {.run =
+               [&] {
+                 const int set = next++ % kSets;
+                 brute[set] = ask(set, true);
+                 bruteAsked[set] = true;
+               }},
+          {.run =
+               [&] {
+                 for (int set = 0; set < kSets; ++set) world[set] = ask(set, false);
+               },
+           .units = kSets});
+  long hits = 0;
+  for (int set = 0; set < kSets; ++set) {
+    hits += world[set].hits;
+    if (bruteAsked[set] && !(world[set] == brute[set])) state.SkipWithError(mismatch);
+  }
+  return static_cast<double>(hits) / (kSets * kQueries);
+}
 
 // A downward probe of 20 units from 10 above the ground.
 Segment_K Probe(const Vec3f& p) { return Segment_K(Vec3f(p.x, 10, p.z), Vec3f(0, -1, 0), 20); }
@@ -126,39 +156,27 @@ Segment_K Probe(const Vec3f& p) { return Segment_K(Vec3f(p.x, 10, p.z), Vec3f(0,
 void BM_WorldSegmentVsBrute(benchmark::State& state) {
   QueryWorld& w = World(static_cast<int>(state.range(0)));
   const UsePool use(w.pool);
-  Found world, brute;
-  Compare(state,
-          {.run =
-               [&] {
-                 brute = {};
-                 for (const Vec3f& p : w.points) {
-                   ColLineResult_K result;
-                   const Segment_K seg = Probe(p);
-                   for (int i = 0; i < w.objects; ++i)
-                     if (w.Asked(w.nodes[i]))
-                       w.lods[i]->GetCollisionLines(w.nodes[i], w.data[i], seg, result, kBoxes, 0);
-                   if (result.found) {
-                     ++brute.hits;
-                     brute.sum += result.distance;
-                   }
-                 }
-               }},
-          {.run =
-               [&] {
-                 for (int r = 0; r < kWorldRepeats; ++r) {
-                   world = {};
-                   for (const Vec3f& p : w.points) {
-                     ColLineResult_K result;
-                     if (w.world->GetCollisionLines(Probe(p), result, kBoxes, 0)) {
-                       ++world.hits;
-                       world.sum += result.distance;
-                     }
-                   }
-                 }
-               },
-           .units = kWorldRepeats});
-  state.counters["hit_share"] = static_cast<double>(world.hits) / kQueries;
-  if (!(world == brute)) state.SkipWithError("the world's probes found other hits than brute force");
+  state.counters["hit_share"] = CompareSets(
+      state,
+      [&](int set, bool brute) {
+        Found found;
+        for (const Vec3f& p : w.points[set]) {
+          ColLineResult_K result;
+          const Segment_K seg = Probe(p);
+          if (brute) {
+            for (int i = 0; i < w.objects; ++i)
+              if (w.Asked(w.nodes[i])) w.lods[i]->GetCollisionLines(w.nodes[i], w.data[i], seg, result, kBoxes, 0);
+          } else {
+            w.world->GetCollisionLines(seg, result, kBoxes, 0);
+          }
+          if (result.found) {
+            ++found.hits;
+            found.sum += result.distance;
+          }
+        }
+        return found;
+      },
+      "the world's probes found other hits than brute force");
 }
 BENCHMARK(BM_WorldSegmentVsBrute)
     ->ArgName("objects")
@@ -171,36 +189,25 @@ BENCHMARK(BM_WorldSegmentVsBrute)
 void BM_WorldSphereVsBrute(benchmark::State& state) {
   QueryWorld& w = World(static_cast<int>(state.range(0)));
   const UsePool use(w.pool);
-  Found world, brute;
-  Compare(state,
-          {.run =
-               [&] {
-                 brute = {};
-                 for (const Vec3f& p : w.points) {
-                   ColSphereResultArray_K contacts;
-                   const Sphere_K s(Vec3f(p.x, 1.0f, p.z), 0.6f);
-                   for (int i = 0; i < w.objects; ++i)
-                     if (w.Asked(w.nodes[i]))
-                       w.lods[i]->GetCollisionSphere(w.nodes[i], w.data[i], s, contacts, kBoxes, 0);
-                   brute.hits += contacts.GetSize();
-                   for (long k = 0; k < contacts.GetSize(); ++k) brute.sum += contacts[k].distance;
-                 }
-               }},
-          {.run =
-               [&] {
-                 for (int r = 0; r < kWorldRepeats; ++r) {
-                   world = {};
-                   for (const Vec3f& p : w.points) {
-                     ColSphereResultArray_K contacts;
-                     w.world->GetCollisionSphere(Sphere_K(Vec3f(p.x, 1.0f, p.z), 0.6f), contacts, kBoxes, 0);
-                     world.hits += contacts.GetSize();
-                     for (long k = 0; k < contacts.GetSize(); ++k) world.sum += contacts[k].distance;
-                   }
-                 }
-               },
-           .units = kWorldRepeats});
-  state.counters["contacts_per_query"] = static_cast<double>(world.hits) / kQueries;
-  if (!(world == brute)) state.SkipWithError("the world's sphere queries found other contacts than brute force");
+  state.counters["contacts_per_query"] = CompareSets(
+      state,
+      [&](int set, bool brute) {
+        Found found;
+        for (const Vec3f& p : w.points[set]) {
+          ColSphereResultArray_K contacts;
+          const Sphere_K s(Vec3f(p.x, 1.0f, p.z), 0.6f);
+          if (brute) {
+            for (int i = 0; i < w.objects; ++i)
+              if (w.Asked(w.nodes[i])) w.lods[i]->GetCollisionSphere(w.nodes[i], w.data[i], s, contacts, kBoxes, 0);
+          } else {
+            w.world->GetCollisionSphere(s, contacts, kBoxes, 0);
+          }
+          found.hits += contacts.GetSize();
+          for (long k = 0; k < contacts.GetSize(); ++k) found.sum += contacts[k].distance;
+        }
+        return found;
+      },
+      "the world's sphere queries found other contacts than brute force");
 }
 BENCHMARK(BM_WorldSphereVsBrute)
     ->ArgName("objects")

@@ -69,6 +69,7 @@ SurfaceCache_K::~SurfaceCache_K() {
     first_ = next;
   }
   total_ = 0;
+  nbBanks_ = firstFree_ = 0;
 }
 
 void SurfaceCache_K::Reset() {
@@ -115,15 +116,16 @@ void SurfaceCache_K::BuildDisplayList(DisplayList_K& list, long n) {
 }
 
 SurfaceCache_K::Bank_K* SurfaceCache_K::Find(unsigned short index, long& local) const {
-  long rest = index;
-  for (Bank_K* b = first_; b; b = b->next) {
-    if (rest < kBankSize) {
-      local = rest;
-      return b;
-    }
-    rest -= kBankSize;
-  }
-  return nullptr;
+  const long k = index / kBankSize;
+  if (k >= nbBanks_) return nullptr;
+  local = index % kBankSize;
+  return banks_[k];
+}
+
+void SurfaceCache_K::IndexBanks() {
+  nbBanks_ = 0;
+  for (Bank_K* b = first_; b && nbBanks_ < kMaxBanks; b = b->next) banks_[nbBanks_++] = b;
+  if (firstFree_ > nbBanks_) firstFree_ = nbBanks_;
 }
 
 SurfaceCacheGCEntry_K* SurfaceCache_K::GetEntryPtr(unsigned short index) const {
@@ -138,11 +140,7 @@ const CacheStateFrame_K* SurfaceCache_K::GetState(unsigned short index) const {
   return b ? &b->states[local] : nullptr;
 }
 
-long SurfaceCache_K::GetNbBanks() const {
-  long n = 0;
-  for (const Bank_K* b = first_; b; b = b->next) ++n;
-  return n;
-}
+long SurfaceCache_K::GetNbBanks() const { return nbBanks_; }
 
 SurfaceCache_K::Bank_K* SurfaceCache_K::AddBank() {
   if (total_ >= kMaxBanks * kBankSize) {
@@ -166,9 +164,11 @@ SurfaceCache_K::Bank_K* SurfaceCache_K::AddBank() {
   }
   bank->freeCount = kBankSize;
   bank->base = total_;
-  Bank_K** end = &first_;
-  while (*end) end = &(*end)->next;
-  *end = bank;
+  if (nbBanks_ > 0)
+    banks_[nbBanks_ - 1]->next = bank;
+  else
+    first_ = bank;
+  banks_[nbBanks_++] = bank;
   total_ = static_cast<unsigned short>(total_ + kBankSize);
   return bank;
 }
@@ -186,9 +186,9 @@ long SurfaceCache_K::GetEntry(SurfaceCacheOwner_K* owner, unsigned short& slot, 
     // A slot beyond the banks holds nothing of ours.
     slot = kNoEntry;
   }
-  Bank_K* bank = first_;
-  while (bank && bank->freeCount == 0) bank = bank->next;
-  if (!bank && !(bank = AddBank())) return -1;
+  while (firstFree_ < nbBanks_ && banks_[firstFree_]->freeCount == 0) ++firstFree_;
+  Bank_K* bank = firstFree_ < nbBanks_ ? banks_[firstFree_] : AddBank();
+  if (!bank) return -1;
 
   const long local = bank->freeStack[--bank->freeCount];
   const long inUse = kBankSize - bank->freeCount;
@@ -222,6 +222,7 @@ void SurfaceCache_K::FreeEntry(unsigned short index) {
   SurfaceCacheGCEntry_K::FreeEntry(s);
   s = CacheStateFrame_K{};
   b->freeStack[b->freeCount++] = static_cast<unsigned short>(local);
+  if (index / kBankSize < firstFree_) firstFree_ = index / kBankSize;
 }
 
 void SurfaceCache_K::ReleaseBank(Bank_K* bank) {
@@ -232,12 +233,12 @@ void SurfaceCache_K::ReleaseBank(Bank_K* bank) {
   total_ = static_cast<unsigned short>(total_ - kBankSize);
   for (long i = 0; i < bank->entries.GetSize(); ++i) bank->entries[i].FlushGrid();
   delete bank;
+  IndexBanks();
 }
 
 void SurfaceCache_K::Age() {
-  Bank_K* last = nullptr;
-  for (Bank_K* b = first_; b; b = b->next) {
-    last = b;
+  for (long k = 0; k < nbBanks_; ++k) {
+    Bank_K* b = banks_[k];
     if (b->freeCount == kBankSize) continue;
     for (long i = 0; i <= b->highestIndex; ++i) {
       CacheStateFrame_K& s = b->states[i];
@@ -246,6 +247,7 @@ void SurfaceCache_K::Age() {
         SurfaceCacheGCEntry_K::FreeEntry(s);
         s = CacheStateFrame_K{};
         b->freeStack[b->freeCount++] = static_cast<unsigned short>(i);
+        if (k < firstFree_) firstFree_ = k;
       } else {
         s.fresh = 1;
         ++s.age;
@@ -253,11 +255,7 @@ void SurfaceCache_K::Age() {
     }
   }
   // Empty banks go from the end; the first only when it is alone.
-  while (last && last != first_ && last->freeCount == kBankSize) {
-    ReleaseBank(last);
-    last = first_;
-    while (last && last->next) last = last->next;
-  }
+  while (nbBanks_ > 1 && banks_[nbBanks_ - 1]->freeCount == kBankSize) ReleaseBank(banks_[nbBanks_ - 1]);
   if (first_ && !first_->next && first_->freeCount == kBankSize) {
     ReleaseBank(first_);
     total_ = 0;

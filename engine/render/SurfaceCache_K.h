@@ -134,8 +134,19 @@ class SurfaceCache_K : public MemObject_K {
   // The bank holding a global index, with the index within it.
   Bank_K* Find(unsigned short index, long& local) const;
 
+  // Puts the bank table back in step with the chain.
+  void IndexBanks();
+
   Bank_K* first_ = nullptr;
   unsigned short total_ = 0;
   uint32_t reserved_ = 0;
   bool reportedFull_ = false;
+  // The chain's banks in order, bank k holding the global indices from
+  // 128 k: a lookup goes straight to its bank instead of walking the chain,
+  // which with tens of banks cost more than the rest of a frame's lookups.
+  Bank_K* banks_[kMaxBanks] = {};
+  long nbBanks_ = 0;
+  // Every bank before this one is full: the search for a free entry starts
+  // here and finds the same first bank with room as a walk from the first.
+  long firstFree_ = 0;
 };

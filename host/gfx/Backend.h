@@ -40,6 +40,7 @@ struct PixelState {
   float viewport[6] = {0, 0, 640, 480, 0, 1};  // x, y, w, h, near, far (top-left origin)
   long scissor[4] = {0, 0, 640, 480};
   Rgba8 matColor = {255, 255, 255, 255};
+  bool operator==(const PixelState&) const = default;
 };
 
 struct ChanCtrl {
@@ -47,11 +48,13 @@ struct ChanCtrl {
   uint8_t ambSrc = kSrcReg, matSrc = kSrcVtx;
   uint8_t lightMask = 0;
   uint8_t diffFn = kDfClamp, attnFn = kAfNone;
+  bool operator==(const ChanCtrl&) const = default;
 };
 
 struct TexGen {
   uint8_t src = kTgTex0;
   uint32_t mtx = kIdentityMtx;
+  bool operator==(const TexGen&) const = default;
 };
 
 struct TevStage {
@@ -61,6 +64,7 @@ struct TevStage {
   uint8_t colorOp = kTevAdd, colorBias = kTbZero, colorScale = kTs1, colorReg = kTevPrev;
   uint8_t alphaOp = kTevAdd, alphaBias = kTbZero, alphaScale = kTs1, alphaReg = kTevPrev;
   bool colorClamp = true, alphaClamp = true;
+  bool operator==(const TevStage&) const = default;
 };
 
 // How a fragment's colour is made: the channels (index 0 colour 0, 1 alpha 0,
@@ -81,6 +85,7 @@ struct Combiner {
   uint8_t fogType = kFogNone;
   float fogStart = 0, fogEnd = 0, fogNear = 0, fogFar = 0;
   Rgba8 fogColor{0, 0, 0, 0};
+  bool operator==(const Combiner&) const = default;
 };
 
 struct DrawCall {

@@ -83,6 +83,7 @@ constexpr uint32_t kMtxRows = 64;
 
 struct Rgba8 {
   uint8_t r = 0, g = 0, b = 0, a = 0;
+  bool operator==(const Rgba8&) const = default;
 };
 
 // A texture as the console describes it over pixel memory. The palette (for
@@ -149,6 +150,7 @@ struct LightObj {
   Rgba8 color{255, 255, 255, 255};
   float a[3] = {1, 0, 0};
   float k[3] = {1, 0, 0};
+  bool operator==(const LightObj&) const = default;
 };
 // A spot of half angle cutoff (degrees) in the given shape; a cut-off outside
 // (0, 90] or kSpOff lights in every direction. SHARP is 1 − (1 − t)² with t

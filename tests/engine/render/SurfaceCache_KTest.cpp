@@ -91,6 +91,45 @@ TEST_F(SurfaceCache_KTest, EmptyBanksAreReleasedFromTheEndAndTheFirstOnlyWhenAlo
   EXPECT_EQ(cache.GetNbBanks(), 2);
 }
 
+TEST_F(SurfaceCache_KTest, ANewEntryTakesTheFirstBankWithRoomHoweverItsRoomCameBack) {
+  Owner o(400);
+  for (long i = 0; i < 300; ++i) ASSERT_EQ(Take(o, i), 1);
+  ASSERT_EQ(cache.GetNbBanks(), 3);
+  // Room comes back in the second bank by ageing (patch 200 is the only one
+  // left undrawn) and in the first by a freed entry.
+  for (int frame = 0; frame < 3; ++frame) {
+    for (long i = 0; i < 300; ++i)
+      if (i != 200) Take(o, i);
+    cache.Age();
+  }
+  ASSERT_EQ(o.slots[200], SurfaceCache_K::kNoEntry);
+  const unsigned short early = o.slots[5];
+  cache.FreeEntry(early);
+  ASSERT_EQ(Take(o, 300), 1);
+  EXPECT_EQ(o.slots[300], early) << "the first bank's room first";
+  ASSERT_EQ(Take(o, 301), 1);
+  EXPECT_EQ(o.slots[301], 200) << "then the second bank's";
+  ASSERT_EQ(Take(o, 302), 1);
+  EXPECT_GE(o.slots[302], 256) << "then the third bank";
+  // Every slot still names its own patch's entry.
+  for (long i = 0; i <= 302; ++i) {
+    if (o.slots[i] == SurfaceCache_K::kNoEntry) continue;
+    const CacheStateFrame_K* st = cache.GetState(o.slots[i]);
+    ASSERT_NE(st, nullptr) << i;
+    EXPECT_EQ(st->slot, i);
+  }
+  // Released from the end and grown again, the banks are found anew.
+  for (int frame = 0; frame < 3; ++frame) {
+    Take(o, 0);
+    cache.Age();
+  }
+  ASSERT_EQ(cache.GetNbBanks(), 1);
+  for (long i = 1; i < 200; ++i) ASSERT_EQ(Take(o, i), 1);
+  EXPECT_EQ(cache.GetNbBanks(), 2);
+  EXPECT_EQ(cache.GetState(o.slots[199])->slot, 199);
+  EXPECT_EQ(cache.GetState(256), nullptr) << "beyond the banks";
+}
+
 TEST_F(SurfaceCache_KTest, TheCacheRefusesA512thBank) {
   Owner o(SurfaceCache_K::kMaxBanks * SurfaceCache_K::kBankSize + 1);
   for (long i = 0; i < SurfaceCache_K::kMaxBanks * SurfaceCache_K::kBankSize; ++i) ASSERT_EQ(Take(o, i, 1), 1);
