@@ -8,6 +8,7 @@
 #include "engine/program/Globals.h"
 #include "engine/program/Program_K.h"
 #include "host/gfx/Gfx.h"
+#include "host/os/Options.h"
 #include "host/os/Os.h"
 
 void ResetGlobals() {
@@ -43,6 +44,7 @@ void ProgramFixture::SetUp() { HostFixture::SetUp(); }
 void ProgramFixture::Start() {
   if (!gData.Cons) gData.Cons = K_NEW("GCConsole_K") GCConsole_K();
   gData.Cons->Init();
+  if (host::GetOptions().flash.empty()) flash = std::make_unique<TempFlash>();
   testing::internal::CaptureStdout();  // the memory status blocks
   ProgramInit();
   testing::internal::GetCapturedStdout();
@@ -53,5 +55,6 @@ void ProgramFixture::TearDown() {
   if (started) CloseProgram();
   delete gData.Cons;
   gData.Cons = nullptr;
+  flash.reset();
   HostFixture::TearDown();
 }

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "tests/support/CoreFixture.h"
+#include "tests/support/TempFlash.h"
 
 // Puts the global record back to its state at program start.
 void ResetGlobals();
@@ -30,6 +32,8 @@ class ProgramFixture : public HostFixture {
   void SetUp() override;
   void TearDown() override;
   // Starts the program; call from the test body after placing managers.
+  // Without a flash folder in the options, the run gets a fresh one (flash).
   void Start();
   bool started = false;
+  std::unique_ptr<TempFlash> flash;
 };
