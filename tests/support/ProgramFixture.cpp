@@ -39,12 +39,19 @@ void HostFixture::UseGlDevice() {
   host::gfx::SetProgramKind(&headless);
 }
 
-void ProgramFixture::SetUp() { HostFixture::SetUp(); }
+void ProgramFixture::SetUp() {
+  HostFixture::SetUp();
+  // A death test's child ends without cleaning up: it runs with no flash
+  // folder rather than leave one behind. (Its test may choose the threadsafe
+  // style only in its body, after this runs.)
+  const bool deathChild = !GTEST_FLAG_GET(internal_run_death_test).empty() || testing::internal::InDeathTestChild();
+  if (host::GetOptions().flash.empty() && !deathChild)
+    flash = std::make_unique<TempFlash>();
+}
 
 void ProgramFixture::Start() {
   if (!gData.Cons) gData.Cons = K_NEW("GCConsole_K") GCConsole_K();
   gData.Cons->Init();
-  if (host::GetOptions().flash.empty()) flash = std::make_unique<TempFlash>();
   testing::internal::CaptureStdout();  // the memory status blocks
   ProgramInit();
   testing::internal::GetCapturedStdout();

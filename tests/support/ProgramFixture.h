@@ -32,8 +32,8 @@ class ProgramFixture : public HostFixture {
   void SetUp() override;
   void TearDown() override;
   // Starts the program; call from the test body after placing managers.
-  // Without a flash folder in the options, the run gets a fresh one (flash).
   void Start();
   bool started = false;
+  // The run's internal memory: a fresh folder unless the options name one.
   std::unique_ptr<TempFlash> flash;
 };
