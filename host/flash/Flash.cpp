@@ -82,7 +82,7 @@ Result Resolve(const char* path, std::string& key, std::string& real) {
   key.clear();
   for (const std::string& p : parts) key += "/" + p;
   real = s.root + key;
-  if (key.empty()) key = "/";
+  if (key.empty()) key.assign(1, '/');
   return Result::Ok;
 }
 
@@ -247,7 +247,7 @@ const char* Root() { return S().root.c_str(); }
 Result GetHomeDir(std::string& out) {
   std::lock_guard<std::mutex> lock(S().mutex);
   if (!S().mounted) return Result::NotMounted;
-  out = "/";
+  out.assign(1, '/');
   return Result::Ok;
 }
 
