@@ -169,15 +169,27 @@ void Usage(uint64_t& blocks, uint64_t& inodes) {
   }
 }
 
-Result SystemFree(int64_t& blocks, int64_t& inodes) {
+// What is left of the game's quota and of the system's space; the caller
+// holds the lock.
+struct Room {
+  int64_t gameBlocks = 0, gameInodes = 0, systemBlocks = 0, systemInodes = 0;
+};
+
+Result RoomLeft(Room& room) {
   State& s = S();
-  blocks = s.quotas.systemFreeBlocks;
-  inodes = s.quotas.systemFreeInodes;
-  if (blocks >= 0 && inodes >= 0) return Result::Ok;
+  if (!s.mounted) return Result::NotMounted;
+  uint64_t usedBlocks = 0, usedInodes = 0;
+  Usage(usedBlocks, usedInodes);
+  room.gameBlocks = static_cast<int64_t>(s.quotas.gameBlocks) - static_cast<int64_t>(usedBlocks);
+  room.gameInodes = static_cast<int64_t>(s.quotas.gameInodes) - static_cast<int64_t>(usedInodes);
+  room.systemBlocks = s.quotas.systemFreeBlocks;
+  room.systemInodes = s.quotas.systemFreeInodes;
+  if (room.systemBlocks >= 0 && room.systemInodes >= 0) return Result::Ok;
   struct statvfs v {};
   if (::statvfs(s.root.c_str(), &v) != 0) return Result::IoError;
-  if (blocks < 0) blocks = static_cast<int64_t>(static_cast<uint64_t>(v.f_bavail) * v.f_frsize / kBlockBytes);
-  if (inodes < 0) inodes = static_cast<int64_t>(v.f_favail);
+  if (room.systemBlocks < 0)
+    room.systemBlocks = static_cast<int64_t>(static_cast<uint64_t>(v.f_bavail) * v.f_frsize / kBlockBytes);
+  if (room.systemInodes < 0) room.systemInodes = static_cast<int64_t>(v.f_favail);
   return Result::Ok;
 }
 
@@ -452,32 +464,22 @@ Result FreeSpace(uint64_t& bytes, uint32_t& inodes) {
   std::lock_guard<std::mutex> lock(S().mutex);
   bytes = 0;
   inodes = 0;
-  State& s = S();
-  if (!s.mounted) return Result::NotMounted;
-  uint64_t usedBlocks = 0, usedInodes = 0;
-  Usage(usedBlocks, usedInodes);
-  int64_t sysBlocks = 0, sysInodes = 0;
-  if (Result r = SystemFree(sysBlocks, sysInodes); r != Result::Ok) return r;
-  const int64_t gameBlocks = static_cast<int64_t>(s.quotas.gameBlocks) - static_cast<int64_t>(usedBlocks);
-  const int64_t gameInodes = static_cast<int64_t>(s.quotas.gameInodes) - static_cast<int64_t>(usedInodes);
-  bytes = static_cast<uint64_t>(std::max<int64_t>(0, std::min(gameBlocks, sysBlocks))) * kBlockBytes;
-  inodes = static_cast<uint32_t>(std::max<int64_t>(0, std::min(gameInodes, sysInodes)));
+  Room room;
+  if (Result r = RoomLeft(room); r != Result::Ok) return r;
+  bytes = static_cast<uint64_t>(std::max<int64_t>(0, std::min(room.gameBlocks, room.systemBlocks))) * kBlockBytes;
+  inodes = static_cast<uint32_t>(std::max<int64_t>(0, std::min(room.gameInodes, room.systemInodes)));
   return Result::Ok;
 }
 
 Result Check(uint32_t blocks, uint32_t inodes, uint32_t& answer) {
   std::lock_guard<std::mutex> lock(S().mutex);
   answer = 0;
-  State& s = S();
-  if (!s.mounted) return Result::NotMounted;
-  uint64_t usedBlocks = 0, usedInodes = 0;
-  Usage(usedBlocks, usedInodes);
-  int64_t sysBlocks = 0, sysInodes = 0;
-  if (Result r = SystemFree(sysBlocks, sysInodes); r != Result::Ok) return r;
-  if (usedBlocks + blocks > s.quotas.gameBlocks) answer |= kGameBlocks;
-  if (usedInodes + inodes > s.quotas.gameInodes) answer |= kGameInodes;
-  if (static_cast<int64_t>(blocks) > sysBlocks) answer |= kSystemBlocks;
-  if (static_cast<int64_t>(inodes) > sysInodes) answer |= kSystemInodes;
+  Room room;
+  if (Result r = RoomLeft(room); r != Result::Ok) return r;
+  if (blocks > room.gameBlocks) answer |= kGameBlocks;
+  if (inodes > room.gameInodes) answer |= kGameInodes;
+  if (blocks > room.systemBlocks) answer |= kSystemBlocks;
+  if (inodes > room.systemInodes) answer |= kSystemInodes;
   return Result::Ok;
 }
 
