@@ -272,10 +272,10 @@ Result Create(const char* path, uint8_t perm) {
   int fd = ::open(real.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, ModeOf(perm));
   if (fd < 0) return FromErrno(errno);
   ::fchmod(fd, ModeOf(perm));  // past the umask
-  bool ok = ::fsync(fd) == 0;
+  // Not flushed: the file is empty until a write's close puts its contents
+  // in place, and that close flushes the folder.
   ::close(fd);
-  ok = SyncFolder(ParentOf(real)) && ok;
-  return ok ? Result::Ok : Result::IoError;
+  return Result::Ok;
 }
 
 Result CreateDir(const char* path) {
