@@ -32,7 +32,7 @@ bool Globals::GetMgrSize(const Name_K&, long& a, long& b) {
 
 void Globals::Minimize() {}
 
-Date_K Globals::GetDate() { return Date_K{}; }
+SaveDate_K Globals::GetDate() { return SaveDate_K{}; }
 
 float Globals::GetDeltaTime() {
   float now;

@@ -8,6 +8,7 @@
 
 #include "engine/core/CoreGlobals_K.h"
 #include "engine/core/String_K.h"
+#include "engine/platform/SaveGame_K.h"
 
 class Console_K;
 class ColSurfaceCache_K;
@@ -20,18 +21,13 @@ class NetManager_K;
 class GCParticlesManager_K;
 class Name_K;
 
-struct Date_K {
-  uint8_t second = 0, minute = 0, hour = 0, day = 0, month = 0;
-  uint16_t year = 0;
-};
-
 class Globals : public CoreGlobals_K {
  public:
   Globals();
   virtual ~Globals();
   virtual bool GetMgrSize(const Name_K& name, long& a, long& b);
   virtual void Minimize();
-  virtual Date_K GetDate();
+  virtual SaveDate_K GetDate();  // all zero: this build keeps no clock for saves
 
   // The time step of the next frame (clamped; fixed in fixed-frame mode).
   float GetDeltaTime();

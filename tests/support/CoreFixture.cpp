@@ -22,11 +22,13 @@ void CoreFixture::SetUp() {
   options.fixedFrame = true;
   options.disc = KALVU_TEST_DATA;
   host::SetOptions(options);
+  // A new arena (an earlier test ran the whole program, whose shut-down gave
+  // its arena back) may be given the old one's address.
+  const bool newArena = !host::os::GetArenaLo();
   host::os::Init();
   // Objects of the test may already live in the heap (fixture members): the
-  // heap is set up once and kept, unless an earlier test ran the whole program,
-  // whose shut-down gave its arena back.
-  if (!MemManager.GetHeapBase() || MemManager.GetHeapBase() != host::os::GetArenaLo()) MemManager.Init();
+  // heap is set up once and kept, unless its arena is new.
+  if (newArena || !MemManager.GetHeapBase() || MemManager.GetHeapBase() != host::os::GetArenaLo()) MemManager.Init();
   ResetRecord();
   ExceptionLog_K::Clear();
 }

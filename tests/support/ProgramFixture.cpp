@@ -10,6 +10,7 @@
 #include "engine/program/Globals.h"
 #include "engine/program/Program_K.h"
 #include "host/gfx/Gfx.h"
+#include "host/os/Options.h"
 #include "host/os/Os.h"
 
 void ResetGlobals() {
@@ -43,7 +44,15 @@ void HostFixture::UseGlDevice() {
   host::gfx::SetProgramKind(&headless);
 }
 
-void ProgramFixture::SetUp() { HostFixture::SetUp(); }
+void ProgramFixture::SetUp() {
+  HostFixture::SetUp();
+  // A death test's child ends without cleaning up: it runs with no flash
+  // folder rather than leave one behind. (Its test may choose the threadsafe
+  // style only in its body, after this runs.)
+  const bool deathChild = !GTEST_FLAG_GET(internal_run_death_test).empty() || testing::internal::InDeathTestChild();
+  if (host::GetOptions().flash.empty() && !deathChild)
+    flash = std::make_unique<TempFlash>();
+}
 
 void ProgramFixture::Start() {
   if (!gData.Cons) gData.Cons = K_NEW("GCConsole_K") GCConsole_K();
@@ -58,5 +67,6 @@ void ProgramFixture::TearDown() {
   if (started) CloseProgram();
   delete gData.Cons;
   gData.Cons = nullptr;
+  flash.reset();
   HostFixture::TearDown();
 }

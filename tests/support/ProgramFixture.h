@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "tests/support/CoreFixture.h"
+#include "tests/support/TempFlash.h"
 
 // Puts the global record, the language state and the tunables back to their
 // state at program start.
@@ -33,4 +35,6 @@ class ProgramFixture : public HostFixture {
   // Starts the program; call from the test body after placing managers.
   void Start();
   bool started = false;
+  // The run's internal memory: a fresh folder unless the options name one.
+  std::unique_ptr<TempFlash> flash;
 };

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "engine/program/Console_K.h"
 #include "engine/program/GameLayer_K.h"
@@ -21,9 +22,12 @@ bool Probe() {
 [[noreturn]] void RunProgram() {
   GameLayer_K layer;
   layer.RegisterGameCommands = [] { gData.Cons->AddCommand("Probe", Probe, "No Comment"); };
+  // A folder of the build, not the user's save folder: the child cannot
+  // remove a temporary one, and this run saves nothing into it.
+  const std::string flash = std::string(KALVU_PROGRAM) + "-test-flash";
   const char* argv[] = {"kalvu",  "--headless", "--frames", "200", "--fixed-frame",
                         "--exec", "#IFDEF _REVO;Probe one;#ENDIF", "--exec", "NoSuchCommand x",
-                        "--exec", "probe two"};
+                        "--exec", "probe two", "--flash", flash.c_str()};
   std::exit(KalvuMain(static_cast<int>(sizeof argv / sizeof argv[0]), argv, layer));
 }
 

@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 // Runs kalvu with the given options, its output into files of folder; the
 // exit code, or -1 when it died of a signal or ran past the time.
 int RunKalvu(const std::string& folder, std::vector<std::string> options) {
-  options.insert(options.begin(), KALVU_PROGRAM);
+  options.insert(options.begin(), {KALVU_PROGRAM, "--flash", folder + "/flash"});
   std::vector<char*> argv;
   for (std::string& o : options) argv.push_back(o.data());
   argv.push_back(nullptr);

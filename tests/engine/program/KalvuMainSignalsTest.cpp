@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/TempFlash.h"
+
 extern char** environ;
 
 namespace kalvumainsignalstest {
@@ -35,7 +37,9 @@ class Program {
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
     char program[] = KALVU_PROGRAM;
     char headless[] = "--headless";
-    char* argv[] = {program, headless, nullptr};
+    char flashOption[] = "--flash";
+    std::string folder = flash_.Root();
+    char* argv[] = {program, headless, flashOption, folder.data(), nullptr};
     if (posix_spawn(&pid_, program, &actions, &attr, argv, environ) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
@@ -79,6 +83,7 @@ class Program {
   const std::string& Said() const { return said_; }
 
  private:
+  TempFlash flash_;  // not the user's save folder
   pid_t pid_ = -1;
   int out_ = -1;
   bool ended_ = false;

@@ -9,6 +9,7 @@
 #include "engine/program/Globals.h"
 #include "engine/program/Program_K.h"
 #include "tests/support/HeapProbe.h"
+#include "tests/support/TempFlash.h"
 
 namespace mainloop_ktest {
 
@@ -50,8 +51,9 @@ void Observe(const char* phase) {
 TEST(CoreMainLoop, HeapCheckRunsEveryFrameWhileItsFlagIsSet) {
   ExceptionLog_K::SetEcho(false);
   SetPhaseObserver(Observe);
-  const char* argv[] = {"kalvu", "--headless", "--frames", "5", "--fixed-frame"};
-  EXPECT_EQ(KalvuMain(5, argv, GameLayer_K()), 0);
+  TempFlash flash;
+  const char* argv[] = {"kalvu", "--headless", "--frames", "5", "--fixed-frame", "--flash", flash.Root().c_str()};
+  EXPECT_EQ(KalvuMain(7, argv, GameLayer_K()), 0);
   SetPhaseObserver(nullptr);
   ExceptionLog_K::SetEcho(true);
   ASSERT_GE(gRun.frame, 4);

@@ -121,11 +121,12 @@ TEST(KalvuMainDisc, StartUpScriptRunsFromTheDiscThroughTheStreamThread) {
   GameLayer_K layer;
   layer.RegisterGameCommands = [] { gData.Cons->AddCommand("Probe", Probe, "No Comment"); };
   const std::string root = disc.Root();
-  const char* argv[] = {"kalvu", "--disc", root.c_str(), "--headless", "--fixed-frame", "--frames", "30",
-                        "--exec", "Probe queued"};
+  TempFlash flash;
+  const char* argv[] = {"kalvu",  "--disc", root.c_str(), "--headless", "--fixed-frame", "--frames", "30",
+                        "--exec", "Probe queued", "--flash", flash.Root().c_str()};
   gProbes.clear();
   testing::internal::CaptureStdout();
-  const int code = KalvuMain(9, argv, layer);
+  const int code = KalvuMain(11, argv, layer);
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(code, 0);
   std::vector<std::string> words;

@@ -124,9 +124,11 @@ TEST_F(HostFixture, PrintMemoryStatusWithoutTitleSaysMemoryStatus) {
 }
 
 TEST(KalvuMain, HeadlessRunStopsAfterTheGivenFramesWithShutdownCode) {
-  const char* argv[] = {"kalvu", "--headless", "--fixed-frame", "--frames", "5", "--disc", KALVU_TEST_DATA};
+  TempFlash flash;
+  const char* argv[] = {"kalvu",        "--headless",   "--fixed-frame", "--frames", "5", "--disc", KALVU_TEST_DATA,
+                        "--flash", flash.Root().c_str()};
   testing::internal::CaptureStdout();
-  int code = KalvuMain(7, argv, GameLayer_K{});
+  int code = KalvuMain(9, argv, GameLayer_K{});
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(code, 0);
   EXPECT_EQ(gData.Cons, nullptr);
