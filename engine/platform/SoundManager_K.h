@@ -4,6 +4,7 @@
 #include "engine/core/ClassNameResManager_K.h"
 #include "engine/core/CoreGlobals_K.h"
 #include "engine/core/HandleManager_K.h"
+#include "engine/core/Math3D_K.h"
 
 class BoneNode_K;
 class DrawInfo_K;
@@ -51,5 +52,15 @@ class SoundManager_K : public ClassNameResManager_K {
   // its close; the base has no streams and does nothing.
   virtual void OpenStreamBF(const char*) {}
   virtual void CloseStreamBF() {}
+  // The effects, dialogue and music volumes, 0 to 1.
+  virtual void SetSfxVol(float v) { sfxVolume_ = Clamp(v, 0.0f, 1.0f); }
+  virtual float GetSfxVol() { return sfxVolume_; }
+  virtual void SetDlgVol(float v) { dlgVolume_ = Clamp(v, 0.0f, 1.0f); }
+  virtual float GetDlgVol() { return dlgVolume_; }
+  virtual void SetMusicVol(float v) { musicVolume_ = Clamp(v, 0.0f, 1.0f); }
+  virtual float GetMusicVol() { return musicVolume_; }
   void Shut() override { ClassNameResManager_K::Shut(); }
+
+ private:
+  float musicVolume_ = 1.0f, sfxVolume_ = 1.0f, dlgVolume_ = 1.0f;
 };
