@@ -55,21 +55,7 @@ CTFGameMgr_G* GameMgr() {
 
 Console_K& Cons() { return *gData.Cons; }
 
-// A refused binding or remapping line, reported whole so that the faulty
-// line of a script can be found.
-bool Refuse(const char* why) {
-  Console_K& c = Cons();
-  char line[Console_K::kMessageSize];
-  int at = 0;
-  for (int i = 0; i < c.GetNbParam() && at < static_cast<int>(sizeof line) - 1; ++i) {
-    const int n = std::snprintf(line + at, sizeof line - static_cast<std::size_t>(at), i ? " %s" : "%s",
-                                c.GetParamStr(i));
-    if (n < 0) break;
-    at += n;
-  }
-  ConsoleSink_K::PrintDataError(0, "%s: %s, line ignored: %s", c.GetParamStr(0), why, line);
-  return false;
-}
+bool Refuse(const char* why) { return Cons().RefuseLine(why); }
 
 bool LoadInput() {
   Console_K& c = Cons();

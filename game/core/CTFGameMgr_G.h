@@ -6,6 +6,7 @@
 // remapping texts of the input definitions. The menus, the save screens and
 // the fades go through its setters, which clamp what they are given and
 // pass it on to the renderer and the sound manager.
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/core/DynArray_K.h"
@@ -52,7 +53,9 @@ struct GameOptions_G {
   uint8_t reservedFlags[4];
   uint8_t pad1[3];
 };
-static_assert(sizeof(GameOptions_G) == 48, "the options block is saved as 48 bytes");
+static_assert(sizeof(GameOptions_G) == 48 && offsetof(GameOptions_G, subTitles) == 28 &&
+                  offsetof(GameOptions_G, difficulty) == 32 && offsetof(GameOptions_G, reservedFlags) == 41,
+              "the options block is saved as these 48 bytes");
 
 // The profile's save header: play time, progress, level and name.
 struct SaveHeader_G {

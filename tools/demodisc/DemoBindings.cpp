@@ -1,7 +1,5 @@
 #include "tools/demodisc/DemoBindings.h"
 
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 
 namespace DemoBindings {
@@ -15,19 +13,6 @@ std::string Text() {
     s << "\n";
   }
   return s.str();
-}
-
-bool WriteFile(const std::string& root, std::string& error) {
-  const std::filesystem::path path = std::filesystem::path(root) / kFile;
-  std::error_code ec;
-  std::filesystem::create_directories(path.parent_path(), ec);
-  std::ofstream out(path, std::ios::binary);
-  out << Text();
-  if (!out.flush()) {
-    error = "cannot write " + path.string();
-    return false;
-  }
-  return true;
 }
 
 }  // namespace DemoBindings

@@ -43,9 +43,7 @@ inline constexpr Binding kBindings[] = {
 };
 static_assert(sizeof kBindings / sizeof kBindings[0] == 49, "one line for each named action");
 
+// The script; DemoInput writes it beside the scripted input.
 std::string Text();
-// Writes the script under the disc root; false, with a message in error, on
-// failure.
-bool WriteFile(const std::string& root, std::string& error);
 
 }  // namespace DemoBindings
