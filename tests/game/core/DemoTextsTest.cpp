@@ -74,7 +74,8 @@ TEST_F(DemoTextsTest, TheEnglishTextsArriveWithTheirTokenReplacedAndEveryActionI
     EXPECT_EQ(r->first, InputControlIndex(Name_K(b.first))) << b.action;
     EXPECT_EQ(r->second, b.second ? InputControlIndex(Name_K(b.second)) : -1) << b.action;
   }
-  // JUMP reads button A through a player's context made from the template.
+  // JUMP reads button A through a player's context made from the template,
+  // even while the program is paused.
   InputPlatForm_K& input = *gData.InputMgr;
   const CInputDef_G& def = Sm()->GetCTFGameMgr().GetInputDef();
   const long context = input.SetActionContext(def.GetTemplateSlot(), 0);
@@ -82,7 +83,9 @@ TEST_F(DemoTextsTest, TheEnglishTextsArriveWithTheirTokenReplacedAndEveryActionI
   InputDevice_K* pad = input.GetDevice(0);
   ASSERT_NE(pad, nullptr);
   pad->controls[CInputDef_G::FindAction(Name_K("JUMP"))].value = 1.0f;
+  input.paused = true;
   input.InputPlatForm_K::UpdateInput(1.0f / 60.0f);
+  input.paused = false;
   EXPECT_TRUE(input.GetInputAction(context, def.GetAction(12)).pressed);
 }
 
