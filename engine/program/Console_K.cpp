@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/core/ClassManager_K.h"
+#include "engine/core/ConsoleSink_K.h"
 #include "engine/core/Exception_K.h"
 #include "engine/core/Name_K.h"
 #include "engine/core/String_K.h"
@@ -316,6 +317,19 @@ bool Console_K::InterpCommandLine(const char* line, unsigned long origin) {
   }
   if (*start) return run(start, start + std::strlen(start));
   return true;
+}
+
+bool Console_K::RefuseLine(const char* why) const {
+  char line[kMessageSize];
+  int at = 0;
+  for (int i = 0; i < GetNbParam() && at < static_cast<int>(sizeof line) - 1; ++i) {
+    const int n = std::snprintf(line + at, sizeof line - static_cast<std::size_t>(at), i ? " %s" : "%s",
+                                GetParamStr(i));
+    if (n < 0) break;
+    at += n;
+  }
+  ConsoleSink_K::PrintDataError(0, "%s: %s, line ignored: %s", GetParamStr(0), why, line);
+  return false;
 }
 
 bool Console_K::InterpCommand(const char* line, unsigned long origin) {

@@ -132,6 +132,10 @@ class Console_K : public MemObject_K {
   bool IsParamFloat(int i) const;
   float GetParamFloat(int i) const;
   unsigned long GetCommandOrigin() const { return origin_; }
+  // Reports the handler's line, whole, as refused for a reason (shown even
+  // while messages are off, so a faulty line of a data script can be
+  // found); false, for the handler to return.
+  bool RefuseLine(const char* why) const;
 
   // Script variables, tested by the directives.
   void SetVar(const char* name);

@@ -646,21 +646,8 @@ bool ShutRtc() {
   return true;
 }
 
-// A refused line of a text or parameter script: the line is given whole,
-// so that the faulty line of a script can be found.
-bool RefuseLine(const char* why) {
-  Console_K& c = Cons();
-  char line[Console_K::kMessageSize];
-  int at = 0;
-  for (int i = 0; i < c.GetNbParam() && at < static_cast<int>(sizeof line) - 1; ++i) {
-    const int n = std::snprintf(line + at, sizeof line - static_cast<std::size_t>(at), i ? " %s" : "%s",
-                                c.GetParamStr(i));
-    if (n < 0) break;
-    at += n;
-  }
-  ConsoleSink_K::PrintDataError(0, "%s: %s, line ignored: %s", c.GetParamStr(0), why, line);
-  return false;
-}
+// A refused line of a text or parameter script.
+bool RefuseLine(const char* why) { return Cons().RefuseLine(why); }
 
 // Word i as a whole number from 0 to hi.
 bool IndexParam(int i, long hi, long& out) {

@@ -2,8 +2,10 @@
 
 #include <cstring>
 
+#include "engine/platform/Language_K.h"
 #include "engine/platform/ScriptInputManager_K.h"
 #include "engine/program/Globals.h"
+#include "game/core/LanguageCommands_G.h"
 #include "game/core/ScriptManager_G.h"
 
 namespace {
@@ -44,18 +46,25 @@ void GetFlagsFromGame() {
 
 void GameProgramInit() {
   if (!gData.ScriptInputMgr) gData.ScriptInputMgr = new ("Anonymous New", "MainGame_G", __LINE__) ScriptInputManager_K();
-  if (!gData.ScriptMgr) gData.ScriptMgr = new ("Anonymous New", "MainGame_G", __LINE__) ScriptManager_G();
-  // The game's input actions come with their own work.
+  if (!gData.ScriptMgr) {
+    auto* sm = new ("Anonymous New", "MainGame_G", __LINE__) ScriptManager_G();
+    gData.ScriptMgr = sm;
+    sm->GetCTFGameMgr().GetInputDef().InitInputs();
+  }
+  Language_K::SetTokenHandler(LanguageHandleSTR);
 }
 
 void ProvideMenuCommands_G(void (*registerMenuCommand)()) { gRegisterMenuCommand = registerMenuCommand; }
 
-// The game's own commands come with their table.
-void RegisterUserCommand() {}
+// The game's own commands; the rest come with their table.
+void RegisterUserCommand() {
+  RegisterLanguageCommands_G();
+  CInputDef_G::RegisterCommands();
+}
 
 void RegisterGameCommands() {
   if (gRegisterMenuCommand) gRegisterMenuCommand();
   RegisterUserCommand();
 }
 
-void GameProgramClose() {}
+void GameProgramClose() { Language_K::SetTokenHandler(nullptr); }

@@ -79,6 +79,7 @@ class ScriptManager_G : public ABC_ScriptManager {
   void ResetAdvancement();
 
   CTFGameMgr_G& GetCTFGameMgr() { return gameMgr_; }
+  ArrayLang& GetArrayLang() { return langs_; }
   BaseObject_KHdl& GetInGameDatas() { return inGameDatas_; }
   const BaseObject_KHdl& GetPaddleMgr() const { return singletons_[kPaddleChecker]; }
   const BaseObject_KHdl& GetMusicMgr() const { return singletons_[kMusic]; }
@@ -109,6 +110,7 @@ class ScriptManager_G : public ABC_ScriptManager {
   void UpdatePlatForms(float) {}
 
   CTFGameMgr_G gameMgr_;
+  ArrayLang langs_;
   DynArray_K<BaseObject_KHdl, 8> logicAgents_;
   ABC_AgentHdl levelAgent_;
   BaseObject_KHdl singletons_[kNbSingletons];

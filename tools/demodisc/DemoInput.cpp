@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tools/demodisc/DemoBindings.h"
+
 namespace DemoInput {
 
 namespace {
@@ -33,15 +35,25 @@ std::string Text() {
   return text;
 }
 
-bool WriteFile(const std::string& root, std::string& error) {
-  const std::filesystem::path path = std::filesystem::path(root) / kFile;
+namespace {
+
+bool WriteText(const std::filesystem::path& path, const std::string& text, std::string& error) {
+  std::error_code ec;
+  std::filesystem::create_directories(path.parent_path(), ec);
   std::ofstream out(path, std::ios::binary);
-  out << Text();
+  out << text;
   if (!out.flush()) {
     error = "cannot write " + path.string();
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool WriteFile(const std::string& root, std::string& error) {
+  const std::filesystem::path base(root);
+  return WriteText(base / kFile, Text(), error) && WriteText(base / DemoBindings::kFile, DemoBindings::Text(), error);
 }
 
 }  // namespace DemoInput

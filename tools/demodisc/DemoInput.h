@@ -20,6 +20,7 @@ struct Frame {
 // Channel 0's state in a frame of the script (the last one after its end).
 Frame At(long frame);
 std::string Text();
+// Writes DEMO.INP and the input bindings (DemoBindings) under the disc root.
 bool WriteFile(const std::string& root, std::string& error);
 
 }  // namespace DemoInput

@@ -19,9 +19,12 @@ bool Write(const std::filesystem::path& path, const std::string& text, std::stri
   return true;
 }
 
-std::string TextScript(const char* language, const char* const (&texts)[3]) {
+std::string TextScript(const char* language, const char* button, const char* const (&texts)[3]) {
   std::ostringstream s;
-  s << "// " << language << " texts of the demo disc.\n";
+  s << "// " << language << " texts of the demo disc.\n"
+    << "RESETTextAdd\n"
+    << "RemapTextAdd " << kStartToken << " " << kButtonText << "\n"
+    << "TransText " << kButtonText << " \"" << button << "\"\n";
   for (int i = 0; i < 3; ++i) s << "TransText " << (i + 1) << " \"" << texts[i] << "\"\n";
   return s.str();
 }
@@ -36,8 +39,8 @@ bool WriteFiles(const std::string& root, std::string& error) {
     << "PutParameter " << kRunSpeedIndex << " " << kRunSpeed << "\n"
     << "PutParameter " << kGravityIndex << " " << kGravity << "\n"
     << "PutParameter " << kLastIndex << " " << kLastValue << "\n";
-  return Write(base / kEnglishFile, TextScript("English", kEnglishTexts), error) &&
-         Write(base / kFrenchFile, TextScript("French", kFrenchTexts), error) &&
+  return Write(base / kEnglishFile, TextScript("English", kEnglishButton, kEnglishTexts), error) &&
+         Write(base / kFrenchFile, TextScript("French", kFrenchButton, kFrenchTexts), error) &&
          Write(base / kParameterFile, p.str(), error);
 }
 

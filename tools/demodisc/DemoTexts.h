@@ -20,6 +20,12 @@ inline constexpr int kLanguageText = 3;
 inline constexpr const char* kEnglishTexts[] = {"Kalvu demo", "Press STR_START to play", "Language: English"};
 inline constexpr const char* kFrenchTexts[] = {"Démo Kalvu", "Appuyez sur STR_START pour jouer",
                                                "Langue : français"};
+// Each script first declares its remapping text: "STR_START" becomes the
+// text of kButtonText, which it adds before the others.
+inline constexpr const char* kStartToken = "STR_START";
+inline constexpr int kButtonText = 4;
+inline constexpr const char* kEnglishButton = "[+]";
+inline constexpr const char* kFrenchButton = "[+]";
 
 // The tunables: entry 0 marks the player's block with the id of its name,
 // the next ones are plain numbers.

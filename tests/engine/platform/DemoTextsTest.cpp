@@ -1,7 +1,8 @@
-// The demo disc's texts and tunables in the real program, in-process: the
-// start-up script loads language 1, whose script fills the text table a few
-// frames later, and reads parameter table 0; "SetLanguage 3" then swaps the
-// English texts for the French ones.
+// The demo disc's texts and tunables in the engine alone, in-process: the
+// start-up script reads parameter table 0 (the language is the game's choice,
+// so the engine alone loads none), "SetLanguage 1" fills the text table a few
+// frames later, and "SetLanguage 3" then swaps the English texts for the
+// French ones.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -34,6 +35,7 @@ class DemoTextsTest : public ProgramFixture {
     ASSERT_TRUE(DemoLevel::WriteDisc(disc.Root(), kUserTsc, error)) << error;
     Start();
     ASSERT_TRUE(gData.Cons->InterpCommand("BSource User.tsc"));
+    ASSERT_TRUE(gData.Cons->InterpCommand("SetLanguage 1"));
   }
   void TearDown() override {
     ProgramFixture::TearDown();
@@ -52,7 +54,7 @@ class DemoTextsTest : public ProgramFixture {
   TempDisc disc;
 };
 
-TEST_F(DemoTextsTest, TheStartUpScriptLoadsTheEnglishTextsAndTheTunables) {
+TEST_F(DemoTextsTest, TheEnglishTextsAndTheStartUpScriptsTunablesLoad) {
   const int frames = FramesUntilTitle(DemoTexts::kEnglishTexts[0]);
   ASSERT_GE(frames, 1);
   EXPECT_LE(frames, 30);
