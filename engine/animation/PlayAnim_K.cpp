@@ -257,6 +257,9 @@ float PlayAnim_K::GetCurTime(long slot) const {
 
 void PlayAnim_K::SetCurTime(float t) {
   for (MixAnim_K& s : slots_) {
+    // The key searches only move forward: a time set back searches again
+    // from the first keys.
+    if (t < s.time) s.ResetCursors();
     s.time = t;
     s.flags &= ~(MixAnim_K::IN_REPEAT | MixAnim_K::REPEAT_LOADED);
     s.flags |= MixAnim_K::TIME_DRIVEN;

@@ -299,4 +299,33 @@ TEST(PlayAnim_KTest, SetCurTimeDrivesEverySlotAndLeavesRepeatSectionsAlone) {
   EXPECT_NEAR(p->GetCurTime(0), 1.1f, 1e-5f) << "past the repeat end without jumping back";
 }
 
+TEST(PlayAnim_KTest, SetCurTimeBackwardsPosesFromTheEarlierKeys) {
+  // A cut-scene loop: the hips ramp over two seconds, the time is set back
+  // from 1.5 to 0.3 and steps on.
+  PlayerScope s;
+  PlayAnim_K* p = s.NewPlayer();
+  AnimationRecord r;
+  r.duration = 2.0f;
+  std::vector<AnimationRecord::BoneKey> keys;
+  for (int i = 0; i <= 8; ++i) keys.push_back({0.25f * i, {0, 0.25f * i, 0}, {0, 0, 0, 1}});
+  r.AddBoneTrack(Id("HIPS"), keys);
+  Animation_K* a = s.LoadAnimation("LOOPED", r);
+  Prime(p, a);
+  for (int i = 0; i < 3; ++i) p->Update(0.5f);
+  ASSERT_NEAR(HipsY(s), 1.5f, 1e-4f);
+  p->SetCurTime(0.3f);
+  for (int i = 0; i < 3; ++i) {
+    p->Update(0.1f);
+    const float t = p->GetCurTime(0);
+    const float y = HipsY(s);
+    EXPECT_LT(y, 1.0f) << "not the last key's height at " << t;
+    EXPECT_NEAR(y, HipsAt(s, a, t), 1e-4f) << "at " << t;
+  }
+  // Set forwards the pose follows too.
+  p->SetCurTime(1.2f);
+  p->Update(0.1f);
+  const float y = HipsY(s);
+  EXPECT_NEAR(y, HipsAt(s, a, 1.3f), 1e-4f);
+}
+
 }  // namespace playanim_ktest
