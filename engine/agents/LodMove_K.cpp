@@ -121,7 +121,7 @@ BaseObject_K* LodMove_K::NewObject() { return NewObjectOf<LodMove_K>(); }
 LodMove_K::~LodMove_K() = default;
 
 void LodMove_K::CameraDefaults() {
-  cameraFocus = Vec3f(0, 1, 1);
+  cameraFocus = VEC3F_NULL;
   vehiculeDelta = VEC3F_NULL;
   cameraDistance = VEC3F_NULL;
   cameraDelta = VEC3F_NULL;
