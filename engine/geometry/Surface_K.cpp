@@ -615,8 +615,14 @@ long Surface_K::EdgePieces(const Edge& e, const Mat4x4* m, Vec3f* out) const {
 
 template <class Meets, class Visit>
 void Surface_K::WalkEdgeTree(Meets meets, Visit visit) const {
-  // Collision edges may come without a tree over them: then none is walked.
-  if (tree_.GetSize() == 0) return;
+  // Collision edges may come without a tree over them: then each is tested
+  // in turn, as the moving-sphere query tests them, so that every query
+  // meets the same edges.
+  if (tree_.GetSize() == 0) {
+    for (long edge = 0; edge < edgeCols_.GetSize(); ++edge)
+      if (meets(edgeCols_[edge].sphere) && !visit(edge)) return;
+    return;
+  }
   TreeStack stack;
   stack.Push(0);
   while (!stack.Empty()) {
