@@ -169,6 +169,9 @@ bool Surface_K::LoadSurface(BoundedCursor_K& in, const char*& why) {
     p.material = nullptr;
     p.sphere.center = in.V3();
     p.sphere.radius = in.F32();
+    // The cone's apex and start, then its axis and cosine: 32 bytes, the
+    // reserved 16 after the first 16 included. The cone's test reads all
+    // four, and only those bytes can hold the axis and the cosine.
     p.cullCone.apex = in.V3();
     p.cullCone.start = in.F32();
     p.cullCone.axis = in.V3();
