@@ -136,7 +136,9 @@ bool KeyframerMessage_K::Range(long begin, long end, float t0, float t1, float l
 void KeyframerMessage_K::Gather(long begin, long end, float t0, float t1, float length, RegMessage_K* out,
                                 long& count, long filter, long capacity, long& dropped) const {
   if (t1 < t0) {
-    Gather(begin, end, t0, length, length, out, count, filter, capacity, dropped);
+    // A stretch that wraps from the very end: the pass that ended there has
+    // raised the keys at the end, and this one starts again from 0.
+    if (t0 < length) Gather(begin, end, t0, length, length, out, count, filter, capacity, dropped);
     Gather(begin, end, 0.0f, t1, length, out, count, filter, capacity, dropped);
     return;
   }

@@ -260,6 +260,24 @@ TEST(PlayAnim_KTest, ARandomSoundIsSkippedWhenRandomSaysSoAndThenNotSent) {
   EXPECT_EQ(static_cast<long>(PlayerScope::Incoming(toy).size()), expected);
 }
 
+TEST(PlayAnim_KTest, ALoopRaisesItsEndMessageOncePerPassAlsoWhenAFrameEndsOnTheEnd) {
+  PlayerScope s;
+  ToyAgent_K* toy = s.agents().NewToy();
+  s.node->SetAgent(Agent_KHdl(toy->GetHandle()));
+  PlayAnim_K* p = s.NewPlayer();
+  Animation_K* a = s.Anim("LOOP", 1.0f, Animation_K::AF_LOOP, {MsgKey(0.0f, 41), MsgKey(1.0f, 42)});
+  Prime(p, a);
+  // Two passes: the first frame's end stands exactly on the end.
+  for (int i = 0; i < 3; ++i) p->Update(0.5f);
+  long start = 0, end = 0;
+  for (const auto& m : PlayerScope::Incoming(toy)) {
+    start += m.first == 41;
+    end += m.first == 42;
+  }
+  EXPECT_EQ(start, 2);
+  EXPECT_EQ(end, 1);
+}
+
 TEST(PlayAnim_KTest, AnAnimationCutShortSendsItsRemainingMessagesWithoutPlayingSounds) {
   PlayerScope s;
   ToyAgent_K* toy = s.agents().NewToy();
