@@ -212,7 +212,9 @@ std::string FragmentSource(const Combiner& k, const DrawCall& c, unsigned bound)
   if (uOneAlpha != 0) c.a = 1.0;
 )";
   if (k.fogType == kFogPerspLin || k.fogType == kFogPerspExp || k.fogType == kFogPerspExp2) {
-    s += "  float range = uFog.y - uFog.x;\n  float t = range != 0.0 ? clamp((-vEye.z - uFog.x) / range, 0.0, 1.0) : 1.0;\n";
+    s += std::string("  float range = uFog.y - uFog.x;\n  float z = ") +
+         (k.fogRangeAdj ? "length(vEye.xz)" : "-vEye.z") +
+         ";\n  float t = range != 0.0 ? clamp((z - uFog.x) / range, 0.0, 1.0) : 1.0;\n";
     if (k.fogType == kFogPerspExp) s += "  t = 1.0 - exp2(-8.0 * t);\n";
     if (k.fogType == kFogPerspExp2) s += "  t = 1.0 - exp2(-8.0 * t * t);\n";
     s += "  c.rgb = mix(c.rgb, uFogClr, t);\n";
@@ -242,6 +244,7 @@ std::string ProgramKey(const Combiner& k, const DrawCall& c, unsigned bound) {
     put(t.alphaOp), put(t.alphaBias), put(t.alphaScale), put(t.alphaReg), put(t.alphaClamp);
   }
   put(k.fogType);
+  put(k.fogRangeAdj);
   return key;
 }
 

@@ -195,6 +195,30 @@ TEST_F(GlDeviceTest, DepthComparedBeforeTexturingIsWrittenAlsoWhereTheAlphaTestD
   }
 }
 
+TEST_F(GlDeviceTest, RangeAdjustedFogThickensAwayFromTheAxis) {
+  // Linear green fog over 0 to 100 on a red quad half a unit before the eye
+  // (whose space here is the screen's, pixels from the top-left corner):
+  // by depth alone hardly any fog; by the distance across, 60 pixels out
+  // along x, 60 % of it.
+  device->SetZMode(true, kAlways, false);
+  device->SetFog(kFogPerspLin, 0, 100, 0.1f, 1000, kGreen);
+  struct Case {
+    bool adjusted;
+    long x;
+    int green;
+  } cases[] = {{false, 60, 1}, {true, 60, 153}, {true, 2, 5}};
+  for (const Case& c : cases) {
+    device->ClearFrame();
+    device->SetFogRangeAdj(c.adjusted, 0);
+    ColorQuad(*device, 0, 0, 64, 8, kRed);
+    const Rgba8 got = At(c.x, 4);
+    EXPECT_NEAR(got.g, c.green, 3) << c.adjusted << " at " << c.x;
+    EXPECT_NEAR(got.r, 255 - c.green, 3) << c.adjusted << " at " << c.x;
+  }
+  device->SetFogRangeAdj(false, 0);
+  device->SetFog(kFogNone, 0, 0, 0, 0, Rgba8{});
+}
+
 TEST_F(GlDeviceTest, ViewportAndScissorCountFromTheTopLeft) {
   // The viewport maps the whole projection onto its rectangle.
   device->SetViewport(32, 24, 32, 24, 0, 1);
