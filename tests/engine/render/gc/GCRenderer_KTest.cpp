@@ -421,6 +421,9 @@ TEST_F(GCRenderer_KTest, AtMostThreeOmnisLightADrawAndSpotsAreBrightened) {
     recs[i].node = NodeAt("omniNode", Vec3f(static_cast<float>(i), 1, 5));
     di.currentOmnis[i] = &recs[i];
   }
+  // The spot shines along its record's direction (down here), whatever
+  // way its node faces.
+  recs[0].spotDirection = Vec3f(0, -1, 0);
   di.nbCurrentOmnis = 5;
   renderer->SetOmnis(di);
   EXPECT_EQ(renderer->GetOmniCount(), 3);
@@ -438,6 +441,10 @@ TEST_F(GCRenderer_KTest, AtMostThreeOmnisLightADrawAndSpotsAreBrightened) {
   EXPECT_NEAR(point.a[0] / (point.k[0] + point.k[1] * d + point.k[2] * d * d), 1.0f, 1e-5f);
   // The spot has brightness 0.2 at its end distance, and none outside its cone.
   const host::gfx::LightObj& spot = renderer->GetOmniLight(0);
+  const Vec3f down = renderer->GetWorldToCam().RotateVector(Vec3f(0, -1, 0));
+  EXPECT_NEAR(spot.dir[0], down.x, 2e-3f);
+  EXPECT_NEAR(spot.dir[1], down.y, 2e-3f);
+  EXPECT_NEAR(spot.dir[2], down.z, 2e-3f);
   EXPECT_NEAR(1.0f / (spot.k[0] + spot.k[1] * 4 + spot.k[2] * 16), 0.2f, 1e-5f);
   const float cut = std::cos(0.5f);
   EXPECT_NEAR(spot.a[0] + spot.a[1] + spot.a[2], 1.0f, 1e-4f);
