@@ -116,6 +116,22 @@ TEST_F(ObjectThrowTest, WithBounceFactorZeroAThrownObjectStopsAtTheFirstWallAndR
   EXPECT_EQ(Heard(toy), (std::vector<int>{70, 66}));
 }
 
+TEST_F(ObjectThrowTest, TheThrowParametersDefaultsBounceOffAWall) {
+  ASSERT_NE(Load({MoverBody("CRATE", 0, 2, 0), Wall("WALL", 3, 2, 0, 0.5f, 2, 2), Slab("SLAB", 0)}), nullptr);
+  ObjectThrow_K* m = Crate("CRATE");
+  ASSERT_NE(m, nullptr);
+  ObjectMoveData_K d;
+  d.Reset();
+  EXPECT_FLOAT_EQ(d.bounceFactor, 1.1f);
+  d.speed = Vec3f(10, 0, 0);
+  d.gravity = 0;
+  m->UnLinkThrow(&d);
+  for (int f = 0; f < 12; ++f) Step(m, 1.0f / 30);
+  EXPECT_TRUE(m->HasFlag(kThrown)) << "still in flight";
+  EXPECT_LT(m->GetSpeed().x, 0.0f) << "coming back from the wall";
+  EXPECT_NE(NodeOf("CRATE")->GetParent(), NodeOf("WALL"));
+}
+
 TEST_F(ObjectThrowTest, SlidingOnTheGroundEndsAfterMoreThanTenContactsUnlessTheFrictionIsAlmostOne) {
   struct Case {
     float friction;
