@@ -418,7 +418,7 @@ TEST_F(ObjectThrowTest, AThrownObjectIsUprightWithinAFifthOfASecondAtSixtyStepsA
     const float up = Clamp((n->GetRotInWorld() * Vec3f(0, 1, 0)).y, -1.0f, 1.0f);
     const float left = std::acos(up) * 180.0f / 3.14159265f;
     if (c.upright) {
-      EXPECT_LT(left, 0.9f);
+      EXPECT_GT(up, 0.9999f);
     } else {
       EXPECT_GT(left, 0.5f);
       EXPECT_LT(left, 2.0f);
