@@ -222,10 +222,23 @@ void ABC_ScriptManager::Update(float dt) {
 
 // Enum headers.
 
+namespace {
+
+// The headers are named from the game's folder, one below the disc's root,
+// where the tools ran. Paths leave the disc by no "..": the name is read
+// from the disc's root with that step taken.
+void ReadEnumHeader(const char* name, HashTableBase_K<Name_KHash_K>& table) {
+  constexpr char kUp[] = "..\\";
+  const bool up = !std::strncmp(name, kUp, sizeof kUp - 1);
+  ABC_ScriptManager::ReadEnumFromFile(up ? name + sizeof kUp - 1 : name, table);
+}
+
+}  // namespace
+
 void ABC_ScriptManager::ReadEnumFromFiles() {
-  ReadEnumFromFile("..\\Engine\\Includes\\ABC_Message_Engine.h", messageNames_);
-  if (gCore->AnimationMgr) ReadEnumFromFile("..\\Engine\\Includes\\Anim_Symbol_Engine.h", gCore->AnimationMgr->GetNameTable());
-  if (gCore->SoundMgr) ReadEnumFromFile("..\\Engine\\Includes\\Sound_Symbol_Engine.h", gCore->SoundMgr->GetNameTable());
+  ReadEnumHeader("..\\Engine\\Includes\\ABC_Message_Engine.h", messageNames_);
+  if (gCore->AnimationMgr) ReadEnumHeader("..\\Engine\\Includes\\Anim_Symbol_Engine.h", gCore->AnimationMgr->GetNameTable());
+  if (gCore->SoundMgr) ReadEnumHeader("..\\Engine\\Includes\\Sound_Symbol_Engine.h", gCore->SoundMgr->GetNameTable());
 }
 
 namespace {

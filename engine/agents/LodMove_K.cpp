@@ -121,7 +121,7 @@ BaseObject_K* LodMove_K::NewObject() { return NewObjectOf<LodMove_K>(); }
 LodMove_K::~LodMove_K() = default;
 
 void LodMove_K::CameraDefaults() {
-  cameraFocus = Vec3f(0, 1, 1);
+  cameraFocus = VEC3F_NULL;
   vehiculeDelta = VEC3F_NULL;
   cameraDistance = VEC3F_NULL;
   cameraDelta = VEC3F_NULL;
@@ -508,6 +508,10 @@ bool LodMove_K::UpdateCollisionCling(SeadZone_K& zone, const Vec3f& pos, Vec3f& 
   Node_K* N = cling.node;
   Surface_K* S = cling.object;
   Vec3f P = cling.point;
+  // The set-back and the inward direction are taken across the edge in the
+  // ground plane: the edge's normal loses its vertical part first (a normal
+  // tilted by a sloping wall would lift or sink the hanging point), and an
+  // upright normal, which leaves no way across, catches nothing.
   Vec3f nrm = cling.normal;
   nrm.y = 0;
   if (nrm.GetNorm2() < kTiny2) return false;

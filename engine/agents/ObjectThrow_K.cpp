@@ -122,12 +122,12 @@ void ObjectMoveData_K::Reset() {
   gravity = -9.8f;
   frictionFactor = 0.8f;
   liveTime = -1.0f;
-  bounceFactor = 0.0f;
+  spareD = 0.0f;
   throwSpeed[0] = throwSpeed[1] = 5.0f;
   throwAngle[0] = throwAngle[1] = -1.396263f;
   spareA = -1.0f;
   spareB = 0.0f;
-  spareC = 1.1f;
+  bounceFactor = 1.1f;
   restSpeed = 2.0f;
   spareVecA = spareVecB = VEC3F_NULL;
   spareIndex = -1;

@@ -23,12 +23,14 @@ struct ObjectMoveData_K {
   float gravity = -9.8f;           // the y of the acceleration in flight
   float frictionFactor = 0.8f;     // scales speed and sweep on a ground contact
   float liveTime = -1.0f;          // seconds in flight before it ends; -1 never
-  float bounceFactor = 0.0f;       // scales speed and sweep on a bounce
+  float spareD = 0.0f;
   float throwSpeed[2] = {5.0f, 5.0f};
   float throwAngle[2] = {-1.396263f, -1.396263f};  // radians, upward
   float spareA = -1.0f;
   float spareB = 0.0f;
-  float spareC = 1.1f;
+  // Scales speed and sweep on a bounce. The 11th field, as the defaults of
+  // a fall from a carrier show (bounce 1.1 with rest speed 2.0 after it).
+  float bounceFactor = 1.1f;
   float restSpeed = 2.0f;          // below it a ground contact ends the flight
   Vec3f spareVecA{0, 0, 0};
   Vec3f spareVecB{0, 0, 0};

@@ -395,6 +395,8 @@ void AnimFrame_K::Stop(float dt) {
   Update();
   EnableFlags(AF_ENDED);
   DisableFlags(AF_PLAYING | AF_STARTSTOP);
+  // A delayed start still counting down is called off with it.
+  delay_ = 0.0f;
 }
 
 void AnimFrame_K::UpdateMessage(float dt) {
@@ -610,6 +612,9 @@ void AnimFrame_K::ResetAnim() {
 void AnimFrame_K::SetAnimOnTime(float t) {
   AnimationManager_K* am = gCore->AnimationMgr;
   if (am) am->replayMode = 3;
+  // The jump replaces a delayed start that has not begun: left pending, it
+  // would hold the pose back and turn the jump into a start.
+  delay_ = 0.0f;
   time_ = t;
   EnableFlags(AF_PLAYING | AF_ENABLED);
   Update();

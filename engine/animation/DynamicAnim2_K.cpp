@@ -237,15 +237,17 @@ void DynamicAnim2_K::BuildDescs() {
 // ---------------------------------------------------------------------------
 // Forces.
 
-void DynamicAnim2_K::AddConicForce(const Vec3f& origin, const Vec3f& direction, float power, float innerCos,
+bool DynamicAnim2_K::AddConicForce(const Vec3f& origin, const Vec3f& direction, float power, float innerCos,
                                    float outerCos, float nearDist, float farDist) {
-  if (!IsActive() || nbConic_ >= kMaxForces) return;
+  if (!IsActive() || nbConic_ >= kMaxForces) return false;
   conic_[nbConic_++] = ConicForce_K{origin, direction, power, innerCos, outerCos, nearDist, farDist};
+  return true;
 }
 
-void DynamicAnim2_K::AddSphericForce(const Sphere_K& sphere, float power, float) {
-  if (!IsActive() || nbSpheric_ >= kMaxForces) return;
+bool DynamicAnim2_K::AddSphericForce(const Sphere_K& sphere, float power, float) {
+  if (!IsActive() || nbSpheric_ >= kMaxForces) return false;
   spheric_[nbSpheric_++] = SphericForce_K{sphere.center, sphere.radius, power};
+  return true;
 }
 
 Vec3f DynamicAnim2_K::ExternalForce(const Vec3f& p) const {

@@ -97,10 +97,10 @@ class DynamicAnim2_K : public DynamicAnim_K {
   void SetSkel(Skel_K* skel);
   // Forces acting during the next update only; at most kMaxForces of each
   // kind, and none while the manipulator is inactive. The spheric force's
-  // third value has no effect.
-  void AddConicForce(const Vec3f& origin, const Vec3f& direction, float power, float innerCos, float outerCos,
+  // third value has no effect. Whether the force was taken.
+  bool AddConicForce(const Vec3f& origin, const Vec3f& direction, float power, float innerCos, float outerCos,
                      float nearDist, float farDist);
-  void AddSphericForce(const Sphere_K& sphere, float power, float unused);
+  bool AddSphericForce(const Sphere_K& sphere, float power, float unused);
   void SetVColGroundNormal(const Vec3f& normal) { groundNormal_ = normal; }
 
   // A bone whose user-define text has a command beginning with "DYNAMICON",

@@ -144,7 +144,9 @@ void KeyframerMessage_K::Gather(long begin, long end, float t0, float t1, float 
   if (t1 < t0) {
     // The two halves of a wrapped stretch are gathered as they stand: neither
     // wraps again, whatever the length (a length below the start holds none).
-    GatherStretch(begin, end, t0, length, length, out, count, filter, capacity, dropped);
+    // A stretch that wraps from the very end: the pass that ended there has
+    // raised the keys at the end, and this one starts again from 0.
+    if (t0 < length) GatherStretch(begin, end, t0, length, length, out, count, filter, capacity, dropped);
     GatherStretch(begin, end, 0.0f, t1, length, out, count, filter, capacity, dropped);
     return;
   }

@@ -133,15 +133,13 @@ bool PlayAnim_K::AddConicForce(const Vec3f& origin, const Vec3f& direction, floa
                                float outerCos, float nearDist, float farDist) {
   DynamicAnim2_K* d = Dynamic();
   if (!d) return false;
-  d->AddConicForce(origin, direction, power, innerCos, outerCos, nearDist, farDist);
-  return true;
+  return d->AddConicForce(origin, direction, power, innerCos, outerCos, nearDist, farDist);
 }
 
 bool PlayAnim_K::AddSphericForce(const Sphere_K& sphere, float power, float unused) {
   DynamicAnim2_K* d = Dynamic();
   if (!d) return false;
-  d->AddSphericForce(sphere, power, unused);
-  return true;
+  return d->AddSphericForce(sphere, power, unused);
 }
 
 bool PlayAnim_K::SetVColGroundNormal(const Vec3f& normal) {
@@ -257,6 +255,9 @@ float PlayAnim_K::GetCurTime(long slot) const {
 
 void PlayAnim_K::SetCurTime(float t) {
   for (MixAnim_K& s : slots_) {
+    // The key searches only move forward: a time set back searches again
+    // from the first keys.
+    if (t < s.time) s.ResetCursors();
     s.time = t;
     s.flags &= ~(MixAnim_K::IN_REPEAT | MixAnim_K::REPEAT_LOADED);
     s.flags |= MixAnim_K::TIME_DRIVEN;

@@ -218,6 +218,36 @@ void Walk(const AABBCol_K::NodeArray_K& nodes, const Shape& shape, Leaf leaf) {
 
 bool Walkable(const AABBCol_K::NodeArray_K& nodes, long nbVertices) { return nodes.GetSize() > 0 && nbVertices > 0; }
 
+// Whether X projects onto the triangle, with the face test's tolerance.
+bool OverFace(const Vec3f& X, const Vec4f (&c)[3]) {
+  const Vec3f a = c[0].Xyz(), b = c[1].Xyz(), d = c[2].Xyz();
+  const Vec3f n = (b - a) ^ (d - a);
+  const float k = Sqrt(n.GetNorm2());
+  if (k <= 0.000001f) return false;
+  const Vec3f u = n / k;
+  return ((a - X) ^ (b - X)) * u >= -0.0001f && ((b - X) ^ (d - X)) * u >= -0.0001f &&
+         ((d - X) ^ (a - X)) * u >= -0.0001f;
+}
+
+// The face test alone lets a sphere through the convex edges and corners of
+// a mesh: they are swept too, as the patch surfaces sweep theirs. A touch of
+// the rim whose centre stands over the face belongs to the face, which meets
+// the sphere no later (or, from behind, not at all): such a touch is left to
+// the face test, so that faces keep their answers, also on the inner edges
+// of a flat floor where the two tests tie.
+bool SweepTriangle(const Capsule_K& cap, const Vec4f (&c)[3], CollisionReport_K& report) {
+  CollisionReport_K rim = report;
+  bool rimHit = false;
+  for (int k = 0; k < 3; ++k) rimHit |= MovingSphereVsVertex(cap, c[k], rim);
+  for (int k = 0; k < 3; ++k) rimHit |= MovingSphereVsEdge(cap, c[k], c[(k + 1) % 3], rim);
+  bool stored = false;
+  if (rimHit && !OverFace(rim.point.Xyz(), c)) {
+    report = rim;
+    stored = true;
+  }
+  return MovingSphereVsTri(cap, c[0], c[1], c[2], report) || stored;
+}
+
 }  // namespace
 
 bool AABBCol_K::Intersect(const Segment_K& seg, const Vec3f_S16_K* v, long nbVertices, CollisionReport_K& report,
@@ -251,7 +281,10 @@ bool AABBCol_K::Intersect(const Capsule_K& cap, const Vec3f_S16_K* v, long nbVer
       const FaceCol_K& face = faces_[f];
       const uint32_t fl = flags.Of(face);
       if (!ColFlagsPass(fl, wanted, excluded)) continue;
-      if (MovingSphereVsTri(cap, v[face.corners[0]], v[face.corners[1]], v[face.corners[2]], report)) {
+      Vec4f c[3];
+      Vec3f_S16_K::Get(v[face.corners[0]], v[face.corners[1]], v[face.corners[2]], c[0], c[1], c[2]);
+      const bool stored = SweepTriangle(cap, c, report);
+      if (stored) {
         report.flags = ColMask(0, fl);
         hit = true;
       }

@@ -42,13 +42,26 @@ inline float EdgeSide(const Vec3f (&t)[3], int k, const Vec3f& p, const Vec3f& n
   return ((t[k] - p) ^ (t[(k + 1) % 3] - p)) * n;
 }
 
-// How far outside an edge (twice the signed sub-area) a point still counts
-// as inside: a point on the edge two triangles share must fall in one of
-// them, whatever the rounding, or a ray through the seam falls through.
+// The moving sphere's face test: how far outside an edge (twice the signed
+// sub-area) its centre still counts as inside.
 constexpr float kInsideTolerance = -1e-4f;
 
 inline bool Outside(const Vec3f (&t)[3], int k, const Vec3f& p, const Vec3f& n) {
   return EdgeSide(t, k, p, n) < kInsideTolerance;
+}
+
+// The static sphere's and the segment's inside test. A point on the edge two
+// triangles share must fall in one of them whatever the rounding, or a ray
+// through the seam falls through; that seam is a distance from the edge, the
+// same on small quads as on large ones (an area would grow the overhang as
+// the quads shrink).
+constexpr float kSeam = 1e-5f;
+
+inline bool BeyondEdge(const Vec3f (&t)[3], int k, const Vec3f& p, const Vec3f& n) {
+  const float side = EdgeSide(t, k, p, n);
+  if (side >= 0.0f) return false;
+  // The side is the distance from the edge's line times the edge's length.
+  return side < -kSeam * Sqrt((t[(k + 1) % 3] - t[k]).GetNorm2());
 }
 
 // The point of segment a-b nearest to q.
@@ -154,7 +167,7 @@ bool SphereVsPatch(const Sphere_K& sphere, Vec4f* slot, ColSphereResultArray_K& 
         const Vec3f p = Q - n * d;
         Vec3f point = p;
         float distance = d;
-        const bool failed[3] = {Outside(t, 0, p, n), Outside(t, 1, p, n), Outside(t, 2, p, n)};
+        const bool failed[3] = {BeyondEdge(t, 0, p, n), BeyondEdge(t, 1, p, n), BeyondEdge(t, 2, p, n)};
         if (failed[0] || failed[1] || failed[2]) {
           if (d < 0.0f) continue;
           // The nearest of the edges the centre lies beyond: the first one can
@@ -203,7 +216,7 @@ bool LineVsPatch(const Segment_K& segment, Vec4f* slot, CollisionReport_K& repor
         const float along = -d0 / (n * u);
         if (!(along >= 0.0f && along <= segment.length && along < report.distance)) continue;
         const Vec3f p = O + u * along;
-        if (Outside(t, 0, p, n) || Outside(t, 1, p, n) || Outside(t, 2, p, n)) continue;
+        if (BeyondEdge(t, 0, p, n) || BeyondEdge(t, 1, p, n) || BeyondEdge(t, 2, p, n)) continue;
         report.Set(Vec4f(p), n4, along);
         hit = true;
       }

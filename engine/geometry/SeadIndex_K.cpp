@@ -221,35 +221,45 @@ void SeadIndex_K::VoxelTrace(const Vec4i& start, const Vec4f& fraction, const Ve
     n += left[a];
   }
   long voxel = start.x + static_cast<long>(start.z) * xCount_ + static_cast<long>(start.y) * yStride_;
-  for (long s = 0; s < n; ++s) {
+  // Each step crosses the nearest voxel boundary. Axes that reach theirs at
+  // the same moment step together, the segment passing along the voxels'
+  // common edge or corner: the voxels that meet there are listed on the way,
+  // so that none that the segment may touch is missed. An axis that has made
+  // all its steps no longer moves, so the walk ends on the end voxel.
+  while (n > 0) {
     Visit(voxel);
-    // The axes still to step, in x, y, z order, and when each meets its
-    // next voxel boundary. An axis that has made all its steps no longer
-    // moves, so the walk ends on the end voxel.
-    int moving[3], m = 0;
     float t[3] = {0, 0, 0};
+    float nearest = 0.0f;
+    bool any = false;
     for (int a = 0; a < 3; ++a) {
       if (!left[a]) continue;
-      moving[m++] = a;
       t[a] = ((dir[a] > 0 ? 1.0f : 0.0f) - f[a]) * inv[a];
+      if (!any || t[a] < nearest) nearest = t[a];
+      any = true;
     }
-    int a;
-    if (m == 1) {
-      a = moving[0];
-    } else if (m == 2) {
-      a = t[moving[0]] < t[moving[1]] ? moving[0] : moving[1];
-    } else if (t[0] < t[1] && t[0] < t[2]) {
-      a = 0;
-    } else if (t[1] < t[0] && t[1] < t[2]) {
-      a = 1;
-    } else {
-      a = 2;
+    int tied[3], m = 0;
+    for (int a = 0; a < 3; ++a)
+      if (left[a] && t[a] == nearest) tied[m++] = a;
+    // The neighbours on the way: one axis stepped alone, then (for three
+    // axes at once) two of them.
+    if (m > 1)
+      for (int k = 0; k < m; ++k) Visit(voxel + dir[tied[k]] * stride[tied[k]]);
+    if (m == 3)
+      for (int k = 0; k < 3; ++k) {
+        const int a = tied[k], b = tied[(k + 1) % 3];
+        Visit(voxel + dir[a] * stride[a] + dir[b] * stride[b]);
+      }
+    for (int a = 0; a < 3; ++a) {
+      if (!left[a]) continue;
+      if (t[a] == nearest) {
+        voxel += dir[a] * stride[a];
+        --left[a];
+        --n;
+        f[a] = dir[a] > 0 ? 0.0f : 1.0f;
+      } else {
+        f[a] += nearest * e[a];
+      }
     }
-    voxel += dir[a] * stride[a];
-    --left[a];
-    for (int k = 0; k < m; ++k)
-      if (moving[k] != a) f[moving[k]] += t[a] * e[moving[k]];
-    f[a] = dir[a] > 0 ? 0.0f : 1.0f;
   }
   Visit(voxel);
   if (indexCount_) ClearSeen();

@@ -169,6 +169,9 @@ bool Surface_K::LoadSurface(BoundedCursor_K& in, const char*& why) {
     p.material = nullptr;
     p.sphere.center = in.V3();
     p.sphere.radius = in.F32();
+    // The cone's apex and start, then its axis and cosine: 32 bytes, the
+    // reserved 16 after the first 16 included. The cone's test reads all
+    // four, and only those bytes can hold the axis and the cosine.
     p.cullCone.apex = in.V3();
     p.cullCone.start = in.F32();
     p.cullCone.axis = in.V3();
@@ -615,8 +618,14 @@ long Surface_K::EdgePieces(const Edge& e, const Mat4x4* m, Vec3f* out) const {
 
 template <class Meets, class Visit>
 void Surface_K::WalkEdgeTree(Meets meets, Visit visit) const {
-  // Collision edges may come without a tree over them: then none is walked.
-  if (tree_.GetSize() == 0) return;
+  // Collision edges may come without a tree over them: then each is tested
+  // in turn, as the moving-sphere query tests them, so that every query
+  // meets the same edges.
+  if (tree_.GetSize() == 0) {
+    for (long edge = 0; edge < edgeCols_.GetSize(); ++edge)
+      if (meets(edgeCols_[edge].sphere) && !visit(edge)) return;
+    return;
+  }
   TreeStack stack;
   stack.Push(0);
   while (!stack.Empty()) {

@@ -374,10 +374,13 @@ bool Bitmap_K::GetPoint(long x, long y, Color& c) const {
 }
 
 void Bitmap_K::DrawRec(const Vec2f& from, const Vec2f& to, const Color& c) {
-  auto inside = [&](const Vec2f& v) { return v.x >= 0 && v.y >= 0 && v.x < SizeX && v.y < SizeY; };
-  if (!inside(from) || !inside(to)) return;
-  const long x0 = static_cast<long>(from.x), y0 = static_cast<long>(from.y);
-  const long x1 = static_cast<long>(to.x), y1 = static_cast<long>(to.y);
+  // The corners are truncated first, then tested: a corner just left of or
+  // above the bitmap truncates onto its first column or row.
+  auto inside = [&](long x, long y) { return x >= 0 && y >= 0 && x < SizeX && y < SizeY; };
+  const auto whole = [](float f) { return std::isfinite(f) && std::fabs(f) < 1e9f ? static_cast<long>(f) : -1L; };
+  const long x0 = whole(from.x), y0 = whole(from.y);
+  const long x1 = whole(to.x), y1 = whole(to.y);
+  if (!inside(x0, y0) || !inside(x1, y1)) return;
   for (long y = y0; y < y1; ++y)
     for (long x = x0; x < x1; ++x) SetPoint(x, y, c);
 }

@@ -35,6 +35,7 @@ struct DrawOmni_K {
   Vec3f localPos{0, 0, 0};
   float start2 = 0.0f;
   float attenuation = 0.0f;
+  Vec3f spotDirection{0, 0, 0};  // a spot's, from its frustum record; null for a point light
 };
 
 class DrawInfo_K : public MemObject_K {

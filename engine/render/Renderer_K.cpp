@@ -564,7 +564,9 @@ void Renderer_K::DrawStatistics(float dt) {
     y -= 8.0f;
   }
   Color panel(0.1f, 0.2f, 0.2f, 0.6f);
-  DrawQuad(Vec2f(start1.x - 4.0f, y + 4.0f), Vec2f(start1.x + 204.0f, start1.y + 12.0f), panel, depth + 0.000001f);
+  // Behind its text, as the second panel is: a millionth is lost in the
+  // depth buffer, and the translucent panel would grey the text it holds.
+  DrawQuad(Vec2f(start1.x - 4.0f, y + 4.0f), Vec2f(start1.x + 204.0f, start1.y + 12.0f), panel, depth + 0.001f);
   if (statPhase_ < 0.0f) panel = Color(1.0f, 0.0f, 0.0f, 0.4f);
   if (std::fabs(statPhase_) > 1.0f) statPhase_ = statPhase_ > 0.0f ? -0.000001f : 0.000001f;
 

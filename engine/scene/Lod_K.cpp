@@ -155,6 +155,15 @@ bool Lod_K::LoadRecord(void** cursor) {
   if (!LoadColPrimitives(spheres_, cursor, me) || !LoadColPrimitives(boxes_, cursor, me) ||
       !LoadColPrimitives(cylinders_, cursor, me))
     return false;
+  // A mover sweeps its "DURL" sphere in steps of half its radius: a sphere
+  // without extent cannot be swept.
+  static const Name_K kMoverSphere("DURL");
+  for (long i = 0; i < spheres_.GetSize(); ++i)
+    if (spheres_[i].name == kMoverSphere && !(spheres_[i].sphere.radius > 0.0f)) {
+      ConsoleSink_K::PrintErrorString(0, "%s: mover sphere DURL of radius %g refused", me,
+                                      static_cast<double>(spheres_[i].sphere.radius));
+      return false;
+    }
   uint32_t d[3];
   for (uint32_t& v : d)
     if (!cm->LoadU32(v, cursor)) return false;

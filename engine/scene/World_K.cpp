@@ -863,6 +863,7 @@ void ChooseOmnis(DrawInfo_K& info, Node_K* node, const OmniFrust_K* omnis, long 
     out.center = o.node ? o.node->GetWorldSphere().center : o.position;
     out.radius = o.sphere.radius;
     out.flags = o.omni ? o.omni->GetFlags() : 0;
+    out.spotDirection = o.direction;
     // The light in the drawn node's own space, with its falloff band (from
     // its start to its end distance) in the node's units: the shadow
     // extrusion weighs the lights by it.

@@ -85,6 +85,12 @@ struct Combiner {
   uint8_t fogType = kFogNone;
   float fogStart = 0, fogEnd = 0, fogNear = 0, fogFar = 0;
   Rgba8 fogColor{0, 0, 0, 0};
+  // Range adjustment: the fog reads the distance across the view (in the
+  // horizontal plane of the eye) instead of the depth alone, so that it does
+  // not thin towards the screen's sides. The centre column is the
+  // viewport's, where the projection's axis falls.
+  bool fogRangeAdj = false;
+
   bool operator==(const Combiner&) const = default;
 };
 

@@ -658,7 +658,10 @@ void Device::SetFog(uint8_t type, float start, float end, float n, float f, Rgba
   k.fogType = type, k.fogStart = start, k.fogEnd = end, k.fogNear = n, k.fogFar = f, k.fogColor = c;
 }
 
-void Device::SetFogRangeAdj(bool enable, uint16_t center) { impl_->Log("SetFogRangeAdj %d %u", enable, center); }
+void Device::SetFogRangeAdj(bool enable, uint16_t center) {
+  impl_->Log("SetFogRangeAdj %d %u", enable, center);
+  impl_->comb.fogRangeAdj = enable;
+}
 
 void Device::SetPixelFmt(uint8_t pixelFmt, uint8_t zFmt) { impl_->Log("SetPixelFmt %u %u", pixelFmt, zFmt); }
 

@@ -219,7 +219,9 @@ std::string FragmentSource(const Combiner& k, const DrawCall& c, unsigned bound)
   if (uOneAlpha != 0) c.a = 1.0;
 )";
   if (k.fogType == kFogPerspLin || k.fogType == kFogPerspExp || k.fogType == kFogPerspExp2) {
-    s += "  float range = uFog.y - uFog.x;\n  float t = range != 0.0 ? clamp((-vEye.z - uFog.x) / range, 0.0, 1.0) : 1.0;\n";
+    s += std::string("  float range = uFog.y - uFog.x;\n  float z = ") +
+         (k.fogRangeAdj ? "length(vEye.xz)" : "-vEye.z") +
+         ";\n  float t = range != 0.0 ? clamp((z - uFog.x) / range, 0.0, 1.0) : 1.0;\n";
     if (k.fogType == kFogPerspExp) s += "  t = 1.0 - exp2(-8.0 * t);\n";
     if (k.fogType == kFogPerspExp2) s += "  t = 1.0 - exp2(-8.0 * t * t);\n";
     s += "  c.rgb = mix(c.rgb, uFogClr, t);\n";
@@ -249,6 +251,7 @@ std::string ProgramKey(const Combiner& k, const DrawCall& c, unsigned bound) {
     put(t.alphaOp), put(t.alphaBias), put(t.alphaScale), put(t.alphaReg), put(t.alphaClamp);
   }
   put(k.fogType);
+  put(k.fogRangeAdj);
   return key;
 }
 
@@ -404,7 +407,34 @@ class GlBackend : public Backend {
       glBindTexture(GL_TEXTURE_2D, (bound & (1u << i)) ? units[i] : 0);
     }
     glActiveTexture(GL_TEXTURE0);
-    glDrawArrays(ModeOf(c.prim), 0, static_cast<GLsizei>(c.count));
+    const GLsizei count = static_cast<GLsizei>(c.count);
+    if (!DepthBeforeAlphaTest(ps)) {
+      glDrawArrays(ModeOf(c.prim), 0, count);
+      return;
+    }
+    // The depth is compared and written before texturing: a fragment that
+    // the alpha test then drops has written its depth all the same. GL tests
+    // alpha first, so the depth is laid down in a pass of its own without
+    // the alpha test, and the colour pass follows on that depth.
+    glUniform3i(prog->alpha, kAlways, kAlways, kAopAnd);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glDrawArrays(ModeOf(c.prim), 0, count);
+    glUniform3i(prog->alpha, ps.alphaComp[0], ps.alphaComp[1], ps.alphaOp);
+    glColorMask(ps.colorUpdate, ps.colorUpdate, ps.colorUpdate, ps.alphaUpdate);
+    glDepthMask(GL_FALSE);
+    const uint8_t f = ps.zFunc & 7;
+    // The colour goes where this draw's depth now stands.
+    glDepthFunc(f == kAlways || f == kNever ? kCompare[f] : GL_EQUAL);
+    glDrawArrays(ModeOf(c.prim), 0, count);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(kCompare[f]);
+  }
+
+  // Whether a draw's depth must be written apart from its colour: its depth
+  // is written before texturing and its alpha test may drop fragments.
+  static bool DepthBeforeAlphaTest(const PixelState& s) {
+    const bool alwaysPasses = s.alphaComp[0] == kAlways && s.alphaComp[1] == kAlways && s.alphaOp != kAopXor;
+    return s.zBeforeTex && s.zEnable && s.zUpdate && !alwaysPasses;
   }
 
   // A display that runs at the console's 60 Hz paces the frames by its

@@ -116,7 +116,8 @@ V4 Evaluate(const Combiner& k, const Fragment& f) {
   V4 c{reg[last.colorReg & 3][0], reg[last.colorReg & 3][1], reg[last.colorReg & 3][2], reg[last.alphaReg & 3][3]};
   if (k.fogType == kFogPerspLin) {
     const float range = k.fogEnd - k.fogStart;
-    const float t = range != 0 ? Clamp01((-f.eye[2] - k.fogStart) / range) : 1.0f;
+    const float z = k.fogRangeAdj ? std::hypot(f.eye[0], f.eye[2]) : -f.eye[2];
+    const float t = range != 0 ? Clamp01((z - k.fogStart) / range) : 1.0f;
     const V4 fc = Of(k.fogColor);
     for (int i = 0; i < 3; ++i) c[i] = c[i] * (1 - t) + fc[i] * t;
   }

@@ -140,6 +140,8 @@ std::vector<uint8_t> WriteSurfaceRecord(const SurfaceRecord& r) {
     for (uint16_t e : p.edges) out.U16(e);
     out.U32(0);  // material word
     for (float f : p.sphere) out.F32(f);
+    // 32 bytes: apex and start, then axis and cosine in the 16 bytes after
+    // them, which the reader takes for the cone's axis and cosine.
     for (float f : p.cullCone) out.F32(f);
     for (float f : p.box) out.F32(f);
     out.U32(0);

@@ -53,7 +53,7 @@ void Place(WorldRecord& world, const char* name, NodeRecord& r, const float sphe
 
 }  // namespace
 
-void AddLedge(BigFileWriter& w, WorldRecord& world, const char* box, NodeRecord& boxRecord) {
+void AddLedge(BigFileWriter& w, WorldRecord& world, const char* box, NodeRecord& boxRecord, uint32_t caster) {
   // The ledge: the box's top in the node's space, the node on the top's
   // centre. Its patches take the system's default material animation.
   PatchGridSpec spec;
@@ -110,12 +110,39 @@ void AddLedge(BigFileWriter& w, WorldRecord& world, const char* box, NodeRecord&
   r.object = Id(kCrateObject);
   r.parent = Id(box);
   r.prevBrother = Id(kLedge);
+  r.nextBrother = Id(kCaster);
   const float crateSphere[4] = {kCrateAt[0], kCrateAt[1], kCrateAt[2], radius};
   Place(world, kCrate, r, crateSphere);
   r.displayRef = AddGridNode(world.display, Id(kCrate), r.collisionRect[0], r.collisionRect[1], r.collisionRect[2],
                              r.collisionRect[3]);
   for (int k = 0; k < 4; ++k) r.displayRect[k] = r.collisionRect[k];
   w.AddRecord("Node_K", kCrate, {}, NodeRecordWriter::Write(r));
+
+  // The caster: drawn (it casts), never collided.
+  NodeRecord c = Son(kBoxAt[0], kBoxAt[1], kBoxAt[2]);
+  c.object = caster;
+  c.parent = Id(box);
+  c.prevBrother = Id(kCrate);
+  c.flags = 0;
+  const float s = kCasterScale;
+  c.scale = c.worldScale = s;
+  c.invWorldScale = 1.0f / s;
+  for (int i = 0; i < 3; ++i) {
+    c.world[5 * i] = s;
+    c.invWorld[5 * i] = 1.0f / s;
+    c.invWorld[12 + i] /= s;
+  }
+  const float boxRadius = kBoxHalf * std::sqrt(3.0f);
+  for (int k = 0; k < 3; ++k) c.sphere[k] = kBoxAt[k];
+  c.sphere[3] = boxRadius;
+  const int c0 = CellOf(kBoxAt[0] - boxRadius), c1 = CellOf(kBoxAt[0] + boxRadius) + 1;
+  const int r0 = CellOf(kBoxAt[2] - boxRadius), r1 = CellOf(kBoxAt[2] + boxRadius) + 1;
+  c.displayRef = AddGridNode(world.display, Id(kCaster), c0, r0, c1, r1);
+  c.displayRect[0] = static_cast<int16_t>(c0);
+  c.displayRect[1] = static_cast<int16_t>(r0);
+  c.displayRect[2] = static_cast<int16_t>(c1);
+  c.displayRect[3] = static_cast<int16_t>(r1);
+  w.AddRecord("Node_K", kCaster, {}, NodeRecordWriter::Write(c));
 
   boxRecord.headSon = Id(kLedge);
 }

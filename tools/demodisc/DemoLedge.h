@@ -26,8 +26,16 @@ inline constexpr float kCrateAt[3] = {10.0f, 0.5f, 13.0f};
 inline constexpr float kCrateHalf = 0.5f;
 inline constexpr const char* kCrateMaterial = "MAT_CMPR";
 
-// Adds the ledge and the crate as the sons of Box3, whose record (not yet
-// written) takes the first of them as its head son.
-void AddLedge(BigFileWriter& w, WorldRecord& world, const char* box, NodeRecord& boxRecord);
+// Box3's shadow caster, a third son at the box's centre: a shadow volume is
+// the lit faces pushed one unit of its node's space away from the light, so
+// the caster's node is scaled up by kCasterScale (its volume and mesh scaled
+// down as much) for the volume to reach the ground around the box.
+inline constexpr const char* kCaster = "Box3_CASTER";
+inline constexpr float kCasterScale = 8.0f;
+
+// Adds the ledge, the crate and the shadow caster (whose level of detail is
+// caster) as the sons of Box3, whose record (not yet written) takes the
+// first of them as its head son.
+void AddLedge(BigFileWriter& w, WorldRecord& world, const char* box, NodeRecord& boxRecord, uint32_t caster);
 
 }  // namespace DemoLedge

@@ -161,9 +161,20 @@ void AddLevel(BigFileWriter& w) {
       const float centre[3] = {0, 0, 0};
       const float h = d.radius / std::sqrt(3.0f);
       const float half[3] = {h, h, h};
-      const auto [shadow, shadowData] = BoxShadow(w, d.name, h);
+      // Box3 casts its shadow through a son of its own, whose volume is
+      // long enough to reach the ground around it.
+      const bool caster = std::string(d.name) == "Box3";
+      const auto [shadow, shadowData] =
+          caster ? std::pair<uint32_t, uint32_t>{0, 0} : BoxShadow(w, d.name, h);
       const LodResource res = WriteLodBox(id(lod), id(BoxMesh(w, d.name, h)), centre, half, 1, shadowData, shadow);
       w.AddRawRecord(id("Lod_K"), id(lod), res.links, res.data);
+      if (caster) {
+        const float hc = h / DemoLedge::kCasterScale, halfC[3] = {hc, hc, hc};
+        const auto [casterShadow, casterData] = BoxShadow(w, DemoLedge::kCaster, hc);
+        const std::string casterLod = std::string(DemoLedge::kCaster) + "_LOD";
+        const LodResource c = WriteLodBox(id(casterLod), 0, centre, halfC, 0, casterData, casterShadow);
+        w.AddRawRecord(id("Lod_K"), id(casterLod), c.links, c.data);
+      }
       r.object = id(lod);
       r.sphere[0] = d.x;
       r.sphere[1] = d.y;
@@ -182,7 +193,8 @@ void AddLevel(BigFileWriter& w) {
     }
     if (i + 1 == n) DemoPaths::AddPaths(w, world, d.name, r);
     // The ledge on Box3 and the carriable crate, Box3's sons.
-    if (std::string(d.name) == "Box3") DemoLedge::AddLedge(w, world, d.name, r);
+    if (std::string(d.name) == "Box3")
+      DemoLedge::AddLedge(w, world, d.name, r, id(std::string(DemoLedge::kCaster) + "_LOD"));
     // The creature standing south-east of Box1, its son.
     if (std::string(d.name) == "Box1") DemoCreatures::AddCreatures(w, world, d.name, r);
     // The breakable vase.

@@ -143,8 +143,11 @@ RotShapeRecord Foliage() {
   for (const auto& p : places) {
     r.elements.push_back(0);
     r.positions.push_back({p[0], p[1], p[2]});
+    // The corners are drawn as a strip: top right, top left, then the
+    // bottom vector's corner turned (bottom right) and the vector itself
+    // (bottom left), so the bottom vector points left.
     r.positions.push_back({0.75f, 1.0f, 0});
-    r.positions.push_back({0.75f, -1.0f, 0});
+    r.positions.push_back({-0.75f, -1.0f, 0});
     for (const auto& uv : {std::array<float, 2>{0, 0}, {1, 0}, {1, 1}, {0, 1}}) r.uvs.push_back(uv);
   }
   r.materials.push_back(Id("LEAF_ANIM"));

@@ -731,7 +731,7 @@ void GCRenderer_K::SetOmnis(const DrawInfo_K& di) {
     const Vec3f& c = O->effective;
     if (O->GetFlags() & Omni_K::OMNI_SPOT) {
       gx::InitLightSpot(l, O->angle * 180.0f / kPi, gx::kSpSharp);
-      if (on) dir = worldToCam_.RotateVector(on->GetWorldMatrix().GetRow3(2) * -1.0f);
+      dir = worldToCam_.RotateVector(R->spotDirection);
       gx::InitLightDistAttn(l, r2, 0.2f, gx::kDaSteep);
       const auto spot = [](float v) {
         const float x = 1.3f * 255.0f * v;

@@ -49,9 +49,11 @@ void MeshGC_K::FreeConsole() {
 void MeshGC_K::Load(void** cursor) {
   FreeConsole();
   reportedGroup_ = false;
+  reportedNoLists_ = false;
   Mesh_K::Load(cursor);
   BoundedCursor_K in(cursor, gCore->ClassMgr);
-  // A mesh written without the console's part draws nothing.
+  // A mesh written without the console's part draws nothing (said when it
+  // is drawn: some are never drawn, only cast shadows).
   if (in.Room() == 0) return;
   const char* why = "";
   if (LoadConsole(cursor, why)) return;
@@ -131,6 +133,12 @@ bool MeshGC_K::DrawWithMaterials(DrawInfo_K&, StreamList_K& stream, ColMaterialA
                                  unsigned long flags, bool translucent) {
   GCRenderer_K* rdr = Renderer();
   if (!rdr) return false;
+  if (lists_.GetSize() == 0 && !reportedNoLists_) {
+    // Written without the console's part: there is nothing to draw it with.
+    reportedNoLists_ = true;
+    ConsoleSink_K::PrintErrorString(0, "MeshGC_K %s: no display lists of the console, the mesh is not drawn",
+                                    GetDebugRscName());
+  }
   stream.SetStream();
   bool deferred = false;
   long last = -1;

@@ -69,4 +69,5 @@ class MeshGC_K : public Mesh_K {
   DisplayListArray_K lists_;
   MeshStreamList_K stream_;
   bool reportedGroup_ = false;
+  bool reportedNoLists_ = false;
 };

@@ -8,6 +8,7 @@
 #include "engine/program/Program_K.h"
 #include "tests/support/ObjectSystemScope.h"
 #include "tests/support/ProgramFixture.h"
+#include "tests/support/RecordingSoundManager.h"
 #include "tests/support/TempDisc.h"
 #include "tests/support/ToyAgents.h"
 
@@ -218,6 +219,31 @@ TEST_F(ABC_ScriptManagerTest, AnEnumHeaderNumbersItsNamesInOrder) {
   ABC_ScriptManager::ReadEnumFromFile("DB:>ENUMS>NONE.H", table);
   EXPECT_EQ(table.GetNbEntries(), 7);
   gData.DBPath.StrCpy(savedDB.Get());
+}
+
+TEST_F(ABC_ScriptManagerTest, TheEngineEnumHeadersFillTheirTablesFromTheDiscsEngineIncludes) {
+  TempDisc disc;
+  disc.Write("Engine/Includes/ABC_Message_Engine.h", "enum ABC_MESSAGE {\n  MSG_ZERO,\n  MSG_ONE\n};\n");
+  disc.Write("Engine/Includes/Anim_Symbol_Engine.h", "enum ANIM_SYMBOL { ANIM_WALK, ANIM_RUN };\n");
+  disc.Write("Engine/Includes/Sound_Symbol_Engine.h", "enum SOUND_SYMBOL { SND_STEP };\n");
+  AnimationManager_K animations;
+  AnimationManager_K* const savedAnimations = gData.AnimationMgr;
+  gData.AnimationMgr = &animations;
+  RecordingSoundManager sounds;
+  agents.sm().ReadEnumFromFiles();
+  gData.AnimationMgr = savedAnimations;
+  const struct {
+    HashTableBase_K<Name_KHash_K>* table;
+    const char* name;
+    long value;
+  } rows[] = {{&agents.sm().GetMessageNames(), "MSG_ZERO", 0},
+              {&agents.sm().GetMessageNames(), "MSG_ONE", 1},
+              {&animations.GetNameTable(), "ANIM_RUN", 1},
+              {&sounds.GetNameTable(), "SND_STEP", 0}};
+  for (const auto& r : rows) {
+    const Name_KHash_K* e = r.table->Find(Name_K(r.name));
+    EXPECT_EQ(e ? e->value : -1, r.value) << r.name;
+  }
 }
 
 TEST_F(ABC_ScriptManagerTest, EmptyBanksGoAtTheEndOfTheNextUpdate) {

@@ -49,17 +49,26 @@ TEST_F(LodMoveTest, InitAndResetSetTheMoversFlagsAndResetKeepsTheBones) {
   ASSERT_NE(Load({MoverBody("M", 0, 0, 0)}), nullptr);
   auto* m = Carry<LodMove_K>("M", "BonesMove_K");
   ASSERT_NE(m, nullptr);
+  // Every camera vector starts at zero, and a reset brings it back there.
+  const auto cameraVectorsAreZero = [](LodMove_K* mv) {
+    return mv->GetCameraFocus() == VEC3F_NULL && mv->GetCameraDistance() == VEC3F_NULL &&
+           mv->GetVehiculeDelta() == VEC3F_NULL && mv->GetCameraDelta() == VEC3F_NULL;
+  };
+  EXPECT_TRUE(cameraVectorsAreZero(m)) << "after Init";
   EXPECT_EQ(m->GetFlag(0) & kLodFlags, kLodFlags);
   EXPECT_EQ(m->GetClingBoneA(), 80);
   m->DisableFlag(kLodFlags);
   m->clingBoneA = 81;
+  m->GetCameraFocus() = Vec3f(0, 1, 1);
+  m->GetCameraDistance() = Vec3f(0, 2, -4);
+  m->GetVehiculeDelta() = Vec3f(1, 0, 0);
   m->GetCameraDelta() = Vec3f(1, 2, 3);
   m->SetFixCameraEnable(false);
   m->Reset();
   EXPECT_EQ(m->GetFlag(0) & kLodFlags, kLodFlags);
   EXPECT_EQ(m->GetClingBoneA(), 81) << "a reset keeps the bones a derived class chose";
   EXPECT_EQ(m->GetClingBoneB(), 76);
-  EXPECT_TRUE(m->GetCameraDelta() == VEC3F_NULL);
+  EXPECT_TRUE(cameraVectorsAreZero(m)) << "after Reset";
   EXPECT_TRUE(m->IsFixCameraEnable());
   EXPECT_TRUE(m->GetDownVec() == Vec3f(0, -1, 0));
   EXPECT_FLOAT_EQ(m->GetObject_Ray_Add_Down(), 0.1f);

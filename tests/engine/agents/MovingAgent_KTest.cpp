@@ -168,9 +168,9 @@ TEST_F(MovingAgentTest, TheThrowParametersAreTheDefaultsWithSpeed12AndAngle0) {
   d.spareWordA = 9;
   a->GetThrowParameters(&d);
   const float want[] = {-9.8f, 0.0f, -1.0f, 0.0f, 12, 12, 0, 0, -1.0f, 0.0f, 1.1f, 2.0f};
-  const float got[] = {d.gravity,     d.frictionFactor, d.liveTime,    d.bounceFactor,
+  const float got[] = {d.gravity,     d.frictionFactor, d.liveTime,    d.spareD,
                        d.throwSpeed[0], d.throwSpeed[1], d.throwAngle[0], d.throwAngle[1],
-                       d.spareA,      d.spareB,         d.spareC,      d.restSpeed};
+                       d.spareA,      d.spareB,         d.bounceFactor, d.restSpeed};
   for (std::size_t i = 0; i < std::size(want); ++i) EXPECT_FLOAT_EQ(got[i], want[i]) << "field " << i;
   EXPECT_TRUE(d.speed == VEC3F_NULL);
   EXPECT_EQ(d.spareIndex, -1);

@@ -116,6 +116,22 @@ TEST_F(ObjectThrowTest, WithBounceFactorZeroAThrownObjectStopsAtTheFirstWallAndR
   EXPECT_EQ(Heard(toy), (std::vector<int>{70, 66}));
 }
 
+TEST_F(ObjectThrowTest, TheThrowParametersDefaultsBounceOffAWall) {
+  ASSERT_NE(Load({MoverBody("CRATE", 0, 2, 0), Wall("WALL", 3, 2, 0, 0.5f, 2, 2), Slab("SLAB", 0)}), nullptr);
+  ObjectThrow_K* m = Crate("CRATE");
+  ASSERT_NE(m, nullptr);
+  ObjectMoveData_K d;
+  d.Reset();
+  EXPECT_FLOAT_EQ(d.bounceFactor, 1.1f);
+  d.speed = Vec3f(10, 0, 0);
+  d.gravity = 0;
+  m->UnLinkThrow(&d);
+  for (int f = 0; f < 12; ++f) Step(m, 1.0f / 30);
+  EXPECT_TRUE(m->HasFlag(kThrown)) << "still in flight";
+  EXPECT_LT(m->GetSpeed().x, 0.0f) << "coming back from the wall";
+  EXPECT_NE(NodeOf("CRATE")->GetParent(), NodeOf("WALL"));
+}
+
 TEST_F(ObjectThrowTest, SlidingOnTheGroundEndsAfterMoreThanTenContactsUnlessTheFrictionIsAlmostOne) {
   struct Case {
     float friction;
@@ -373,29 +389,47 @@ TEST_F(ObjectThrowTest, ALineHitKeepsTheNormalAndTiltsTheGroundNormalOnSteepSlop
 
 // ------------------------------------------------------------ rotation
 
-TEST_F(ObjectThrowTest, AThrownObjectIsUprightWithinAFifthOfASecondOfBlending) {
-  ASSERT_NE(Load({MoverBody("CRATE", 0, 2, 0)}), nullptr);
-  ObjectThrow_K* m = Crate("CRATE");
-  Node_K* n = NodeOf("CRATE");
-  Quat tilt;
-  tilt = Vec3f(1.2f, 0.4f, 0.3f);
-  n->SetRotation(tilt);
-  n->Changed();
-  n->Update();
-  ASSERT_LT((n->GetRotInWorld() * Vec3f(0, 1, 0)).y, 0.5f);
-  ObjectMoveData_K d = Throw({0, 0, 0}, 0, 0, 0, 0);
-  m->UnLinkThrow(&d);
-  const Vec3f at = m->GetPos(0);
-  for (int f = 0; f < 12; ++f) {
-    m->Update(at, at, at, 1.0f / 60, 0);
+// The blend's formula makes the object upright within a fifth of a second
+// at 60 steps a second; at 30 the blend ends about a degree short of it.
+TEST_F(ObjectThrowTest, AThrownObjectIsUprightWithinAFifthOfASecondAtSixtyStepsASecond) {
+  struct Case {
+    float step;
+    int steps;
+    bool upright;
+  } cases[] = {{1.0f / 60, 12, true}, {1.0f / 30, 6, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.steps << " steps");
+    ASSERT_NE(Load({MoverBody("CRATE", 0, 2, 0)}), nullptr);
+    ObjectThrow_K* m = Crate("CRATE");
+    Node_K* n = NodeOf("CRATE");
+    Quat tilt;
+    tilt = Vec3f(1.2f, 0.4f, 0.3f);
+    n->SetRotation(tilt);
+    n->Changed();
     n->Update();
+    ASSERT_LT((n->GetRotInWorld() * Vec3f(0, 1, 0)).y, 0.5f);
+    ObjectMoveData_K d = Throw({0, 0, 0}, 0, 0, 0, 0);
+    m->UnLinkThrow(&d);
+    const Vec3f at = m->GetPos(0);
+    for (int f = 0; f < c.steps; ++f) {
+      m->Update(at, at, at, c.step, 0);
+      n->Update();
+    }
+    const float up = Clamp((n->GetRotInWorld() * Vec3f(0, 1, 0)).y, -1.0f, 1.0f);
+    const float left = std::acos(up) * 180.0f / 3.14159265f;
+    if (c.upright) {
+      EXPECT_GT(up, 0.9999f);
+    } else {
+      EXPECT_GT(left, 0.5f);
+      EXPECT_LT(left, 2.0f);
+    }
+    EXPECT_NEAR((m->GetPos(0) - at).GetNorm(), 0, 1e-5f);
+    if (!c.upright) continue;
+    // Done: later steps leave the rotation alone.
+    n->SetRotation(QUAT_NULL);
+    m->Update(at, at, at, c.step, 0);
+    EXPECT_TRUE(n->GetRotation().w == 1.0f);
   }
-  EXPECT_GT((n->GetRotInWorld() * Vec3f(0, 1, 0)).y, 0.9999f);
-  EXPECT_NEAR((m->GetPos(0) - at).GetNorm(), 0, 1e-5f);
-  // Done: later steps leave the rotation alone.
-  n->SetRotation(QUAT_NULL);
-  m->Update(at, at, at, 1.0f / 60, 0);
-  EXPECT_TRUE(n->GetRotation().w == 1.0f);
 }
 
 TEST(ObjectThrow_KBlend, TheBlendIsGlmsSlerpOnTheShorterArc) {

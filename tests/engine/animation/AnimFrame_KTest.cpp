@@ -266,6 +266,37 @@ TEST_F(AnimFrameTest, ADelayedStartCountsDownThenPlaysTheOvershoot) {
   EXPECT_NEAR(f->GetTime(), 0.5f, 1e-4);
 }
 
+TEST_F(AnimFrameTest, AJumpOrAStopDuringTheDelayCallsTheDelayedStartOff) {
+  // A starts B with its start/stop key at 1.0.
+  AnimFrameRecord a = Base(2.0f, kOnce);
+  a.startStop = {{1.0f, {{Id("B"), 1}}}};
+  AnimFrame_K* fa = Load("A", a);
+  AnimFrameRecord b = Base(2.0f);
+  b.node = Id("OTHER");
+  NewNode("OTHER");
+  AnimFrame_K* fb = Load("B", b);
+  Link({fa, fb});
+  // Sent to its end while the delay counts down: it stands there, posed,
+  // and its start/stop key has started nothing.
+  fa->DoStart(0.5f, 0, -1);
+  Frame(fa, 0.1f);
+  fa->SetAnimOnTime(2.0f);
+  EXPECT_FLOAT_EQ(fa->GetStartDelay(), 0.0f);
+  EXPECT_FLOAT_EQ(fa->GetTime(), 2.0f);
+  EXPECT_NEAR(node->GetTranslation().x, 10, 1e-3);
+  EXPECT_FALSE(fb->IsPlaying());
+  // Stopped during the delay, it never starts.
+  fa->ResetAnim();
+  fa->DoStart(0.5f, 0, -1);
+  Frame(fa, 0.1f);
+  fa->Stop(0.1f);
+  EXPECT_FLOAT_EQ(fa->GetStartDelay(), 0.0f);
+  EXPECT_FALSE(fa->IsPlaying());
+  node->SetTranslation(Vec3f(-1, 0, 0));
+  fa->SetAnimOnTime(0.5f);
+  EXPECT_NEAR(node->GetTranslation().x, 2.5f, 1e-3) << "a later jump poses at once";
+}
+
 // ---------------------------------------------------------- reset and jump
 
 TEST_F(AnimFrameTest, AResetPosesTheStartAndPlaysOnlyWhenStartingAtReset) {

@@ -232,8 +232,9 @@ TEST(DynamicAnim2_KTest, ForcesAreHeldFourOfAKindWhileActiveForOneUpdate) {
   Skel_K* k = s.Load(Tail(1));
   DynamicAnim2_K* d = s.Dyn(k);
   for (int i = 0; i < 5; ++i) {
-    d->AddConicForce(Vec3f(0, 0, 0), Vec3f(0, 1, 0), 1, 0.9f, 0.5f, 1, 2);
-    d->AddSphericForce(Sphere_K(Vec3f(0, 0, 0), 1), 1, 99);
+    // The fifth of a kind is dropped, and says so.
+    EXPECT_EQ(d->AddConicForce(Vec3f(0, 0, 0), Vec3f(0, 1, 0), 1, 0.9f, 0.5f, 1, 2), i < 4) << i;
+    EXPECT_EQ(d->AddSphericForce(Sphere_K(Vec3f(0, 0, 0), 1), 1, 99), i < 4) << i;
   }
   EXPECT_EQ(d->GetNbConicForces(), 4);
   EXPECT_EQ(d->GetNbSphericForces(), 4);
@@ -241,8 +242,8 @@ TEST(DynamicAnim2_KTest, ForcesAreHeldFourOfAKindWhileActiveForOneUpdate) {
   EXPECT_EQ(d->GetNbConicForces(), 0);
   EXPECT_EQ(d->GetNbSphericForces(), 0);
   d->Deactivate();
-  d->AddConicForce(Vec3f(0, 0, 0), Vec3f(0, 1, 0), 1, 0.9f, 0.5f, 1, 2);
-  d->AddSphericForce(Sphere_K(Vec3f(0, 0, 0), 1), 1, 0);
+  EXPECT_FALSE(d->AddConicForce(Vec3f(0, 0, 0), Vec3f(0, 1, 0), 1, 0.9f, 0.5f, 1, 2));
+  EXPECT_FALSE(d->AddSphericForce(Sphere_K(Vec3f(0, 0, 0), 1), 1, 0));
   EXPECT_EQ(d->GetNbConicForces(), 0);
   EXPECT_EQ(d->GetNbSphericForces(), 0);
 

@@ -58,6 +58,7 @@ TEST_F(KeyframerMessage_KTest, TheStretchPlayedRaisesItsKeys) {
       {0.0f, 0.5f, -1, "10@0.0 "},
       {0.5f, 1.0f, -1, "20@0.5 25@0.5 30@1.0 "},
       {0.9f, 0.1f, -1, "30@1.0 10@0.0 "},
+      {1.0f, 0.1f, -1, "10@0.0 "},  // the pass that ended at 1.0 raised its key
       {0.3f, 0.3f, -1, ""},
       {1.0f, 1.0f, -1, "30@1.0 "},
       {0.0f, 2.0f, -1, "10@0.0 20@0.5 25@0.5 30@1.0 "},

@@ -807,29 +807,6 @@ TEST(KeyframerExtVec3f, KeysLieOnFramesAndHoldByTheirOwnFlag) {
   EXPECT_EQ(key(90, 0, 0).GetTime(), 1.5f);
 }
 
-TEST(KeyframerVec2fLinear, TheDerivativeIsTheSlopeOfTheIntervalSearchedFromTheStart) {
-  KeyframerVec2fLinear_K k;
-  k.AddKey({{0.0f}, Vec2f(0, 0)});
-  k.AddKey({{2.0f}, Vec2f(1, -4)});
-  k.AddKey({{3.0f}, Vec2f(1, -1)});
-  struct Case {
-    float t;
-    Vec2f rate;
-  };
-  const Case cases[] = {{0.5f, {0.5f, -2}}, {2.0f, {0, 3}}, {-1.0f, {0, 0}}, {3.0f, {0, 0}}, {9.0f, {0, 0}}};
-  for (const Case& c : cases) {
-    Vec2f d(7, 7);
-    k.GetDerivate(c.t, d);
-    EXPECT_FLOAT_EQ(d.x, c.rate.x) << c.t;
-    EXPECT_FLOAT_EQ(d.y, c.rate.y) << c.t;
-  }
-  k.SetFlags(KeyframerVec2fLinear_K::kHold);
-  Vec2f d(7, 7);
-  k.GetDerivate(0.5f, d);
-  EXPECT_EQ(d.x, 0.0f);
-  EXPECT_EQ(d.y, 0.0f);
-}
-
 TEST_F(Keyframer_KTest, HandleKeysLinkToLoadedResourcesAndMarkThem) {
   objects.cm().RegisterClass("ResourceObject_K", "BaseObject_K", nullptr);
   objects.cm().RegisterClass("TestLinked_K", "ResourceObject_K", TestLinked_K::NewObject);

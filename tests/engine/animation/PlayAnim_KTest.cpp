@@ -260,6 +260,24 @@ TEST(PlayAnim_KTest, ARandomSoundIsSkippedWhenRandomSaysSoAndThenNotSent) {
   EXPECT_EQ(static_cast<long>(PlayerScope::Incoming(toy).size()), expected);
 }
 
+TEST(PlayAnim_KTest, ALoopRaisesItsEndMessageOncePerPassAlsoWhenAFrameEndsOnTheEnd) {
+  PlayerScope s;
+  ToyAgent_K* toy = s.agents().NewToy();
+  s.node->SetAgent(Agent_KHdl(toy->GetHandle()));
+  PlayAnim_K* p = s.NewPlayer();
+  Animation_K* a = s.Anim("LOOP", 1.0f, Animation_K::AF_LOOP, {MsgKey(0.0f, 41), MsgKey(1.0f, 42)});
+  Prime(p, a);
+  // Two passes: the first frame's end stands exactly on the end.
+  for (int i = 0; i < 3; ++i) p->Update(0.5f);
+  long start = 0, end = 0;
+  for (const auto& m : PlayerScope::Incoming(toy)) {
+    start += m.first == 41;
+    end += m.first == 42;
+  }
+  EXPECT_EQ(start, 2);
+  EXPECT_EQ(end, 1);
+}
+
 TEST(PlayAnim_KTest, AnAnimationCutShortSendsItsRemainingMessagesWithoutPlayingSounds) {
   PlayerScope s;
   ToyAgent_K* toy = s.agents().NewToy();
@@ -297,6 +315,35 @@ TEST(PlayAnim_KTest, SetCurTimeDrivesEverySlotAndLeavesRepeatSectionsAlone) {
   }
   p->Update(0.2f);
   EXPECT_NEAR(p->GetCurTime(0), 1.1f, 1e-5f) << "past the repeat end without jumping back";
+}
+
+TEST(PlayAnim_KTest, SetCurTimeBackwardsPosesFromTheEarlierKeys) {
+  // A cut-scene loop: the hips ramp over two seconds, the time is set back
+  // from 1.5 to 0.3 and steps on.
+  PlayerScope s;
+  PlayAnim_K* p = s.NewPlayer();
+  AnimationRecord r;
+  r.duration = 2.0f;
+  std::vector<AnimationRecord::BoneKey> keys;
+  for (int i = 0; i <= 8; ++i) keys.push_back({0.25f * i, {0, 0.25f * i, 0}, {0, 0, 0, 1}});
+  r.AddBoneTrack(Id("HIPS"), keys);
+  Animation_K* a = s.LoadAnimation("LOOPED", r);
+  Prime(p, a);
+  for (int i = 0; i < 3; ++i) p->Update(0.5f);
+  ASSERT_NEAR(HipsY(s), 1.5f, 1e-4f);
+  p->SetCurTime(0.3f);
+  for (int i = 0; i < 3; ++i) {
+    p->Update(0.1f);
+    const float t = p->GetCurTime(0);
+    const float y = HipsY(s);
+    EXPECT_LT(y, 1.0f) << "not the last key's height at " << t;
+    EXPECT_NEAR(y, HipsAt(s, a, t), 1e-4f) << "at " << t;
+  }
+  // Set forwards the pose follows too.
+  p->SetCurTime(1.2f);
+  p->Update(0.1f);
+  const float y = HipsY(s);
+  EXPECT_NEAR(y, HipsAt(s, a, 1.3f), 1e-4f);
 }
 
 }  // namespace playanim_ktest

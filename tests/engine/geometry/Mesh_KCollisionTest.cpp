@@ -171,6 +171,64 @@ TEST(Mesh_KCollisionTest, MovingSpheresStopOnPrimitivesAndTheFloorAndKeepTheResu
   EXPECT_EQ(w.mesh->GetCollisionMovingSphere(w.node, nullptr, fall, floor, ColMask(0x40, 0x1), 0), 0);
 }
 
+TEST(Mesh_KCollisionTest, MovingSpheresStopOnTheEdgesAndCornersOfTrianglesAsOnTheirFaces) {
+  // A floor square from (0, 0, 0) to (2, 0, 2) of two triangles facing up,
+  // on a node left where it stands; spheres of radius 0.5 fall on it from
+  // y = 2.
+  MeshScope scope;
+  scope.AddMaterial("STONE", kStoneFlags);
+  MeshRecord m;
+  m.materials = {Id("STONE")};
+  m.colVertices = {ColVertex({0, 0, 0}), ColVertex({0, 0, 2}), ColVertex({2, 0, 2}), ColVertex({2, 0, 0})};
+  m.faces = {{{0, 1, 2}, 0}, {{0, 2, 3}, 0}};
+  BuildMeshTree(m, 1);
+  ObjectHeaderRecord header = MeshHeader(m, Id("FLOOR"));
+  header.sphere[0] = header.sphere[1] = header.sphere[2] = 0;
+  header.sphere[3] = 10;
+  Mesh_K* mesh = scope.Load<Mesh_K>("Mesh_K", "FLOOR", &header, WriteMeshRecord(m));
+  ASSERT_NE(mesh, nullptr);
+  Node_K* node = scope.NewNode("FLOOR_NODE");
+  node->SetObject(mesh);
+  node->Changed();
+  node->Update(nullptr, nullptr);
+  const auto fall = [&](float x, float z, ColLineResult_K& result) {
+    return mesh->GetCollisionMovingSphere(node, nullptr, Capsule_K(Vec3f(x, 2, z), Vec3f(0, -1, 0), 4, 0.5f), result,
+                                          ColMask(0x20, 0x1), 0);
+  };
+  const float h = std::sqrt(0.25f - 0.18f);  // the height touching the corner from 0.3 beside it on x and z
+  struct Row {
+    const char* what;
+    float x, z;
+    bool hit;
+    float travel;
+    Vec3f normal;
+  };
+  const Row rows[] = {
+      {"a face", 0.6f, 1.4f, true, 1.5f, Vec3f(0, 1, 0)},
+      {"the inner edge between the faces", 1, 1, true, 1.5f, Vec3f(0, 1, 0)},
+      {"the edge on z = 0 from 0.3 beside it", 1, -0.3f, true, 1.6f, Vec3f(0, 0.8f, -0.6f)},
+      {"the corner at the origin", -0.3f, -0.3f, true, 2 - h, Vec3f(-0.6f, 2 * h, -0.6f)},
+      {"0.6 beside the edge", 1, -0.6f, false, 0, Vec3f()},
+  };
+  for (const Row& r : rows) {
+    ColLineResult_K result;
+    ASSERT_EQ(fall(r.x, r.z, result) != 0, r.hit) << r.what;
+    if (!r.hit) continue;
+    EXPECT_EQ(result.flags, ColMask(0, kStoneFlags)) << r.what;
+    EXPECT_NEAR(result.distance, r.travel, 1e-3f) << r.what;
+    EXPECT_NEAR(result.normal.x, r.normal.x, 2e-3f) << r.what;
+    EXPECT_NEAR(result.normal.y, r.normal.y, 2e-3f) << r.what;
+    EXPECT_NEAR(result.normal.z, r.normal.z, 2e-3f) << r.what;
+    EXPECT_EQ(fall(r.x, r.z, result), 0) << r.what << ": an equal hit stored before stays";
+  }
+  // From below, the one-sided faces stop nothing in the square's middle, not
+  // even on the inner edge.
+  ColLineResult_K below;
+  EXPECT_EQ(mesh->GetCollisionMovingSphere(node, nullptr, Capsule_K(Vec3f(1, -2, 1), Vec3f(0, 1, 0), 4, 0.5f), below,
+                                           ColMask(0x20, 0x1), 0),
+            0);
+}
+
 TEST(Mesh_KCollisionTest, SphereContactsComeBackInTheWorld) {
   MeshWorld w;
   ColSphereResultArray_K out;

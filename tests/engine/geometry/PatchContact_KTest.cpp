@@ -118,6 +118,29 @@ TEST(PatchContact_KTest, LineVsPatchStopsOnlyOnTheFrontOfAFaceAndKeepsATie) {
   }
 }
 
+TEST(PatchContact_KTest, TheSphereAndTheSegmentTakeASeamOfADistanceBeyondAnEdgeOnQuadsOfAnySize) {
+  // Down onto the patch's border x = 3 × unit, just beyond it: within 1e-5
+  // it still counts as the face, farther out not, on large and small quads.
+  struct Row {
+    float unit, beyond;
+    bool face;
+  } rows[] = {{1, 0.5e-5f, true}, {1, 2e-5f, false}, {0.01f, 0.5e-5f, true}, {0.01f, 2e-5f, false}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << "unit " << r.unit << ", " << r.beyond << " beyond");
+    SurfaceScope scope;
+    Vec4f* slot = FlatSlot(scope, r.unit);
+    ASSERT_NE(slot, nullptr);
+    const float x = 3 * r.unit + r.beyond, z = 1.5f * r.unit;
+    CollisionReport_K report = ReportAt(1e10f);
+    EXPECT_EQ(LineVsPatch(Segment_K({x, 1, z}, {0, -1, 0}, 2), slot, report, L), r.face);
+    // A sphere resting there touches the face below its centre, or else the
+    // border's edge.
+    ColSphereResultArray_K out;
+    ASSERT_TRUE(SphereVsPatch(Sphere_K({x, 0.001f, z}, 0.002f), slot, out, L, 0));
+    EXPECT_FLOAT_EQ(out[0].point.x, r.face ? x : 3 * r.unit);
+  }
+}
+
 TEST(PatchContact_KTest, MovingSphereVsPatchMeetsFacesItMovesAgainstAndMarksItsGrid) {
   SurfaceScope scope;
   // Quads 3 wide: in the middle of a triangle a sphere of radius 1 resting

@@ -116,7 +116,7 @@ TEST_F(SeadIndex_KTest, ASegmentVisitsTheVoxelsItCrossesInOrder) {
   SeadIndex_K index;
   ASSERT_TRUE(Load(index, VoxelGrid(4, 4, 4)));
   // World coordinates are the box frame's; voxel coordinate = position + 2.
-  const float n = std::sqrt(1 + 1 + 1.44f);
+  const float n = std::sqrt(1 + 1 + 1.44f), r2 = std::sqrt(2.0f), r3 = std::sqrt(3.0f);
   struct Case {
     const char* what;
     Segment_K segment;
@@ -128,10 +128,15 @@ TEST_F(SeadIndex_KTest, ASegmentVisitsTheVoxelsItCrossesInOrder) {
       {"from outside, clipped", Segment_K({-5, 0.5f, 0.5f}, {1, 0, 0}, 6),
        {V4(0, 2, 2), V4(1, 2, 2), V4(2, 2, 2), V4(3, 2, 2)}},
       {"backwards along z", Segment_K({0.5f, 0.5f, 1.5f}, {0, 0, -1}, 2), {V4(2, 2, 3), V4(2, 2, 2), V4(2, 2, 1)}},
-      // x and y meet their boundary together before z does: z steps there,
-      // then y (the later of two tied axes), then x.
+      {"the nearer boundary first", Segment_K({-1.5f, -1.8f, 0.5f}, {1 / r2, 1 / r2, 0}, r2),
+       {V4(0, 0, 2), V4(1, 0, 2), V4(1, 1, 2)}},
+      // x and y meet their boundary together, at walk time 0.5, before z
+      // does (at 0.667): the segment passes along the voxels' common edge
+      // into (1, 1, 0), the two voxels beside that edge are listed on the way.
       {"x and y boundaries at once", Segment_K({-1.5f, -1.5f, -1.8f}, {1 / n, 1 / n, 1.2f / n}, n),
-       {V4(0, 0, 0), V4(0, 0, 1), V4(0, 1, 1), V4(1, 1, 1)}},
+       {V4(0, 0, 0), V4(1, 0, 0), V4(0, 1, 0), V4(1, 1, 0), V4(1, 1, 1)}},
+      {"through a corner: the eight voxels around it", Segment_K({-1.5f, -1.5f, -1.5f}, {1 / r3, 1 / r3, 1 / r3}, r3),
+       {V4(0, 0, 0), V4(1, 0, 0), V4(0, 1, 0), V4(0, 0, 1), V4(1, 1, 0), V4(0, 1, 1), V4(1, 0, 1), V4(1, 1, 1)}},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(index.RayCast(c.segment)) << c.what;
@@ -139,7 +144,7 @@ TEST_F(SeadIndex_KTest, ASegmentVisitsTheVoxelsItCrossesInOrder) {
   }
   // A miss says so and leaves the last answer.
   EXPECT_FALSE(index.RayCast(Segment_K({5, 5, 5}, {1, 0, 0}, 3)));
-  EXPECT_EQ(index.GetNbIndexList(), 4);
+  EXPECT_EQ(index.GetNbIndexList(), 8);
 }
 
 TEST_F(SeadIndex_KTest, APatchInSeveralCrossedVoxelsComesOnceAtItsFirst) {

@@ -235,6 +235,38 @@ TEST(Skel_KTest, TheBoundingSphereGrowsToHoldEverySphereTakenAndNoLess) {
   }
 }
 
+TEST(Skel_KTest, TheBoundingSphereMergesBySmallestEnclosingOfTwo) {
+  // Two contact spheres on the root bone (at y = 0.1): the first makes the
+  // sphere afresh, the second is merged into it.
+  SkelScope s;
+  struct Row {
+    const char* what;
+    float x1, r1, x2, r2;
+    float x, radius;
+  } rows[] = {
+      {"coincident centres keep the larger radius", 0, 1, 0, 2, 0, 2},
+      {"coincident centres, the larger first", 0, 2, 0, 1, 0, 2},
+      {"the first holds the second", 0, 5, 1, 1, 0, 5},
+      {"the second holds the first", 0, 1, 1, 5, 1, 5},
+      {"apart: between them", 0, 1, 3, 1, 1.5f, 2.5f},
+      {"apart, unequal", 0, 1, 4, 2, 2.5f, 3.5f},
+  };
+  int n = 0;
+  for (const Row& r : rows) {
+    SkelRecord rec = FiveBones();
+    rec.contactSpheres = {SphereOn("SOL", "A", r.r1, r.x1), SphereOn("SOL", "B", r.r2, r.x2)};
+    rec.base.flags = Skel_K::DF_BSPHERE_AFRESH;
+    Skel_K* k = s.Load(("MERGED" + std::to_string(n++)).c_str(), rec);
+    ASSERT_NE(k, nullptr) << r.what;
+    ASSERT_TRUE(k->UpdateBSphere()) << r.what;
+    const Sphere_K b = k->GetBSphere();
+    EXPECT_NEAR(b.center.x, r.x, 1e-5f) << r.what;
+    EXPECT_NEAR(b.center.y, 0.1f, 1e-5f) << r.what;
+    EXPECT_NEAR(b.center.z, 0, 1e-5f) << r.what;
+    EXPECT_NEAR(b.radius, r.radius, 1e-5f) << r.what;
+  }
+}
+
 TEST(Skel_KTest, InsertNodeTakesANewBlockAndBindsTheVolumesAgain) {
   SkelScope s;
   SkelRecord r = FiveBones();

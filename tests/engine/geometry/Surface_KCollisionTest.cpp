@@ -119,6 +119,35 @@ TEST(Surface_KCollisionTest, EdgesAnswerOnlyWhenTheWantedHighWordHasTwo) {
   }
 }
 
+TEST(Surface_KCollisionTest, EdgesWithoutATreeAnswerEveryQueryAsWithOne) {
+  // The hill as it stands, and a copy of it without the tree over its edges.
+  SurfaceNodeScope scope;
+  scope.AddMaterial("DefaultMaterialAnim", 7);
+  const PlacedSurface treed = scope.Place(DemoHill::Surface(), "HILL");
+  SurfaceRecord bare = DemoHill::Surface();
+  ASSERT_FALSE(bare.tree.empty());
+  bare.tree.clear();
+  const PlacedSurface untreed = scope.Place(bare, "BARE");
+  ASSERT_NE(untreed.surface, nullptr);
+  const Segment_K into(Vec3f(-75, 4, -53), Vec3f(0, 0, 1), 10);
+  const Capsule_K moving(Vec3f(-75, 4.5f, -53), Vec3f(0, 0, 1), 10, 0.5f);
+  const Sphere_K touching(Vec3f(-75, 3.5f, -50.5f), 1.2f);
+  for (const PlacedSurface* p : {&treed, &untreed}) {
+    SCOPED_TRACE(p == &treed ? "with the tree" : "without it");
+    ColLineResult_K r;
+    EXPECT_EQ(p->surface->GetCollisionLines(p->node, p->datas, into, r, kEdges, High(COLHI_SURFACE_FACES)), 1);
+    EXPECT_EQ(r.flags, kEdgeKind);
+    EXPECT_NEAR(r.distance, 3, 1e-3);
+    ColLineResult_K m;
+    EXPECT_EQ(p->surface->GetCollisionMovingSphere(p->node, p->datas, moving, m, kEdges, High(COLHI_SURFACE_FACES)), 1);
+    EXPECT_NEAR(m.distance, 2.5f, 1e-3);
+    ColSphereResultArray_K contacts;
+    EXPECT_EQ(p->surface->GetCollisionSphere(p->node, p->datas, touching, contacts, kEdges, High(COLHI_SURFACE_FACES)),
+              1);
+    EXPECT_GT(Count(contacts, kEdgeKind), 0);
+  }
+}
+
 TEST(Surface_KCollisionTest, AVerticalWorldSegmentTestsNoEdgeEvenWhereTheNodeIsTilted) {
   SurfaceNodeScope scope;
   scope.AddMaterial("DefaultMaterialAnim", 7);

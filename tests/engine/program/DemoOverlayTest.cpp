@@ -120,9 +120,9 @@ TEST_F(DemoOverlayTest, TheDemoFontLoadsAndTheStatisticsTextIsDrawnInThePanel) {
   ASSERT_NE(f->GetPage(0).GetPtr(), nullptr);
 
   const std::string tga = Shot();
-  // The panel's first lines ("Time:", "Fps:"): white glyphs under the
-  // translucent panel, well above its 61.
-  EXPECT_GT(MaxIn(tga, 430, 440, 200, 20), 140);
+  // The panel's first lines ("Time:", "Fps:"): white glyphs over the
+  // translucent panel, which lies behind them.
+  EXPECT_GE(MaxIn(tga, 430, 440, 200, 20), 250);
   int rgb[3] = {0, 0, 0};
   ASSERT_TRUE(Pixel(tga, 425, 400, rgb));
   EXPECT_LT(rgb[0] + rgb[1] + rgb[2], 3 * 100);  // the panel's edge, left of the text

@@ -1,7 +1,8 @@
 // The demo boxes' shadows in the real program on the GL device: with the
-// lamp moved beside Box3, the box's shadow volume marks what lies inside it
-// in the destination alpha, and the shadow resolve darkens exactly that; what
-// lies outside the volume keeps its light.
+// lamp moved beside Box3, the shadow volume of the box's caster marks what
+// lies inside it in the destination alpha, and the shadow resolve darkens
+// exactly that, the ground beside the box too; what lies outside the volume
+// keeps its light.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -18,6 +19,7 @@
 #include "engine/render/gc/MeshDataGC_K.h"
 #include "engine/scene/Node_K.h"
 #include "tests/support/GlDemoFixture.h"
+#include "tools/demodisc/DemoLedge.h"
 #include "tools/demodisc/DemoLights.h"
 
 namespace demoshadowtest {
@@ -61,13 +63,16 @@ class DemoShadowTest : public GlDemoFixture {
 
 TEST_F(DemoShadowTest, Box3sVolumeDarkensWhatLiesInsideItAndNothingBesideIt) {
   Node_K* box = NodeOf("Box3");
+  Node_K* caster = NodeOf(DemoLedge::kCaster);
   Node_K* lamp = NodeOf(DemoLights::kLamp);
   ASSERT_NE(box, nullptr);
+  ASSERT_NE(caster, nullptr);
   ASSERT_NE(lamp, nullptr);
-  auto* data = dynamic_cast<LodGCData_K*>(box->GetObjectDatas());
-  ASSERT_NE(data, nullptr) << "Box3 carries no level-of-detail data to cast its shadow";
+  EXPECT_EQ(caster->GetParent(), box);
+  auto* data = dynamic_cast<LodGCData_K*>(caster->GetObjectDatas());
+  ASSERT_NE(data, nullptr) << "Box3's caster carries no level-of-detail data to cast its shadow";
   auto* volume = dynamic_cast<MeshDataGC_K*>(data->GetFurther().GetPtr());
-  ASSERT_NE(volume, nullptr) << "Box3's data has no shadow volume";
+  ASSERT_NE(volume, nullptr) << "the caster's data has no shadow volume";
 
   // The box moved into the middle of a lit ground cell (the cells west of
   // its place are black), and the lamp east of it, a little above and north:
@@ -90,9 +95,10 @@ TEST_F(DemoShadowTest, Box3sVolumeDarkensWhatLiesInsideItAndNothingBesideIt) {
   Keep(lit, "shadow_off");
   data->SetFlags(data->GetFlags() & ~LodGCData_K::LDF_NO_SHADOW_CASTER);
 
-  // The volume is the box's lit faces (top, east, north) pushed one unit
-  // away from the lamp: the upper east corner of its south face lies inside
-  // it, the lower west corner does not, nor does the ground beside the box.
+  // The volume is the box's lit faces (top, east, north) pushed away from
+  // the lamp by one unit of the caster's space, 8 here: the south face lies
+  // inside it, and so does the ground west of the box, in its shadow; the
+  // ground east of the box, toward the lamp, and south of it does not.
   const float half = 3.5f / 1.7320508f;
   struct Probe {
     const char* what;
@@ -100,8 +106,8 @@ TEST_F(DemoShadowTest, Box3sVolumeDarkensWhatLiesInsideItAndNothingBesideIt) {
     bool shadowed;
   } probes[] = {
       {"the south face's upper east corner", centre + Vec3f(half - 0.4f, half - 0.3f, -half), true},
-      {"the south face's lower west corner", centre + Vec3f(-half + 0.5f, -half + 0.5f, -half), false},
-      {"the ground west of the box", Vec3f(centre.x - half - 0.5f, 0, centre.z - 0.6f * half), false},
+      {"the south face's lower west corner", centre + Vec3f(-half + 0.5f, -half + 0.5f, -half), true},
+      {"the ground west of the box", Vec3f(centre.x - half - 0.5f, 0, centre.z - 0.6f * half), true},
       {"the ground east of the box", Vec3f(centre.x + half + 0.5f, 0, centre.z - 0.6f * half), false},
       {"the ground south of the box", Vec3f(centre.x, 0, centre.z - half - 1.0f), false},
   };

@@ -106,7 +106,13 @@ TEST_F(DemoWaterTest, TheFrameDrawsTheHillAndThePondInFrontOfTheSkyAndTheWaterMo
     ASSERT_NE(s, nullptr);
     long drawn = 0;
     for (long i = 0; i < s->GetPatches().GetSize(); ++i) drawn += s->GetCacheSlot(i) != SurfaceCache_K::kNoEntry;
-    EXPECT_EQ(drawn, s->GetPatches().GetSize()) << name << ": every patch is in view and tessellated";
+    // The camera looks at the player: the pond lies wholly in view, the hill
+    // along the frame's top edge, its farthest patches beyond it.
+    if (name == DemoWater::kPond) {
+      EXPECT_EQ(drawn, s->GetPatches().GetSize()) << name << ": every patch is in view and tessellated";
+    } else {
+      EXPECT_GE(drawn * 4, s->GetPatches().GetSize() * 3) << name << ": most patches are in view and tessellated";
+    }
   }
 
 

@@ -114,6 +114,16 @@ TEST_F(Bitmap_KTest, RectanglesExcludeTheirFarEdgeAndNeedBothCornersInside) {
       b.GetPoint(x, y, c);
       EXPECT_EQ(c.r == 1.0f, x >= 2 && x < 4 && y >= 1 && y < 3) << x << "," << y;
     }
+  // A corner within one pixel left of the bitmap truncates onto its first column.
+  Bitmap_K left;
+  ASSERT_TRUE(left.InitBmap(8, 8, Bitmap_K::FMT_BGRA, nullptr, nullptr));
+  left.DrawRec(Vec2f(-0.5f, 0), Vec2f(2, 2), kRed);
+  c = Color(0, 0, 0, 0);
+  left.GetPoint(0, 0, c);
+  EXPECT_EQ(c.r, 1.0f);
+  c = Color(0, 0, 0, 0);
+  left.GetPoint(2, 0, c);
+  EXPECT_EQ(c.r, 0.0f);
 }
 
 TEST_F(Bitmap_KTest, ColoursPackIntoEachSixteenBitLayout) {

@@ -262,6 +262,7 @@ TEST(CameraEngineZone_KUpdate, Message85AndResetSnapTheTargetAndReset1SnapsTheFo
 TEST(CameraEngineZone_KUpdate, TheCameraTakesTheZonesSetUpAndTellsTheMover) {
   CameraEngineScene s(PathZones());
   ASSERT_NE(s.engine, nullptr);
+  s.mover->cameraFocus = Vec3f(0, 1, 1);
   s.PlaceAt({5, 0, 5});
   s.engine->Heartbeat(0.033f);
   // Behind on +z: 5 out, 2 above the look-at point (focus (0, 1, 1) ahead).

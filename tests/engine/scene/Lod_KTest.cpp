@@ -545,4 +545,24 @@ TEST(Lod_KTest, BadRecordsAreReportedAndDropped) {
   }
 }
 
+TEST(Lod_KTest, AMoverSphereWithoutExtentIsRefused) {
+  for (const float radius : {0.0f, -1.0f, 0.5f}) {
+    LodScope scene;
+    Lod_K* lod = scene.NewLod("mover");
+    LodRecord r;
+    r.spheres.push_back(LodSphereRecord{{0, 1, 0, radius}, 0, Name_K("DURL").id});
+    // Other spheres may be points.
+    r.spheres.push_back(LodSphereRecord{{0, 1, 0, 0}, 0, Name_K("COLLECT").id});
+    LodResource res;
+    ObjectHeaderRecord h;
+    h.name = Name_K("mover").id;
+    res.links = WriteObjectHeader(h);
+    res.data = WriteLodRecord(r);
+    LoadLod(scene, *lod, res);
+    const bool refused = !(radius > 0);
+    EXPECT_EQ(scene.ConsoleSaid("mover sphere DURL of radius"), refused) << radius;
+    EXPECT_EQ(lod->GetSpheres().GetSize(), refused ? 0 : 2) << radius;
+  }
+}
+
 }  // namespace lod_ktest

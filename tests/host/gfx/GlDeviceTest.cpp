@@ -169,6 +169,56 @@ TEST_F(GlDeviceTest, BlendingAlphaCompareAndWriteMasks) {
   EXPECT_TRUE(Is(At(2, 2), Rgba8{255, 0, 0, 127}));
 }
 
+TEST_F(GlDeviceTest, DepthComparedBeforeTexturingIsWrittenAlsoWhereTheAlphaTestDrops) {
+  // A green quad in front whose alpha the test may drop, then an opaque red
+  // one behind it, with the alpha test passing above 0.
+  struct Case {
+    bool before;
+    uint8_t func;
+    uint8_t alpha;
+    Rgba8 want;
+  } cases[] = {
+      {true, kLequal, 0, kBlack},  // the dropped texels still hide the red quad
+      {false, kLequal, 0, kRed},
+      {true, kLequal, 200, Rgba8{0, 255, 0, 200}},
+      {true, kLess, 200, Rgba8{0, 255, 0, 200}},
+      {false, kLess, 200, Rgba8{0, 255, 0, 200}},
+  };
+  for (const Case& c : cases) {
+    device->ClearFrame();
+    device->SetZMode(true, c.func, true);
+    device->SetZCompLoc(c.before);
+    device->SetAlphaCompare(kGreater, 0, kAopAnd, kAlways, 0);
+    ColorQuad(*device, 0, 0, 16, 16, Rgba8{0, 255, 0, c.alpha}, -0.8f);
+    ColorQuad(*device, 0, 0, 16, 16, kRed, -0.2f);
+    EXPECT_TRUE(Is(At(5, 5), c.want)) << c.before << " " << int(c.func) << " " << int(c.alpha);
+  }
+}
+
+TEST_F(GlDeviceTest, RangeAdjustedFogThickensAwayFromTheAxis) {
+  // Linear green fog over 0 to 100 on a red quad half a unit before the eye
+  // (whose space here is the screen's, pixels from the top-left corner):
+  // by depth alone hardly any fog; by the distance across, 60 pixels out
+  // along x, 60 % of it.
+  device->SetZMode(true, kAlways, false);
+  device->SetFog(kFogPerspLin, 0, 100, 0.1f, 1000, kGreen);
+  struct Case {
+    bool adjusted;
+    long x;
+    int green;
+  } cases[] = {{false, 60, 1}, {true, 60, 153}, {true, 2, 5}};
+  for (const Case& c : cases) {
+    device->ClearFrame();
+    device->SetFogRangeAdj(c.adjusted, 0);
+    ColorQuad(*device, 0, 0, 64, 8, kRed);
+    const Rgba8 got = At(c.x, 4);
+    EXPECT_NEAR(got.g, c.green, 3) << c.adjusted << " at " << c.x;
+    EXPECT_NEAR(got.r, 255 - c.green, 3) << c.adjusted << " at " << c.x;
+  }
+  device->SetFogRangeAdj(false, 0);
+  device->SetFog(kFogNone, 0, 0, 0, 0, Rgba8{});
+}
+
 TEST_F(GlDeviceTest, ViewportAndScissorCountFromTheTopLeft) {
   // The viewport maps the whole projection onto its rectangle.
   device->SetViewport(32, 24, 32, 24, 0, 1);

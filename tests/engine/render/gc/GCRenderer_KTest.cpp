@@ -243,6 +243,77 @@ TEST_F(GCRenderer_KTest, EachContextSetsItsStagesAndGenerators) {
   EXPECT_STREQ(ExceptionLog_K::LastExpression(), "(Bool) (0==1)");
 }
 
+TEST_F(GCRenderer_KTest, EachContextsStagesReadTheInputsOfItsTable) {
+  using namespace host::gfx;
+  struct Stage {
+    uint8_t coord, map, chan;
+    uint8_t c[4], a[4];
+    uint8_t scale = kTs1, op = kTevAdd;
+  };
+  const uint8_t N = kTexNull, Z = kCcZero, AZ = kCaZero;
+  // The lit stages the contexts of the lit family start with, the texture
+  // stage, and the light map's stage.
+  const Stage lit{N, N, kColor1A1, {Z, kCcRasC, kCcOne, kCcC0}, {AZ, AZ, AZ, kCaRasA}};
+  const Stage vertex{N, N, kColor0A0, {Z, kCcCPrev, kCcRasC, Z}, {AZ, AZ, AZ, kCaAPrev}};
+  const Stage texture{0, 0, kColorNull, {Z, kCcCPrev, kCcTexC, Z}, {AZ, kCaAPrev, kCaTexA, AZ}, kTs2};
+  Stage konstTexture = texture;
+  konstTexture.a[2] = kCaKonst;
+  const Stage lightMapStage{1, 1, kColorNull, {Z, kCcCPrev, kCcTexC, Z}, {AZ, AZ, AZ, kCaAPrev}};
+  const Stage vertexTexture{0, 0, kColor0A0, {Z, kCcRasC, kCcTexC, Z}, {AZ, kCaRasA, kCaTexA, AZ}, kTs2};
+  Stage vertexKonst = vertexTexture;
+  vertexKonst.a[2] = kCaKonst;
+  struct Case {
+    unsigned long context;
+    bool lightMap;
+    std::vector<Stage> stages;
+  };
+  const std::vector<Case> cases = {
+      {0x100, false, {lit, vertex, texture}},
+      {0x100, true, {lit, vertex, texture, lightMapStage}},
+      {0x400, true, {lit, vertex, texture, lightMapStage}},
+      {0x200, false, {lit, vertex, konstTexture}},
+      {0x800, false, {lit, texture}},
+      {0x800, true, {lit, texture, lightMapStage}},
+      {0x1000, true, {lit, konstTexture, lightMapStage}},
+      {0x2000, false, {vertexTexture}},
+      {0x4000, false, {vertexKonst}},
+      {0x8000, false, {{N, N, kColor0A0, {Z, Z, Z, kCcC1}, {AZ, AZ, AZ, kCaA1}}}},
+      {0x10000, false,
+       {{0, 0, kColor0A0, {Z, kCcRasC, kCcTexC, Z}, {AZ, kCaRasA, kCaTexA, AZ}},
+        {N, N, kColorNull, {Z, kCcCPrev, kCcOne, Z}, {AZ, kCaAPrev, kCaA1, AZ}, kTs2}}},
+      {0x20000, false,
+       {vertexKonst,
+        {0, 0, kColor0A0, {kCcC1, Z, Z, kCcCPrev}, {AZ, AZ, AZ, kCaKonst}, kTs1, kTevSub},
+        {N, N, kColorNull, {Z, kCcCPrev, kCcC2, Z}, {AZ, AZ, AZ, kCaKonst}}}},
+      {0x40000, false, {{N, N, kColorNull, {Z, kCcOne, kCcC1, Z}, {AZ, kCaKonst, kCaA1, AZ}, kTs2}}},
+      {0x80000, false, {{0, 0, kColor0A0, {Z, kCcOne, kCcRasC, Z}, {AZ, kCaKonst, kCaTexA, AZ}}}},
+  };
+  Bitmap_K lightMap;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.context << (c.lightMap ? " with a light map" : ""));
+    renderer->BeginRender();
+    renderer->SetActiveTexture(c.lightMap ? &lightMap : nullptr, 1);
+    renderer->SetRenderContext(c.context);
+    const Combiner& k = renderer->GetDevice()->GetCombiner();
+    ASSERT_EQ(k.numStages, static_cast<uint8_t>(c.stages.size()));
+    for (std::size_t i = 0; i < c.stages.size(); ++i) {
+      SCOPED_TRACE(testing::Message() << "stage " << i);
+      const Stage& w = c.stages[i];
+      const TevStage& t = k.stages[i];
+      EXPECT_EQ(t.coord, w.coord);
+      EXPECT_EQ(t.map, w.map);
+      EXPECT_EQ(t.chan, w.chan);
+      for (int j = 0; j < 4; ++j) {
+        EXPECT_EQ(t.colorIn[j], w.c[j]) << "colour input " << j;
+        EXPECT_EQ(t.alphaIn[j], w.a[j]) << "alpha input " << j;
+      }
+      EXPECT_EQ(t.colorScale, w.scale);
+      EXPECT_EQ(t.colorOp, w.op);
+    }
+  }
+  renderer->SetActiveTexture(nullptr, 1);
+}
+
 // ------------------------------------------------------------------ frames
 
 TEST_F(GCRenderer_KTest, TheFirstFrameStaysBlackAndTheSecondIsShown) {
@@ -421,6 +492,9 @@ TEST_F(GCRenderer_KTest, AtMostThreeOmnisLightADrawAndSpotsAreBrightened) {
     recs[i].node = NodeAt("omniNode", Vec3f(static_cast<float>(i), 1, 5));
     di.currentOmnis[i] = &recs[i];
   }
+  // The spot shines along its record's direction (down here), whatever
+  // way its node faces.
+  recs[0].spotDirection = Vec3f(0, -1, 0);
   di.nbCurrentOmnis = 5;
   renderer->SetOmnis(di);
   EXPECT_EQ(renderer->GetOmniCount(), 3);
@@ -438,6 +512,10 @@ TEST_F(GCRenderer_KTest, AtMostThreeOmnisLightADrawAndSpotsAreBrightened) {
   EXPECT_NEAR(point.a[0] / (point.k[0] + point.k[1] * d + point.k[2] * d * d), 1.0f, 1e-5f);
   // The spot has brightness 0.2 at its end distance, and none outside its cone.
   const host::gfx::LightObj& spot = renderer->GetOmniLight(0);
+  const Vec3f down = renderer->GetWorldToCam().RotateVector(Vec3f(0, -1, 0));
+  EXPECT_NEAR(spot.dir[0], down.x, 2e-3f);
+  EXPECT_NEAR(spot.dir[1], down.y, 2e-3f);
+  EXPECT_NEAR(spot.dir[2], down.z, 2e-3f);
   EXPECT_NEAR(1.0f / (spot.k[0] + spot.k[1] * 4 + spot.k[2] * 16), 0.2f, 1e-5f);
   const float cut = std::cos(0.5f);
   EXPECT_NEAR(spot.a[0] + spot.a[1] + spot.a[2], 1.0f, 1e-4f);

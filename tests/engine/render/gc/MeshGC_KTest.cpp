@@ -117,6 +117,15 @@ TEST_F(MeshGC_KTest, ARecordWithoutAConsolePartDrawsNothingAndABadOneIsDropped) 
   ASSERT_NE(plain, nullptr);
   EXPECT_EQ(plain->GetDisplayLists().GetSize(), 0);
   EXPECT_EQ(plain->GetColVertices().GetSize(), 24);
+  // Drawn, it says so once.
+  rdr->GetDevice()->Recording()->draws.clear();
+  for (int i = 0; i < 2; ++i) DrawGroups(plain, 0, false);
+  EXPECT_TRUE(rdr->GetDevice()->Recording()->draws.empty());
+  const std::string said = gData.Cons->GetMessageBuffer();
+  const std::string report = "no display lists of the console";
+  const std::size_t at = said.find(report);
+  EXPECT_NE(at, std::string::npos) << said;
+  EXPECT_EQ(said.find(report, at + 1), std::string::npos) << "once";
 
   struct Case {
     const char* name;
