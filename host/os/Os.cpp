@@ -34,13 +34,16 @@ long gFrames = 0;
 bool gFramesPressed = false;
 HandOver gHandOver = HandOver::None;
 
-volatile std::sig_atomic_t gPowerSignals = 0;
+// Counted with one atomic step: two power signals may be handled at once on
+// two threads (the audio and stream threads take signals too), and each must
+// see the other's press.
+std::atomic<int> gPowerSignals{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs a lock-free counter");
 
 // The first press asks the program to shut down; a second one means the user
 // will not wait for that, as a shell's habit has it.
 void OnPowerSignal(int) {
-  if (gPowerSignals > 0) _exit(kExitInterrupted);
-  gPowerSignals = 1;
+  if (gPowerSignals.fetch_add(1) > 0) _exit(kExitInterrupted);
   gPowerSignal = 1;
 }
 void OnResetSignal(int) { gResetSignal = 1; }
@@ -57,7 +60,11 @@ void SetButtonSignals(int how) {
 void Install(int signal, void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
+  // The button handlers do not interrupt one another on a thread.
   sigemptyset(&action.sa_mask);
+  sigaddset(&action.sa_mask, SIGTERM);
+  sigaddset(&action.sa_mask, SIGINT);
+  sigaddset(&action.sa_mask, SIGHUP);
   action.sa_flags = SA_RESTART;
   sigaction(signal, &action, nullptr);
 }
@@ -79,7 +86,7 @@ bool Init() {
   const Options& o = GetOptions();
   const bool main = AllocArena(gMain, o.mainArenaBytes, "main");
   const bool aux = AllocArena(gAux, o.auxArenaBytes, "second");
-  gPowerSignals = 0;
+  gPowerSignals.store(0);
   Install(SIGTERM, OnPowerSignal);
   Install(SIGINT, OnPowerSignal);
   Install(SIGHUP, OnResetSignal);
