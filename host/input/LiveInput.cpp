@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
+#include "host/gfx/WindowLayout.h"
 #include "host/os/Os.h"
+#include "host/syscfg/SysCfg.h"
 
 namespace host::input {
 namespace {
@@ -94,6 +96,15 @@ void LiveInput::ReadController(SDL_GameController* c, Sample& s) {
     for (int k = 0; k < 3; ++k) s.acc[k] = acc[k] / kGravity;
 }
 
+bool LiveInput::PointerInFrame(long x, long y, long width, long height, bool wide, float out[2]) {
+  const gfx::WindowRect r = gfx::Letterbox(width, height, wide);
+  if (r.w <= 0 || r.h <= 0) return false;
+  if (x < r.x || y < r.y || x >= r.x + r.w || y >= r.y + r.h) return false;
+  out[0] = Limit(2.0f * static_cast<float>(x - r.x) / static_cast<float>(r.w) - 1.0f);
+  out[1] = Limit(2.0f * static_cast<float>(y - r.y) / static_cast<float>(r.h) - 1.0f);
+  return true;
+}
+
 void LiveInput::ReadKeyboardAndMouse(Sample& s) {
   if (SDL_GetKeyboardFocus()) {
     struct Key {
@@ -122,9 +133,10 @@ void LiveInput::ReadKeyboardAndMouse(Sample& s) {
     SDL_GetWindowSize(w, &ww, &wh);
     if (buttons & SDL_BUTTON(SDL_BUTTON_LEFT)) s.held |= kA;
     if (buttons & SDL_BUTTON(SDL_BUTTON_RIGHT)) s.held |= kB;
-    if (ww > 0 && wh > 0) {
-      s.pointer[0] = Limit(2.0f * static_cast<float>(mx) / static_cast<float>(ww) - 1.0f);
-      s.pointer[1] = Limit(2.0f * static_cast<float>(my) / static_cast<float>(wh) - 1.0f);
+    // The frame is letterboxed in the window, so the pointer spans the
+    // frame, not the window, and the bars are off the screen.
+    const bool wide = syscfg::GetAspectRatio() == syscfg::kAspect16x9;
+    if (PointerInFrame(mx, my, ww, wh, wide, s.pointer)) {
       s.pointerValid = true;
       s.distance = 1.0f;
     }

@@ -19,6 +19,10 @@ class LiveInput : public Source {
   LiveInput(const LiveInput&) = delete;
   LiveInput& operator=(const LiveInput&) = delete;
 
+  // The pointer of a mouse at (x, y) in a window of width x height: -1..1
+  // across the letterboxed frame (wide: 16:9), false outside the frame.
+  static bool PointerInFrame(long x, long y, long width, long height, bool wide, float out[2]);
+
   void BeginFrame() override;
   int Read(int channel, Sample* out, int max) override;
   void Motor(int channel, bool on) override;
