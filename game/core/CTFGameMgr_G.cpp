@@ -1,5 +1,6 @@
 #include "game/core/CTFGameMgr_G.h"
 
+#include "engine/platform/Language_K.h"
 #include "engine/program/Program_K.h"
 
 void CTFGameMgr_G::InitConfiguration() {
@@ -21,4 +22,10 @@ void CTFGameMgr_G::AddTime(float dt) {
     seconds_ -= 3600.0f;
     hours_ += 1.0f;
   }
+}
+
+void ArrayLang::AddLangDefine(const langDefine& lang) {
+  const bool first = GetSize() == 0;
+  if (Add(lang) < 0) return;
+  ValidLanguage(static_cast<LanguageEnum_K>(lang.consoleLanguage), first);
 }

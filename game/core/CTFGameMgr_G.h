@@ -5,6 +5,25 @@
 // buffer come with the options' own work.
 #include <cstdint>
 
+#include "engine/core/DynArray_K.h"
+
+// One selectable language: its number and its text, voice, movie and console
+// languages.
+struct langDefine {
+  int32_t number = 0;
+  int32_t textLanguage = 0;
+  int32_t voiceLanguage = 0;
+  int32_t movieLanguage = 0;
+  int32_t consoleLanguage = -1;
+};
+
+// The languages the data scripts declare; the first is offered as default.
+class ArrayLang : public DynArray_K<langDefine, 8> {
+ public:
+  void AddLangDefine(const langDefine& lang);
+  bool HasOnlyOneLang() const { return GetSize() == 1; }
+};
+
 class CTFGameMgr_G {
  public:
   // The options' start values: video mode from the console's aspect ratio,
@@ -18,6 +37,12 @@ class CTFGameMgr_G {
   long GetVideoMode() const { return videoMode_; }
   long GetDifficulty() const { return difficulty_; }
   long GetScreenPosX() const { return screenPosX_; }
+  // The unlocked byte of a difficulty, null outside 0 to 4.
+  uint8_t* DifficultyUnlocked(long difficulty) {
+    return difficulty >= 0 && difficulty < 5 ? &difficultyUnlocked_[difficulty] : nullptr;
+  }
+  // The player's profile name, entered with the best results.
+  const char* GetProfileName() const { return profileName_; }
 
  private:
   long videoMode_ = 0;
@@ -35,4 +60,5 @@ class CTFGameMgr_G {
   float reserved_[2] = {0.0f, 0.1f};
   float hours_ = 0.0f;
   float seconds_ = 0.0f;
+  char profileName_[19] = {};
 };

@@ -5,6 +5,7 @@
 #include "engine/platform/ScriptInputManager_K.h"
 #include "engine/program/Globals.h"
 #include "game/core/ScriptManager_G.h"
+#include "game/core/UserCommand_G.h"
 
 namespace {
 // The build flags, patchable in the executable: each letter in its place
@@ -49,9 +50,6 @@ void GameProgramInit() {
 }
 
 void ProvideMenuCommands_G(void (*registerMenuCommand)()) { gRegisterMenuCommand = registerMenuCommand; }
-
-// The game's own commands come with their table.
-void RegisterUserCommand() {}
 
 void RegisterGameCommands() {
   if (gRegisterMenuCommand) gRegisterMenuCommand();
