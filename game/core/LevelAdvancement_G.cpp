@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "engine/agents/Agent_K.h"
 #include "engine/core/ClassManager_K.h"
@@ -39,7 +40,27 @@ Node_K* AgentNode(const Agent_KHdl& handle) {
   return agent ? agent->GetNode().GetPtr() : nullptr;
 }
 
+// Every mission record made in this run, at its id - 1; freed ones are null.
+// It outlives the engine heap (records are freed with the program), so it
+// takes its storage from the C++ library.
+std::vector<MissionDef_G*>& RunIds() {
+  static std::vector<MissionDef_G*> ids;
+  return ids;
+}
+
 }  // namespace
+
+long LevelAdvancement_G::GetMissionId(const MissionDef_G* mission) {
+  const std::vector<MissionDef_G*>& ids = RunIds();
+  for (size_t i = 0; mission && i < ids.size(); ++i)
+    if (ids[i] == mission) return static_cast<long>(i) + 1;
+  return 0;
+}
+
+MissionDef_G* LevelAdvancement_G::GetMissionFromId(long id) {
+  const std::vector<MissionDef_G*>& ids = RunIds();
+  return id >= 1 && static_cast<size_t>(id) <= ids.size() ? ids[id - 1] : nullptr;
+}
 
 BaseObject_K* LevelAdvancement_G::NewObject() { return NewObjectOf<LevelAdvancement_G>(); }
 
@@ -53,7 +74,12 @@ LevelAdvancement_G::LevelAdvancement_G() {
 LevelAdvancement_G::~LevelAdvancement_G() {
   marksBytes.Flush();
   storedAgents.Flush();
-  for (long i = 0, n = missions_.GetSize(); i < n; ++i) delete missions_[i];
+  std::vector<MissionDef_G*>& ids = RunIds();
+  for (long i = 0, n = missions_.GetSize(); i < n; ++i) {
+    for (MissionDef_G*& id : ids)
+      if (id == missions_[i]) id = nullptr;
+    delete missions_[i];
+  }
   missions_.Flush();
 }
 
@@ -68,6 +94,7 @@ MissionDef_G* LevelAdvancement_G::AddMission(MISSION_TYPE kind, long number, boo
     delete m;
     return nullptr;
   }
+  RunIds().push_back(m);
   return m;
 }
 

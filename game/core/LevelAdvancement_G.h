@@ -54,6 +54,11 @@ class LevelAdvancement_G : public BaseObject_K {
   long GetNbMissions() const { return missions_.GetSize(); }
   MissionDef_G& Mission(long i) { return *missions_[i]; }
   const MissionDef_G& Mission(long i) const { return *missions_[i]; }
+  // The number that names a mission record in the console lines of this run
+  // (from 1; 0 names none), and the live record of such a number (null for
+  // 0, an unknown number or a record freed since).
+  static long GetMissionId(const MissionDef_G* mission);
+  static MissionDef_G* GetMissionFromId(long id);
   // Whether the record is one of this level's.
   bool Holds(const MissionDef_G* mission) const;
 

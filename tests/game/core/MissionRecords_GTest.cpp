@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "engine/agents/ABC_Agent.h"
+#include "engine/core/ClassManager_K.h"
 #include "engine/core/Name_K.h"
 #include "game/core/LevelAdvancement_G.h"
 #include "game/core/LevelData_G.h"
@@ -80,6 +82,22 @@ TEST_F(MissionRecords_GTest, ANewLevelHoldsTwentyFourOpenedCheckMissionsBeforeDe
   EXPECT_EQ(declared->levelIndex, -1);
   EXPECT_EQ(declared->value1, -1);
   EXPECT_EQ(declared->value2, 0);
+}
+
+TEST_F(MissionRecords_GTest, LinesNameMissionsByTheIdsOfThisRunOnly) {
+  LevelAdvancement_G* adv = NewLevel()->GetAdvancement();
+  MissionDef_G* m = adv->AddMission(MISSION_HEIST, 0, false);
+  const long id = LevelAdvancement_G::GetMissionId(m);
+  EXPECT_GT(id, 0);
+  EXPECT_EQ(LevelAdvancement_G::GetMissionFromId(id), m);
+  EXPECT_EQ(LevelAdvancement_G::GetMissionId(nullptr), 0);
+  for (long bad : {0L, -1L, id + 100000L}) EXPECT_EQ(LevelAdvancement_G::GetMissionFromId(bad), nullptr) << bad;
+  // A freed record's number names nothing any more.
+  auto* freed = new LevelAdvancement_G();
+  ASSERT_NE(freed, nullptr);
+  const long gone = LevelAdvancement_G::GetMissionId(freed->AddMission(MISSION_GOTO, 0, false));
+  delete freed;
+  EXPECT_EQ(LevelAdvancement_G::GetMissionFromId(gone), nullptr);
 }
 
 TEST_F(MissionRecords_GTest, BestScoresAndTimesKeepTheThreeBestInOrder) {
