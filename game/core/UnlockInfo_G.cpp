@@ -43,6 +43,12 @@ const char* ShortMission(const char* name) {
   return out;
 }
 
+// The progress of the level at an index, null when there is none.
+LevelAdvancement_G* AdvancementAt(ScriptManager_G* sm, long index) {
+  LevelData_G* level = sm ? sm->GetLevelData(index) : nullptr;
+  return level ? level->GetAdvancement() : nullptr;
+}
+
 void UnknownMission() {
   ExceptionFonc_K("FALSE", "UnlockInfo_G", __LINE__, "Mission non connue : voir console");
 }
@@ -118,8 +124,7 @@ bool UnlockInfo_G::ConditionOkToUnlock(bool force) const {
       return m->IsWon(false);
     }
     case LEVEL: {
-      LevelData_G* level = sm ? sm->GetLevelData(value) : nullptr;
-      LevelAdvancement_G* adv = level ? level->GetAdvancement() : nullptr;
+      LevelAdvancement_G* adv = AdvancementAt(sm, value);
       if (!adv) return false;
       if (force) adv->levelOpened = 1;
       return adv->levelOpened != 0;
@@ -142,8 +147,7 @@ bool UnlockInfo_G::ConditionOkToUnlock(bool force) const {
       const MissionServices_G& services = MissionServices_G::Get();
       bool all = true;
       for (long l = 0; l < sm->GetNbLevels(); ++l) {
-        LevelData_G* level = sm->GetLevelData(l);
-        LevelAdvancement_G* adv = level ? level->GetAdvancement() : nullptr;
+        LevelAdvancement_G* adv = AdvancementAt(sm, l);
         if (!adv) continue;
         for (long i = 0; i < adv->GetNbMissions(); ++i) {
           MissionDef_G& m = adv->Mission(i);
@@ -170,8 +174,7 @@ bool UnlockInfo_G::AlreadyUnlocked() const {
       return m->IsOpened(false);
     }
     case LEVEL: {
-      LevelData_G* level = sm ? sm->GetLevelData(value) : nullptr;
-      LevelAdvancement_G* adv = level ? level->GetAdvancement() : nullptr;
+      const LevelAdvancement_G* adv = AdvancementAt(sm, value);
       return adv && adv->levelOpened;
     }
     case ABILITY:
@@ -191,11 +194,9 @@ void UnlockInfo_G::Unlock() const {
     case MISSION:
       if (MissionDef_G* m = GetMission()) m->SetOpened(true);
       break;
-    case LEVEL: {
-      LevelData_G* level = sm ? sm->GetLevelData(value) : nullptr;
-      if (LevelAdvancement_G* adv = level ? level->GetAdvancement() : nullptr) adv->levelOpened = 1;
+    case LEVEL:
+      if (LevelAdvancement_G* adv = AdvancementAt(sm, value)) adv->levelOpened = 1;
       break;
-    }
     case ABILITY:
       if (sm) sm->AbilityMask() |= static_cast<uint32_t>(value);
       break;
