@@ -1,5 +1,6 @@
 #include "game/core/UnlockInfo_G.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -49,6 +50,15 @@ LevelAdvancement_G* AdvancementAt(ScriptManager_G* sm, long index) {
   return level ? level->GetAdvancement() : nullptr;
 }
 
+// The readable form, cut to its field.
+void SetLabel(char* label, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void SetLabel(char* label, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(label, UnlockInfo_G::kLabelSize, format, args);
+  va_end(args);
+}
+
 void UnknownMission() {
   ExceptionFonc_K("FALSE", "UnlockInfo_G", __LINE__, "Mission non connue : voir console");
 }
@@ -81,25 +91,25 @@ bool UnlockInfo_G::GetValues(const char* kindWord, const char* first, const char
   if (!strcasecmp(w, "MISSION")) {
     kind = MISSION;
     GetMission(first, second);
-    std::snprintf(label, sizeof label, "M %s %s", first ? first : "", ShortMission(second));
+    SetLabel(label, "M %s %s", first ? first : "", ShortMission(second));
   } else if (!strcasecmp(w, "LEVEL")) {
     kind = LEVEL;
     GetLevel(first);
-    std::snprintf(label, sizeof label, "L %s", first ? first : "");
+    SetLabel(label, "L %s", first ? first : "");
   } else if (!strcasecmp(w, "ABILITY")) {
     kind = ABILITY;
     GetAbility(first);
-    std::snprintf(label, sizeof label, "A %s", first ? first : "");
+    SetLabel(label, "A %s", first ? first : "");
   } else if (!strcasecmp(w, "DIFFICULTY")) {
     kind = DIFFICULTY;
     GetDifficulty(first);
-    std::snprintf(label, sizeof label, "D %s", first ? first : "");
+    SetLabel(label, "D %s", first ? first : "");
   } else if (!strcasecmp(w, "ALWAYS")) {
     kind = ALWAYS;
-    std::snprintf(label, sizeof label, "ALWAYS");
+    SetLabel(label, "ALWAYS");
   } else if (!strcasecmp(w, "ALLMISSIONS")) {
     kind = ALLMISSIONS;
-    std::snprintf(label, sizeof label, "ALLMISSIONS");
+    SetLabel(label, "ALLMISSIONS");
   }
   return true;
 }
