@@ -26,11 +26,10 @@ const char* const kKinds[] = {"COLLECT", "GOTO", "CHASE", "TIMECOUNT", "SWITCH",
 
 std::vector<std::string> Lines(const std::string& level) {
   std::vector<std::string> lines;
+  char line[128];
   for (int i = 0; i < kMissions; ++i) {
-    const int k = i % 13;
-    const int n = i / 13 + 1;
-    lines.push_back("AddMISSION " + level + " MISSION_" + kKinds[k] + std::to_string(n) + " ALL " +
-                    std::to_string(i));
+    std::snprintf(line, sizeof line, "AddMISSION %s MISSION_%s%d ALL %d", level.c_str(), kKinds[i % 13], i / 13 + 1, i);
+    lines.emplace_back(line);
   }
   return lines;
 }
@@ -48,8 +47,12 @@ void BM_DeclarationScriptVsPlainMap(benchmark::State& state) {
     return;
   }
   std::unordered_map<std::string, std::pair<int, int>> names;
+  char text[64];
   for (int k = 0; k < MISSION_TYPE_COUNT; ++k)
-    for (int n = 1; n <= 24; ++n) names[std::string("MISSION_") + MissionNames[k] + std::to_string(n)] = {k, n - 1};
+    for (int n = 1; n <= 24; ++n) {
+      std::snprintf(text, sizeof text, "MISSION_%s%d", MissionNames[k], n);
+      names[text] = {k, n - 1};
+    }
   int round = 0;
   std::vector<std::string> lines;
   std::vector<PlainMission> plain;
@@ -77,9 +80,11 @@ void BM_DeclarationScriptVsPlainMap(benchmark::State& state) {
            },
        .prepare =
            [&] {
-             const std::string name = "B" + std::to_string(round++);
-             gData.Cons->InterpCommand(("AddLevel " + name + " " + name + " 1 0").c_str());
-             level = sm->GetLevelData(name.c_str());
+             char name[16], add[64];
+             std::snprintf(name, sizeof name, "B%d", round++);
+             std::snprintf(add, sizeof add, "AddLevel %s %s 1 0", name, name);
+             gData.Cons->InterpCommand(add);
+             level = sm->GetLevelData(name);
              lines = Lines(name);
            }});
   demo_program::Stop();
