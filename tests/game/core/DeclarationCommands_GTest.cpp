@@ -288,6 +288,23 @@ TEST_F(DeclarationCommands_GTest, UnlockRulesOpenTheirTargetsWhenAllTheirConditi
   EXPECT_STREQ(rules[0].rtcName, "OPENRTC");
 }
 
+TEST_F(DeclarationCommands_GTest, AllMissionsLeavesCheckMissionsOutAndAnAbilityOpensOnIt) {
+  ThreeLevels();
+  RunAll({"AddMISSION A MISSION_GOTO1", "AddMISSION B MISSION_GOTO1", "UnlockNeed ABILITY smashjump ALLMISSIONS",
+          "UnlockNeed DIFFICULTY MODE_EASY MISSION A MISSION_GOTO1", "CheckUnlock"});
+  EXPECT_EQ(Sm()->AbilityMask() & 4u, 0u);
+  Level("A")->GetMission(MISSION_GOTO, 0)->SetWon(true, true);
+  Sm()->CheckUnlock(true);
+  EXPECT_EQ(Sm()->AbilityMask() & 4u, 0u);
+  ASSERT_EQ(Sm()->GetUnlockEvents().GetSize(), 2);
+  EXPECT_EQ(Sm()->GetUnlockEvents()[1].target.kind, UnlockInfo_G::DIFFICULTY);
+  EXPECT_EQ(Sm()->GetUnlockEvents()[1].target.value, 1);
+  // The 24 check missions of each level are not won and do not count.
+  Level("B")->GetMission(MISSION_GOTO, 0)->SetWon(true, true);
+  Sm()->CheckUnlock(true);
+  EXPECT_EQ(Sm()->AbilityMask() & 4u, 4u);
+}
+
 TEST_F(DeclarationCommands_GTest, ForcingRulesThatNeedEachOtherEnds) {
   ThreeLevels();
   RunAll({"AddMISSION A MISSION_GOTO1", "AddMISSION A MISSION_GOTO2",
