@@ -11,6 +11,8 @@
 #include "engine/geometry/ColPrimitives_K.h"
 #include "engine/geometry/Object_K.h"
 
+class UserDefine_K;
+
 class Lod_K : public Object_K {
  public:
   enum : uint32_t {
@@ -41,6 +43,10 @@ class Lod_K : public Object_K {
   void Clean() override;
   bool MarkHandles() override;
   void VisitLinks(LinkVisitor_K& visitor) override;
+  // The keyword lines of the object itself, read when a node carrying it has
+  // none of its own (not owned).
+  UserDefine_K* GetUserDefine() const { return userDefine_; }
+  void SetUserDefine(UserDefine_K* text) { userDefine_ = text; }
   void Draw(DrawInfo_K& info, ObjectDatas_K* datas) override;
 
   long GetCollisionLines(Node_K* node, ObjectDatas_K* datas, const Segment_K& segment, ColLineResult_K& result,
@@ -110,4 +116,5 @@ class Lod_K : public Object_K {
   Name_K rowResource_;
   bool animRow_ = false;
   bool soundRow_ = false;
+  UserDefine_K* userDefine_ = nullptr;
 };

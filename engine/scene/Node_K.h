@@ -165,6 +165,8 @@ class Node_K : public SpatialNode_K {
   void SetObject(Object_K* object);
   void SetObjectDatas(const ObjectDatas_KHdl& datas);
   UserDefine_K* GetUserDefine() const { return userDefine_; }
+  // Not owned: the text is a resource of the node's file.
+  void SetUserDefine(UserDefine_K* text) { userDefine_ = text; }
   const Agent_KHdl& GetAgent() const { return agent_; }
   void SetAgent(const Agent_KHdl& agent) { agent_ = agent; }
   const Color& GetDfltColor() const { return color_; }

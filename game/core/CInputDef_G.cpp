@@ -9,6 +9,7 @@
 #include "engine/program/Console_K.h"
 #include "engine/program/Globals.h"
 #include "game/core/ScriptManager_G.h"
+#include "game/core/UserCommand_G.h"
 
 const Name_K CInputDef_G::ActionName[kNbActions] = {
     "LEFT_ACTION",   "RIGHT_ACTION", "UP_ACTION",    "DOWN_ACTION",   "CAMERA_LEFT_ACTION", "CAMERA_RIGHT_ACTION",
@@ -144,11 +145,10 @@ long CInputDef_G::FindAction(Name_K name) {
 }
 
 void CInputDef_G::RegisterCommands() {
-  Console_K& c = Cons();
-  c.AddCommand("LoadINPUT", LoadInput, "No Comment");
-  c.AddCommand("InputDefAdd", InputDefAdd, "No Comment");
-  c.AddCommand("RemapTextAdd", RemapTextAdd, "No Comment");
-  c.AddCommand("RESETTextAdd", ResetTextAdd, "No Comment");
+  SetGameCommandHandler_G("LoadINPUT", LoadInput);
+  SetGameCommandHandler_G("InputDefAdd", InputDefAdd);
+  SetGameCommandHandler_G("RemapTextAdd", RemapTextAdd);
+  SetGameCommandHandler_G("RESETTextAdd", ResetTextAdd);
 }
 
 int ReplaceRemapTokens(const DynArray_K<RemapTextInfo, 1>& texts, char* text, unsigned long size) {

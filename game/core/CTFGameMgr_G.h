@@ -124,6 +124,10 @@ class CTFGameMgr_G {
   void SetCamSens(unsigned long s) { options_.camSens = static_cast<int32_t>(s); }
   long GetCamSens() const { return options_.camSens; }
   long GetDifficulty() const { return options_.difficulty; }
+  // The unlocked byte of a difficulty, null outside 0 to 4.
+  uint8_t* DifficultyUnlocked(long difficulty) {
+    return difficulty >= 0 && difficulty < 5 ? &options_.difficultyUnlocked[difficulty] : nullptr;
+  }
 
   // Play time: seconds within the hour, every whole hour carried.
   void AddTime(float dt);

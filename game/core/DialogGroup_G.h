@@ -1,7 +1,9 @@
 #pragma once
 // A group of in-game dialogue lines said on one event, with its countdown. For
-// now its least form: made by name, it does nothing yet.
+// now it keeps what the data scripts declare; saying the lines comes later.
 #include "engine/core/BaseObject_K.h"
+#include "engine/core/DynArray_K.h"
+#include "engine/core/Name_K.h"
 
 class DialogGroup_G : public BaseObject_K {
  public:
@@ -10,4 +12,9 @@ class DialogGroup_G : public BaseObject_K {
   // Seconds until the group may speak again; the script manager counts it
   // down every frame while it is above 0.
   float timer = 0.0f;
+  Name_K nameId;
+  // The four reals of its declaration, in order.
+  float values[4] = {0, 0, 0, 0};
+  bool flag = false;
+  DynArray_K<long, 4> textIds;
 };

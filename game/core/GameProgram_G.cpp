@@ -5,8 +5,10 @@
 #include "engine/platform/Language_K.h"
 #include "engine/platform/ScriptInputManager_K.h"
 #include "engine/program/Globals.h"
+#include "game/core/CInputDef_G.h"
 #include "game/core/LanguageCommands_G.h"
 #include "game/core/ScriptManager_G.h"
+#include "game/core/UserCommand_G.h"
 
 namespace {
 // The build flags, patchable in the executable: each letter in its place
@@ -56,14 +58,12 @@ void GameProgramInit() {
 
 void ProvideMenuCommands_G(void (*registerMenuCommand)()) { gRegisterMenuCommand = registerMenuCommand; }
 
-// The game's own commands; the rest come with their table.
-void RegisterUserCommand() {
-  RegisterLanguageCommands_G();
-  CInputDef_G::RegisterCommands();
-}
-
 void RegisterGameCommands() {
   if (gRegisterMenuCommand) gRegisterMenuCommand();
+  // Handlers built in their own files join the game's table before it is
+  // registered.
+  ProvideLanguageCommands_G();
+  CInputDef_G::RegisterCommands();
   RegisterUserCommand();
 }
 

@@ -1,10 +1,6 @@
 #pragma once
-// The start-up scripts' language commands: "AddLangDefine" declares a
-// language the player may choose, "SetLanguageAuto" chooses the declared
-// language of the console's own.
-#include <cstdint>
+// The start-up scripts' automatic language choice: "SetLanguageAuto" chooses
+// the declared language of the console's own ("AddLangDefine" declares them).
 
-// The console language of an "AddLangDefine" word (compared with case),
-// -1 for any other word.
-int32_t LangDefineConsoleLanguage(const char* word);
-void RegisterLanguageCommands_G();
+// Hands the handler to the game's command table before it is registered.
+void ProvideLanguageCommands_G();

@@ -10,7 +10,17 @@
 #include "engine/agents/ABC_ScriptManager.h"
 #include "engine/core/DynArray_K.h"
 #include "engine/core/Handle_K.h"
+#include "engine/core/Name_K.h"
+#include "game/core/BriefData.h"
 #include "game/core/CTFGameMgr_G.h"
+#include "game/core/Championship.h"
+#include "game/core/LevelMenu_G.h"
+#include "game/core/MultiGame.h"
+#include "game/core/UnLockEvents_G.h"
+
+class LevelData_G;
+class LogicLevel_G;
+class MissionDef_G;
 
 // The player's health, its maximum and the lives left.
 struct PlayerSaveStruct_G {
@@ -103,8 +113,41 @@ class ScriptManager_G : public ABC_ScriptManager {
   bool SetPendingMovie(const char* name);
   const char* GetPendingMovie() const { return pendingMovie_; }
 
+  // The catalogues the data scripts declare. Levels are found by level name,
+  // then by world name, ignoring case; missions by level and mission name.
+  LevelData_G* AddLevelData();
+  LevelData_G* GetLevelData(const char* name) const;
+  LevelData_G* GetLevelData(long index) const;
+  long GetNbLevels() const { return levels_.GetSize(); }
+  LevelData_G* GetLevelOfMission(const MissionDef_G* mission) const;
+  MissionDef_G* GetMission(const char* level, const char* mission) const;
+  LogicLevel_G* AddLogicLevel();
+  LogicLevel_G* GetLogicLevel(const char* name) const;
+  long GetNbLogicLevels() const { return logicLevels_.GetSize(); }
+  LogicLevel_G* GetLogicLevel(long index) const;
+  void AddCharacter(const BaseObject_KHdl& character) { characters_.Add(character); }
+  long GetNbCharacters() const { return characters_.GetSize(); }
+  const BaseObject_KHdl& GetCharacter(long i) const { return characters_[i]; }
+  long GetIdCharacter(const char* className) const;
+  // A dialogue group made from its declaration; its index.
+  long AddInGameDialog(const Name_K& name, float a, float b, float c, float d, bool flag);
+  void AddTTDialog(long group, long textId);
+  long GetNbDialogGroups() const { return dialogGroups_.GetSize(); }
+  const BaseObject_KHdl& GetDialogGroup(long i) const { return dialogGroups_[i]; }
+  // The clone classes of the collectables, once they are registered.
+  void CloneClassDone();
+  const DynArray_K<Name_K, 4>& GetCloneClasses() const { return cloneClasses_; }
+  void CheckUnlock(bool resetJustUnlocked) { unlockEvents_.CheckUnlock(resetJustUnlocked); }
+  uint32_t& AbilityMask() { return unlock_; }
+  BriefData& GetBriefData() { return briefData_; }
+  UnLockEvents_G& GetUnlockEvents() { return unlockEvents_; }
+  DynArray_K<LevelMenu_G, 4>& GetLevelMenus() { return levelMenus_; }
+  DynArray_K<LevelDemoMenu_G, 4>& GetLevelDemoMenus() { return levelDemoMenus_; }
+  DynArray_K<MenuMpegText, 1>& GetMpegMenus() { return mpegMenus_; }
+  DynArray_K<MultiGame, 1>& GetMultiGames() { return multiGames_; }
+  DynArray_K<Championship, 1>& GetChampionships() { return championships_; }
+
  private:
-  void CheckUnlock(bool) {}
   void ResetObjectTextInfo();
   void UpdateOmnis(float) {}
   void UpdatePlatForms(float) {}
@@ -127,6 +170,14 @@ class ScriptManager_G : public ABC_ScriptManager {
   BaseObject_KHdl currentLevel_;
   PlayerSaveStruct_G vitals_;
   uint32_t unlock_ = 0;
+  BriefData briefData_;
+  UnLockEvents_G unlockEvents_;
+  DynArray_K<LevelMenu_G, 4> levelMenus_;
+  DynArray_K<LevelDemoMenu_G, 4> levelDemoMenus_;
+  DynArray_K<MenuMpegText, 1> mpegMenus_;
+  DynArray_K<MultiGame, 1> multiGames_;
+  DynArray_K<Championship, 1> championships_;
+  DynArray_K<Name_K, 4> cloneClasses_;
   void* menuDefinition_ = nullptr;
   long menuDefinitionSize_ = 0;
 };

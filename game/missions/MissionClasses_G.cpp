@@ -6,6 +6,7 @@
 #include "game/missions/MissionManager_G.h"
 
 void ProvideMissionClasses_G() {
+  MissionManager_G::InstallForCore();
   ProvideGameClass_G("MissionManager_G", MissionManager_G::NewObject);
   ProvideGameClass_G("DravenuMove", DravenuMove::NewObject);
   ProvideGameAgentClass_G("DravenuAgent", DravenuAgent::NewObject, DravenuAgent::InitClass, &DravenuAgent::categories);

@@ -1,12 +1,16 @@
 #pragma once
 // The mission manager: creates, starts, updates and ends a level's missions.
-// For now only the queries and notifications the creatures call, with no
-// mission listed: nothing is active and no one is told.
+// For now only the queries and notifications its callers use, with no
+// mission listed: nothing is active, and the level-flow notifications are
+// recorded in order for the callers to be checked.
+#include "engine/core/DynArray_K.h"
 #include "engine/core/Manipulator_K.h"
+#include "game/core/MissionServices_G.h"
 #include "game/missions/MissionEnum_G.h"
 
 class Creatures_G;
 class CreaturesMove_G;
+class MissionDef_G;
 class MissionTemplate_G;
 class ObjectThrow_K;
 
@@ -25,4 +29,28 @@ class MissionManager_G : public Manipulator_K {
   void PlayerDied(Creatures_G* creature);
   void PlayerToCheckPoint(Creatures_G* creature);
   void StaticActionEnded(Creatures_G* creature);
+
+  // Where the current missions were launched from.
+  LAUNCHER launcher = LAUNCHER_STORY;
+  // The listed mission of a record: none is listed yet.
+  MissionTemplate_G* GetMissionTemplate(MissionDef_G*) const { return nullptr; }
+  long GetIdMission(MissionDef_G*) const { return -1; }
+
+  // Level-flow notifications, recorded by name.
+  void LevelWillChange(long) { Record("LevelWillChange"); }
+  void StartGameActivation() { Record("StartGameActivation"); }
+  void GameActivated() { Record("GameActivated"); }
+  void EndGameActivation() { Record("EndGameActivation"); }
+  void GameReseted() { Record("GameReseted"); }
+  void MenuActivated() { Record("MenuActivated"); }
+  void PlayerLifeDecreased() { Record("PlayerLifeDecreased"); }
+  const DynArray_K<const char*, 8>& GetCalls() const { return calls_; }
+
+  // Answers the core's mission records from the script manager's mission
+  // manager; installed when the missions give their classes.
+  static void InstallForCore();
+
+ private:
+  void Record(const char* call) { calls_.Add(call); }
+  DynArray_K<const char*, 8> calls_;
 };

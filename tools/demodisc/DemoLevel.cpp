@@ -19,6 +19,7 @@
 #include "tools/demodisc/DemoFont.h"
 #include "tools/demodisc/DemoFragments.h"
 #include "tools/demodisc/DemoHill.h"
+#include "tools/demodisc/DemoDeclare.h"
 #include "tools/demodisc/DemoInput.h"
 #include "tools/demodisc/DemoCreatures.h"
 #include "tools/demodisc/DemoLedge.h"
@@ -263,6 +264,7 @@ bool WriteDisc(const std::string& root, const std::string& userTsc, std::string&
   if (!DemoSubLevel::WriteFile(root, error)) return false;
   if (!DemoTexts::WriteFiles(root, error)) return false;
   if (!DemoInput::WriteFile(root, error)) return false;
+  if (!DemoDeclare::WriteFile(root, error)) return false;
   // The cut-scene "INTRO" in its own packed file.
   return DemoRtc::WriteFile(root, error);
 }

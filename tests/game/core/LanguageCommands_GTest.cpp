@@ -1,5 +1,4 @@
-// The start-up scripts' language commands: declared languages and the
-// automatic choice of the console's one.
+// The start-up scripts' automatic choice of the console's declared language.
 #include "game/core/LanguageCommands_G.h"
 
 #include <gtest/gtest.h>
@@ -28,17 +27,9 @@ class LanguageCommands_GTest : public StartedGameLayerFixture {
   }
 };
 
-TEST_F(LanguageCommands_GTest, LanguageWordsCompareWithCase) {
-  const std::pair<const char*, int32_t> cases[] = {
-      {"ENGLISH", 1}, {"FRENCH", 2}, {"BRAZIL", 14}, {"PORTUGUESE", 18}, {"KOREAN", 9},
-      {"french", -1}, {"POLISH", -1}, {"", -1},
-  };
-  for (const auto& [word, language] : cases) EXPECT_EQ(LangDefineConsoleLanguage(word), language) << word;
-}
-
 TEST_F(LanguageCommands_GTest, TheAutomaticChoiceNeedsADeclarationAndFallsBackToTheFirst) {
   EXPECT_NE(Refused("SetLanguageAuto").find("no language is declared"), std::string::npos);
-  EXPECT_NE(Refused("AddLangDefine 1 3 3 FRENCH").find("needs Number Text Voice Movie Language"), std::string::npos);
+  EXPECT_FALSE(Line("AddLangDefine 1 3 3 FRENCH"));
   EXPECT_EQ(Sm()->GetArrayLang().GetSize(), 0);
   // No declaration has the console's language (English, and no default
   // stands in for it: the first one names no language): the first is chosen.

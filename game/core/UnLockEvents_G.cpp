@@ -1,0 +1,135 @@
+#include "game/core/UnLockEvents_G.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "game/core/CommandWords_G.h"
+#include "game/core/MissionDef_G.h"
+
+using namespace CommandWords_G;
+
+UnlockInfo_G UnLockEvents_G::ReadReference(int first) {
+  UnlockInfo_G ref;
+  ref.GetValues(Word(first), Word(first + 1), Word(first + 2));
+  return ref;
+}
+
+bool UnLockEvents_G::AddUnlockEvent() {
+  UnlockElem_G rule;
+  rule.target = ReadReference(1);
+  int condition;
+  switch (rule.target.kind) {
+    case UnlockInfo_G::MISSION:
+      condition = 4;
+      break;
+    case UnlockInfo_G::LEVEL:
+    case UnlockInfo_G::ABILITY:
+    case UnlockInfo_G::DIFFICULTY:
+      condition = 3;
+      break;
+    default:
+      return true;
+  }
+  rule.condition = ReadReference(condition);
+  if (rule.condition.kind == UnlockInfo_G::INVALID) return true;
+  Add(rule);
+  return true;
+}
+
+UnlockElem_G* UnLockEvents_G::FirstWithTarget(const UnlockInfo_G& target) {
+  for (long i = 0, n = GetSize(); i < n; ++i)
+    if ((*this)[i].target.SameTarget(target)) return &(*this)[i];
+  return nullptr;
+}
+
+bool UnLockEvents_G::AddUnlockTTInfos() {
+  if (UnlockElem_G* rule = FirstWithTarget(ReadReference(2))) rule->textId = static_cast<int32_t>(Int(1));
+  return true;
+}
+
+bool UnLockEvents_G::AddUnlockRTCInfos() {
+  UnlockElem_G* rule = FirstWithTarget(ReadReference(2));
+  if (!rule) return true;
+  if (std::strlen(Word(1)) > static_cast<size_t>(UnlockElem_G::kRtcMax)) {
+    Console_K::PrintErrorString(~0ull, "UnlockRTC: cut-scene name %s longer than %ld characters: line refused",
+                                Word(1), UnlockElem_G::kRtcMax);
+    return false;
+  }
+  std::snprintf(rule->rtcName, sizeof rule->rtcName, "%s", Word(1));
+  return true;
+}
+
+bool UnLockEvents_G::AddUnlockPlayMission() {
+  const UnlockInfo_G ref = ReadReference(1);
+  MissionDef_G* mission = ref.GetMission();
+  if (!mission) return true;
+  const UnlockInfo_G target = ReadReference(4);
+  for (long i = 0, n = GetSize(); i < n; ++i)
+    if ((*this)[i].target.SameTarget(target)) {
+      (*this)[i].playMission = mission;
+      (*this)[i].playLevelIndex = ref.value;
+    }
+  return true;
+}
+
+bool UnLockEvents_G::AllConditionsHold(const UnlockInfo_G& target) const {
+  for (long i = 0, n = GetSize(); i < n; ++i)
+    if ((*this)[i].target.SameTarget(target) && !(*this)[i].condition.ConditionOkToUnlock(false)) return false;
+  return true;
+}
+
+void UnLockEvents_G::CheckUnlock(bool resetJustUnlocked) {
+  for (bool opened = true; opened;) {
+    opened = false;
+    for (long i = 0, n = GetSize(); i < n; ++i) {
+      UnlockElem_G& rule = (*this)[i];
+      if (rule.target.AlreadyUnlocked() || !AllConditionsHold(rule.target)) continue;
+      if (rule.condition.kind != UnlockInfo_G::ALWAYS && rule.textId >= 0) rule.justUnlocked = 1;
+      rule.target.Unlock();
+      opened = true;
+    }
+  }
+  if (resetJustUnlocked) ResetJustUnlocked();
+}
+
+void UnLockEvents_G::ResetJustUnlocked() {
+  for (long i = 0, n = GetSize(); i < n; ++i) (*this)[i].justUnlocked = 0;
+}
+
+void UnLockEvents_G::ForceUnlock(long index) { ForceUnlock(index, 0); }
+
+// A chain of rules is followed at most as deep as there are rules, so rules
+// that need each other end instead of recursing without end.
+void UnLockEvents_G::ForceUnlock(long index, long depth) {
+  if (index < 0 || index >= GetSize() || depth > GetSize()) return;
+  const UnlockInfo_G target = (*this)[index].target;
+  if (target.AlreadyUnlocked()) return;
+  for (long i = 0, n = GetSize(); i < n; ++i) {
+    const UnlockElem_G& rule = (*this)[i];
+    if (!rule.target.SameTarget(target) || rule.condition.ConditionOkToUnlock(false)) continue;
+    for (long j = 0; j < n; ++j)
+      if ((*this)[j].target.SameTarget(rule.condition)) {
+        ForceUnlock(j, depth + 1);
+        break;
+      }
+    rule.condition.ConditionOkToUnlock(true);
+  }
+}
+
+void UnLockEvents_G::ForceUnlock(MissionDef_G* mission) {
+  if (!mission) return;
+  for (long i = 0, n = GetSize(); i < n; ++i)
+    if ((*this)[i].target.kind == UnlockInfo_G::MISSION && (*this)[i].target.GetMission() == mission) {
+      ForceUnlock(i);
+      return;
+    }
+  mission->SetOpened(true);
+}
+
+void UnLockEvents_G::ForceLevelUnLock(long levelIndex) {
+  for (long i = 0, n = GetSize(); i < n; ++i)
+    if ((*this)[i].target.kind == UnlockInfo_G::LEVEL && (*this)[i].target.value == levelIndex) {
+      ForceUnlock(i);
+      return;
+    }
+}

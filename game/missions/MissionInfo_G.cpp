@@ -1,0 +1,23 @@
+#include "game/missions/MissionInfo_G.h"
+
+namespace {
+
+struct Table {
+  MissionInfo_G rows[MISSION_TYPE_COUNT];
+  MissionInfo_G none;
+  Table() {
+    for (int k = 0; k < MISSION_TYPE_COUNT; ++k) {
+      uint8_t* f = rows[k].flags;
+      f[MissionInfo_G::FLAG_KEEP_OPENED_ON_RESET] = k == MISSION_CHECK || k == MISSION_TIMECOUNT;
+      f[MissionInfo_G::FLAG_COUNTS_FOR_ALL_WON] = k != MISSION_CHECK;
+      f[MissionInfo_G::FLAG_KEEPS_HIGH_SCORES] = k != MISSION_TUTORIAL && k != MISSION_CHECK && k != MISSION_SWITCH;
+    }
+  }
+};
+
+}  // namespace
+
+const MissionInfo_G& MissionInfo_G::Of(MISSION_TYPE kind) {
+  static const Table table;
+  return kind >= 0 && kind < MISSION_TYPE_COUNT ? table.rows[kind] : table.none;
+}
