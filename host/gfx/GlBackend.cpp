@@ -360,10 +360,10 @@ class GlBackend : public Backend {
       if (units[i] && textures_.count(units[i])) bound |= 1u << i;
     const Program* prog = ProgramFor(k, c, bound);
     if (!prog) return;
-    glBindVertexArray(vao_);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(c.count * sizeof(Vertex)), c.vertices, GL_STREAM_DRAW);
-    glUseProgram(prog->id);
+    const GLint first = Stream(c.vertices, c.count);
+    if (first < 0) return;
+    if (program_ != prog->id) glUseProgram(prog->id);
+    program_ = prog->id;
     glUniformMatrix4fv(prog->proj, 1, GL_TRUE, c.projection);
     const float* p = c.posMtx;
     const float pos[16] = {p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9], p[10], p[11], 0, 0, 0, 1};
@@ -409,7 +409,7 @@ class GlBackend : public Backend {
     glActiveTexture(GL_TEXTURE0);
     const GLsizei count = static_cast<GLsizei>(c.count);
     if (!DepthBeforeAlphaTest(ps)) {
-      glDrawArrays(ModeOf(c.prim), 0, count);
+      glDrawArrays(ModeOf(c.prim), first, count);
       return;
     }
     // The depth is compared and written before texturing: a fragment that
@@ -418,16 +418,45 @@ class GlBackend : public Backend {
     // the alpha test, and the colour pass follows on that depth.
     glUniform3i(prog->alpha, kAlways, kAlways, kAopAnd);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    glDrawArrays(ModeOf(c.prim), 0, count);
+    glDrawArrays(ModeOf(c.prim), first, count);
     glUniform3i(prog->alpha, ps.alphaComp[0], ps.alphaComp[1], ps.alphaOp);
     glColorMask(ps.colorUpdate, ps.colorUpdate, ps.colorUpdate, ps.alphaUpdate);
     glDepthMask(GL_FALSE);
     const uint8_t f = ps.zFunc & 7;
     // The colour goes where this draw's depth now stands.
     glDepthFunc(f == kAlways || f == kNever ? kCompare[f] : GL_EQUAL);
-    glDrawArrays(ModeOf(c.prim), 0, count);
+    glDrawArrays(ModeOf(c.prim), first, count);
     glDepthMask(GL_TRUE);
     glDepthFunc(kCompare[f]);
+  }
+
+  // Puts a draw's vertices into the stream buffer and answers the index of
+  // the first (-1 when they cannot be stored). The buffer fills from the
+  // front; when a draw no longer fits, it is orphaned (the driver keeps the
+  // old storage for the draws still reading it) and filling starts again at
+  // its front, so no draw waits for an earlier one and none makes a buffer
+  // of its own.
+  GLint Stream(const Vertex* v, std::size_t n) {
+    const std::size_t bytes = n * sizeof(Vertex);
+    if (n == 0 || n > static_cast<std::size_t>(INT32_MAX) / sizeof(Vertex)) return -1;
+    if (bytes > streamSize_) {
+      // A draw larger than the buffer: it grows to the next power of two.
+      while (streamSize_ < bytes) streamSize_ *= 2;
+      streamUsed_ = streamSize_;
+    }
+    if (streamUsed_ + bytes > streamSize_) {
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(streamSize_), nullptr, GL_STREAM_DRAW);
+      streamUsed_ = 0;
+      ++streamOrphans_;
+    }
+    void* dst = glMapBufferRange(GL_ARRAY_BUFFER, static_cast<GLintptr>(streamUsed_), static_cast<GLsizeiptr>(bytes),
+                                 GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
+    if (!dst) return -1;
+    std::memcpy(dst, v, bytes);
+    glUnmapBuffer(GL_ARRAY_BUFFER);
+    const auto first = static_cast<GLint>(streamUsed_ / sizeof(Vertex));
+    streamUsed_ += bytes;
+    return first;
   }
 
   // Whether a draw's depth must be written apart from its colour: its depth
@@ -457,6 +486,9 @@ class GlBackend : public Backend {
 
   // How many combiner programs have been built.
   std::size_t NbPrograms() const { return programs_.size(); }
+  // How many times the stream buffer has started over, and its size.
+  std::size_t NbStreamOrphans() const { return streamOrphans_; }
+  std::size_t StreamSize() const { return streamSize_; }
 
   TexId CreateTexture(const TexUpload& t) override {
     Use();
@@ -706,6 +738,7 @@ class GlBackend : public Backend {
     p.fog = glGetUniformLocation(id, "uFog");
     p.fogClr = glGetUniformLocation(id, "uFogClr");
     glUseProgram(id);
+    program_ = id;
     const GLint samplers[8] = {0, 1, 2, 3, 4, 5, 6, 7};
     glUniform1iv(glGetUniformLocation(id, "uTex"), 8, samplers);
     return &p;
@@ -873,6 +906,9 @@ class GlBackend : public Backend {
     glGenBuffers(1, &vbo_);
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    // The array and the stream buffer stay bound for the context's life.
+    // The stream buffer starts full, so that the first draw gives it storage.
+    streamUsed_ = streamSize_;
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, pos)));
     glEnableVertexAttribArray(1);
@@ -1065,6 +1101,10 @@ class GlBackend : public Backend {
   bool s3tc_ = false, clipControl_ = false;
   GLuint vertexShader_ = 0, vao_ = 0, vbo_ = 0, efb_ = 0, xfb_ = 0, copyFbo_ = 0;
   GLuint rb_[3] = {0, 0, 0};
+  // The vertex buffer every draw streams into: its size, the bytes used since
+  // it was last orphaned, and how often that happened.
+  std::size_t streamSize_ = std::size_t{1} << 20, streamUsed_ = 0, streamOrphans_ = 0;
+  GLuint program_ = 0;
   std::map<std::string, Program> programs_;
   GLuint bound_ = ~0u;
   bool applied_ = false;
