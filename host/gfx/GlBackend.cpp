@@ -17,10 +17,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "host/gfx/Backend.h"
@@ -330,6 +332,132 @@ EGLDisplay SurfacelessDisplay(std::string* error) {
   return display;
 }
 
+// The GL state this back end last set, so that a call that would not change
+// it is not made. Reset (every entry unknown) when another context was
+// current.
+class GlState {
+ public:
+  void Forget() { *this = GlState{}; }
+  void Cap(GLenum cap, bool on) {
+    int& slot = caps_[CapIndex(cap)];
+    if (slot == static_cast<int>(on)) return;
+    slot = on;
+    if (on)
+      glEnable(cap);
+    else
+      glDisable(cap);
+  }
+  void Viewport(GLint x, GLint y, GLsizei w, GLsizei h) {
+    if (Same(viewport_, {x, y, w, h})) return;
+    glViewport(x, y, w, h);
+  }
+  void Scissor(GLint x, GLint y, GLsizei w, GLsizei h) {
+    if (Same(scissor_, {x, y, w, h})) return;
+    glScissor(x, y, w, h);
+  }
+  void DepthRange(double n, double f) {
+    if (rangeKnown_ && range_[0] == n && range_[1] == f) return;
+    rangeKnown_ = true, range_[0] = n, range_[1] = f;
+    glDepthRange(n, f);
+  }
+  void DepthFunc(GLenum f) {
+    if (depthFunc_ == f) return;
+    depthFunc_ = f;
+    glDepthFunc(f);
+  }
+  void DepthMask(bool on) {
+    if (depthMask_ == static_cast<int>(on)) return;
+    depthMask_ = on;
+    glDepthMask(on ? GL_TRUE : GL_FALSE);
+  }
+  void CullFace(GLenum f) {
+    if (cullFace_ == f) return;
+    cullFace_ = f;
+    glCullFace(f);
+  }
+  void ColorMask(bool r, bool g, bool b, bool a) {
+    if (Same(colorMask_, {r, g, b, a})) return;
+    glColorMask(r, g, b, a);
+  }
+  void BlendColorAlpha(float a) {
+    if (blendAlphaKnown_ && blendAlpha_ == a) return;
+    blendAlphaKnown_ = true, blendAlpha_ = a;
+    glBlendColor(0, 0, 0, a);
+  }
+  void BlendEquation(GLenum rgb, GLenum alpha) {
+    if (Same(blendEq_, {static_cast<GLint>(rgb), static_cast<GLint>(alpha), 0, 0})) return;
+    glBlendEquationSeparate(rgb, alpha);
+  }
+  void BlendFunc(GLenum s, GLenum d, GLenum sa, GLenum da) {
+    if (Same(blendFn_, {static_cast<GLint>(s), static_cast<GLint>(d), static_cast<GLint>(sa), static_cast<GLint>(da)}))
+      return;
+    glBlendFuncSeparate(s, d, sa, da);
+  }
+  void LogicOp(GLenum op) {
+    if (logicOp_ == op) return;
+    logicOp_ = op;
+    glLogicOp(op);
+  }
+  void ActiveTexture(GLuint unit) {
+    if (activeUnit_ == unit) return;
+    activeUnit_ = unit;
+    glActiveTexture(GL_TEXTURE0 + unit);
+  }
+  // Binds a texture to the active unit.
+  void BindTexture(GLuint name) {
+    if (activeUnit_ < 8 && texture_[activeUnit_] == name) return;
+    if (activeUnit_ < 8) texture_[activeUnit_] = name;
+    glBindTexture(GL_TEXTURE_2D, name);
+  }
+  // Binds a texture to a unit, making it the active one only when it changes.
+  void BindUnit(GLuint unit, GLuint name) {
+    if (unit < 8 && texture_[unit] == name) return;
+    ActiveTexture(unit);
+    BindTexture(name);
+  }
+  // A deleted texture is no longer bound to any unit.
+  void Deleted(GLuint name) {
+    for (GLuint& t : texture_)
+      if (t == name) t = 0;
+  }
+
+ private:
+  static int CapIndex(GLenum cap) {
+    switch (cap) {
+      case GL_SCISSOR_TEST: return 0;
+      case GL_DEPTH_TEST: return 1;
+      case GL_CULL_FACE: return 2;
+      case GL_DITHER: return 3;
+      case GL_BLEND: return 4;
+      default: return 5;  // GL_COLOR_LOGIC_OP
+    }
+  }
+  template <class T>
+  static bool Same(T (&slot)[4], std::type_identity_t<std::initializer_list<T>> v) {
+    bool same = Known(slot);
+    int i = 0;
+    for (T x : v) same = same && slot[i++] == x;
+    i = 0;
+    for (T x : v) slot[i++] = x;
+    return same;
+  }
+  template <class T>
+  static bool Known(const T (&slot)[4]) {
+    return !(slot[0] == T(-1) && slot[1] == T(-1) && slot[2] == T(-1) && slot[3] == T(-1));
+  }
+  int caps_[6] = {-1, -1, -1, -1, -1, -1};
+  GLint viewport_[4] = {-1, -1, -1, -1}, scissor_[4] = {-1, -1, -1, -1};
+  int colorMask_[4] = {-1, -1, -1, -1};
+  GLint blendEq_[4] = {-1, -1, -1, -1}, blendFn_[4] = {-1, -1, -1, -1};
+  bool rangeKnown_ = false, blendAlphaKnown_ = false;
+  double range_[2] = {0, 0};
+  float blendAlpha_ = 0;
+  GLenum depthFunc_ = 0, cullFace_ = 0, logicOp_ = 0;
+  int depthMask_ = -1;
+  GLuint activeUnit_ = ~0u;
+  GLuint texture_[8] = {~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u};
+};
+
 }  // namespace
 
 class GlBackend : public Backend {
@@ -403,10 +531,8 @@ class GlBackend : public Backend {
     glUniform4f(prog->fog, k.fogStart, k.fogEnd, k.fogNear, k.fogFar);
     glUniform3f(prog->fogClr, k.fogColor.r / 255.0f, k.fogColor.g / 255.0f, k.fogColor.b / 255.0f);
     for (int i = 0; i < nbUnits; ++i) {
-      glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
-      glBindTexture(GL_TEXTURE_2D, (bound & (1u << i)) ? units[i] : 0);
+      gl_.BindUnit(static_cast<GLuint>(i), (bound & (1u << i)) ? units[i] : 0);
     }
-    glActiveTexture(GL_TEXTURE0);
     const GLsizei count = static_cast<GLsizei>(c.count);
     if (!DepthBeforeAlphaTest(ps)) {
       glDrawArrays(ModeOf(c.prim), first, count);
@@ -417,17 +543,17 @@ class GlBackend : public Backend {
     // alpha first, so the depth is laid down in a pass of its own without
     // the alpha test, and the colour pass follows on that depth.
     glUniform3i(prog->alpha, kAlways, kAlways, kAopAnd);
-    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    gl_.ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     glDrawArrays(ModeOf(c.prim), first, count);
     glUniform3i(prog->alpha, ps.alphaComp[0], ps.alphaComp[1], ps.alphaOp);
-    glColorMask(ps.colorUpdate, ps.colorUpdate, ps.colorUpdate, ps.alphaUpdate);
-    glDepthMask(GL_FALSE);
+    gl_.ColorMask(ps.colorUpdate, ps.colorUpdate, ps.colorUpdate, ps.alphaUpdate);
+    gl_.DepthMask(GL_FALSE);
     const uint8_t f = ps.zFunc & 7;
     // The colour goes where this draw's depth now stands.
-    glDepthFunc(f == kAlways || f == kNever ? kCompare[f] : GL_EQUAL);
+    gl_.DepthFunc(f == kAlways || f == kNever ? kCompare[f] : GL_EQUAL);
     glDrawArrays(ModeOf(c.prim), first, count);
-    glDepthMask(GL_TRUE);
-    glDepthFunc(kCompare[f]);
+    gl_.DepthMask(GL_TRUE);
+    gl_.DepthFunc(kCompare[f]);
   }
 
   // Puts a draw's vertices into the stream buffer and answers the index of
@@ -494,8 +620,8 @@ class GlBackend : public Backend {
     Use();
     GLuint name = 0;
     glGenTextures(1, &name);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, name);
+    gl_.ActiveTexture(0);
+    gl_.BindTexture(name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLint>(WrapOf(t.wrapS)));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, static_cast<GLint>(WrapOf(t.wrapT)));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, t.minFilter == kNear ? GL_NEAREST : GL_LINEAR);
@@ -510,7 +636,7 @@ class GlBackend : public Backend {
     else
       glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(t.width), static_cast<GLsizei>(t.height), 0, GL_RGBA,
                    GL_UNSIGNED_BYTE, t.data);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    gl_.BindTexture(0);
     if (glGetError() != GL_NO_ERROR) {
       glDeleteTextures(1, &name);
       return 0;
@@ -524,20 +650,21 @@ class GlBackend : public Backend {
     if (!textures_.erase(id)) return;
     const GLuint name = id;
     glDeleteTextures(1, &name);
+    gl_.Deleted(name);
   }
 
   void Clear(Rgba8 color, uint32_t depth24, const long* rect) override {
     Use();
     Bind(efb_);
     if (rect) {
-      glEnable(GL_SCISSOR_TEST);
-      glScissor(static_cast<GLint>(rect[0]), static_cast<GLint>(height_ - rect[1] - rect[3]),
+      gl_.Cap(GL_SCISSOR_TEST, true);
+      gl_.Scissor(static_cast<GLint>(rect[0]), static_cast<GLint>(height_ - rect[1] - rect[3]),
                 static_cast<GLsizei>(rect[2]), static_cast<GLsizei>(rect[3]));
     } else {
-      glDisable(GL_SCISSOR_TEST);
+      gl_.Cap(GL_SCISSOR_TEST, false);
     }
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glDepthMask(GL_TRUE);
+    gl_.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl_.DepthMask(GL_TRUE);
     glClearColor(color.r / 255.0f, color.g / 255.0f, color.b / 255.0f, color.a / 255.0f);
     glClearDepth(static_cast<double>(depth24) / 16777215.0);
     glClearStencil(0);
@@ -549,7 +676,7 @@ class GlBackend : public Backend {
     Use();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, efb_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, xfb_);
-    glDisable(GL_SCISSOR_TEST);
+    gl_.Cap(GL_SCISSOR_TEST, false);
     const auto w = static_cast<GLint>(width_), h = static_cast<GLint>(height_);
     glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     bound_ = ~0u;
@@ -564,8 +691,8 @@ class GlBackend : public Backend {
     const WindowRect r = Letterbox(w, h, syscfg::GetAspectRatio() == syscfg::kAspect16x9);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, xfb_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glDisable(GL_SCISSOR_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl_.Cap(GL_SCISSOR_TEST, false);
+    gl_.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);  // the bars
     if (r.w > 0) {
@@ -618,8 +745,8 @@ class GlBackend : public Backend {
     auto it = textures_.find(reuse);
     if (it == textures_.end() || it->second.w != w || it->second.h != h) {
       glGenTextures(1, &name);
-      glActiveTexture(GL_TEXTURE0);
-      glBindTexture(GL_TEXTURE_2D, name);
+      gl_.ActiveTexture(0);
+      gl_.BindTexture(name);
       glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(w), static_cast<GLsizei>(h), 0, GL_RGBA,
                    GL_UNSIGNED_BYTE, nullptr);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -627,13 +754,13 @@ class GlBackend : public Backend {
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-      glBindTexture(GL_TEXTURE_2D, 0);
+      gl_.BindTexture(0);
       textures_[name] = {w, h};
     }
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, copyFbo_);
     glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, efb_);
-    glDisable(GL_SCISSOR_TEST);
+    gl_.Cap(GL_SCISSOR_TEST, false);
     // The rectangle's top row becomes the texture's first row. At half size
     // a linear blit samples the middle of each 2 x 2 box: its mean.
     const long bw = half ? 2 * w : sw, bh = half ? 2 * h : sh;
@@ -1013,6 +1140,8 @@ class GlBackend : public Backend {
     active_ = this;
     bound_ = ~0u;
     applied_ = false;
+    gl_.Forget();
+    program_ = 0;
   }
 
   void Bind(GLuint fbo) {
@@ -1026,60 +1155,60 @@ class GlBackend : public Backend {
     state_ = s;
     applied_ = true;
     const float* v = s.viewport;
-    glViewport(static_cast<GLint>(std::lround(v[0])), static_cast<GLint>(std::lround(height_ - v[1] - v[3])),
+    gl_.Viewport(static_cast<GLint>(std::lround(v[0])), static_cast<GLint>(std::lround(height_ - v[1] - v[3])),
                static_cast<GLsizei>(std::lround(v[2])), static_cast<GLsizei>(std::lround(v[3])));
-    glDepthRange(v[4], v[5]);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(static_cast<GLint>(s.scissor[0]), static_cast<GLint>(height_ - s.scissor[1] - s.scissor[3]),
+    gl_.DepthRange(v[4], v[5]);
+    gl_.Cap(GL_SCISSOR_TEST, true);
+    gl_.Scissor(static_cast<GLint>(s.scissor[0]), static_cast<GLint>(height_ - s.scissor[1] - s.scissor[3]),
               static_cast<GLsizei>(s.scissor[2] > 0 ? s.scissor[2] : 0),
               static_cast<GLsizei>(s.scissor[3] > 0 ? s.scissor[3] : 0));
     if (s.zEnable) {
-      glEnable(GL_DEPTH_TEST);
-      glDepthFunc(kCompare[s.zFunc & 7]);
+      gl_.Cap(GL_DEPTH_TEST, true);
+      gl_.DepthFunc(kCompare[s.zFunc & 7]);
     } else {
-      glDisable(GL_DEPTH_TEST);
+      gl_.Cap(GL_DEPTH_TEST, false);
     }
-    glDepthMask(s.zUpdate ? GL_TRUE : GL_FALSE);
+    gl_.DepthMask(s.zUpdate ? GL_TRUE : GL_FALSE);
     if (s.cull == kCullNone) {
-      glDisable(GL_CULL_FACE);
+      gl_.Cap(GL_CULL_FACE, false);
     } else {
-      glEnable(GL_CULL_FACE);
-      glCullFace(s.cull == kCullFront ? GL_FRONT : s.cull == kCullBack ? GL_BACK : GL_FRONT_AND_BACK);
+      gl_.Cap(GL_CULL_FACE, true);
+      gl_.CullFace(s.cull == kCullFront ? GL_FRONT : s.cull == kCullBack ? GL_BACK : GL_FRONT_AND_BACK);
     }
-    glColorMask(s.colorUpdate, s.colorUpdate, s.colorUpdate, s.alphaUpdate);
+    gl_.ColorMask(s.colorUpdate, s.colorUpdate, s.colorUpdate, s.alphaUpdate);
     if (s.dither)
-      glEnable(GL_DITHER);
+      gl_.Cap(GL_DITHER, true);
     else
-      glDisable(GL_DITHER);
+      gl_.Cap(GL_DITHER, false);
     // Destination alpha replaces the written alpha by a constant, whatever
     // the blending does with the colour.
-    glDisable(GL_COLOR_LOGIC_OP);
+    gl_.Cap(GL_COLOR_LOGIC_OP, false);
     const GLenum alphaSrc = s.dstAlphaEnable ? GL_CONSTANT_ALPHA : GL_NONE;
-    if (s.dstAlphaEnable) glBlendColor(0, 0, 0, s.dstAlpha / 255.0f);
+    if (s.dstAlphaEnable) gl_.BlendColorAlpha(s.dstAlpha / 255.0f);
     switch (s.blendMode) {
       case kBlend:
-        glEnable(GL_BLEND);
-        glBlendEquation(GL_FUNC_ADD);
-        glBlendFuncSeparate(Factor(s.blendSrc, true), Factor(s.blendDst, false),
+        gl_.Cap(GL_BLEND, true);
+        gl_.BlendEquation(GL_FUNC_ADD, GL_FUNC_ADD);
+        gl_.BlendFunc(Factor(s.blendSrc, true), Factor(s.blendDst, false),
                             alphaSrc ? alphaSrc : Factor(s.blendSrc, true), alphaSrc ? GL_ZERO : Factor(s.blendDst, false));
         break;
       case kBlendSubtract:
-        glEnable(GL_BLEND);
-        glBlendEquationSeparate(GL_FUNC_REVERSE_SUBTRACT, alphaSrc ? GL_FUNC_ADD : GL_FUNC_REVERSE_SUBTRACT);
-        glBlendFuncSeparate(GL_ONE, GL_ONE, alphaSrc ? alphaSrc : GL_ONE, alphaSrc ? GL_ZERO : GL_ONE);
+        gl_.Cap(GL_BLEND, true);
+        gl_.BlendEquation(GL_FUNC_REVERSE_SUBTRACT, alphaSrc ? GL_FUNC_ADD : GL_FUNC_REVERSE_SUBTRACT);
+        gl_.BlendFunc(GL_ONE, GL_ONE, alphaSrc ? alphaSrc : GL_ONE, alphaSrc ? GL_ZERO : GL_ONE);
         break;
       case kBlendLogic:
-        glDisable(GL_BLEND);
-        glEnable(GL_COLOR_LOGIC_OP);
-        glLogicOp(kLogic[s.logicOp & 15]);
+        gl_.Cap(GL_BLEND, false);
+        gl_.Cap(GL_COLOR_LOGIC_OP, true);
+        gl_.LogicOp(kLogic[s.logicOp & 15]);
         break;
       default:
         if (alphaSrc) {
-          glEnable(GL_BLEND);
-          glBlendEquation(GL_FUNC_ADD);
-          glBlendFuncSeparate(GL_ONE, GL_ZERO, alphaSrc, GL_ZERO);
+          gl_.Cap(GL_BLEND, true);
+          gl_.BlendEquation(GL_FUNC_ADD, GL_FUNC_ADD);
+          gl_.BlendFunc(GL_ONE, GL_ZERO, alphaSrc, GL_ZERO);
         } else {
-          glDisable(GL_BLEND);
+          gl_.Cap(GL_BLEND, false);
         }
     }
   }
@@ -1105,6 +1234,7 @@ class GlBackend : public Backend {
   // it was last orphaned, and how often that happened.
   std::size_t streamSize_ = std::size_t{1} << 20, streamUsed_ = 0, streamOrphans_ = 0;
   GLuint program_ = 0;
+  GlState gl_;
   std::map<std::string, Program> programs_;
   GLuint bound_ = ~0u;
   bool applied_ = false;
