@@ -486,50 +486,63 @@ class GlBackend : public Backend {
     const int nbUnits = c.combiner ? 8 : 1;
     for (int i = 0; i < nbUnits; ++i)
       if (units[i] && textures_.count(units[i])) bound |= 1u << i;
-    const Program* prog = ProgramFor(k, c, bound);
+    Program* prog = ProgramFor(k, c, bound);
     if (!prog) return;
     const GLint first = Stream(c.vertices, c.count);
     if (first < 0) return;
     if (program_ != prog->id) glUseProgram(prog->id);
     program_ = prog->id;
-    glUniformMatrix4fv(prog->proj, 1, GL_TRUE, c.projection);
+    Program& g = *prog;
+    if (g.Changed(g.proj, c.projection, 16)) glUniformMatrix4fv(g.proj, 1, GL_TRUE, c.projection);
     const float* p = c.posMtx;
     const float pos[16] = {p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9], p[10], p[11], 0, 0, 0, 1};
-    glUniformMatrix4fv(prog->pos, 1, GL_TRUE, pos);
+    if (g.Changed(g.pos, pos, 16)) glUniformMatrix4fv(g.pos, 1, GL_TRUE, pos);
     static const float kIdentity3[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    glUniformMatrix3fv(prog->nrm, 1, GL_TRUE, c.nrmMtx ? c.nrmMtx : kIdentity3);
-    glUniform3f(prog->z, c.state->zScale, c.state->zOffset, clipControl_ ? 1.0f : 0.0f);
-    glUniform3i(prog->alpha, c.state->alphaComp[0], c.state->alphaComp[1], c.state->alphaOp);
-    glUniform2i(prog->ref, c.state->alphaRef[0], c.state->alphaRef[1]);
+    const float* nrm = c.nrmMtx ? c.nrmMtx : kIdentity3;
+    if (g.Changed(g.nrm, nrm, 9)) glUniformMatrix3fv(g.nrm, 1, GL_TRUE, nrm);
+    const float z[3] = {c.state->zScale, c.state->zOffset, clipControl_ ? 1.0f : 0.0f};
+    if (g.Changed(g.z, z, 3)) glUniform3fv(g.z, 1, z);
+    SetAlphaTest(g, c.state->alphaComp[0], c.state->alphaComp[1], c.state->alphaOp);
+    const GLint ref[2] = {c.state->alphaRef[0], c.state->alphaRef[1]};
+    if (g.Changed(g.ref, ref, 2)) glUniform2iv(g.ref, 1, ref);
     // The destination alpha is written as the blend constant times the
     // source alpha: where the colour's blending reads no source alpha, the
     // source alpha is 1 after its test, so that the constant alone is written.
     const PixelState& ps = *c.state;
     const auto readsAlpha = [](uint8_t f) { return f == kBlSrcAlpha || f == kBlInvSrcAlpha; };
     const bool colourReadsAlpha = ps.blendMode == kBlend && (readsAlpha(ps.blendSrc) || readsAlpha(ps.blendDst));
-    glUniform1i(prog->oneAlpha, ps.dstAlphaEnable && !colourReadsAlpha ? 1 : 0);
+    const GLint oneAlpha = ps.dstAlphaEnable && !colourReadsAlpha ? 1 : 0;
+    if (g.Changed(g.oneAlpha, &oneAlpha, 1)) glUniform1i(g.oneAlpha, oneAlpha);
+    const auto colour = [&g](GLint loc, Rgba8 v) {
+      if (g.Changed(loc, &v, 1)) Uniform4(loc, v);
+    };
+    const auto vec3 = [&g](GLint loc, const float* v) {
+      if (g.Changed(loc, v, 3)) glUniform3fv(loc, 1, v);
+    };
     for (int i = 0; i < 2; ++i) {
-      Uniform4(prog->amb[i], k.amb[i]);
-      Uniform4(prog->mat[i], i == 0 && !c.combiner ? c.state->matColor : k.mat[i]);
+      colour(g.amb[i], k.amb[i]);
+      colour(g.mat[i], i == 0 && !c.combiner ? c.state->matColor : k.mat[i]);
     }
-    for (int i = 0; i < 4; ++i) Uniform4(prog->reg[i], k.regs[i]);
+    for (int i = 0; i < 4; ++i) colour(g.reg[i], k.regs[i]);
     for (int i = 0; i < kNbLights; ++i) {
-      if (prog->lpos[i] < 0 && prog->lclr[i] < 0) continue;
+      if (g.lpos[i] < 0 && g.lclr[i] < 0) continue;
       const LightObj& l = k.lights[i];
-      glUniform3fv(prog->lpos[i], 1, l.pos);
-      glUniform3fv(prog->ldir[i], 1, l.dir);
-      Uniform4(prog->lclr[i], l.color);
-      glUniform3fv(prog->la[i], 1, l.a);
-      glUniform3fv(prog->lk[i], 1, l.k);
+      vec3(g.lpos[i], l.pos);
+      vec3(g.ldir[i], l.dir);
+      colour(g.lclr[i], l.color);
+      vec3(g.la[i], l.a);
+      vec3(g.lk[i], l.k);
     }
     float texMtx[kNbTexGens * 12] = {};
     for (int i = 0; i < k.numTexGens && i < kNbTexGens; ++i) {
       const uint32_t m = k.texGens[i].mtx;
       if (m != kIdentityMtx && c.mtxMemory) std::memcpy(&texMtx[i * 12], c.mtxMemory + m * 4, sizeof(float) * 12);
     }
-    glUniform4fv(prog->texMtx, kNbTexGens * 3, texMtx);
-    glUniform4f(prog->fog, k.fogStart, k.fogEnd, k.fogNear, k.fogFar);
-    glUniform3f(prog->fogClr, k.fogColor.r / 255.0f, k.fogColor.g / 255.0f, k.fogColor.b / 255.0f);
+    if (g.Changed(g.texMtx, texMtx, kNbTexGens * 12)) glUniform4fv(g.texMtx, kNbTexGens * 3, texMtx);
+    const float fog[4] = {k.fogStart, k.fogEnd, k.fogNear, k.fogFar};
+    if (g.Changed(g.fog, fog, 4)) glUniform4fv(g.fog, 1, fog);
+    const float fogClr[3] = {k.fogColor.r / 255.0f, k.fogColor.g / 255.0f, k.fogColor.b / 255.0f};
+    vec3(g.fogClr, fogClr);
     for (int i = 0; i < nbUnits; ++i) {
       gl_.BindUnit(static_cast<GLuint>(i), (bound & (1u << i)) ? units[i] : 0);
     }
@@ -542,10 +555,10 @@ class GlBackend : public Backend {
     // the alpha test then drops has written its depth all the same. GL tests
     // alpha first, so the depth is laid down in a pass of its own without
     // the alpha test, and the colour pass follows on that depth.
-    glUniform3i(prog->alpha, kAlways, kAlways, kAopAnd);
+    SetAlphaTest(g, kAlways, kAlways, kAopAnd);
     gl_.ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     glDrawArrays(ModeOf(c.prim), first, count);
-    glUniform3i(prog->alpha, ps.alphaComp[0], ps.alphaComp[1], ps.alphaOp);
+    SetAlphaTest(g, ps.alphaComp[0], ps.alphaComp[1], ps.alphaOp);
     gl_.ColorMask(ps.colorUpdate, ps.colorUpdate, ps.colorUpdate, ps.alphaUpdate);
     gl_.DepthMask(GL_FALSE);
     const uint8_t f = ps.zFunc & 7;
@@ -815,11 +828,28 @@ class GlBackend : public Backend {
     // Each element's own: a compiler keeps only the elements a shader uses.
     GLint amb[2] = {-1, -1}, mat[2] = {-1, -1}, reg[4] = {-1, -1, -1, -1};
     GLint lpos[kNbLights], ldir[kNbLights], lclr[kNbLights], la[kNbLights], lk[kNbLights];
+    // The value each uniform was last given, so that an unchanged one is
+    // not set again; false when loc holds n values of v already.
+    template <class T>
+    bool Changed(GLint loc, const T* v, std::size_t n) {
+      if (loc < 0) return false;
+      std::vector<unsigned char>& slot = last[loc];
+      const std::size_t bytes = n * sizeof(T);
+      if (slot.size() == bytes && !std::memcmp(slot.data(), v, bytes)) return false;
+      slot.assign(reinterpret_cast<const unsigned char*>(v), reinterpret_cast<const unsigned char*>(v) + bytes);
+      return true;
+    }
+    std::map<GLint, std::vector<unsigned char>> last;
   };
+
+  static void SetAlphaTest(Program& g, GLint comp0, GLint comp1, GLint op) {
+    const GLint a[3] = {comp0, comp1, op};
+    if (g.Changed(g.alpha, a, 3)) glUniform3iv(g.alpha, 1, a);
+  }
 
   // The program of a combiner, built at its first use and kept; null (with
   // one report) when it does not build.
-  const Program* ProgramFor(const Combiner& k, const DrawCall& c, unsigned bound) {
+  Program* ProgramFor(const Combiner& k, const DrawCall& c, unsigned bound) {
     const std::string key = ProgramKey(k, c, bound);
     auto it = programs_.find(key);
     if (it != programs_.end()) return it->second.id ? &it->second : nullptr;
