@@ -17,10 +17,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "host/gfx/Backend.h"
@@ -330,6 +332,132 @@ EGLDisplay SurfacelessDisplay(std::string* error) {
   return display;
 }
 
+// The GL state this back end last set, so that a call that would not change
+// it is not made. Reset (every entry unknown) when another context was
+// current.
+class GlState {
+ public:
+  void Forget() { *this = GlState{}; }
+  void Cap(GLenum cap, bool on) {
+    int& slot = caps_[CapIndex(cap)];
+    if (slot == static_cast<int>(on)) return;
+    slot = on;
+    if (on)
+      glEnable(cap);
+    else
+      glDisable(cap);
+  }
+  void Viewport(GLint x, GLint y, GLsizei w, GLsizei h) {
+    if (Same(viewport_, {x, y, w, h})) return;
+    glViewport(x, y, w, h);
+  }
+  void Scissor(GLint x, GLint y, GLsizei w, GLsizei h) {
+    if (Same(scissor_, {x, y, w, h})) return;
+    glScissor(x, y, w, h);
+  }
+  void DepthRange(double n, double f) {
+    if (rangeKnown_ && range_[0] == n && range_[1] == f) return;
+    rangeKnown_ = true, range_[0] = n, range_[1] = f;
+    glDepthRange(n, f);
+  }
+  void DepthFunc(GLenum f) {
+    if (depthFunc_ == f) return;
+    depthFunc_ = f;
+    glDepthFunc(f);
+  }
+  void DepthMask(bool on) {
+    if (depthMask_ == static_cast<int>(on)) return;
+    depthMask_ = on;
+    glDepthMask(on ? GL_TRUE : GL_FALSE);
+  }
+  void CullFace(GLenum f) {
+    if (cullFace_ == f) return;
+    cullFace_ = f;
+    glCullFace(f);
+  }
+  void ColorMask(bool r, bool g, bool b, bool a) {
+    if (Same(colorMask_, {r, g, b, a})) return;
+    glColorMask(r, g, b, a);
+  }
+  void BlendColorAlpha(float a) {
+    if (blendAlphaKnown_ && blendAlpha_ == a) return;
+    blendAlphaKnown_ = true, blendAlpha_ = a;
+    glBlendColor(0, 0, 0, a);
+  }
+  void BlendEquation(GLenum rgb, GLenum alpha) {
+    if (Same(blendEq_, {static_cast<GLint>(rgb), static_cast<GLint>(alpha), 0, 0})) return;
+    glBlendEquationSeparate(rgb, alpha);
+  }
+  void BlendFunc(GLenum s, GLenum d, GLenum sa, GLenum da) {
+    if (Same(blendFn_, {static_cast<GLint>(s), static_cast<GLint>(d), static_cast<GLint>(sa), static_cast<GLint>(da)}))
+      return;
+    glBlendFuncSeparate(s, d, sa, da);
+  }
+  void LogicOp(GLenum op) {
+    if (logicOp_ == op) return;
+    logicOp_ = op;
+    glLogicOp(op);
+  }
+  void ActiveTexture(GLuint unit) {
+    if (activeUnit_ == unit) return;
+    activeUnit_ = unit;
+    glActiveTexture(GL_TEXTURE0 + unit);
+  }
+  // Binds a texture to the active unit.
+  void BindTexture(GLuint name) {
+    if (activeUnit_ < 8 && texture_[activeUnit_] == name) return;
+    if (activeUnit_ < 8) texture_[activeUnit_] = name;
+    glBindTexture(GL_TEXTURE_2D, name);
+  }
+  // Binds a texture to a unit, making it the active one only when it changes.
+  void BindUnit(GLuint unit, GLuint name) {
+    if (unit < 8 && texture_[unit] == name) return;
+    ActiveTexture(unit);
+    BindTexture(name);
+  }
+  // A deleted texture is no longer bound to any unit.
+  void Deleted(GLuint name) {
+    for (GLuint& t : texture_)
+      if (t == name) t = 0;
+  }
+
+ private:
+  static int CapIndex(GLenum cap) {
+    switch (cap) {
+      case GL_SCISSOR_TEST: return 0;
+      case GL_DEPTH_TEST: return 1;
+      case GL_CULL_FACE: return 2;
+      case GL_DITHER: return 3;
+      case GL_BLEND: return 4;
+      default: return 5;  // GL_COLOR_LOGIC_OP
+    }
+  }
+  template <class T>
+  static bool Same(T (&slot)[4], std::type_identity_t<std::initializer_list<T>> v) {
+    bool same = Known(slot);
+    int i = 0;
+    for (T x : v) same = same && slot[i++] == x;
+    i = 0;
+    for (T x : v) slot[i++] = x;
+    return same;
+  }
+  template <class T>
+  static bool Known(const T (&slot)[4]) {
+    return !(slot[0] == T(-1) && slot[1] == T(-1) && slot[2] == T(-1) && slot[3] == T(-1));
+  }
+  int caps_[6] = {-1, -1, -1, -1, -1, -1};
+  GLint viewport_[4] = {-1, -1, -1, -1}, scissor_[4] = {-1, -1, -1, -1};
+  int colorMask_[4] = {-1, -1, -1, -1};
+  GLint blendEq_[4] = {-1, -1, -1, -1}, blendFn_[4] = {-1, -1, -1, -1};
+  bool rangeKnown_ = false, blendAlphaKnown_ = false;
+  double range_[2] = {0, 0};
+  float blendAlpha_ = 0;
+  GLenum depthFunc_ = 0, cullFace_ = 0, logicOp_ = 0;
+  int depthMask_ = -1;
+  GLuint activeUnit_ = ~0u;
+  GLuint texture_[8] = {~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u};
+};
+
 }  // namespace
 
 class GlBackend : public Backend {
@@ -358,76 +486,116 @@ class GlBackend : public Backend {
     const int nbUnits = c.combiner ? 8 : 1;
     for (int i = 0; i < nbUnits; ++i)
       if (units[i] && textures_.count(units[i])) bound |= 1u << i;
-    const Program* prog = ProgramFor(k, c, bound);
+    Program* prog = ProgramFor(k, c, bound);
     if (!prog) return;
-    glBindVertexArray(vao_);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(c.count * sizeof(Vertex)), c.vertices, GL_STREAM_DRAW);
-    glUseProgram(prog->id);
-    glUniformMatrix4fv(prog->proj, 1, GL_TRUE, c.projection);
+    const GLint first = Stream(c.vertices, c.count);
+    if (first < 0) return;
+    if (program_ != prog->id) glUseProgram(prog->id);
+    program_ = prog->id;
+    Program& g = *prog;
+    if (g.Changed(g.proj, c.projection, 16)) glUniformMatrix4fv(g.proj, 1, GL_TRUE, c.projection);
     const float* p = c.posMtx;
     const float pos[16] = {p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9], p[10], p[11], 0, 0, 0, 1};
-    glUniformMatrix4fv(prog->pos, 1, GL_TRUE, pos);
+    if (g.Changed(g.pos, pos, 16)) glUniformMatrix4fv(g.pos, 1, GL_TRUE, pos);
     static const float kIdentity3[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    glUniformMatrix3fv(prog->nrm, 1, GL_TRUE, c.nrmMtx ? c.nrmMtx : kIdentity3);
-    glUniform3f(prog->z, c.state->zScale, c.state->zOffset, clipControl_ ? 1.0f : 0.0f);
-    glUniform3i(prog->alpha, c.state->alphaComp[0], c.state->alphaComp[1], c.state->alphaOp);
-    glUniform2i(prog->ref, c.state->alphaRef[0], c.state->alphaRef[1]);
+    const float* nrm = c.nrmMtx ? c.nrmMtx : kIdentity3;
+    if (g.Changed(g.nrm, nrm, 9)) glUniformMatrix3fv(g.nrm, 1, GL_TRUE, nrm);
+    const float z[3] = {c.state->zScale, c.state->zOffset, clipControl_ ? 1.0f : 0.0f};
+    if (g.Changed(g.z, z, 3)) glUniform3fv(g.z, 1, z);
+    SetAlphaTest(g, c.state->alphaComp[0], c.state->alphaComp[1], c.state->alphaOp);
+    const GLint ref[2] = {c.state->alphaRef[0], c.state->alphaRef[1]};
+    if (g.Changed(g.ref, ref, 2)) glUniform2iv(g.ref, 1, ref);
     // The destination alpha is written as the blend constant times the
     // source alpha: where the colour's blending reads no source alpha, the
     // source alpha is 1 after its test, so that the constant alone is written.
     const PixelState& ps = *c.state;
     const auto readsAlpha = [](uint8_t f) { return f == kBlSrcAlpha || f == kBlInvSrcAlpha; };
     const bool colourReadsAlpha = ps.blendMode == kBlend && (readsAlpha(ps.blendSrc) || readsAlpha(ps.blendDst));
-    glUniform1i(prog->oneAlpha, ps.dstAlphaEnable && !colourReadsAlpha ? 1 : 0);
+    const GLint oneAlpha = ps.dstAlphaEnable && !colourReadsAlpha ? 1 : 0;
+    if (g.Changed(g.oneAlpha, &oneAlpha, 1)) glUniform1i(g.oneAlpha, oneAlpha);
+    const auto colour = [&g](GLint loc, Rgba8 v) {
+      if (g.Changed(loc, &v, 1)) Uniform4(loc, v);
+    };
+    const auto vec3 = [&g](GLint loc, const float* v) {
+      if (g.Changed(loc, v, 3)) glUniform3fv(loc, 1, v);
+    };
     for (int i = 0; i < 2; ++i) {
-      Uniform4(prog->amb[i], k.amb[i]);
-      Uniform4(prog->mat[i], i == 0 && !c.combiner ? c.state->matColor : k.mat[i]);
+      colour(g.amb[i], k.amb[i]);
+      colour(g.mat[i], i == 0 && !c.combiner ? c.state->matColor : k.mat[i]);
     }
-    for (int i = 0; i < 4; ++i) Uniform4(prog->reg[i], k.regs[i]);
+    for (int i = 0; i < 4; ++i) colour(g.reg[i], k.regs[i]);
     for (int i = 0; i < kNbLights; ++i) {
-      if (prog->lpos[i] < 0 && prog->lclr[i] < 0) continue;
+      if (g.lpos[i] < 0 && g.lclr[i] < 0) continue;
       const LightObj& l = k.lights[i];
-      glUniform3fv(prog->lpos[i], 1, l.pos);
-      glUniform3fv(prog->ldir[i], 1, l.dir);
-      Uniform4(prog->lclr[i], l.color);
-      glUniform3fv(prog->la[i], 1, l.a);
-      glUniform3fv(prog->lk[i], 1, l.k);
+      vec3(g.lpos[i], l.pos);
+      vec3(g.ldir[i], l.dir);
+      colour(g.lclr[i], l.color);
+      vec3(g.la[i], l.a);
+      vec3(g.lk[i], l.k);
     }
     float texMtx[kNbTexGens * 12] = {};
     for (int i = 0; i < k.numTexGens && i < kNbTexGens; ++i) {
       const uint32_t m = k.texGens[i].mtx;
       if (m != kIdentityMtx && c.mtxMemory) std::memcpy(&texMtx[i * 12], c.mtxMemory + m * 4, sizeof(float) * 12);
     }
-    glUniform4fv(prog->texMtx, kNbTexGens * 3, texMtx);
-    glUniform4f(prog->fog, k.fogStart, k.fogEnd, k.fogNear, k.fogFar);
-    glUniform3f(prog->fogClr, k.fogColor.r / 255.0f, k.fogColor.g / 255.0f, k.fogColor.b / 255.0f);
+    if (g.Changed(g.texMtx, texMtx, kNbTexGens * 12)) glUniform4fv(g.texMtx, kNbTexGens * 3, texMtx);
+    const float fog[4] = {k.fogStart, k.fogEnd, k.fogNear, k.fogFar};
+    if (g.Changed(g.fog, fog, 4)) glUniform4fv(g.fog, 1, fog);
+    const float fogClr[3] = {k.fogColor.r / 255.0f, k.fogColor.g / 255.0f, k.fogColor.b / 255.0f};
+    vec3(g.fogClr, fogClr);
     for (int i = 0; i < nbUnits; ++i) {
-      glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
-      glBindTexture(GL_TEXTURE_2D, (bound & (1u << i)) ? units[i] : 0);
+      gl_.BindUnit(static_cast<GLuint>(i), (bound & (1u << i)) ? units[i] : 0);
     }
-    glActiveTexture(GL_TEXTURE0);
     const GLsizei count = static_cast<GLsizei>(c.count);
     if (!DepthBeforeAlphaTest(ps)) {
-      glDrawArrays(ModeOf(c.prim), 0, count);
+      glDrawArrays(ModeOf(c.prim), first, count);
       return;
     }
     // The depth is compared and written before texturing: a fragment that
     // the alpha test then drops has written its depth all the same. GL tests
     // alpha first, so the depth is laid down in a pass of its own without
     // the alpha test, and the colour pass follows on that depth.
-    glUniform3i(prog->alpha, kAlways, kAlways, kAopAnd);
-    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    glDrawArrays(ModeOf(c.prim), 0, count);
-    glUniform3i(prog->alpha, ps.alphaComp[0], ps.alphaComp[1], ps.alphaOp);
-    glColorMask(ps.colorUpdate, ps.colorUpdate, ps.colorUpdate, ps.alphaUpdate);
-    glDepthMask(GL_FALSE);
+    SetAlphaTest(g, kAlways, kAlways, kAopAnd);
+    gl_.ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glDrawArrays(ModeOf(c.prim), first, count);
+    SetAlphaTest(g, ps.alphaComp[0], ps.alphaComp[1], ps.alphaOp);
+    gl_.ColorMask(ps.colorUpdate, ps.colorUpdate, ps.colorUpdate, ps.alphaUpdate);
+    gl_.DepthMask(GL_FALSE);
     const uint8_t f = ps.zFunc & 7;
     // The colour goes where this draw's depth now stands.
-    glDepthFunc(f == kAlways || f == kNever ? kCompare[f] : GL_EQUAL);
-    glDrawArrays(ModeOf(c.prim), 0, count);
-    glDepthMask(GL_TRUE);
-    glDepthFunc(kCompare[f]);
+    gl_.DepthFunc(f == kAlways || f == kNever ? kCompare[f] : GL_EQUAL);
+    glDrawArrays(ModeOf(c.prim), first, count);
+    gl_.DepthMask(GL_TRUE);
+    gl_.DepthFunc(kCompare[f]);
+  }
+
+  // Puts a draw's vertices into the stream buffer and answers the index of
+  // the first (-1 when they cannot be stored). The buffer fills from the
+  // front; when a draw no longer fits, it is orphaned (the driver keeps the
+  // old storage for the draws still reading it) and filling starts again at
+  // its front, so no draw waits for an earlier one and none makes a buffer
+  // of its own.
+  GLint Stream(const Vertex* v, std::size_t n) {
+    const std::size_t bytes = n * sizeof(Vertex);
+    if (n == 0 || n > static_cast<std::size_t>(INT32_MAX) / sizeof(Vertex)) return -1;
+    if (bytes > streamSize_) {
+      // A draw larger than the buffer: it grows to the next power of two.
+      while (streamSize_ < bytes) streamSize_ *= 2;
+      streamUsed_ = streamSize_;
+    }
+    if (streamUsed_ + bytes > streamSize_) {
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(streamSize_), nullptr, GL_STREAM_DRAW);
+      streamUsed_ = 0;
+      ++streamOrphans_;
+    }
+    void* dst = glMapBufferRange(GL_ARRAY_BUFFER, static_cast<GLintptr>(streamUsed_), static_cast<GLsizeiptr>(bytes),
+                                 GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
+    if (!dst) return -1;
+    std::memcpy(dst, v, bytes);
+    glUnmapBuffer(GL_ARRAY_BUFFER);
+    const auto first = static_cast<GLint>(streamUsed_ / sizeof(Vertex));
+    streamUsed_ += bytes;
+    return first;
   }
 
   // Whether a draw's depth must be written apart from its colour: its depth
@@ -457,13 +625,16 @@ class GlBackend : public Backend {
 
   // How many combiner programs have been built.
   std::size_t NbPrograms() const { return programs_.size(); }
+  // How many times the stream buffer has started over, and its size.
+  std::size_t NbStreamOrphans() const { return streamOrphans_; }
+  std::size_t StreamSize() const { return streamSize_; }
 
   TexId CreateTexture(const TexUpload& t) override {
     Use();
     GLuint name = 0;
     glGenTextures(1, &name);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, name);
+    gl_.ActiveTexture(0);
+    gl_.BindTexture(name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLint>(WrapOf(t.wrapS)));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, static_cast<GLint>(WrapOf(t.wrapT)));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, t.minFilter == kNear ? GL_NEAREST : GL_LINEAR);
@@ -478,7 +649,7 @@ class GlBackend : public Backend {
     else
       glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(t.width), static_cast<GLsizei>(t.height), 0, GL_RGBA,
                    GL_UNSIGNED_BYTE, t.data);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    gl_.BindTexture(0);
     if (glGetError() != GL_NO_ERROR) {
       glDeleteTextures(1, &name);
       return 0;
@@ -492,20 +663,21 @@ class GlBackend : public Backend {
     if (!textures_.erase(id)) return;
     const GLuint name = id;
     glDeleteTextures(1, &name);
+    gl_.Deleted(name);
   }
 
   void Clear(Rgba8 color, uint32_t depth24, const long* rect) override {
     Use();
     Bind(efb_);
     if (rect) {
-      glEnable(GL_SCISSOR_TEST);
-      glScissor(static_cast<GLint>(rect[0]), static_cast<GLint>(height_ - rect[1] - rect[3]),
+      gl_.Cap(GL_SCISSOR_TEST, true);
+      gl_.Scissor(static_cast<GLint>(rect[0]), static_cast<GLint>(height_ - rect[1] - rect[3]),
                 static_cast<GLsizei>(rect[2]), static_cast<GLsizei>(rect[3]));
     } else {
-      glDisable(GL_SCISSOR_TEST);
+      gl_.Cap(GL_SCISSOR_TEST, false);
     }
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glDepthMask(GL_TRUE);
+    gl_.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl_.DepthMask(GL_TRUE);
     glClearColor(color.r / 255.0f, color.g / 255.0f, color.b / 255.0f, color.a / 255.0f);
     glClearDepth(static_cast<double>(depth24) / 16777215.0);
     glClearStencil(0);
@@ -517,7 +689,7 @@ class GlBackend : public Backend {
     Use();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, efb_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, xfb_);
-    glDisable(GL_SCISSOR_TEST);
+    gl_.Cap(GL_SCISSOR_TEST, false);
     const auto w = static_cast<GLint>(width_), h = static_cast<GLint>(height_);
     glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     bound_ = ~0u;
@@ -532,8 +704,8 @@ class GlBackend : public Backend {
     const WindowRect r = Letterbox(w, h, syscfg::GetAspectRatio() == syscfg::kAspect16x9);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, xfb_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glDisable(GL_SCISSOR_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl_.Cap(GL_SCISSOR_TEST, false);
+    gl_.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);  // the bars
     if (r.w > 0) {
@@ -586,8 +758,8 @@ class GlBackend : public Backend {
     auto it = textures_.find(reuse);
     if (it == textures_.end() || it->second.w != w || it->second.h != h) {
       glGenTextures(1, &name);
-      glActiveTexture(GL_TEXTURE0);
-      glBindTexture(GL_TEXTURE_2D, name);
+      gl_.ActiveTexture(0);
+      gl_.BindTexture(name);
       glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(w), static_cast<GLsizei>(h), 0, GL_RGBA,
                    GL_UNSIGNED_BYTE, nullptr);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -595,13 +767,13 @@ class GlBackend : public Backend {
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-      glBindTexture(GL_TEXTURE_2D, 0);
+      gl_.BindTexture(0);
       textures_[name] = {w, h};
     }
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, copyFbo_);
     glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, efb_);
-    glDisable(GL_SCISSOR_TEST);
+    gl_.Cap(GL_SCISSOR_TEST, false);
     // The rectangle's top row becomes the texture's first row. At half size
     // a linear blit samples the middle of each 2 x 2 box: its mean.
     const long bw = half ? 2 * w : sw, bh = half ? 2 * h : sh;
@@ -656,11 +828,28 @@ class GlBackend : public Backend {
     // Each element's own: a compiler keeps only the elements a shader uses.
     GLint amb[2] = {-1, -1}, mat[2] = {-1, -1}, reg[4] = {-1, -1, -1, -1};
     GLint lpos[kNbLights], ldir[kNbLights], lclr[kNbLights], la[kNbLights], lk[kNbLights];
+    // The value each uniform was last given, so that an unchanged one is
+    // not set again; false when loc holds n values of v already.
+    template <class T>
+    bool Changed(GLint loc, const T* v, std::size_t n) {
+      if (loc < 0) return false;
+      std::vector<unsigned char>& slot = last[loc];
+      const std::size_t bytes = n * sizeof(T);
+      if (slot.size() == bytes && !std::memcmp(slot.data(), v, bytes)) return false;
+      slot.assign(reinterpret_cast<const unsigned char*>(v), reinterpret_cast<const unsigned char*>(v) + bytes);
+      return true;
+    }
+    std::map<GLint, std::vector<unsigned char>> last;
   };
+
+  static void SetAlphaTest(Program& g, GLint comp0, GLint comp1, GLint op) {
+    const GLint a[3] = {comp0, comp1, op};
+    if (g.Changed(g.alpha, a, 3)) glUniform3iv(g.alpha, 1, a);
+  }
 
   // The program of a combiner, built at its first use and kept; null (with
   // one report) when it does not build.
-  const Program* ProgramFor(const Combiner& k, const DrawCall& c, unsigned bound) {
+  Program* ProgramFor(const Combiner& k, const DrawCall& c, unsigned bound) {
     const std::string key = ProgramKey(k, c, bound);
     auto it = programs_.find(key);
     if (it != programs_.end()) return it->second.id ? &it->second : nullptr;
@@ -706,6 +895,7 @@ class GlBackend : public Backend {
     p.fog = glGetUniformLocation(id, "uFog");
     p.fogClr = glGetUniformLocation(id, "uFogClr");
     glUseProgram(id);
+    program_ = id;
     const GLint samplers[8] = {0, 1, 2, 3, 4, 5, 6, 7};
     glUniform1iv(glGetUniformLocation(id, "uTex"), 8, samplers);
     return &p;
@@ -873,6 +1063,9 @@ class GlBackend : public Backend {
     glGenBuffers(1, &vbo_);
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    // The array and the stream buffer stay bound for the context's life.
+    // The stream buffer starts full, so that the first draw gives it storage.
+    streamUsed_ = streamSize_;
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, pos)));
     glEnableVertexAttribArray(1);
@@ -977,6 +1170,8 @@ class GlBackend : public Backend {
     active_ = this;
     bound_ = ~0u;
     applied_ = false;
+    gl_.Forget();
+    program_ = 0;
   }
 
   void Bind(GLuint fbo) {
@@ -990,60 +1185,60 @@ class GlBackend : public Backend {
     state_ = s;
     applied_ = true;
     const float* v = s.viewport;
-    glViewport(static_cast<GLint>(std::lround(v[0])), static_cast<GLint>(std::lround(height_ - v[1] - v[3])),
+    gl_.Viewport(static_cast<GLint>(std::lround(v[0])), static_cast<GLint>(std::lround(height_ - v[1] - v[3])),
                static_cast<GLsizei>(std::lround(v[2])), static_cast<GLsizei>(std::lround(v[3])));
-    glDepthRange(v[4], v[5]);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(static_cast<GLint>(s.scissor[0]), static_cast<GLint>(height_ - s.scissor[1] - s.scissor[3]),
+    gl_.DepthRange(v[4], v[5]);
+    gl_.Cap(GL_SCISSOR_TEST, true);
+    gl_.Scissor(static_cast<GLint>(s.scissor[0]), static_cast<GLint>(height_ - s.scissor[1] - s.scissor[3]),
               static_cast<GLsizei>(s.scissor[2] > 0 ? s.scissor[2] : 0),
               static_cast<GLsizei>(s.scissor[3] > 0 ? s.scissor[3] : 0));
     if (s.zEnable) {
-      glEnable(GL_DEPTH_TEST);
-      glDepthFunc(kCompare[s.zFunc & 7]);
+      gl_.Cap(GL_DEPTH_TEST, true);
+      gl_.DepthFunc(kCompare[s.zFunc & 7]);
     } else {
-      glDisable(GL_DEPTH_TEST);
+      gl_.Cap(GL_DEPTH_TEST, false);
     }
-    glDepthMask(s.zUpdate ? GL_TRUE : GL_FALSE);
+    gl_.DepthMask(s.zUpdate ? GL_TRUE : GL_FALSE);
     if (s.cull == kCullNone) {
-      glDisable(GL_CULL_FACE);
+      gl_.Cap(GL_CULL_FACE, false);
     } else {
-      glEnable(GL_CULL_FACE);
-      glCullFace(s.cull == kCullFront ? GL_FRONT : s.cull == kCullBack ? GL_BACK : GL_FRONT_AND_BACK);
+      gl_.Cap(GL_CULL_FACE, true);
+      gl_.CullFace(s.cull == kCullFront ? GL_FRONT : s.cull == kCullBack ? GL_BACK : GL_FRONT_AND_BACK);
     }
-    glColorMask(s.colorUpdate, s.colorUpdate, s.colorUpdate, s.alphaUpdate);
+    gl_.ColorMask(s.colorUpdate, s.colorUpdate, s.colorUpdate, s.alphaUpdate);
     if (s.dither)
-      glEnable(GL_DITHER);
+      gl_.Cap(GL_DITHER, true);
     else
-      glDisable(GL_DITHER);
+      gl_.Cap(GL_DITHER, false);
     // Destination alpha replaces the written alpha by a constant, whatever
     // the blending does with the colour.
-    glDisable(GL_COLOR_LOGIC_OP);
+    gl_.Cap(GL_COLOR_LOGIC_OP, false);
     const GLenum alphaSrc = s.dstAlphaEnable ? GL_CONSTANT_ALPHA : GL_NONE;
-    if (s.dstAlphaEnable) glBlendColor(0, 0, 0, s.dstAlpha / 255.0f);
+    if (s.dstAlphaEnable) gl_.BlendColorAlpha(s.dstAlpha / 255.0f);
     switch (s.blendMode) {
       case kBlend:
-        glEnable(GL_BLEND);
-        glBlendEquation(GL_FUNC_ADD);
-        glBlendFuncSeparate(Factor(s.blendSrc, true), Factor(s.blendDst, false),
+        gl_.Cap(GL_BLEND, true);
+        gl_.BlendEquation(GL_FUNC_ADD, GL_FUNC_ADD);
+        gl_.BlendFunc(Factor(s.blendSrc, true), Factor(s.blendDst, false),
                             alphaSrc ? alphaSrc : Factor(s.blendSrc, true), alphaSrc ? GL_ZERO : Factor(s.blendDst, false));
         break;
       case kBlendSubtract:
-        glEnable(GL_BLEND);
-        glBlendEquationSeparate(GL_FUNC_REVERSE_SUBTRACT, alphaSrc ? GL_FUNC_ADD : GL_FUNC_REVERSE_SUBTRACT);
-        glBlendFuncSeparate(GL_ONE, GL_ONE, alphaSrc ? alphaSrc : GL_ONE, alphaSrc ? GL_ZERO : GL_ONE);
+        gl_.Cap(GL_BLEND, true);
+        gl_.BlendEquation(GL_FUNC_REVERSE_SUBTRACT, alphaSrc ? GL_FUNC_ADD : GL_FUNC_REVERSE_SUBTRACT);
+        gl_.BlendFunc(GL_ONE, GL_ONE, alphaSrc ? alphaSrc : GL_ONE, alphaSrc ? GL_ZERO : GL_ONE);
         break;
       case kBlendLogic:
-        glDisable(GL_BLEND);
-        glEnable(GL_COLOR_LOGIC_OP);
-        glLogicOp(kLogic[s.logicOp & 15]);
+        gl_.Cap(GL_BLEND, false);
+        gl_.Cap(GL_COLOR_LOGIC_OP, true);
+        gl_.LogicOp(kLogic[s.logicOp & 15]);
         break;
       default:
         if (alphaSrc) {
-          glEnable(GL_BLEND);
-          glBlendEquation(GL_FUNC_ADD);
-          glBlendFuncSeparate(GL_ONE, GL_ZERO, alphaSrc, GL_ZERO);
+          gl_.Cap(GL_BLEND, true);
+          gl_.BlendEquation(GL_FUNC_ADD, GL_FUNC_ADD);
+          gl_.BlendFunc(GL_ONE, GL_ZERO, alphaSrc, GL_ZERO);
         } else {
-          glDisable(GL_BLEND);
+          gl_.Cap(GL_BLEND, false);
         }
     }
   }
@@ -1065,6 +1260,11 @@ class GlBackend : public Backend {
   bool s3tc_ = false, clipControl_ = false;
   GLuint vertexShader_ = 0, vao_ = 0, vbo_ = 0, efb_ = 0, xfb_ = 0, copyFbo_ = 0;
   GLuint rb_[3] = {0, 0, 0};
+  // The vertex buffer every draw streams into: its size, the bytes used since
+  // it was last orphaned, and how often that happened.
+  std::size_t streamSize_ = std::size_t{1} << 20, streamUsed_ = 0, streamOrphans_ = 0;
+  GLuint program_ = 0;
+  GlState gl_;
   std::map<std::string, Program> programs_;
   GLuint bound_ = ~0u;
   bool applied_ = false;

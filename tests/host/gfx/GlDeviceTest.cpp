@@ -219,6 +219,47 @@ TEST_F(GlDeviceTest, RangeAdjustedFogThickensAwayFromTheAxis) {
   device->SetFog(kFogNone, 0, 0, 0, 0, Rgba8{});
 }
 
+// The draws share one stream buffer that starts over when full: draws
+// queued before it starts over still read their own vertices, and a draw
+// larger than the buffer is drawn whole.
+TEST_F(GlDeviceTest, DrawsKeepTheirVerticesAcrossTheStreamBufferStartingOver) {
+  device->SetZMode(true, kAlways, false);
+  device->SetBlendMode(kBlend, kBlOne, kBlOne, 3);
+  // Three additive passes of a quad per pixel (some megabytes of vertices);
+  // the sum tells each pixel's three draws apart from any other's.
+  for (uint8_t pass = 0; pass < 3; ++pass)
+    for (long y = 0; y < 48; ++y)
+      for (long x = 0; x < 64; ++x)
+        ColorQuad(*device, static_cast<float>(x), static_cast<float>(y), 1, 1,
+                  Rgba8{static_cast<uint8_t>(x), static_cast<uint8_t>(y), static_cast<uint8_t>(pass * 20 + 1), 0});
+  const std::vector<uint8_t> p = Read(*device, 0, 0, 64, 48);
+  for (long y = 0; y < 48; ++y)
+    for (long x = 0; x < 64; ++x) {
+      const uint8_t* q = &p[static_cast<std::size_t>(y * 64 + x) * 4];
+      ASSERT_TRUE(Is(Rgba8{q[0], q[1], q[2], 255}, Rgba8{static_cast<uint8_t>(3 * x), static_cast<uint8_t>(3 * y), 63, 255}))
+          << x << ", " << y;
+    }
+  // One triangle list of 60000 vertices: a triangle over the frame, then
+  // degenerate ones, then a last triangle over the top-left corner.
+  device->ClearFrame();
+  device->SetBlendMode(kBlendNone, kBlOne, kBlZero, 3);
+  gfxtest::DirectFormat(*device, true, false);
+  const long n = 60000;
+  device->Begin(kTriangles, 7, static_cast<uint16_t>(n));
+  for (long i = 0; i < n; ++i) {
+    const long corner = i % 3;
+    const bool first = i < 3, last = i >= n - 3;
+    const float x = first ? (corner == 1 ? 128.0f : 0.0f) : last ? (corner == 1 ? 4.0f : 0.0f) : 0.0f;
+    const float y = first ? (corner == 2 ? 96.0f : 0.0f) : last ? (corner == 2 ? 4.0f : 0.0f) : 0.0f;
+    const Rgba8 c = last ? kRed : kGreen;
+    device->Position3f(x, y, -0.5f), device->Color4u8(c.r, c.g, c.b, c.a);
+  }
+  device->End();
+  EXPECT_TRUE(Is(At(0, 0), kRed));
+  EXPECT_TRUE(Is(At(30, 30), kGreen));
+  EXPECT_TRUE(Is(At(60, 2), kGreen));
+}
+
 TEST_F(GlDeviceTest, ViewportAndScissorCountFromTheTopLeft) {
   // The viewport maps the whole projection onto its rectangle.
   device->SetViewport(32, 24, 32, 24, 0, 1);
