@@ -79,14 +79,19 @@ bool UnLockEvents_G::AllConditionsHold(const UnlockInfo_G& target) const {
 }
 
 void UnLockEvents_G::CheckUnlock(bool resetJustUnlocked) {
-  for (bool opened = true; opened;) {
-    opened = false;
-    for (long i = 0, n = GetSize(); i < n; ++i) {
+  // Another pass runs only when one opened a target for good: a target that
+  // cannot open (an undeclared mission, a level past the list) does not count,
+  // or the passes would never end. Each pass opens one more target at least,
+  // so there are never more passes than rules.
+  const long n = GetSize();
+  for (long pass = 0, opened = 1; opened && pass <= n; ++pass) {
+    opened = 0;
+    for (long i = 0; i < n; ++i) {
       UnlockElem_G& rule = (*this)[i];
       if (rule.target.AlreadyUnlocked() || !AllConditionsHold(rule.target)) continue;
       if (rule.condition.kind != UnlockInfo_G::ALWAYS && rule.textId >= 0) rule.justUnlocked = 1;
       rule.target.Unlock();
-      opened = true;
+      if (rule.target.AlreadyUnlocked()) opened = 1;
     }
   }
   if (resetJustUnlocked) ResetJustUnlocked();

@@ -313,6 +313,16 @@ TEST_F(DeclarationCommands_GTest, ForcingRulesThatNeedEachOtherEnds) {
   EXPECT_TRUE(Level("A")->GetMission(MISSION_GOTO, 0)->IsOpened(false));
 }
 
+TEST_F(DeclarationCommands_GTest, ARuleWhoseTargetCannotOpenDoesNotHoldTheCheckForEver) {
+  ThreeLevels();
+  // The target names a mission no level declares: it can never open, and
+  // the check ends with the rules that can.
+  RunAll({"AddMISSION A MISSION_GOTO1", "UnlockNeed MISSION A MISSION_GOTO7 ALWAYS",
+          "UnlockNeed MISSION A MISSION_GOTO1 ALWAYS"});
+  ASSERT_TRUE(Run("CheckUnlock"));
+  EXPECT_TRUE(Level("A")->GetMission(MISSION_GOTO, 0)->IsOpened(false));
+}
+
 TEST(DeclarationWords_GTest, PlatformPartsAreOredAndLanguagesCompareExactly) {
   struct Mask {
     const char* word;
