@@ -1,0 +1,33 @@
+#pragma once
+// The game layer started with one game on a world built in memory, and a
+// library of system objects that tests fill by name: what the per-game pools
+// clone their agents from.
+#include <string>
+
+#include "engine/core/ClassManager_K.h"
+#include "engine/program/Console_K.h"
+#include "engine/program/Game_K.h"
+#include "engine/program/GameManager_K.h"
+#include "engine/render/SystemDatas_K.h"
+#include "engine/scene/WorldManager_K.h"
+#include "tests/support/GameLayerFixture.h"
+
+class PoolGameFixture : public StartedGameLayerFixture {
+ protected:
+  void SetUp() override;
+
+  static ClassManager_K& cm() { return *gData.ClassMgr; }
+  static Node_K* NewNode(const char* name, Node_K* parent, const Vec3f& at);
+  // A system object: a node carrying an object of class objectClass.
+  Node_K* AddSystemObject(const char* name, const char* objectClass = "Lod_K");
+  // A per-game manager of that class, set on the game.
+  template <class T>
+  T* NewManager(const char* cls) {
+    T* m = dynamic_cast<T*>(cm().GetPtr(cm().NewObject(Name_K(cls))));
+    if (m) m->SetGame(Game_KHdl(game->GetHandle()));
+    return m;
+  }
+
+  Game_K* game = nullptr;
+  GameObj_KHdl lib;
+};
