@@ -20,6 +20,9 @@ class PoolGameFixture : public StartedGameLayerFixture {
   static Node_K* NewNode(const char* name, Node_K* parent, const Vec3f& at);
   // A system object: a node carrying an object of class objectClass.
   Node_K* AddSystemObject(const char* name, const char* objectClass = "Lod_K");
+  // A system object carrying a particle effect of one emitter that emits
+  // over emitRange seconds, 20 particles a second living 2 seconds.
+  Node_K* AddEffect(const char* name, float emitRange);
   // A per-game manager of that class, set on the game.
   template <class T>
   T* NewManager(const char* cls) {
