@@ -7,9 +7,7 @@
 #include "tests/support/ParticlesScope.h"
 #include "tools/bigfile/ParticlesRecordWriter.h"
 
-namespace {
-
-BaseObject_K* LoadResource(const char* cls, const char* name, const std::vector<uint8_t>& data) {
+BaseObject_K* PoolGameFixture::LoadResource(const char* cls, const char* name, const std::vector<uint8_t>& data) {
   ClassManager_K& cm = *gData.ClassMgr;
   BaseObject_K* obj = cm.GetPtr(cm.NewResource(Name_K(cls), Name_K(name)));
   if (!obj) return nullptr;
@@ -21,8 +19,6 @@ BaseObject_K* LoadResource(const char* cls, const char* name, const std::vector<
   obj->AfterEndLoad();
   return obj;
 }
-
-}  // namespace
 
 Node_K* PoolGameFixture::NewNode(const char* name, Node_K* parent, const Vec3f& at) {
   const Node_KHdl h(cm().NewObject(Name_K("Node_K"), Name_K(name)));

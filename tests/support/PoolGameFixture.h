@@ -2,7 +2,9 @@
 // The game layer started with one game on a world built in memory, and a
 // library of system objects that tests fill by name: what the per-game pools
 // clone their agents from.
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/core/ClassManager_K.h"
 #include "engine/program/Console_K.h"
@@ -17,6 +19,8 @@ class PoolGameFixture : public StartedGameLayerFixture {
   void SetUp() override;
 
   static ClassManager_K& cm() { return *gData.ClassMgr; }
+  // A resource of that class read from the bytes of its record.
+  static BaseObject_K* LoadResource(const char* cls, const char* name, const std::vector<uint8_t>& data);
   static Node_K* NewNode(const char* name, Node_K* parent, const Vec3f& at);
   // A system object: a node carrying an object of class objectClass.
   Node_K* AddSystemObject(const char* name, const char* objectClass = "Lod_K");

@@ -4,9 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "engine/core/ManipulatorManager_K.h"
 #include "engine/render/SuperSpray_K.h"
+#include "engine/core/Random_K.h"
+#include "engine/geometry/Skel_K.h"
 #include "tests/support/PoolGameFixture.h"
+#include "tools/bigfile/SkelRecordWriter.h"
 
 namespace gameparticlemgr_gtest {
 
@@ -159,6 +165,46 @@ TEST_F(GameParticleMgr_GTest, RecordsOfANodeAreFreedTogetherAndOnlyTheirs) {
   EXPECT_EQ(Held(), 1);
   fx->KillParticleOnNode(other);
   EXPECT_EQ(Held(), 0);
+}
+
+TEST_F(GameParticleMgr_GTest, ARandomBoneRequestHopsAmongTheLimbsTheSkeletonHas) {
+  // A spine with a right hand and a head: three of the fifteen limbs.
+  SkelRecord rec;
+  SkelBoneRecord spine, hand, head;
+  spine.name = Name_K("SPINE").id;
+  spine.headSon = 1;
+  hand.name = Name_K("RIGHTHAND").id;
+  hand.parent = 0;
+  hand.next = 2;
+  head.name = Name_K("HEAD").id;
+  head.parent = 0;
+  head.prev = 1;
+  rec.bones = {spine, hand, head};
+  auto* skel = dynamic_cast<Skel_K*>(LoadResource("Skel_K", "LIMBS", WriteSkelRecord(rec)));
+  ASSERT_NE(skel, nullptr);
+  ASSERT_NE(skel->GetBoneNode(83), nullptr) << "bones sit at their node ids";
+
+  ParticlesRequest_G q;
+  q.node = asker;
+  q.skel = skel;
+  q.randomBone = true;
+  q.name = earth;
+  ParticlesAgent_K* a = fx->GetParticlesAgent(q).GetPtr();
+  ASSERT_NE(a, nullptr);
+  InitRandom(7);
+  std::set<long> bones;
+  long onNode = 0;
+  for (int f = 0; f < 300; ++f) {
+    fx->FindParticlesAgent(q);  // kept alive
+    fx->Update(kDt);
+    ASSERT_EQ(a->GetFollowNode(), asker->GetNodeHdl());
+    if (a->GetFollowSkel().IsNull())
+      ++onNode;
+    else
+      bones.insert(a->GetFollowBone());
+  }
+  EXPECT_EQ(bones, (std::set<long>{70, 81, 83}));
+  EXPECT_GT(onNode, 0) << "a limb the skeleton lacks makes it follow the node";
 }
 
 }  // namespace
