@@ -80,6 +80,15 @@ bool GameParticleMgr_G::SameAsker(const ParticlesBuffer_K& r, const ParticlesReq
   return r.node == q.node && r.skel == q.skel && r.bone == q.bone && r.randomBone == q.randomBone;
 }
 
+void GameParticleMgr_G::Take(ParticlesBuffer_K& r, const ParticlesRequest_G& q) {
+  r.node = q.node;
+  r.skel = q.skel;
+  r.bone = q.bone;
+  r.randomBone = q.randomBone;
+  r.message = q.message;
+  r.timer = 0.0f;
+}
+
 ParticlesAgent_KHdl GameParticleMgr_G::FindParticlesAgent(const ParticlesRequest_G& q) {
   for (long i = 0; i < records_.GetSize(); ++i) {
     ParticlesBuffer_K& r = records_[i];
@@ -91,12 +100,7 @@ ParticlesAgent_KHdl GameParticleMgr_G::FindParticlesAgent(const ParticlesRequest
   for (long i = 0; i < records_.GetSize(); ++i) {
     ParticlesBuffer_K& r = records_[i];
     if (r.IsFree() && Plays(r, q.name)) {
-      r.node = q.node;
-      r.skel = q.skel;
-      r.bone = q.bone;
-      r.randomBone = q.randomBone;
-      r.message = q.message;
-      r.timer = 0.0f;
+      Take(r, q);
       return r.agent;
     }
   }
@@ -108,13 +112,8 @@ ParticlesAgent_KHdl GameParticleMgr_G::GetParticlesAgent(const ParticlesRequest_
   if (found.GetPtr()) return found;
   const long i = AddParticlesAgent(q.name);
   if (i < 0) return ParticlesAgent_KHdl();
-  ParticlesBuffer_K& r = records_[i];
-  r.node = q.node;
-  r.skel = q.skel;
-  r.bone = q.bone;
-  r.randomBone = q.randomBone;
-  r.message = q.message;
-  return r.agent;
+  Take(records_[i], q);
+  return records_[i].agent;
 }
 
 ParticlesAgent_K* GameParticleMgr_G::Running(const Name_K& effect, Node_K* node) {

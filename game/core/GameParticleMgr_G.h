@@ -102,6 +102,8 @@ class GameParticleMgr_G : public ObjectGame_K {
  private:
   static bool Plays(const ParticlesBuffer_K& r, const Name_K& name);
   static bool SameAsker(const ParticlesBuffer_K& r, const ParticlesRequest_G& q);
+  // The record now serves the request, its timer restarted.
+  static void Take(ParticlesBuffer_K& r, const ParticlesRequest_G& q);
   // Shared start of both play forms: the running record, or null.
   ParticlesAgent_K* Running(const Name_K& effect, Node_K* node);
   ParticlesAgent_K* Start(const Name_K& effect, Node_K* node);
