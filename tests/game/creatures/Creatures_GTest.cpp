@@ -1,0 +1,213 @@
+// The creature agent: the search for its tunables block, its place in the
+// list of creatures, the movers its classes make, sleep and wake-up, the
+// cut-scene hiding, hits, and what a player answers differently.
+#include "game/creatures/Creatures_G.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "engine/core/ClassManager_K.h"
+#include "engine/platform/Parameters_K.h"
+#include "engine/scene/Node_K.h"
+#include "game/characters/Enemies_G.h"
+#include "game/characters/Player_G.h"
+#include "game/creatures/CreaturesMove_G.h"
+#include "tests/support/GameLayerFixture.h"
+
+namespace creatures_gtest {
+
+namespace {
+
+float FromBits(uint32_t bits) {
+  float f = 0.0f;
+  std::memcpy(&f, &bits, sizeof f);
+  return f;
+}
+
+// Keeps the tunables table as it was before the test.
+class SavedParameters {
+ public:
+  SavedParameters() : saved_(ParameterValues, ParameterValues + kParameterCount) {
+    for (float& v : ParameterValues) v = 0.0f;
+  }
+  ~SavedParameters() { std::copy(saved_.begin(), saved_.end(), ParameterValues); }
+  SavedParameters(const SavedParameters&) = delete;
+  SavedParameters& operator=(const SavedParameters&) = delete;
+
+ private:
+  std::vector<float> saved_;
+};
+
+class Creatures_GTest : public StartedGameLayerFixture {
+ protected:
+  template <class T = Creatures_G>
+  T* Make(const char* cls = "Creatures_G") {
+    auto* c = dynamic_cast<T*>(Sm()->NewAgent(cls).GetPtr());
+    if (!c) return nullptr;
+    Node_KHdl node(gData.ClassMgr->NewObject("Node_K"));
+    c->UseNode(node);
+    return c;
+  }
+  static void Register(Creatures_G* c) {
+    Game_KHdl none;
+    c->RegisterWithGame(none);
+  }
+  static void UnRegister(Creatures_G* c) {
+    Game_KHdl none;
+    c->UnRegisterFromGame(none);
+  }
+  static bool Hidden(Creatures_G* c) { return c->GetNode().GetPtr()->GetFlag() & Node_K::NF_HIDDEN; }
+  SavedParameters params;
+};
+
+TEST_F(Creatures_GTest, TheBlockMarkerIsFoundByItsBitsFromTenThousandUp) {
+  constexpr uint32_t kNaNId = 0x7FC01234;  // reads as a NaN
+  constexpr uint32_t kMinusZeroId = 0x80000000;
+  constexpr uint32_t kId = 0x12345678;
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, uint32_t>> entries;
+    uint32_t id;
+    int32_t found;
+  };
+  const Case cases[] = {
+      {"a NaN pattern is found", {{10200, kNaNId}}, kNaNId, 10200},
+      {"a signed zero is not a tunable 0.0", {{10005, kMinusZeroId}}, kMinusZeroId, 10005},
+      {"two markers: the lower", {{12000, kId}, {10400, kId}}, kId, 10400},
+      {"below 10000 never found", {{9999, kId}}, kId, -1},
+      {"the last entry is looked at", {{16383, kId}}, kId, 16383},
+      {"absent", {}, kId, -1},
+  };
+  for (const Case& c : cases) {
+    for (float& v : ParameterValues) v = 0.0f;
+    for (const auto& [index, bits] : c.entries) ParameterValues[index] = FromBits(bits);
+    EXPECT_EQ(Creatures_G::FindParameterBlock(c.id), c.found) << c.what;
+  }
+}
+
+TEST_F(Creatures_GTest, ATunableIsReadFromTheBlockAndWrapsAtTheTableEnd) {
+  auto* c = Make();
+  ASSERT_NE(c, nullptr);
+  ParameterValues[10000 + 103] = -9.5f;
+  EXPECT_EQ(c->GetRunningGravity(), -9.5f);
+  c->ParameterBase = 16380;
+  ParameterValues[2] = 4.0f;
+  EXPECT_EQ(c->Parameter(6), 4.0f);
+}
+
+TEST_F(Creatures_GTest, ACreatureRegisteredTwiceIsListedOnceAndTheListEmpties) {
+  auto* a = Make();
+  auto* b = Make();
+  ASSERT_TRUE(a && b);
+  const long before = Creatures_G::GetAgentCount();
+  Register(a);
+  Register(a);
+  Register(b);
+  EXPECT_EQ(Creatures_G::GetAgentCount(), before + 2);
+  EXPECT_EQ(Creatures_G::GetIndAgent(before), a);
+  EXPECT_EQ(Creatures_G::GetIndAgent(before + 1), b);
+  EXPECT_EQ(Creatures_G::GetIndAgent(before + 2), nullptr);
+  EXPECT_EQ(Creatures_G::GetIndAgent(-1), nullptr);
+  UnRegister(a);
+  EXPECT_EQ(Creatures_G::GetIndAgent(before), b);
+  UnRegister(b);
+  EXPECT_EQ(Creatures_G::GetAgentCount(), before);
+}
+
+TEST_F(Creatures_GTest, EachCreatureClassMakesItsOwnMoverAtInit) {
+  struct Case {
+    const char* cls;
+    const char* mover;
+  };
+  for (const Case& c : {Case{"Creatures_G", "CreaturesMove_G"}, Case{"Friends_G", "FriendsMove_G"},
+                        Case{"Enemies_G", "FriendsMove_G"}, Case{"Player_G", "PlayerMove_G"}}) {
+    auto* agent = Make(c.cls);
+    ASSERT_NE(agent, nullptr) << c.cls;
+    ObjectMove_K* m = agent->GetObjectMove().GetPtr();
+    ASSERT_NE(m, nullptr) << c.cls;
+    EXPECT_EQ(TypeName(*m), c.mover) << c.cls;
+    EXPECT_EQ(static_cast<ObjectMove_K*>(agent->MoveCache), m) << c.cls;
+  }
+}
+
+TEST_F(Creatures_GTest, SleepTakesTheCreatureOutOfTheListAndWakeUpRestoresItsLife) {
+  auto* c = Make();
+  ASSERT_NE(c, nullptr);
+  Register(c);
+  const long listed = Creatures_G::GetAgentCount();
+  c->Life = 0.25f;
+  EXPECT_TRUE(c->DecreaseNbImpacts(-2));
+  c->Sleep();
+  EXPECT_EQ(Creatures_G::GetAgentCount(), listed - 1);
+  EXPECT_TRUE(Hidden(c));
+  c->WakeUp();
+  EXPECT_EQ(Creatures_G::GetAgentCount(), listed);
+  EXPECT_FALSE(Hidden(c));
+  EXPECT_EQ(c->Life, 1.0f);
+  EXPECT_EQ(c->NbImpacts, 1);
+  UnRegister(c);
+}
+
+TEST_F(Creatures_GTest, ACutSceneLeavesPreHiddenCreaturesHiddenAndPlayersAlone) {
+  auto* shown = Make();
+  auto* hidden = Make();
+  auto* player = Make<Creatures_G>("Player_G");
+  ASSERT_TRUE(shown && hidden && player);
+  for (Creatures_G* c : {shown, hidden, player}) Register(c);
+  hidden->GetNode().GetPtr()->Hide(true);
+  Creatures_G::HideAllCreaturesForRtc(true);
+  EXPECT_TRUE(Hidden(shown));
+  EXPECT_FALSE(Hidden(player));
+  player->GetNode().GetPtr()->Hide(true);
+  Creatures_G::HideAllCreaturesForRtc(false);
+  EXPECT_FALSE(Hidden(shown));
+  EXPECT_TRUE(Hidden(hidden));
+  EXPECT_TRUE(Hidden(player)) << "a player is never shown by the cut-scene's end either";
+  for (Creatures_G* c : {shown, hidden, player}) UnRegister(c);
+}
+
+TEST_F(Creatures_GTest, HitsLeftDecideWhetherTheCreatureStillStands) {
+  struct Case {
+    long hits;
+    bool stands;
+    int32_t left;
+  };
+  for (const Case& c : {Case{1, false, 0}, Case{0, true, 1}, Case{2, false, -1}}) {
+    auto* agent = Make();
+    ASSERT_NE(agent, nullptr);
+    EXPECT_EQ(agent->DecreaseNbImpacts(c.hits), c.stands) << c.hits;
+    EXPECT_EQ(agent->NbImpacts, c.left) << c.hits;
+  }
+}
+
+TEST_F(Creatures_GTest, APlayerReadsItsHeightAndSpeedFromItsBlockAndGetsItsNodeFloats) {
+  auto* plain = Make();
+  auto* player = Make<Player_G>("Player_G");
+  ASSERT_TRUE(plain && player);
+  ParameterValues[10000 + 40] = 1.6f;
+  ParameterValues[10000 + 107] = 3.25f;
+  EXPECT_EQ(plain->GetPersoHeight(), 0.7f);
+  EXPECT_EQ(plain->GetParameterSPEED(), 1.4f);
+  EXPECT_EQ(player->GetPersoHeight(), 1.6f);
+  EXPECT_EQ(player->GetParameterSPEED(), 3.25f);
+  EXPECT_FALSE(plain->IsPlayer());
+  EXPECT_TRUE(player->IsPlayer());
+  EXPECT_TRUE(dynamic_cast<Creatures_G*>(Make("Enemies_G"))->IsEnemy());
+  Register(plain);
+  Register(player);
+  EXPECT_EQ(player->GetNode().GetPtr()->GetSoundNear(), 2.0f);
+  EXPECT_EQ(player->GetNode().GetPtr()->GetSoundFar(), 15.0f);
+  EXPECT_EQ(plain->GetNode().GetPtr()->GetSoundFar(), 0.0f);
+  const long n = Player_G::GetNbPlayers();
+  EXPECT_EQ(Player_G::GetIndAgent(static_cast<unsigned long>(n - 1)), player);
+  EXPECT_EQ(Player_G::GetIndAgent(static_cast<unsigned long>(n)), nullptr);
+  UnRegister(player);
+  UnRegister(plain);
+  EXPECT_EQ(Player_G::GetNbPlayers(), n - 1);
+}
+
+}  // namespace
+
+}  // namespace creatures_gtest
