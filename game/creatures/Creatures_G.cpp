@@ -27,7 +27,24 @@ constexpr const char* kActionButtonObject = "IT_XBOX_X";
 
 BaseObject_K* Creatures_G::NewObject() { return NewObjectOf<Creatures_G>(); }
 
-void Creatures_G::InitClass() { BaseAgent_G::InitClass(); }
+void Creatures_G::InitClass() {
+  BaseAgent_G::InitClass();
+  Creatures_G temp;
+  for (BehaviorRef b :
+       {Behavior_K(&Creatures_G::AnimChange), Behavior_K(&Creatures_G::Contact),
+        Behavior_K(&Creatures_G::NoteTrackSample), Behavior_K(&Creatures_G::CheckRtcScriptMessage),
+        Behavior_K(&Creatures_G::ExecuteTeleportZone), Behavior_K(&Creatures_G::EnterTeleportZone),
+        Behavior_K(&Creatures_G::FX_WeaponBlur), Behavior_K(&Creatures_G::CheckFootOnGround),
+        Behavior_K(&Creatures_G::CheckFootPrintOnGround), Behavior_K(&Creatures_G::CheckStartMission),
+        Behavior_K(&Creatures_G::ParticlesEfx), Behavior_K(&Creatures_G::ParticlesEfxPause),
+        Behavior_K(&Creatures_G::ParticlesEfxReset)})
+    temp.DeclareBehavior(b);
+}
+
+void Creatures_G::ActivateMessageBehaviors() {
+  Contact(BS_ACTIVATE, nullptr);
+  NoteTrackSample(BS_ACTIVATE, nullptr);
+}
 
 Creatures_G::Creatures_G() {
   // No engine mover at Init: the creature makes its own; the animation
@@ -43,6 +60,7 @@ Creatures_G::~Creatures_G() {
 
 void Creatures_G::Init() {
   BaseAgent_G::Init();
+  ActivateMessageBehaviors();
   if ((agentFlags & kKindCreature) && !(agentFlags & (kKindFriend | kKindPlayer))) MakeMover("CreaturesMove_G");
   MoveCache = dynamic_cast<CreaturesMove_G*>(mover_.GetPtr());
   if (HasBoneManipulator() && gCore->ClassMgr) BoneManip = gCore->ClassMgr->NewObject(Name_K("CreaturesBoneManip"));
@@ -175,6 +193,7 @@ void Creatures_G::UnRegisterFromGame(Game_KHdl& game) {
 
 void Creatures_G::Reset() {
   BaseAgent_G::Reset();
+  ActivateMessageBehaviors();
   LinkedObjectScale = 1.0f;
   SetPlayerNodeFloats();
   if (Node_K* n = NodePtr()) n->UnHide(true);

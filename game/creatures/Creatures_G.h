@@ -92,6 +92,24 @@ class Creatures_G : public BaseAgent_G {
   virtual bool HasBoneManipulator() { return false; }
   virtual void CheckDefaultCommand() {}
 
+  // The behaviours that turn the animation and volume messages into sounds,
+  // effects, teleports and mission starts. Contact, NoteTrackSample and
+  // CheckRtcScriptMessage belong to no category: they run only when
+  // activated one by one.
+  long AnimChange(behavior_state_type code, ABC_Behavior* rec);
+  long Contact(behavior_state_type code, ABC_Behavior* rec);
+  long NoteTrackSample(behavior_state_type code, ABC_Behavior* rec);
+  long CheckRtcScriptMessage(behavior_state_type code, ABC_Behavior* rec);
+  long ExecuteTeleportZone(behavior_state_type code, ABC_Behavior* rec);
+  long EnterTeleportZone(behavior_state_type code, ABC_Behavior* rec);
+  long FX_WeaponBlur(behavior_state_type code, ABC_Behavior* rec);
+  long CheckFootOnGround(behavior_state_type code, ABC_Behavior* rec);
+  long CheckFootPrintOnGround(behavior_state_type code, ABC_Behavior* rec);
+  long CheckStartMission(behavior_state_type code, ABC_Behavior* rec);
+  long ParticlesEfx(behavior_state_type code, ABC_Behavior* rec);
+  long ParticlesEfxPause(behavior_state_type code, ABC_Behavior* rec);
+  long ParticlesEfxReset(behavior_state_type code, ABC_Behavior* rec);
+
   // Tunable n of the creature's block; the index wraps at the table's end.
   float Parameter(int32_t n) const;
   // The first index from 10000 up whose entry holds the 32 bits of the id;
@@ -141,6 +159,10 @@ class Creatures_G : public BaseAgent_G {
  private:
   Node_K* NodePtr() const { return node_.GetPtr(); }
   bool NodeHidden() const;
+  void ActivateMessageBehaviors();
+  // The frame of a behaviour whose work is not there yet; in category 0
+  // ("cat_default") unless it runs only when activated by itself.
+  long WaitingBehavior(BehaviorRef self, behavior_state_type code, ABC_Behavior* rec, bool inDefaultCategory);
   void SetPlayerNodeFloats();
   // The name id of the model the creature's node carries; 0 without one.
   uint32_t ModelNameId() const;

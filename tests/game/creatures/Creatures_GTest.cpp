@@ -97,6 +97,28 @@ TEST_F(Creatures_GTest, ATunableIsReadFromTheBlockAndWrapsAtTheTableEnd) {
   EXPECT_EQ(c->Parameter(6), 4.0f);
 }
 
+TEST_F(Creatures_GTest, InitActivatesTheMessageBehavioursAndResetActivatesThemOnce) {
+  auto* c = Make();
+  ASSERT_NE(c, nullptr);
+  // Active records of the behaviour.
+  const auto records = [c](BehaviorRef b) {
+    long n = 0;
+    for (const ABC_Behavior* r = c->GetBehaviors(); r; r = r->next) n += r->behavior == b && r->IsActive();
+    return n;
+  };
+  const BehaviorRef contact = Behavior_K(&Creatures_G::Contact);
+  const BehaviorRef note = Behavior_K(&Creatures_G::NoteTrackSample);
+  const BehaviorRef rtc = Behavior_K(&Creatures_G::CheckRtcScriptMessage);
+  EXPECT_EQ(records(contact), 1);
+  EXPECT_EQ(records(note), 1);
+  EXPECT_EQ(records(rtc), 0) << "it runs only when a cut-scene command activates it";
+  c->Reset();
+  EXPECT_EQ(records(contact), 1);
+  EXPECT_EQ(records(note), 1);
+  c->Sleep();
+  EXPECT_EQ(records(contact), 0);
+}
+
 TEST_F(Creatures_GTest, ACreatureRegisteredTwiceIsListedOnceAndTheListEmpties) {
   auto* a = Make();
   auto* b = Make();
