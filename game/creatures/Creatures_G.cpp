@@ -8,6 +8,7 @@
 #include "engine/core/ConsoleSink_K.h"
 #include "engine/core/Manipulator_K.h"
 #include "engine/geometry/Object_K.h"
+#include "engine/geometry/Skel_K.h"
 #include "engine/platform/Parameters_K.h"
 #include "engine/program/Game_K.h"
 #include "engine/scene/Node_K.h"
@@ -23,6 +24,7 @@ uint8_t Creatures_G::HasPointToAvoid = 0;
 namespace {
 constexpr uint32_t kSkinnedModel = 0x100000;
 constexpr const char* kActionButtonObject = "IT_XBOX_X";
+constexpr unsigned long kLinkedNodeFlags = 0x8010000;
 }  // namespace
 
 BaseObject_K* Creatures_G::NewObject() { return NewObjectOf<Creatures_G>(); }
@@ -248,6 +250,43 @@ bool Creatures_G::MarkHandles() {
 }
 
 // Linked objects.
+
+void Creatures_G::AddLinkedObject(long boneIndex, const Name_K& name) {
+  Game_K* game = game_.GetPtr();
+  if (!game) return;
+  for (long i = 0; i < LinkedObjects.GetSize(); ++i) {
+    ObjectLinked_K& o = LinkedObjects[i];
+    if (o.BoneIndex != boneIndex || o.Name.id != name.id) continue;
+    o.Active = 1;
+    if (Node_K* n = o.Node.GetPtr(); n && (n->GetFlag() & Node_K::NF_HIDDEN)) n->UnHide(true);
+    return;
+  }
+  const Node_K* self = NodePtr();
+  const Object_K* model = self ? self->GetObject() : nullptr;
+  const auto* mover = dynamic_cast<const ObjectThrow_K*>(mover_.GetPtr());
+  if (!model || !(model->GetFlags() & kSkinnedModel) || !mover) return;
+  const auto* skel = dynamic_cast<const Skel_K*>(gCore->ClassMgr->GetPtr(mover->GetSkelObject()));
+  BoneNode_K* bone = skel ? skel->GetBoneNode(boneIndex) : nullptr;
+  if (!bone) return;
+  const Agent_KHdl agent = game->CreateAgentForSystemObject(name, Name_K("Agent_K"), Node_KHdl(), kLinkedNodeFlags, 0);
+  Agent_K* a = agent.GetPtr();
+  if (!a) return;
+  ObjectLinked_K o;
+  o.Agent = agent;
+  o.Node = a->GetNode();
+  o.Bone = bone;
+  o.BoneIndex = static_cast<int32_t>(boneIndex);
+  o.Name = name;
+  o.Active = 1;
+  LinkedObjects.Add(o);
+  // It runs no behaviours, and shows only once the next update has placed it.
+  a->classFlags = (a->classFlags & ~kNoSuspend) | kSleeping;
+  a->Suspend();
+  if (Node_K* n = o.Node.GetPtr()) {
+    n->Hide(true);
+    n->DisableFlag(Node_K::NF_COLLIDABLE, false);
+  }
+}
 
 void Creatures_G::AddLinkedObjects(float) {
   if (IsPlayer()) HideLinkedObjects();

@@ -13,13 +13,14 @@
 #include "engine/core/Name_K.h"
 #include "game/core/BaseAgent_G.h"
 
+class BoneNode_K;
 class CreaturesMove_G;
 
 // One object attached to a bone of the creature.
 struct ObjectLinked_K {
   Agent_KHdl Agent;
   Node_KHdl Node;
-  void* Bone = nullptr;
+  BoneNode_K* Bone = nullptr;
   int32_t BoneIndex = -1;
   Name_K Name;
   Vec3f Offset{0, 0, 0};
@@ -126,6 +127,11 @@ class Creatures_G : public BaseAgent_G {
   // cut-scene; one hidden before stays hidden.
   static void HideAllCreaturesForRtc(bool hide);
 
+  // Links the system object of that name to the bone of that index: a second
+  // call for the same bone and name only re-activates the object. Nothing
+  // happens without a game, without a skinned model, for a bone outside the
+  // skeleton or when the game makes no agent for the object.
+  void AddLinkedObject(long boneIndex, const Name_K& name);
   void AddToStaticList();
   void RemoveFromStaticList();
   void HideLinkedObjects();

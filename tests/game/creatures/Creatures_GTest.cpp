@@ -190,6 +190,14 @@ TEST_F(Creatures_GTest, ACutSceneLeavesPreHiddenCreaturesHiddenAndPlayersAlone) 
   for (Creatures_G* c : {shown, hidden, player}) UnRegister(c);
 }
 
+TEST_F(Creatures_GTest, ALinkedObjectNeedsAGameAndASkinnedModel) {
+  auto* c = Make();
+  ASSERT_NE(c, nullptr);
+  c->AddLinkedObject(0, Name_K("IT_XBOX_X"));
+  EXPECT_EQ(c->LinkedObjects.GetSize(), 0);
+  EXPECT_FALSE(c->DoIntercationWithActionButton());
+}
+
 TEST_F(Creatures_GTest, HitsLeftDecideWhetherTheCreatureStillStands) {
   struct Case {
     long hits;
