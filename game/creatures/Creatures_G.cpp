@@ -11,6 +11,8 @@
 #include "engine/geometry/Skel_K.h"
 #include "engine/platform/Parameters_K.h"
 #include "engine/program/Game_K.h"
+#include "engine/geometry/BoneNode_K.h"
+#include "engine/scene/LodData_K.h"
 #include "engine/scene/Node_K.h"
 #include "game/creatures/CreaturesMove_G.h"
 #include "game/creatures/MoveStates.h"
@@ -321,5 +323,31 @@ void Creatures_G::DeleteLinkedObjects() {
 }
 
 void Creatures_G::UpdateLinkedObjects() {
-  if (NodeHidden()) HideLinkedObjects();
+  if (NodeHidden()) {
+    HideLinkedObjects();
+    return;
+  }
+  for (long i = 0; i < LinkedObjects.GetSize(); ++i) {
+    ObjectLinked_K& o = LinkedObjects[i];
+    if (o.Active) UpdateLinkedObject(o.Bone, o.Node.GetPtr(), o.Offset);
+  }
+}
+
+void Creatures_G::UpdateLinkedObject(BoneNode_K* bone, Node_K* linked, const Vec3f& offset) {
+  Node_K* self = NodePtr();
+  const Mat4x4* boneMatrix = bone ? bone->GetWorldMatrixPtr() : nullptr;
+  const Mat4x4* selfMatrix = self ? self->GetWorldMatrixPtr() : nullptr;
+  if (!linked || !boneMatrix || !selfMatrix) return;
+  if (LinkedObjectScale < 0.001f) LinkedObjectScale = 0.001f;
+  const Mat4x4& b = *boneMatrix;
+  const float column = Sqrt(b[0][0] * b[0][0] + b[1][0] * b[1][0] + b[2][0] * b[2][0]);
+  const float scale = LinkedObjectScale * self->GetWorldScale() * column;
+  const Mat4x4 m = *selfMatrix * b;
+  const Quat r = self->GetRotInWorld() * Quat(b);
+  linked->SetFromWorldTransRotScale(m.GetRow3(3) + offset, r, scale);
+  auto* light = dynamic_cast<LodData_K*>(self->GetObjectDatas());
+  if (light) light->CopyLightningData(self, linked);
+  linked->UnHide(true);
+  linked->Update();
+  if (light) light->HeritReflectData(self, linked);
 }

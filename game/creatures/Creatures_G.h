@@ -139,6 +139,9 @@ class Creatures_G : public BaseAgent_G {
   void RemoveLinkedObjects();
   void DeleteLinkedObjects();
   void UpdateLinkedObjects();
+  // Places one linked node on its bone, scaled with the creature and lit as
+  // it is, and shows it.
+  void UpdateLinkedObject(BoneNode_K* bone, Node_K* linked, const Vec3f& offset);
   void AddLinkedObjects(float scale);
   void HideCreature();
   void UnHideCreature();

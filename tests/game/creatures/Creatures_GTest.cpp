@@ -10,6 +10,7 @@
 
 #include "engine/core/ClassManager_K.h"
 #include "engine/platform/Parameters_K.h"
+#include "engine/geometry/BoneNode_K.h"
 #include "engine/scene/Node_K.h"
 #include "game/characters/Enemies_G.h"
 #include "game/characters/Player_G.h"
@@ -196,6 +197,35 @@ TEST_F(Creatures_GTest, ALinkedObjectNeedsAGameAndASkinnedModel) {
   c->AddLinkedObject(0, Name_K("IT_XBOX_X"));
   EXPECT_EQ(c->LinkedObjects.GetSize(), 0);
   EXPECT_FALSE(c->DoIntercationWithActionButton());
+}
+
+TEST_F(Creatures_GTest, ALinkedNodeFollowsItsBoneScaledWithTheCreatureAndShows) {
+  auto* c = Make();
+  ASSERT_NE(c, nullptr);
+  Node_K* self = c->GetNode().GetPtr();
+  self->SetTranslation(Vec3f(1, 2, 3));
+  self->SetScale(2.0f);
+  self->Changed();
+  self->UpdateRootTM();
+  Node_KHdl linkedHdl(gData.ClassMgr->NewObject("Node_K"));
+  Node_K* linked = linkedHdl.GetPtr();
+  ASSERT_NE(linked, nullptr);
+  linked->Hide(true);
+  // A bone half a unit up in the model, drawn at half size.
+  Mat4x4 boneMatrix;
+  boneMatrix.SetTRS(Vec3f(0, 0.5f, 0), Quat(0, 0, 0, 1), Vec3f(0.5f, 0.5f, 0.5f));
+  BoneNode_K bone;
+  bone.SetWorldMatrixPtr(&boneMatrix);
+  c->LinkedObjectScale = 0.0f;  // never used below 0.001
+  c->UpdateLinkedObject(&bone, linked, Vec3f(0, 0, 1));
+  EXPECT_FLOAT_EQ(c->LinkedObjectScale, 0.001f);
+  EXPECT_FALSE(linked->GetFlag() & Node_K::NF_HIDDEN);
+  const Vec3f at = linked->GetWorldTranslation();
+  EXPECT_FLOAT_EQ(at.x, 1.0f);
+  EXPECT_FLOAT_EQ(at.y, 3.0f);
+  EXPECT_FLOAT_EQ(at.z, 4.0f);
+  EXPECT_FLOAT_EQ(linked->GetWorldScale(), 0.001f * 2.0f * 0.5f);
+  bone.SetWorldMatrixPtr(nullptr);
 }
 
 TEST_F(Creatures_GTest, HitsLeftDecideWhetherTheCreatureStillStands) {
