@@ -57,7 +57,8 @@ class Creatures_G : public BaseAgent_G {
   void UseNode(Node_KHdl& node) override;
   void RegisterWithGame(Game_KHdl& game) override;
   void UnRegisterFromGame(Game_KHdl& game) override;
-  long AuthorizeInteractionWith(Agent_K*) { return 0; }
+  // A creature refuses every interaction.
+  unsigned long long AuthorizeInteractionWith(Agent_KHdl&, unsigned long long) override { return 0; }
   bool IsCreature() override { return true; }
   void Sleep() override;
   void WakeUp() override;
