@@ -1,6 +1,7 @@
 #pragma once
-// An enemy. For now its least form: made by name, it declares no behaviour of
-// its own yet.
+// An enemy: a friend-like character that the player's attacks hurt. Its
+// keyword settings and AI commands come later; for now it marks its kind and
+// says it is an enemy.
 #include "game/characters/Friends_G.h"
 
 class Enemies_G : public Friends_G {
@@ -9,4 +10,10 @@ class Enemies_G : public Friends_G {
  public:
   static BaseObject_K* NewObject();
   static void InitClass();
+
+  Enemies_G();
+  bool IsEnemy() override { return true; }
+
+ protected:
+  const char* MoverClass() const override { return "EnemiesMove_G"; }
 };

@@ -1,6 +1,6 @@
 #pragma once
-// A friendly character. For now its least form: made by name, it declares no
-// behaviour of its own yet.
+// A friendly character: a creature with the friends' mover. Its keyword
+// commands come later; for now it makes its mover and marks its kind.
 #include "game/creatures/Creatures_G.h"
 
 class Friends_G : public Creatures_G {
@@ -9,4 +9,11 @@ class Friends_G : public Creatures_G {
  public:
   static BaseObject_K* NewObject();
   static void InitClass();
+
+  Friends_G();
+  void Init() override;
+
+ protected:
+  // The mover class of this kind of character.
+  virtual const char* MoverClass() const { return "FriendsMove_G"; }
 };

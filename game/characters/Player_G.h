@@ -1,6 +1,7 @@
 #pragma once
-// A character a player plays. For now its least form: made by name, it
-// declares no behaviour of its own yet.
+// A character a player plays: a creature with the pad-driven player mover,
+// its height and speed from its tunables block, and the checkpoint it goes
+// back to.
 #include "game/characters/Friends_G.h"
 
 class Player_G : public Friends_G {
@@ -9,4 +10,32 @@ class Player_G : public Friends_G {
  public:
   static BaseObject_K* NewObject();
   static void InitClass();
+
+  Player_G();
+  ~Player_G() override;
+
+  void RegisterWithGame(Game_KHdl& game) override;
+  void UnRegisterFromGame(Game_KHdl& game) override;
+
+  bool IsPlayer() override { return true; }
+  float GetPersoHeight() override { return Parameter(40); }
+  float GetParameterSPEED() override { return Parameter(107); }
+  virtual bool IsIAControlled() { return false; }
+
+  long GetPlayerIndex() const { return GetPlayerId(); }
+  void SetActionContext(int32_t context) { ActionContext = context; }
+
+  // The registered players, in order of registration; null past the count.
+  static long GetNbPlayers();
+  static Player_G* GetIndAgent(unsigned long i);
+
+  // Where the player goes back to when sent to its checkpoint.
+  Vec3f CheckPointPos{0, 0, 0};
+  Quat CheckPointRot;
+
+ protected:
+  const char* MoverClass() const override { return "PlayerMove_G"; }
+
+ private:
+  void RemoveFromPlayers();
 };

@@ -32,6 +32,8 @@ void AddCreatures(BigFileWriter& w, WorldRecord& world, const char* box, NodeRec
   ObjectHeaderRecord header;
   header.name = Id(kCreatureObject);
   header.type = 5;
+  // The game makes the node's agent of the class named after the object.
+  header.flags |= kAgentOfObjectClass;
   header.sphere[1] = DemoMovers::kBodyHeight;
   header.sphere[3] = radius;
   LodRecord lod;

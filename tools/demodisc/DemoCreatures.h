@@ -14,6 +14,9 @@ namespace DemoCreatures {
 
 inline constexpr const char* kCreature = "CREATURE01";
 inline constexpr const char* kCreatureObject = "CREATURE01_LOD";
+// The object flag that lets the game make an agent of the class named after
+// the object (the start-up script clones "Creatures_G" under that name).
+inline constexpr uint32_t kAgentOfObjectClass = 0x200000;
 // Box1's centre, and where the creature stands on the slab.
 inline constexpr float kBoxAt[3] = {-30.0f, 1.0f, 30.0f};
 inline constexpr float kCreatureAt[3] = {-26.0f, 0.0f, 26.0f};

@@ -38,6 +38,12 @@ bool WriteFiles(const std::string& root, std::string& error) {
     << "PutParameter 0 " << kPlayerMarker << "\n"
     << "PutParameter " << kRunSpeedIndex << " " << kRunSpeed << "\n"
     << "PutParameter " << kGravityIndex << " " << kGravity << "\n"
+    << "// The player's block and CREATURE01's, each marked by its model's name.\n"
+    << "PutParameter " << kPlayerBlock << " " << kPlayerModel << "\n"
+    << "PutParameter " << kPlayerBlock + 40 << " " << kPlayerHeight << "\n"
+    << "PutParameter " << kPlayerBlock + 107 << " " << kPlayerSpeed << "\n"
+    << "PutParameter " << kCreatureBlock << " " << kCreatureModel << "\n"
+    << "PutParameter " << kCreatureBlock + 103 << " " << kCreatureGravity << "\n"
     << "PutParameter " << kLastIndex << " " << kLastValue << "\n";
   return Write(base / kEnglishFile, TextScript("English", kEnglishButton, kEnglishTexts), error) &&
          Write(base / kFrenchFile, TextScript("French", kFrenchButton, kFrenchTexts), error) &&

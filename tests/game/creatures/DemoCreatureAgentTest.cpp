@@ -1,0 +1,70 @@
+// The demo disc played with the game layer: the player and CREATURE01 get
+// the game's character classes, each finds its block of tunables from its
+// model's name and the plain creature runs with its own creature mover.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "engine/program/Console_K.h"
+#include "engine/program/GameManager_K.h"
+#include "engine/program/Program_K.h"
+#include "engine/scene/World_K.h"
+#include "game/characters/Player_G.h"
+#include "game/creatures/CreaturesMove_G.h"
+#include "tests/support/GameLayerFixture.h"
+#include "tests/support/TempDisc.h"
+#include "tools/demodisc/DemoCreatures.h"
+#include "tools/demodisc/DemoLevel.h"
+#include "tools/demodisc/DemoTexts.h"
+
+namespace democreatureagenttest {
+
+namespace {
+
+const std::string kUserTsc = std::string(KALVU_TEST_DATA) + "/../../demo/disc/USER.TSC";
+
+class DemoCreatureAgentTest : public GameLayerFixture {
+ protected:
+  static Game_K* GameOf() {
+    return gData.GameMgr && gData.GameMgr->GetGameCount() ? gData.GameMgr->GetGame(0) : nullptr;
+  }
+  TempDisc disc;
+};
+
+TEST_F(DemoCreatureAgentTest, ThePlayerAndTheCreatureReadTheirOwnBlocks) {
+  std::string error;
+  ASSERT_TRUE(DemoLevel::WriteDisc(disc.Root(), kUserTsc, error)) << error;
+  Start();
+  gData.FixedFrames = 1.0f;
+  ASSERT_TRUE(gData.Cons->InterpCommand("BSource User.tsc"));
+  for (int f = 0; f < 60; ++f) _CoreMainLoop();
+  Game_K* game = GameOf();
+  ASSERT_NE(game, nullptr);
+
+  auto* player = dynamic_cast<Player_G*>(game->GetPlayer(0).GetPtr());
+  ASSERT_NE(player, nullptr) << "PLAYER01 is a Player_G";
+  EXPECT_EQ(player->ParameterBase, DemoTexts::kPlayerBlock);
+  EXPECT_EQ(player->GetPersoHeight(), DemoTexts::kPlayerHeight);
+  EXPECT_EQ(player->GetParameterSPEED(), DemoTexts::kPlayerSpeed);
+
+  World_K* world = game->GetWorldPtr();
+  ASSERT_NE(world, nullptr);
+  Node_K* node = world->GetNodeByName(Name_K(DemoCreatures::kCreature)).GetPtr();
+  ASSERT_NE(node, nullptr);
+  auto* creature = dynamic_cast<Creatures_G*>(node->GetAgent().GetPtr());
+  ASSERT_NE(creature, nullptr) << "CREATURE01 has its creature agent";
+  EXPECT_FALSE(creature->IsPlayer());
+  EXPECT_EQ(creature->ParameterBase, DemoTexts::kCreatureBlock);
+  EXPECT_EQ(creature->GetRunningGravity(), DemoTexts::kCreatureGravity);
+  auto* mover = dynamic_cast<CreaturesMove_G*>(creature->GetObjectMove().GetPtr());
+  ASSERT_NE(mover, nullptr);
+  EXPECT_EQ(creature->MoveCache, mover);
+  EXPECT_NE(mover->currentState, INVALIDSTATE) << "the creature's mover runs";
+  std::printf("PLAYER01: Player_G, tunables from %d; CREATURE01: Creatures_G, tunables from %d, state %s\n",
+              player->ParameterBase, creature->ParameterBase, g_StateInfos[mover->currentState].name);
+}
+
+}  // namespace
+
+}  // namespace democreatureagenttest
