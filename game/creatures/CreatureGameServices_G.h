@@ -39,6 +39,20 @@ class CreatureGameServices_G {
   // Decreases the agent's three countdown timers.
   virtual void CountDownTimers(Agent_K&, float) const {}
 
+  // The agent's tunables and abilities. The tunables are entries of the
+  // parameter table from the agent's base; the defaults are those of a plain
+  // creature.
+  virtual long GetParameterBase(Agent_K&) const { return 0; }
+  virtual float GetParameterSPEED(Agent_K&) const { return 1.4f; }
+  virtual float GetRunningGravity(Agent_K& agent) const;
+  virtual float GetPersoHeight(Agent_K&) const { return 1.0f; }
+  virtual bool HasJump(Agent_K&) const { return false; }
+  virtual bool HasDash(Agent_K&) const { return true; }
+  virtual void SetLinkedObjectScale(Agent_K&, float) const {}
+  // A cut-scene holds the players still (one playing whose kind lets them
+  // move does not).
+  virtual bool CutSceneFreezesPlayers() const { return false; }
+
   // The viewport of the main player (player 0), -1 without one.
   virtual long GetMainPlayerViewport() const { return -1; }
 

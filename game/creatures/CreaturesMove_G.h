@@ -69,6 +69,11 @@ struct CreatureMoveVars_G {
   float horizSpeed = 0.0f;
   Vec3f runForce{0, 0, 0}, prevRunForce{0, 0, 0}, smoothRunForce{0, 0, 0};
   Vec3f commandMoveDir{0, 0, 0};
+  // The full running speed, and where and over what step the node's real
+  // movement was last sampled.
+  float runSpeed = 0.0f;
+  Vec3f speedSamplePos{0, 0, 0};
+  float speedSampleTime = 0.0f;
 
   // Ground and contacts, left by the collision pass for the states.
   uint64_t groundFlags = 0;
@@ -137,6 +142,14 @@ struct CreatureMoveVars_G {
   float forcedHeight = 0.0f;
   uint8_t restoreDownDir = 0;
   float heightAboveGround = 0.0f;
+  // The height above ground, 0 over water.
+  float heightAboveGroundDry = 0.0f;
+  // Stood on ground within the last half second, or hovers.
+  uint8_t groundedRecently = 1;
+  float airTime = 0.0f;
+  uint8_t farFromCamera = 0;
+  // One full collision test asked for the next frame.
+  uint8_t oneFrameCollisionRequest = 0;
   uint8_t groundProbeHit = 0;
   uint8_t keepGroundNormal = 0;
   float hoverTime = 0.0f, restTime = 0.0f, slowTestTimer = 0.0f, fastTestTimer = 0.0f;
@@ -244,6 +257,16 @@ class CreaturesMove_G : public LodMove_K, public CreatureMoveVars_G {
   virtual int UpdateMovingObjectParams(float dt);
   virtual void ComputeRunForce(float dt, PCommand_K& command);
   virtual void LimitTotalSpeed();
+  // Measures how fast the node really moved since the last sample.
+  void ComputeEffectiveSpeed(float dt);
+  // Recomputes runSpeed from the agent (left as it is without one).
+  void GetComputeRunSpeed();
+  float GetGroundStickyness() const { return 1.0f; }
+  float GetGroundGrip() const { return 1.0f; }
+  // The creature's tunable n, read from its agent's block of parameters.
+  float Tunable(long n) const;
+  // The kind of the AI command being run, -1 without one.
+  long CurrentCommandKind() const;
   virtual void MoveNodeFromAnim(float dt);
   virtual void Update_Rat(float dt, PCommand_K& command);
   // Runs the program of commands: 1 when a command ran.
