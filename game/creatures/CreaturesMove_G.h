@@ -17,6 +17,8 @@
 #include "game/creatures/PCommand_K.h"
 
 class Agent_K;
+struct ColLineResult_K;
+struct Segment_K;
 class CreatureGameServices_G;
 class ObjPointJump_G;
 class ObjRopes_G;
@@ -135,7 +137,7 @@ struct CreatureMoveVars_G {
   Vec3f animLockBonePos{0, 0, 0};
   float tailRoll = 0.0f;
   BaseObject_KHdl lightVolume;
-  uint32_t storedMoveFlags = 0;
+  uint64_t storedMoveFlags = 0;
   uint64_t storedGroundFlags = 0;
   float tiltToGround = 0.0f;
   uint8_t tiltToGroundOnFlag = 0;
@@ -255,6 +257,11 @@ class CreaturesMove_G : public LodMove_K, public CreatureMoveVars_G {
   // The ground and moving-object probe: 0 when no ground is under the
   // creature and its state does not run without.
   virtual int UpdateMovingObjectParams(float dt);
+  // Casts the segment against the creature's world without hitting the
+  // creature itself; the distance, normal and whole result of a hit go to
+  // the pointers given (each may be null). The flag changes nothing.
+  bool GetCollisionLinesGround(const Segment_K& segment, float* distance, Vec3f* normal, bool flag,
+                               ColLineResult_K* result);
   virtual void ComputeRunForce(float dt, PCommand_K& command);
   virtual void LimitTotalSpeed();
   // Measures how fast the node really moved since the last sample.
