@@ -6,6 +6,8 @@
 // countdowns) and the main player's viewport. The game installs its answers
 // at start-up; until then the game never pauses, no creature is a player and
 // no effect plays.
+#include <cstdint>
+
 #include "engine/core/Math3D_K.h"
 
 class Agent_K;
@@ -52,6 +54,13 @@ class CreatureGameServices_G {
   // A cut-scene holds the players still (one playing whose kind lets them
   // move does not).
   virtual bool CutSceneFreezesPlayers() const { return false; }
+
+  // The class-kind flags an agent's constructors gave it (0 unknown).
+  virtual uint32_t GetClassKindFlags(Agent_K&) const { return 0; }
+  // A repulsion started by the player's mover is running.
+  virtual bool IsRepulsing(Agent_K&) const { return false; }
+  // The agent of player n, null without.
+  virtual Agent_K* GetPlayerAgent(long) const { return nullptr; }
 
   // The viewport of the main player (player 0), -1 without one.
   virtual long GetMainPlayerViewport() const { return -1; }
