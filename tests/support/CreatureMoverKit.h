@@ -70,12 +70,14 @@ class RecordingGameServices_G : public CreatureGameServices_G {
   bool GetCheckPoint(Agent_K&, Vec3f& pos, Quat& rot) const override;
   void CountDownTimers(Agent_K&, float dt) const override { countedDown += dt; }
   long GetMainPlayerViewport() const override { return mainViewport; }
+  bool CutSceneFreezesPlayers() const override { return cutSceneFreeze; }
 
   bool paused = false;
   bool frozen = false;
   bool iaControlled = false;
   std::set<const Agent_K*> players;
   long mainViewport = -1;
+  bool cutSceneFreeze = false;
   bool hasCheckPoint = false;
   Vec3f checkPointPos{0, 0, 0};
   Quat checkPointRot{0, 0, 0, 1};
