@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/ClassManager_K.h"
+#include "engine/platform/Parameters_K.h"
 #include "tests/support/ObjectSystemScope.h"
 
 ABC_CategoryList CreatureToy_G::categories;
@@ -93,4 +94,14 @@ void CreatureFixture::MakePlayer(CreaturesMove_G* m) {
   m->UpdateFastPtrs();
   game.players.insert(m->agentPtr);
   m->isPlayerKnown = 0;
+}
+
+TunableScope& TunableScope::Set(int n, float v) {
+  saved_.push_back({n, ParameterValues[n]});
+  ParameterValues[n] = v;
+  return *this;
+}
+
+TunableScope::~TunableScope() {
+  for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) ParameterValues[it->first] = it->second;
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/creatures/CreatureGameServices_G.h"
@@ -85,6 +86,20 @@ class RecordingGameServices_G : public CreatureGameServices_G {
   mutable long soundUpdates = 0;
   mutable long linkedMoves = 0;
   mutable float countedDown = 0.0f;
+};
+
+// Sets entries of the parameter table (the creatures' tunables, base 0) for
+// a test and puts the old values back.
+class TunableScope {
+ public:
+  TunableScope() = default;
+  TunableScope(const TunableScope&) = delete;
+  TunableScope& operator=(const TunableScope&) = delete;
+  ~TunableScope();
+  TunableScope& Set(int n, float v);
+
+ private:
+  std::vector<std::pair<int, float>> saved_;
 };
 
 // Registers the creature movers (the game's and the recording one) and the

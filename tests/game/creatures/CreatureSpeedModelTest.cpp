@@ -22,22 +22,6 @@ void ExpectVec(const Vec3f& got, const Vec3f& want, const char* what) {
   EXPECT_NEAR(got.z, want.z, kTol) << what;
 }
 
-// Sets tunables of the parameter table (base 0) and puts them back.
-class Tunables {
- public:
-  Tunables& Set(int n, float v) {
-    saved_.push_back({n, ParameterValues[n]});
-    ParameterValues[n] = v;
-    return *this;
-  }
-  ~Tunables() {
-    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) ParameterValues[it->first] = it->second;
-  }
-
- private:
-  std::vector<std::pair<int, float>> saved_;
-};
-
 class ChaseMission : public CreatureMissionServices_G {
  public:
   ChaseMission() { Install(this); }
@@ -74,7 +58,7 @@ class CreatureSpeedModel : public CreatureFixture {
     return m->runForce;
   }
 
-  Tunables tunables;
+  TunableScope tunables;
   CreaturesMove_G* m = nullptr;
 };
 

@@ -24,21 +24,6 @@ void ExpectVec(const Vec3f& got, const Vec3f& want, const char* what) {
   EXPECT_NEAR(got.z, want.z, kTol) << what;
 }
 
-class Tunables {
- public:
-  Tunables& Set(int n, float v) {
-    saved_.push_back({n, ParameterValues[n]});
-    ParameterValues[n] = v;
-    return *this;
-  }
-  ~Tunables() {
-    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) ParameterValues[it->first] = it->second;
-  }
-
- private:
-  std::vector<std::pair<int, float>> saved_;
-};
-
 class SpeedIntegrators : public CreatureFixture {
  protected:
   void SetUp() override {
@@ -60,7 +45,7 @@ class SpeedIntegrators : public CreatureFixture {
     m->isPlayerKnown = 0;
   }
 
-  Tunables tunables;
+  TunableScope tunables;
   FlatGround_K* roof = nullptr;
   CreaturesMove_G* m = nullptr;
 };

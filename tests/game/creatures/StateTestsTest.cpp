@@ -16,22 +16,6 @@ namespace stateteststest {
 
 namespace {
 
-// Sets tunables of the parameter table (base 0) and puts them back.
-class Tunables {
- public:
-  Tunables& Set(int n, float v) {
-    saved_.push_back({n, ParameterValues[n]});
-    ParameterValues[n] = v;
-    return *this;
-  }
-  ~Tunables() {
-    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) ParameterValues[it->first] = it->second;
-  }
-
- private:
-  std::vector<std::pair<int, float>> saved_;
-};
-
 // Magnet points the objects would give.
 class MagnetObjects : public CreatureObjectServices_G {
  public:
@@ -63,7 +47,7 @@ class StateTests : public CreatureFixture {
     tunables.Set(104, 2.0f).Set(111, 0.1f).Set(121, 0.5f).Set(130, 0.5f).Set(131, 4.0f).Set(132, 1.0f);
   }
 
-  Tunables tunables;
+  TunableScope tunables;
   FlatGround_K* floor = nullptr;
   CreaturesMove_G* m = nullptr;
 };
