@@ -7,7 +7,7 @@
 #include "engine/core/Math3D_K.h"
 
 class CreaturesMove_G;
-class PCommand_K;
+struct PCommand_K;
 struct ColLineResult_K;
 struct Segment_K;
 
