@@ -90,6 +90,15 @@ CreaturesMove_G* CreatureFixture::MakeCreature(const char* node, const char* mov
   return m;
 }
 
+void CreatureFixture::SetPlayer(CreaturesMove_G* m, bool player) {
+  m->UpdateFastPtrs();
+  if (player)
+    game.players.insert(m->agentPtr);
+  else
+    game.players.erase(m->agentPtr);
+  m->isPlayerKnown = 0;
+}
+
 void CreatureFixture::MakePlayer(CreaturesMove_G* m) {
   m->UpdateFastPtrs();
   game.players.insert(m->agentPtr);

@@ -118,6 +118,8 @@ class CreatureFixture : public MoverFixture {
   CreaturesMove_G* MakeCreature(const char* node, const char* moverClass);
   // Makes the creature's agent a player for the game's answers.
   void MakePlayer(CreaturesMove_G* m);
+  // Makes it a player or takes that back.
+  void SetPlayer(CreaturesMove_G* m, bool player);
 
   RecordingGameServices_G game;
   CreatureToy_G* agent = nullptr;

@@ -44,13 +44,6 @@ class CreatureSpeedModel : public CreatureFixture {
     m->UpdateFastPtrs();
     tunables.Set(100, 1.12f).Set(101, 2.0f).Set(102, 3.0f).Set(109, 2.0f).Set(110, 3.0f);
   }
-  void SetPlayer(bool player) {
-    if (player)
-      game.players.insert(m->agentPtr);
-    else
-      game.players.erase(m->agentPtr);
-    m->isPlayerKnown = 0;
-  }
   Vec3f RunForceAfter(const Vec3f& stick, float dt) {
     PCommand_K command;
     command.moveDir = stick;
@@ -88,7 +81,7 @@ TEST_F(CreatureSpeedModel, StartUpBlendsTowardTheStick) {
       {"stick 0.09 is no input: decays", false, 0.0f, {0.2f, 0, 0}, {0.09f, 0, 0}, {0.2f * 0.8861f, 0, 0}},
   };
   for (const StartCase& c : cases) {
-    SetPlayer(c.player);
+    SetPlayer(m, c.player);
     m->SetRunForce(c.start);
     m->heightAboveGroundDry = c.heightDry;
     ExpectVec(RunForceAfter(c.stick, 1.0f / 30), c.want, c.what);
@@ -107,7 +100,7 @@ TEST_F(CreatureSpeedModel, CruiseReversalShrinksAndTurnsWithoutFlipping) {
       {"player: tunable 101 per second", true, 0.8f},
   };
   for (const Case& c : cases) {
-    SetPlayer(c.player);
+    SetPlayer(m, c.player);
     m->SetRunForce(Vec3f(1, 0, 0));
     const Vec3f f = RunForceAfter(Vec3f(-0.5f, 0, 0.0005f), 0.1f);
     EXPECT_NEAR(f.GetNorm(), c.wantLength, kTol) << c.what;
@@ -129,7 +122,7 @@ TEST_F(CreatureSpeedModel, DashFacingTurnsSlowlyTowardTheStick) {
 
 TEST_F(CreatureSpeedModel, NanTunablesNeverGiveANanForce) {
   tunables.Set(100, NAN).Set(101, NAN).Set(102, NAN);
-  SetPlayer(true);
+  SetPlayer(m, true);
   for (const Vec3f& start : {Vec3f(0, 0, 0), Vec3f(1, 0, 0)}) {
     m->SetRunForce(start);
     const Vec3f f = RunForceAfter(Vec3f(0, 0, 1), 0.1f);
@@ -158,7 +151,7 @@ TEST_F(CreatureSpeedModel, LimitTotalSpeed) {
       {"ejected: untouched", false, false, 0, IMPACTEJECTENEMIES, {40, -30, 0}, {40, -30, 0}},
   };
   for (const LimitCase& c : cases) {
-    SetPlayer(c.player);
+    SetPlayer(m, c.player);
     m->currentState = c.state;
     m->eventFlags = c.events;
     if (c.onGround)

@@ -37,13 +37,6 @@ class SpeedIntegrators : public CreatureFixture {
     // Run speed 1.4 (a plain creature), dash 2.8, gravity 10.
     tunables.Set(103, 10.0f).Set(109, 2.0f).Set(111, 0.1f).Set(121, 0.5f).Set(123, 2.0f).Set(124, 1.5f);
   }
-  void SetPlayer(bool player) {
-    if (player)
-      game.players.insert(m->agentPtr);
-    else
-      game.players.erase(m->agentPtr);
-    m->isPlayerKnown = 0;
-  }
 
   TunableScope tunables;
   FlatGround_K* roof = nullptr;
@@ -82,7 +75,7 @@ TEST_F(SpeedIntegrators, WalkSpeed) {
       {"on a spline: no accumulation", false, false, {}, {0, -3, 0}, up, {}, 0, 0, MoverHigh(0x2), {0, -1.0f, 0}},
   };
   for (const WalkCase& c : cases) {
-    SetPlayer(c.player);
+    SetPlayer(m, c.player);
     if (c.onGround)
       m->EnableFlag(MoverHigh(0x800));
     else
@@ -102,7 +95,7 @@ TEST_F(SpeedIntegrators, WalkSpeed) {
 }
 
 TEST_F(SpeedIntegrators, APlayerStandsStillDuringACutSceneThatFreezesPlayers) {
-  SetPlayer(true);
+  SetPlayer(m, true);
   m->EnableFlag(MoverHigh(0x800));
   m->SetRunForce(Vec3f(1, 0, 0));
   game.cutSceneFreeze = true;
@@ -126,7 +119,7 @@ TEST_F(SpeedIntegrators, DashGoesStraightAtDashSpeedWhenTheStickIsReleased) {
 }
 
 TEST_F(SpeedIntegrators, AirSpeedFollowsTheStickAndFalls) {
-  SetPlayer(true);
+  SetPlayer(m, true);
   m->DisableFlag(MoverHigh(0x800));
   m->SetTotalSpeed(Vec3f(3, -1, 0));
   m->SetRunForce(VEC3F_NULL);
