@@ -40,11 +40,7 @@ bool CreaturesMove_G::GetCollisionLinesGround(const Segment_K& segment, float* d
     if (distance) *distance = hit.distance;
     if (normal) *normal = Vec3f(hit.normal.x, hit.normal.y, hit.normal.z);
   }
-  SeadZoneData_K entries[World_K::kQueryZoneSize];
-  SeadZone_K zone(entries, World_K::kQueryZoneSize, Node_K::NF_COLLIDABLE, Node_K::NF_HIDDEN);
-  zone.SetWorld(world);
-  RestoreCollision(zone, 0);
+  CollisionBack();
   if (result) *result = hit;
-  zone.Flush();
   return found;
 }

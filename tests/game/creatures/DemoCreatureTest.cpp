@@ -125,9 +125,11 @@ TEST_F(DemoCreatureTest, HeldAboveTheSlabTheProbeMeasuresItsHeightAndItsGroundLa
   m->SetMyPos(above, false, false, false);
   _CoreMainLoop();
   EXPECT_EQ(m->groundedRecently, 1) << "just off the ground";
-  // Held there until half a second has passed off the ground.
-  for (int f = 0; f < 120 && m->airTime <= 0.5f; ++f) {
-    m->SetMyPos(above, false, false, false);
+  // Held there, shaking a little so that it is not a resting creature (whose
+  // timers stop), until half a second has passed off the ground (the frames
+  // take the real time).
+  for (int f = 0; f < 5000 && m->airTime <= 0.5f; ++f) {
+    m->SetMyPos(above + Vec3f(0.01f * (f % 2), 0, 0), false, false, false);
     _CoreMainLoop();
   }
   EXPECT_NEAR(m->heightAboveGround, 1.0f, 1e-3f);
