@@ -3,7 +3,6 @@
 #include "game/creatures/CreaturesMove_G.h"
 
 #include "engine/geometry/CollisionReport_K.h"
-#include "engine/geometry/SeadHandle_K.h"
 #include "engine/geometry/Segment_K.h"
 #include "engine/scene/World_K.h"
 
