@@ -161,6 +161,46 @@ TEST_F(StateTests, TheCreatureRayLeavesTheCreatureOutAndFiltersBySurface) {
   EXPECT_FALSE(PST_TOOLS_GetCreatureCollisionRay(m, up, result, ~0ull, 0));
 }
 
+// Answers about repulsion and the kinds of agents.
+class RepulsionAnswers : public RecordingGameServices_G {
+ public:
+  uint32_t GetClassKindFlags(Agent_K& agent) const override { return &agent == kindOf ? kind : 0; }
+  bool IsRepulsing(Agent_K&) const override { return repulsing; }
+  const Agent_K* kindOf = nullptr;
+  uint32_t kind = 0;
+  bool repulsing = true;
+};
+
+TEST_F(StateTests, APlayerIsRepulsedOnlyFromCreaturesAndRepulsingAgents) {
+  ASSERT_NE(Carry("FLOOR"), nullptr);
+  Agent_K* below = NodeOf("FLOOR")->GetAgent().GetPtr();
+  ASSERT_NE(below, nullptr);
+  RepulsionAnswers answers;
+  answers.kindOf = below;
+  answers.players.insert(m->agentPtr);
+  m->isPlayerKnown = 0;
+  struct Case {
+    const char* what;
+    bool onIt;
+    uint32_t kind;
+    bool repulsing;
+    bool want;
+  } cases[] = {
+      {"on another creature", true, 0x2, true, true},
+      {"on a repulsing agent", true, 0x80000000u, true, true},
+      {"on a plain agent", true, 0, true, false},
+      {"on a carriable that nobody carries", true, 0x1000000, true, false},
+      {"no repulsion running", true, 0x2, false, false},
+      {"nothing under the feet", false, 0x2, true, false},
+  };
+  for (const Case& c : cases) {
+    m->groundHitNode = c.onIt ? NodeOf("FLOOR")->GetNodeHdl() : Node_KHdl();
+    answers.kind = c.kind;
+    answers.repulsing = c.repulsing;
+    EXPECT_EQ(PST_TOOLS_IsRepulsed(m), c.want) << c.what;
+  }
+}
+
 TEST_F(StateTests, PlayerZeroQuestionsWithoutAPlayer) {
   Vec3f v;
   EXPECT_FALSE(GetPlayerPos(v));
