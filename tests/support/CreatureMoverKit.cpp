@@ -114,3 +114,9 @@ TunableScope& TunableScope::Set(int n, float v) {
 TunableScope::~TunableScope() {
   for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) ParameterValues[it->first] = it->second;
 }
+
+void ExpectVecNear(const Vec3f& got, const Vec3f& want, const char* what, float tol) {
+  EXPECT_NEAR(got.x, want.x, tol) << what;
+  EXPECT_NEAR(got.y, want.y, tol) << what;
+  EXPECT_NEAR(got.z, want.z, tol) << what;
+}

@@ -88,6 +88,9 @@ class RecordingGameServices_G : public CreatureGameServices_G {
   mutable float countedDown = 0.0f;
 };
 
+// Expects the vectors equal within the tolerance, per component.
+void ExpectVecNear(const Vec3f& got, const Vec3f& want, const char* what, float tol = 1e-4f);
+
 // Sets entries of the parameter table (the creatures' tunables, base 0) for
 // a test and puts the old values back.
 class TunableScope {

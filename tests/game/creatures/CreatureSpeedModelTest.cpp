@@ -16,12 +16,6 @@ namespace {
 
 constexpr float kTol = 1e-4f;
 
-void ExpectVec(const Vec3f& got, const Vec3f& want, const char* what) {
-  EXPECT_NEAR(got.x, want.x, kTol) << what;
-  EXPECT_NEAR(got.y, want.y, kTol) << what;
-  EXPECT_NEAR(got.z, want.z, kTol) << what;
-}
-
 class ChaseMission : public CreatureMissionServices_G {
  public:
   ChaseMission() { Install(this); }
@@ -84,8 +78,8 @@ TEST_F(CreatureSpeedModel, StartUpBlendsTowardTheStick) {
     SetPlayer(m, c.player);
     m->SetRunForce(c.start);
     m->heightAboveGroundDry = c.heightDry;
-    ExpectVec(RunForceAfter(c.stick, 1.0f / 30), c.want, c.what);
-    ExpectVec(m->smoothRunForce, m->runForce, c.what);
+    ExpectVecNear(RunForceAfter(c.stick, 1.0f / 30), c.want, c.what);
+    ExpectVecNear(m->smoothRunForce, m->runForce, c.what);
     EXPECT_FLOAT_EQ(m->commandMoveDir.x, c.stick.x) << c.what;
   }
 }
@@ -160,7 +154,7 @@ TEST_F(CreatureSpeedModel, LimitTotalSpeed) {
       m->DisableFlag(MoverHigh(0x800));
     m->SetSpeed(c.speed);
     m->LimitTotalSpeed();
-    ExpectVec(m->GetSpeed(), c.want, c.what);
+    ExpectVecNear(m->GetSpeed(), c.want, c.what);
   }
 }
 
@@ -189,20 +183,20 @@ TEST_F(CreatureSpeedModel, RunAndDashSpeeds) {
 TEST_F(CreatureSpeedModel, EffectiveSpeedMeasuresTheNodeAndRestartsOnTeleport) {
   m->SetMyPos(Vec3f(0, 0, 0), false, false, true);
   m->ComputeEffectiveSpeed(0.1f);
-  ExpectVec(m->effectiveSpeed, VEC3F_NULL, "first sample after a placement");
+  ExpectVecNear(m->effectiveSpeed, VEC3F_NULL, "first sample after a placement");
   m->SetMyPos(Vec3f(1, 0, 0), false, false, false);
   m->ComputeEffectiveSpeed(0.1f);
-  ExpectVec(m->effectiveSpeed, Vec3f(10, 0, 0), "moved 1 in 0.1 s");
+  ExpectVecNear(m->effectiveSpeed, Vec3f(10, 0, 0), "moved 1 in 0.1 s");
   EXPECT_GT(m->horizSpeed, 0.0f);
   m->SetMyPos(Vec3f(50, 0, 0), false, false, true);
   m->ComputeEffectiveSpeed(0.1f);
-  ExpectVec(m->effectiveSpeed, VEC3F_NULL, "a teleport is no speed");
-  ExpectVec(m->effectiveSpeed2, Vec3f(10, 0, 0), "the frame before");
+  ExpectVecNear(m->effectiveSpeed, VEC3F_NULL, "a teleport is no speed");
+  ExpectVecNear(m->effectiveSpeed2, Vec3f(10, 0, 0), "the frame before");
   // A sample taken over no time measures nothing.
   m->ComputeEffectiveSpeed(0.0f);
   m->SetMyPos(Vec3f(52, 0, 0), false, false, false);
   m->ComputeEffectiveSpeed(0.1f);
-  ExpectVec(m->effectiveSpeed, VEC3F_NULL, "after a zero step");
+  ExpectVecNear(m->effectiveSpeed, VEC3F_NULL, "after a zero step");
 }
 
 }  // namespace

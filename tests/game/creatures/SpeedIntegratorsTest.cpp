@@ -18,12 +18,6 @@ constexpr float kTol = 1e-4f;
 constexpr float kDt = 0.1f;
 constexpr uint64_t kWater = 1ull << 18;
 
-void ExpectVec(const Vec3f& got, const Vec3f& want, const char* what) {
-  EXPECT_NEAR(got.x, want.x, kTol) << what;
-  EXPECT_NEAR(got.y, want.y, kTol) << what;
-  EXPECT_NEAR(got.z, want.z, kTol) << what;
-}
-
 class SpeedIntegrators : public CreatureFixture {
  protected:
   void SetUp() override {
@@ -90,7 +84,7 @@ TEST_F(SpeedIntegrators, WalkSpeed) {
     m->depthValue = c.depth;
     m->eventFlags = c.events;
     PST_TOOLS_UpdateWalkSpeed(m, kDt, 1.0f);
-    ExpectVec(m->totalSpeed, c.want, c.what);
+    ExpectVecNear(m->totalSpeed, c.want, c.what);
   }
 }
 
@@ -100,9 +94,9 @@ TEST_F(SpeedIntegrators, APlayerStandsStillDuringACutSceneThatFreezesPlayers) {
   m->SetRunForce(Vec3f(1, 0, 0));
   game.cutSceneFreeze = true;
   PST_TOOLS_UpdateWalkSpeed(m, kDt, 1.0f);
-  ExpectVec(m->totalSpeed, VEC3F_NULL, "walk frozen");
+  ExpectVecNear(m->totalSpeed, VEC3F_NULL, "walk frozen");
   PST_TOOLS_UpdateDashSpeed(m, kDt);
-  ExpectVec(m->totalSpeed, VEC3F_NULL, "dash frozen");
+  ExpectVecNear(m->totalSpeed, VEC3F_NULL, "dash frozen");
   m->DisableFlag(MoverHigh(0x800));
   PST_TOOLS_UpdateJumpSpeed(m, kDt, VEC3F_NULL);
   EXPECT_NEAR(m->totalSpeed.x, 1.4f, kTol) << "the air integrator has no freeze";
@@ -112,10 +106,10 @@ TEST_F(SpeedIntegrators, DashGoesStraightAtDashSpeedWhenTheStickIsReleased) {
   m->EnableFlag(MoverHigh(0x800));
   m->SetRunForce(VEC3F_NULL);
   PST_TOOLS_UpdateDashSpeed(m, kDt);
-  ExpectVec(m->totalSpeed, m->GetRot(0) * VEC3F_FRONT * 2.8f, "straight ahead");
+  ExpectVecNear(m->totalSpeed, m->GetRot(0) * VEC3F_FRONT * 2.8f, "straight ahead");
   m->smoothRunForce = Vec3f(0.5f, 0, 0);
   PST_TOOLS_UpdateDashSpeed(m, kDt);
-  ExpectVec(m->totalSpeed, Vec3f(2.8f, 0, 0), "toward the facing, at full speed");
+  ExpectVecNear(m->totalSpeed, Vec3f(2.8f, 0, 0), "toward the facing, at full speed");
 }
 
 TEST_F(SpeedIntegrators, AirSpeedFollowsTheStickAndFalls) {
@@ -124,9 +118,9 @@ TEST_F(SpeedIntegrators, AirSpeedFollowsTheStickAndFalls) {
   m->SetTotalSpeed(Vec3f(3, -1, 0));
   m->SetRunForce(VEC3F_NULL);
   PST_TOOLS_UpdateJumpSpeed(m, kDt, VEC3F_NULL);
-  ExpectVec(m->totalSpeed, Vec3f(0, -2, 0), "a falling player without stick stops at once");
+  ExpectVecNear(m->totalSpeed, Vec3f(0, -2, 0), "a falling player without stick stops at once");
   PST_TOOLS_UpdateJumpSpeed(m, kDt, Vec3f(0, 0, 2));
-  ExpectVec(m->totalSpeed, Vec3f(0, -3, 0.0f + 2), "a given horizontal speed");
+  ExpectVecNear(m->totalSpeed, Vec3f(0, -3, 0.0f + 2), "a given horizontal speed");
 }
 
 TEST_F(SpeedIntegrators, RisingIntoACeilingPushesDown) {
@@ -161,17 +155,17 @@ TEST_F(SpeedIntegrators, ResetAndForcedSpeeds) {
   m->SetTotalSpeed(Vec3f(2, -1, 2));
   m->SetRunForce(Vec3f(1, 0, 0));
   PST_TOOLS_ResetHSpeed(m, kDt);
-  ExpectVec(m->totalSpeed, VEC3F_NULL, "stopped, standing on flat ground");
-  ExpectVec(m->runForce, VEC3F_NULL, "no run force");
+  ExpectVecNear(m->totalSpeed, VEC3F_NULL, "stopped, standing on flat ground");
+  ExpectVecNear(m->runForce, VEC3F_NULL, "no run force");
 
   m->DisableFlag(MoverHigh(0x800));
   m->SetTotalSpeed(Vec3f(0, -1, 0));
   PST_TOOLS_ForceHSpeed(m, kDt, Vec3f(1, 0, 0), true);
-  ExpectVec(m->totalSpeed, Vec3f(1, -2, 0), "forced, with gravity");
-  ExpectVec(m->watchSpeed, Vec3f(-1, 2, 0), "facing against the motion");
+  ExpectVecNear(m->totalSpeed, Vec3f(1, -2, 0), "forced, with gravity");
+  ExpectVecNear(m->watchSpeed, Vec3f(-1, 2, 0), "facing against the motion");
 
   PST_TOOLS_ResetSpeed(m);
-  ExpectVec(m->totalSpeed, VEC3F_NULL, "reset");
+  ExpectVecNear(m->totalSpeed, VEC3F_NULL, "reset");
 }
 
 TEST_F(SpeedIntegrators, NanTunablesGiveACreatureThatDoesNotMove) {
@@ -179,7 +173,7 @@ TEST_F(SpeedIntegrators, NanTunablesGiveACreatureThatDoesNotMove) {
   m->DisableFlag(MoverHigh(0x800));
   m->SetRunForce(Vec3f(1, 0, 0));
   PST_TOOLS_UpdateDashSpeed(m, kDt);
-  ExpectVec(m->totalSpeed, VEC3F_NULL, "dash");
+  ExpectVecNear(m->totalSpeed, VEC3F_NULL, "dash");
   PST_TOOLS_UpdateJumpSpeed(m, kDt, VEC3F_NULL);
   EXPECT_TRUE(std::isfinite(m->totalSpeed.y));
 }
