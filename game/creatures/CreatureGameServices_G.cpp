@@ -1,5 +1,7 @@
 #include "game/creatures/CreatureGameServices_G.h"
 
+#include "engine/platform/Parameters_K.h"
+
 namespace {
 const CreatureGameServices_G kNone;
 const CreatureGameServices_G* gInstalled = nullptr;
@@ -8,3 +10,7 @@ const CreatureGameServices_G* gInstalled = nullptr;
 const CreatureGameServices_G& CreatureGameServices_G::Get() { return gInstalled ? *gInstalled : kNone; }
 
 void CreatureGameServices_G::Install(const CreatureGameServices_G* services) { gInstalled = services; }
+
+float CreatureGameServices_G::GetRunningGravity(Agent_K& agent) const {
+  return ParameterValues[(GetParameterBase(agent) + 103) & (kParameterCount - 1)];
+}

@@ -6,6 +6,8 @@
 // countdowns) and the main player's viewport. The game installs its answers
 // at start-up; until then the game never pauses, no creature is a player and
 // no effect plays.
+#include <cstdint>
+
 #include "engine/core/Math3D_K.h"
 
 class Agent_K;
@@ -38,6 +40,27 @@ class CreatureGameServices_G {
   virtual bool GetCheckPoint(Agent_K&, Vec3f&, Quat&) const { return false; }
   // Decreases the agent's three countdown timers.
   virtual void CountDownTimers(Agent_K&, float) const {}
+
+  // The agent's tunables and abilities. The tunables are entries of the
+  // parameter table from the agent's base; the defaults are those of a plain
+  // creature.
+  virtual long GetParameterBase(Agent_K&) const { return 0; }
+  virtual float GetParameterSPEED(Agent_K&) const { return 1.4f; }
+  virtual float GetRunningGravity(Agent_K& agent) const;
+  virtual float GetPersoHeight(Agent_K&) const { return 1.0f; }
+  virtual bool HasJump(Agent_K&) const { return false; }
+  virtual bool HasDash(Agent_K&) const { return true; }
+  virtual void SetLinkedObjectScale(Agent_K&, float) const {}
+  // A cut-scene holds the players still (one playing whose kind lets them
+  // move does not).
+  virtual bool CutSceneFreezesPlayers() const { return false; }
+
+  // The class-kind flags an agent's constructors gave it (0 unknown).
+  virtual uint32_t GetClassKindFlags(Agent_K&) const { return 0; }
+  // A repulsion started by the player's mover is running.
+  virtual bool IsRepulsing(Agent_K&) const { return false; }
+  // The agent of player n, null without.
+  virtual Agent_K* GetPlayerAgent(long) const { return nullptr; }
 
   // The viewport of the main player (player 0), -1 without one.
   virtual long GetMainPlayerViewport() const { return -1; }

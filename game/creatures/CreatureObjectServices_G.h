@@ -2,6 +2,8 @@
 // What the creatures ask of the level's interactive objects, which stand
 // above them. The objects install their answers at start-up; until then
 // there is no object to act on and nothing happens.
+#include "engine/core/Math3D_K.h"
+
 class ObjectThrow_K;
 
 class CreatureObjectServices_G {
@@ -15,6 +17,10 @@ class CreatureObjectServices_G {
   // mover, as the carrier's carrying link designates it.
   virtual void StopCarryObject(ObjectThrow_K& carried, bool strongThrow, bool hide, float force) const;
 
+  // The magnet point of the bumper nearest to the position, when it has a
+  // magnet anchor; of the carriable object nearest to it, when it gives one.
+  virtual bool GetBumperMagnetPoint(const Vec3f&, Vec3f&) const { return false; }
+  virtual bool GetCarryingMagnetPoint(const Vec3f&, Vec3f&) const { return false; }
   static const CreatureObjectServices_G& Get();
   // Null puts the empty answers back.
   static void Install(const CreatureObjectServices_G* services);

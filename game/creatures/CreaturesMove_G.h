@@ -17,6 +17,8 @@
 #include "game/creatures/PCommand_K.h"
 
 class Agent_K;
+struct ColLineResult_K;
+struct Segment_K;
 class CreatureGameServices_G;
 class ObjPointJump_G;
 class ObjRopes_G;
@@ -69,6 +71,11 @@ struct CreatureMoveVars_G {
   float horizSpeed = 0.0f;
   Vec3f runForce{0, 0, 0}, prevRunForce{0, 0, 0}, smoothRunForce{0, 0, 0};
   Vec3f commandMoveDir{0, 0, 0};
+  // The full running speed, and where and over what step the node's real
+  // movement was last sampled.
+  float runSpeed = 0.0f;
+  Vec3f speedSamplePos{0, 0, 0};
+  float speedSampleTime = 0.0f;
 
   // Ground and contacts, left by the collision pass for the states.
   uint64_t groundFlags = 0;
@@ -130,13 +137,21 @@ struct CreatureMoveVars_G {
   Vec3f animLockBonePos{0, 0, 0};
   float tailRoll = 0.0f;
   BaseObject_KHdl lightVolume;
-  uint32_t storedMoveFlags = 0;
+  uint64_t storedMoveFlags = 0;
   uint64_t storedGroundFlags = 0;
   float tiltToGround = 0.0f;
   uint8_t tiltToGroundOnFlag = 0;
   float forcedHeight = 0.0f;
   uint8_t restoreDownDir = 0;
   float heightAboveGround = 0.0f;
+  // The height above ground, 0 over water.
+  float heightAboveGroundDry = 0.0f;
+  // Stood on ground within the last half second, or hovers.
+  uint8_t groundedRecently = 1;
+  float airTime = 0.0f;
+  uint8_t farFromCamera = 0;
+  // One full collision test asked for the next frame.
+  uint8_t oneFrameCollisionRequest = 0;
   uint8_t groundProbeHit = 0;
   uint8_t keepGroundNormal = 0;
   float hoverTime = 0.0f, restTime = 0.0f, slowTestTimer = 0.0f, fastTestTimer = 0.0f;
@@ -242,8 +257,23 @@ class CreaturesMove_G : public LodMove_K, public CreatureMoveVars_G {
   // The ground and moving-object probe: 0 when no ground is under the
   // creature and its state does not run without.
   virtual int UpdateMovingObjectParams(float dt);
+  // Casts the segment against the creature's world without hitting the
+  // creature itself; the distance, normal and whole result of a hit go to
+  // the pointers given (each may be null). The flag changes nothing.
+  bool GetCollisionLinesGround(const Segment_K& segment, float* distance, Vec3f* normal, bool flag,
+                               ColLineResult_K* result);
   virtual void ComputeRunForce(float dt, PCommand_K& command);
   virtual void LimitTotalSpeed();
+  // Measures how fast the node really moved since the last sample.
+  void ComputeEffectiveSpeed(float dt);
+  // Recomputes runSpeed from the agent (left as it is without one).
+  void GetComputeRunSpeed();
+  float GetGroundStickyness() const { return 1.0f; }
+  float GetGroundGrip() const { return 1.0f; }
+  // The creature's tunable n, read from its agent's block of parameters.
+  float Tunable(long n) const;
+  // The kind of the AI command being run, -1 without one.
+  long CurrentCommandKind() const;
   virtual void MoveNodeFromAnim(float dt);
   virtual void Update_Rat(float dt, PCommand_K& command);
   // Runs the program of commands: 1 when a command ran.

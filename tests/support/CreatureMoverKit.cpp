@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/ClassManager_K.h"
+#include "engine/platform/Parameters_K.h"
 #include "tests/support/ObjectSystemScope.h"
 
 ABC_CategoryList CreatureToy_G::categories;
@@ -89,8 +90,33 @@ CreaturesMove_G* CreatureFixture::MakeCreature(const char* node, const char* mov
   return m;
 }
 
+void CreatureFixture::SetPlayer(CreaturesMove_G* m, bool player) {
+  m->UpdateFastPtrs();
+  if (player)
+    game.players.insert(m->agentPtr);
+  else
+    game.players.erase(m->agentPtr);
+  m->isPlayerKnown = 0;
+}
+
 void CreatureFixture::MakePlayer(CreaturesMove_G* m) {
   m->UpdateFastPtrs();
   game.players.insert(m->agentPtr);
   m->isPlayerKnown = 0;
+}
+
+TunableScope& TunableScope::Set(int n, float v) {
+  saved_.push_back({n, ParameterValues[n]});
+  ParameterValues[n] = v;
+  return *this;
+}
+
+TunableScope::~TunableScope() {
+  for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) ParameterValues[it->first] = it->second;
+}
+
+void ExpectVecNear(const Vec3f& got, const Vec3f& want, const char* what, float tol) {
+  EXPECT_NEAR(got.x, want.x, tol) << what;
+  EXPECT_NEAR(got.y, want.y, tol) << what;
+  EXPECT_NEAR(got.z, want.z, tol) << what;
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/creatures/CreatureGameServices_G.h"
@@ -70,12 +71,14 @@ class RecordingGameServices_G : public CreatureGameServices_G {
   bool GetCheckPoint(Agent_K&, Vec3f& pos, Quat& rot) const override;
   void CountDownTimers(Agent_K&, float dt) const override { countedDown += dt; }
   long GetMainPlayerViewport() const override { return mainViewport; }
+  bool CutSceneFreezesPlayers() const override { return cutSceneFreeze; }
 
   bool paused = false;
   bool frozen = false;
   bool iaControlled = false;
   std::set<const Agent_K*> players;
   long mainViewport = -1;
+  bool cutSceneFreeze = false;
   bool hasCheckPoint = false;
   Vec3f checkPointPos{0, 0, 0};
   Quat checkPointRot{0, 0, 0, 1};
@@ -83,6 +86,23 @@ class RecordingGameServices_G : public CreatureGameServices_G {
   mutable long soundUpdates = 0;
   mutable long linkedMoves = 0;
   mutable float countedDown = 0.0f;
+};
+
+// Expects the vectors equal within the tolerance, per component.
+void ExpectVecNear(const Vec3f& got, const Vec3f& want, const char* what, float tol = 1e-4f);
+
+// Sets entries of the parameter table (the creatures' tunables, base 0) for
+// a test and puts the old values back.
+class TunableScope {
+ public:
+  TunableScope() = default;
+  TunableScope(const TunableScope&) = delete;
+  TunableScope& operator=(const TunableScope&) = delete;
+  ~TunableScope();
+  TunableScope& Set(int n, float v);
+
+ private:
+  std::vector<std::pair<int, float>> saved_;
 };
 
 // Registers the creature movers (the game's and the recording one) and the
@@ -101,6 +121,8 @@ class CreatureFixture : public MoverFixture {
   CreaturesMove_G* MakeCreature(const char* node, const char* moverClass);
   // Makes the creature's agent a player for the game's answers.
   void MakePlayer(CreaturesMove_G* m);
+  // Makes it a player or takes that back.
+  void SetPlayer(CreaturesMove_G* m, bool player);
 
   RecordingGameServices_G game;
   CreatureToy_G* agent = nullptr;

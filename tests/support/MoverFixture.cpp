@@ -80,14 +80,14 @@ long FlatGround_K::GetCollisionLines(Node_K* node, ObjectDatas_K* datas, const S
   asked.emplace_back(s.origin.y, s.length);
   if (!node || !(ColMaskHigh(wanted) & families) || !ColFlagsPass(surface, wanted, excluded)) return 0;
   const Vec3f at = node->GetWorldTranslation();
-  if (s.direction.y >= 0 || s.origin.y < height) return 0;
+  if (ceiling ? (s.direction.y <= 0 || s.origin.y > height) : (s.direction.y >= 0 || s.origin.y < height)) return 0;
   const float t = (s.origin.y - height) / -s.direction.y;
   if (t > s.length) return 0;
   const Vec3f p = s.origin + s.direction * t;
   if (p.x < at.x - half || p.x > at.x + half || p.z < at.z - half || p.z > at.z + half) return 0;
   if (result.found && result.distance <= t) return 0;
   result.point = Vec4f(p.x, p.y, p.z, 1);
-  result.normal = Vec4f(0, 1, 0, 1);
+  result.normal = Vec4f(0, ceiling ? -1.0f : 1.0f, 0, 1);
   result.distance = t;
   result.flags = ColMask(families & ColMaskHigh(wanted), surface);
   result.node = node;

@@ -92,6 +92,8 @@ class FlatGround_K : public Object_K {
   float half = 100.0f;
   uint32_t families = 0xE0;
   uint32_t surface = 0x2;
+  // A ceiling is met from below, by segments going up.
+  bool ceiling = false;
   std::vector<std::pair<float, float>> asked;
 };
 

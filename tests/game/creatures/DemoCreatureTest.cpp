@@ -46,6 +46,28 @@ class DemoCreatureTest : public ProgramFixture {
     return gData.GameMgr && gData.GameMgr->GetGameCount() > 0 && gData.GameMgr->GetGame(0)->IsActive();
   }
 
+  // Gives the creature a test agent and a creature mover, running with the
+  // game; null when either cannot be made.
+  CreaturesMove_G* Adopt(Node_K* node) {
+    if (!game->CreateAgentForNode(node, Name_K("CreatureToy_G"))) return nullptr;
+    auto* agent = dynamic_cast<CreatureToy_G*>(node->GetAgent().GetPtr());
+    auto* m = dynamic_cast<CreaturesMove_G*>(gData.ClassMgr->GetPtr(gData.ClassMgr->NewObject("CreaturesMove_G")));
+    if (!agent || !m) return nullptr;
+    Node_KHdl h = node->GetNodeHdl();
+    m->SetNodeObject(h, 0);
+    agent->Adopt(m);
+    // Registered with the game once it has its mover, which it declares: the
+    // game's mover loop moves and collides it, and it goes with the game.
+    Game_KHdl self(game->GetHandle());
+    agent->RegisterWithGame(self);
+    // Kept running out of the camera's sight: the engine's clipper would
+    // suspend it, the creature manager that decides for creatures not running
+    // here.
+    agent->classFlags |= 0x20000;
+    m->Activate();
+    return m;
+  }
+
   TempDisc disc;
   Game_K* game = nullptr;
 };
@@ -55,26 +77,11 @@ TEST_F(DemoCreatureTest, TheCreatureEntersInitAndStaysThereStandingOnTheSlab) {
   ASSERT_NE(node, nullptr);
   const Vec3f at = node->GetWorldTranslation();
   EXPECT_EQ(at, Vec3f(DemoCreatures::kCreatureAt[0], DemoCreatures::kCreatureAt[1], DemoCreatures::kCreatureAt[2]));
-  ASSERT_TRUE(game->CreateAgentForNode(node, Name_K("CreatureToy_G")));
-  auto* agent = dynamic_cast<CreatureToy_G*>(node->GetAgent().GetPtr());
-  ASSERT_NE(agent, nullptr);
-  auto* m = dynamic_cast<CreaturesMove_G*>(gData.ClassMgr->GetPtr(gData.ClassMgr->NewObject("CreaturesMove_G")));
+  CreaturesMove_G* m = Adopt(node);
   ASSERT_NE(m, nullptr);
-  Node_KHdl h = node->GetNodeHdl();
-  m->SetNodeObject(h, 0);
-  agent->Adopt(m);
-  // Registered with the game once it has its mover, which it declares: the
-  // game's mover loop moves and collides it, and it goes with the game.
-  Game_KHdl self(game->GetHandle());
-  agent->RegisterWithGame(self);
-  // Kept running out of the camera's sight: the engine's clipper would
-  // suspend it, the creature manager that decides for creatures not running
-  // here.
-  agent->classFlags |= 0x20000;
-  m->Activate();
 
   for (int f = 0; f < 60; ++f) _CoreMainLoop();
-  EXPECT_EQ(m->agentPtr, agent);
+  EXPECT_EQ(m->agentPtr, node->GetAgent().GetPtr());
   EXPECT_EQ(m->currentState, INIT);
   EXPECT_EQ(m->lastRunState, INIT) << "INVALIDSTATE was left in the first pass";
   EXPECT_EQ(m->previousState, INVALIDSTATE);
@@ -106,6 +113,36 @@ TEST_F(DemoCreatureTest, TheCreatureEntersInitAndStaysThereStandingOnTheSlab) {
   _CoreMainLoop();
   EXPECT_EQ(m->GetSpeed(), VEC3F_NULL) << "no speed while hidden";
   EXPECT_EQ(m->timeInState, t) << "no state ran";
+}
+
+TEST_F(DemoCreatureTest, HeldAboveTheSlabTheProbeMeasuresItsHeightAndItsGroundLapses) {
+  Node_K* node = game->GetWorldPtr()->GetNodeByName(Name_K(DemoCreatures::kCreature)).GetPtr();
+  ASSERT_NE(node, nullptr);
+  const Vec3f at = node->GetWorldTranslation();
+  CreaturesMove_G* m = Adopt(node);
+  ASSERT_NE(m, nullptr);
+  const Vec3f above = at + Vec3f(0, 1, 0);
+  m->SetMyPos(above, false, false, false);
+  _CoreMainLoop();
+  EXPECT_EQ(m->groundedRecently, 1) << "just off the ground";
+  // Held there, shaking a little so that it is not a resting creature (whose
+  // timers stop), until half a second has passed off the ground (the frames
+  // take the real time).
+  for (int f = 0; f < 5000 && m->airTime <= 0.5f; ++f) {
+    m->SetMyPos(above + Vec3f(0.01f * (f % 2), 0, 0), false, false, false);
+    _CoreMainLoop();
+  }
+  EXPECT_NEAR(m->heightAboveGround, 1.0f, 1e-3f);
+  EXPECT_EQ(m->groundProbeHit, 1);
+  EXPECT_GT(m->airTime, 0.5f);
+  EXPECT_EQ(m->groundedRecently, 0) << "more than half a second in the air";
+  std::printf("%s: %.2f above the ground\n", DemoCreatures::kCreature, m->heightAboveGround);
+
+  // Back on the slab, the engine's contact stands for the probe.
+  m->SetMyPos(at, false, false, false);
+  for (int f = 0; f < 3; ++f) _CoreMainLoop();
+  EXPECT_TRUE(m->HasFlag(MoverHigh(0x800)));
+  EXPECT_EQ(m->heightAboveGround, 0.0f);
 }
 
 }  // namespace
