@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/core/ConsoleSink_K.h"
 #include "engine/core/Random_K.h"
 #include "engine/core/XRamManager_K.h"
 #include "engine/platform/Sound_K.h"
@@ -61,6 +62,30 @@ void GCSoundManager_K::Shut() {
   if (audioOpen_) host::audio::Quit();
   audioOpen_ = false;
   SoundManager_K::Shut();
+}
+
+void GCSoundManager_K::OpenStreamBF(const char* name) {
+  if (!name) return;
+  streamBF_.Close();
+  String_K<256> path;
+  path.Sprintf("%s.SGC", name);
+  streamBF_.Open(path);
+}
+
+void GCSoundManager_K::CloseStreamBF() {
+  StopStreamSound(nullptr);
+  streamBF_.Close();
+}
+
+float GCSoundManager_K::GetStreamSoundDuration(const char* name) {
+  String_K<256> id;
+  id.Sprintf("%s.DSP", name ? name : "");
+  SBFEntry e;
+  if (streamBF_.Get(id, e) < 0) {
+    ConsoleSink_K::PrintErrorString(0, "Dialog Duration error ! File not found : %s", name ? name : "");
+    return 0.0f;
+  }
+  return static_cast<float>(e.size - e.lipSyncSize) * 14.0f / 8.0f / static_cast<float>(e.rate);
 }
 
 void GCSoundManager_K::callbackForAudioFrame() { host::audio::MixUpdateSettings(); }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/DynArray_K.h"
+#include "engine/platform/GCSoundBF_K.h"
 #include "engine/platform/SoundManager_K.h"
 #include "host/audio/Audio.h"
 
@@ -50,6 +51,11 @@ class GCSoundManager_K : public SoundManager_K {
   void StopSound(long track) override;
   void FreeSound(void* block) override;
   float GetDlgDTime(long) override { return 0.0f; }
+  // The voice language's dialogue big file: name + ".SGC".
+  void OpenStreamBF(const char* name) override;
+  void CloseStreamBF() override;
+  float GetStreamSoundDuration(const char* name) override;
+  const GCSoundBF_K& GetStreamBF() const { return streamBF_; }
   // Sets a track's mixer input from a volume of 0 to 1 (0 mutes it).
   void SetVolume(long track, float volume);
 
@@ -67,6 +73,7 @@ class GCSoundManager_K : public SoundManager_K {
   void UpdateTracks(float dt);
 
   long musicTrack_ = -1;
+  GCSoundBF_K streamBF_;
   SndEmiter_K m_TrackExt[kNbTracks];
   bool audioOpen_ = false;
 };
