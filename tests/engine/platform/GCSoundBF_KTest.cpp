@@ -3,17 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <memory>
-#include <string>
 #include <vector>
 
-#include "engine/core/Exception_K.h"
-#include "engine/core/StreamManager_K.h"
 #include "engine/platform/GCSoundManager_K.h"
-#include "engine/program/Globals.h"
-#include "host/os/Options.h"
-#include "tests/support/DrawScene.h"
-#include "tests/support/TempDisc.h"
+#include "tests/support/StreamSoundFixture.h"
 #include "tools/audio/StreamWriters.h"
 
 namespace gcsoundbf_ktest {
@@ -39,56 +32,12 @@ std::vector<uint8_t> ThreeLines() {
   return WriteSgc({{"TT 1", Tone(14000), 16000}, {"TT 2", Tone(700), 22050}, {"TT 3", Tone(1400), 32000}});
 }
 
-class GCSoundBF_KTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    oldOptions_ = host::GetOptions();
-    host::Options o = oldOptions_;
-    o.headless = true;
-    host::SetOptions(o);
-    ExceptionLog_K::SetEcho(false);
-    StreamManager_K::readId = 0;
-    oldStream_ = gData.StreamMgr;
-    gData.StreamMgr = &sm;
-    mgr = std::make_unique<GCSoundManager_K>();
-    gData.SoundMgr = mgr.get();
-    mgr->Init();
-  }
-  void TearDown() override {
-    mgr->CloseStreamBF();
-    Serve();
-    mgr->Shut();
-    mgr.reset();
-    gData.SoundMgr = nullptr;
-    gData.StreamMgr = oldStream_;
-    host::SetOptions(oldOptions_);
-    ExceptionLog_K::SetEcho(true);
-  }
-  // Lets the stream thread and the completions run a few times.
-  void Serve() {
-    for (int i = 0; i < 4; ++i) {
-      sm.Thread();
-      sm.Update(0.016f);
-    }
-  }
-  void Open(const std::vector<uint8_t>& bytes) {
-    disc.Write("MUSIC/DIALOG/01.SGC", bytes);
-    mgr->OpenStreamBF("MUSIC\\DIALOG\\01");
-    Serve();
-  }
-
-  DrawScene s;
-  TempDisc disc;
-  StreamManager_K sm;
-  std::unique_ptr<GCSoundManager_K> mgr;
-  StreamManager_K* oldStream_ = nullptr;
-  host::Options oldOptions_;
-};
+using GCSoundBF_KTest = StreamSoundFixture;
 
 }  // namespace
 
 TEST_F(GCSoundBF_KTest, LinesAreFoundByNameAndLastAsLongAsTheirAudio) {
-  Open(ThreeLines());
+  OpenDialogue(ThreeLines());
   EXPECT_EQ(mgr->GetStreamBF().GetEntryCount(), 3);
   SBFEntry e;
   EXPECT_EQ(mgr->GetStreamBF().Get("tt 2.dsp", e), 1);  // names compare without case
@@ -128,7 +77,7 @@ TEST_F(GCSoundBF_KTest, BadIndexesAndEntriesAreReportedAndDropped) {
     SCOPED_TRACE(c.what);
     std::vector<uint8_t> f = ThreeLines();
     c.spoil(f);
-    Open(f);
+    OpenDialogue(f);
     EXPECT_EQ(mgr->GetStreamBF().GetEntryCount(), c.count);
     EXPECT_TRUE(s.scene.ConsoleSaid(c.said));
     SBFEntry e;
