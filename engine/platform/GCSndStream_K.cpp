@@ -17,6 +17,7 @@ bool GCSndStream_K::SetVpb(au::VoiceId left, const au::VoiceAdpcm& leftParams, c
   muted_ = false;
   left_ = left;
   auto setUp = [this](au::VoiceId v, const au::VoiceAdpcm& params, long end, long loop, long start, int pan) {
+    au::SetVoiceType(v, au::kVoiceStream);
     au::VoiceAdpcm a = params;
     a.gain = 0;
     a.yn1 = a.yn2 = 0;

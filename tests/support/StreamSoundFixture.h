@@ -36,6 +36,10 @@ class StreamSoundFixture : public ::testing::Test {
     mgr = std::make_unique<GCSoundManager_K>();
     gData.SoundMgr = mgr.get();
     mgr->Init();
+    // One listener at the origin looking along z.
+    s.cameraNode->SetWorldId(0, false);
+    s.renderer->InitViewport(1);
+    s.Look(Vec3f(0, 0, 0), Vec3f(0, 0, 1));
   }
   void TearDown() override {
     mgr->CloseStreamBF();

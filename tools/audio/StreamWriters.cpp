@@ -61,7 +61,9 @@ std::vector<uint8_t> WriteSgc(const std::vector<DialogueLine>& lines) {
 
 std::vector<uint8_t> WriteVai(const std::vector<int16_t>& left, const std::vector<int16_t>& right, uint32_t rate,
                               const std::vector<VaiMarker>& markers) {
-  AdpcmSound ch[2] = {EncodeAdpcm(left, rate), EncodeAdpcm(right, rate)};
+  // The voices jump between blocks, starting each with an empty history.
+  const std::size_t fresh = kVaiBlock / 8;
+  AdpcmSound ch[2] = {EncodeAdpcm(left, rate, false, 0, fresh), EncodeAdpcm(right, rate, false, 0, fresh)};
   const std::size_t blocks = (std::max(ch[0].data.size(), ch[1].data.size()) + kVaiBlock - 1) / kVaiBlock;
   for (AdpcmSound& c : ch) c.data.resize(blocks * kVaiBlock, 0);
   std::vector<uint8_t> out(kVaiHeaderBytes, 0);
