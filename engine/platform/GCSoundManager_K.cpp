@@ -29,6 +29,13 @@ void ReadCoefs(const uint8_t* p, int16_t coefs[16]) {
   for (int k = 0; k < 16; ++k) coefs[k] = static_cast<int16_t>(Be16(p + 2 * k));
 }
 
+// Stream names are given from the disc's root ("\MUSIC\..."); the
+// stream manager takes them relative to it.
+const char* DiscRelative(const char* name) {
+  while (*name == '\\' || *name == '/') ++name;
+  return name;
+}
+
 int ToMixer(float x) {
   const int v = static_cast<int>(64.0f * x + 64.0f);
   return v < 0 ? 0 : (v > 127 ? 127 : v);
@@ -81,7 +88,7 @@ void GCSoundManager_K::OpenStreamBF(const char* name) {
   if (!name) return;
   streamBF_.Close();
   String_K<256> path;
-  path.Sprintf("%s.SGC", name);
+  path.Sprintf("%s.SGC", DiscRelative(name));
   streamBF_.Open(path);
 }
 
@@ -209,7 +216,7 @@ long GCSoundManager_K::LoadMusic(const char* name) {
   if (!name) return -1;
   if (musicTrack_ != -1) StopMusic(0.0f);
   String_K<256> path;
-  path.Sprintf("%s.VAI", name);
+  path.Sprintf("%s.VAI", DiscRelative(name));
   static uint8_t header[kVaiHeader];
   File_K f;
   const bool read = f.Open(path, FileHdl_K::MODE_READ) && f.Read(header, kVaiHeader);
