@@ -18,6 +18,7 @@ struct Voice {
   bool used = false;
   int priority = 0;
   DropCallback drop = nullptr;
+  int type = kVoiceNormal;
   VoiceState state = VoiceState::Stopped;
   VoiceAddr addr;
   uint64_t pendingEnd = 0, pendingLoop = 0;
@@ -79,7 +80,16 @@ int16_t NextSample(Voice& v) {
   const uint8_t byte = ByteAt(a);
   const int16_t s = AdpcmSample(a & 1 ? byte & 0xF : byte >> 4, v.header, v.adpcm.coefs, v.yn1, v.yn2);
   ++a;
-  if (a > v.addr.endAddr) {
+  if (v.type == kVoiceStream) {
+    // A stream voice turns at its end only when it reaches it: after a loop
+    // into a later part of its buffer it plays on until it is re-aimed.
+    if (a == v.addr.endAddr + 1) {
+      a = v.addr.loopAddr;
+      v.header = static_cast<uint8_t>(v.loop.predScale);
+      v.yn1 = v.loop.yn1;
+      v.yn2 = v.loop.yn2;
+    }
+  } else if (a > v.addr.endAddr) {
     if (v.hasPendingEnd) v.addr.endAddr = v.pendingEnd;
     if (v.hasPendingLoop) v.addr.loopAddr = v.pendingLoop;
     v.hasPendingEnd = v.hasPendingLoop = false;
@@ -262,6 +272,11 @@ VoiceId AcquireVoice(int priority, DropCallback drop) {
   return IdOf(*pick);
 }
 
+void SetVoiceType(VoiceId id, int type) {
+  std::lock_guard<std::recursive_mutex> guard(S().lock);
+  if (Voice* v = Find(id)) v->type = type;
+}
+
 void FreeVoice(VoiceId id) {
   std::lock_guard<std::recursive_mutex> guard(S().lock);
   if (Voice* v = Find(id)) Reset(*v);
@@ -287,6 +302,10 @@ void SetVoiceAddr(VoiceId id, const VoiceAddr& addr) {
 void SetVoiceEndAddr(VoiceId id, uint64_t end) {
   std::lock_guard<std::recursive_mutex> guard(S().lock);
   if (Voice* v = Find(id)) {
+    if (v->type == kVoiceStream) {
+      v->addr.endAddr = end;
+      return;
+    }
     v->pendingEnd = end;
     v->hasPendingEnd = true;
   }
@@ -295,6 +314,10 @@ void SetVoiceEndAddr(VoiceId id, uint64_t end) {
 void SetVoiceLoopAddr(VoiceId id, uint64_t loop) {
   std::lock_guard<std::recursive_mutex> guard(S().lock);
   if (Voice* v = Find(id)) {
+    if (v->type == kVoiceStream) {
+      v->addr.loopAddr = loop;
+      return;
+    }
     v->pendingLoop = loop;
     v->hasPendingLoop = true;
   }

@@ -77,6 +77,12 @@ class Hold {
 // drop callback runs first); kNoVoice when none.
 VoiceId AcquireVoice(int priority, DropCallback drop);
 void FreeVoice(VoiceId v);
+// A stream voice (type 1) loops over a buffer that is refilled while it
+// plays: its end and loop change at once, and it turns at its end only on
+// reaching it. Others (type 0) keep the end within the sample.
+constexpr int kVoiceNormal = 0;
+constexpr int kVoiceStream = 1;
+void SetVoiceType(VoiceId v, int type);
 bool IsVoice(VoiceId v);
 void SetVoiceAddr(VoiceId v, const VoiceAddr& addr);
 // Changed while running, the new end and loop take effect when the voice

@@ -120,7 +120,8 @@ double TryFrame(const int16_t* x, int n, const int16_t coefs[16], int index, int
 
 }  // namespace
 
-AdpcmSound EncodeAdpcm(const std::vector<int16_t>& pcm, uint32_t rate, bool loop, uint32_t loopStartSample) {
+AdpcmSound EncodeAdpcm(const std::vector<int16_t>& pcm, uint32_t rate, bool loop, uint32_t loopStartSample,
+                       std::size_t freshEvery) {
   AdpcmSound s;
   s.rate = rate;
   s.samples = static_cast<uint32_t>(pcm.size());
@@ -131,6 +132,7 @@ AdpcmSound EncodeAdpcm(const std::vector<int16_t>& pcm, uint32_t rate, bool loop
   std::vector<int16_t> decoded(frames * host::audio::kFrameSamples);
   for (std::size_t f = 0; f < frames; ++f) {
     const std::size_t at = f * host::audio::kFrameSamples;
+    if (freshEvery && f % freshEvery == 0) yn1 = yn2 = 0;
     const int n = static_cast<int>(std::min<std::size_t>(host::audio::kFrameSamples, pcm.size() - at));
     double best = std::numeric_limits<double>::max();
     uint8_t bestNibbles[14] = {}, header = 0;

@@ -4,6 +4,7 @@
 // clustered), and for every frame of 14 samples the pair and scale that
 // decode closest to it. Also the 96-byte sample header and a reader of PCM
 // WAV files.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,8 +25,10 @@ struct AdpcmSound {
 };
 
 // Encodes pcm at rate; with loop, playing goes on at loopStartSample after
-// the last sample.
-AdpcmSound EncodeAdpcm(const std::vector<int16_t>& pcm, uint32_t rate, bool loop = false, uint32_t loopStartSample = 0);
+// the last sample. With freshEvery, every run of that many frames starts
+// from an empty history, as a voice that jumps to it decodes it.
+AdpcmSound EncodeAdpcm(const std::vector<int16_t>& pcm, uint32_t rate, bool loop = false, uint32_t loopStartSample = 0,
+                       std::size_t freshEvery = 0);
 // The 96-byte header of the sample (big-endian).
 std::vector<uint8_t> AdpcmHeader(const AdpcmSound& sound);
 // Decodes the whole sample (its samples field) as the console would.
