@@ -52,6 +52,10 @@ bool MovieManipulator_K::Open(const char* path, unsigned long flags) {
   PathKDBToApp(db.Get(), app, false);
   char file[512] = {};
   FileHdl_K::GetRealFileName(app.Get(), file, sizeof file);
+  // Without a data-base root the path is opened as given.
+  String_K<256> plain;
+  plain.Sprintf("%s.%s", path, gCore->MovieMgr ? gCore->MovieMgr->GetExtension() : "BIK");
+  const char* opened = file[0] ? file : app.Get()[0] ? app.Get() : plain.Get();
   openFlags_ = flags;
   if (const long code = FileHdl_K::CheckDisk(false)) {
     SetError(static_cast<unsigned long>(code));
@@ -59,7 +63,7 @@ bool MovieManipulator_K::Open(const char* path, unsigned long flags) {
     return false;
   }
   delete bink_;
-  bink_ = MovieDecoder_K::Open(file);
+  bink_ = MovieDecoder_K::Open(opened);
   if (!bink_) {
     SetError(1);
     ConsoleSink_K::Get().EnableFlag(kMovieConsoleFlag);
