@@ -46,6 +46,7 @@
 #include "engine/geometry/Surface_K.h"
 #include "engine/geometry/Tree_K.h"
 #include "engine/geometry/UserDefine_K.h"
+#include "engine/platform/GCMovieManipulator_K.h"
 #include "engine/platform/Sound_K.h"
 #include "engine/program/ConsoleInterp_K.h"
 #include "engine/program/Game_K.h"
@@ -192,7 +193,7 @@ const ClassRow_K kLowLevelRows[] = {
     {"Sound_K", "ResourceObject_K", Sound_K::NewObject},
     {"Flare_K", "Object_K", FlareGC_K::NewObject},
     {"FlareData_K", "ObjectData_K", FlareDataGC_K::NewObject},
-    {"MovieManipulator_K", "ManipulatorDraw_K", nullptr},
+    {"MovieManipulator_K", "ManipulatorDraw_K", GCMovieManipulator_K::NewObject},
 };
 
 constexpr long Count(const auto& rows) { return static_cast<long>(sizeof rows / sizeof rows[0]); }
