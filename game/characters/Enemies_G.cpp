@@ -77,6 +77,10 @@ void Enemies_G::Start() {
   dazedTime = 0.0f;
   dazedImpact = false;
   slideDist = 1.3f;
+  height = 0.2f;
+  speed = 1.4f;
+  runAnimSpeed = walkAnimSpeed = 1.0f;
+  runningGravity = 9.81f;
   noTapetteImpact = wrath = noHighDetection = false;
   defaultCommand.kind = attackCommand.kind = respawnCommand.kind = kNoCommand;
 }
@@ -132,6 +136,8 @@ void Enemies_G::InterpretKeywordLine(const char* line) {
   for (const CommandKeyword& c : kCommands)
     if (is(c.keyword)) {
       (this->*c.slot).kind = c.kind;
+      // The enemies that move without the decor run without gravity.
+      if (c.kind == kWanderingSpline || c.kind == kThrowingGuard || c.kind == kTapette) runningGravity = 0.0f;
       return;
     }
 
@@ -160,7 +166,9 @@ void Enemies_G::InterpretKeywordLine(const char* line) {
   static constexpr Value kValues[] = {
       {"ATTACK_DIST", &Enemies_G::attackDist},   {"STICK_IMPACT", &Enemies_G::stickImpact},
       {"PUNCH_IMPACT", &Enemies_G::punchImpact}, {"BOMB_IMPACT", &Enemies_G::bombImpact},
-      {"SLIDE_DIST", &Enemies_G::slideDist},
+      {"SLIDE_DIST", &Enemies_G::slideDist},     {"HEIGHT", &Enemies_G::height},
+      {"SPEED", &Enemies_G::speed},              {"RUN_ANIM_SPEED", &Enemies_G::runAnimSpeed},
+      {"WALK_ANIM_SPEED", &Enemies_G::walkAnimSpeed},
   };
   for (const Value& v : kValues)
     if (is(v.keyword)) {
@@ -197,6 +205,10 @@ void Enemies_G::InterpretKeywordLine(const char* line) {
   } else if (is("SEE_VOL_OBJECT")) {
     seeVolumeObject = true;
     seeDist = 1000.0f;
+  } else if (is("NO_DECOR")) {
+    runningGravity = 0.0f;
+  } else if (is("NO_WRATH")) {
+    wrath = false;
   } else if (is("NO_STICK_IMPACT")) {
     stickImpact = -1.0f;
   } else if (is("NO_PUNCH_IMPACT")) {

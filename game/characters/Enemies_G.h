@@ -29,6 +29,14 @@ class Enemies_G : public Friends_G {
 
   Enemies_G();
   bool IsEnemy() override { return true; }
+  float GetPersoHeight() override { return height; }
+  float GetParameterSPEED() override { return speed; }
+  float GetRunAnimSpeed() override { return runAnimSpeed; }
+  float GetWalkAnimSpeed() override { return walkAnimSpeed; }
+  // Replaces the tunables' running gravity in the speed integrators.
+  float GetRunningGravity() override { return runningGravity; }
+  bool HasBallImpactable() override { return ballImpact; }
+  void SetRunningGravity(float gravity) { runningGravity = gravity; }
   void RegisterWithGame(Game_KHdl& game) override;
 
   // Every setting back to its default and the three commands empty.
@@ -72,6 +80,11 @@ class Enemies_G : public Friends_G {
   float dazedTime = 0.0f;
   bool dazedImpact = false;
   float slideDist = 1.3f;
+  float height = 0.2f;
+  float speed = 1.4f;
+  float runAnimSpeed = 1.0f;
+  float walkAnimSpeed = 1.0f;
+  float runningGravity = 9.81f;
   bool noTapetteImpact = false;
   bool wrath = false;
   bool noHighDetection = false;

@@ -74,6 +74,10 @@ TEST_F(Enemies_GTest, NumbersComeFromTheWordsAfterTheKeywordAndABadOneCountsAsMi
       {"DAZED 1.5", &Enemies_G::dazedTime, 1.5f},
       {"DAZED -", &Enemies_G::dazedTime, 5.0f},
       {"FLY 12;SLIDE_DIST_X 4", &Enemies_G::slideDist, 1.3f},
+      {nullptr, &Enemies_G::runningGravity, 9.81f},
+      {"NO_DECOR", &Enemies_G::runningGravity, 0.0f},
+      {"WANDERINGSPLINE 1", &Enemies_G::runningGravity, 0.0f},
+      {"CHASE", &Enemies_G::runningGravity, 9.81f},
   };
   for (const Case& c : cases) {
     Enemies_G* e = Registered(c.text);
@@ -94,6 +98,22 @@ TEST_F(Enemies_GTest, FlagKeywordsSetOnlyTheirOwnSetting) {
     ASSERT_NE(e, nullptr);
     for (size_t f = 0; f < std::size(flags); ++f) EXPECT_EQ(e->*flags[f], f == k) << keywords[k] << " flag " << f;
   }
+}
+
+TEST_F(Enemies_GTest, TheEnemysOwnSettingsAnswerTheCreatureQuestions) {
+  Creatures_G* plain = Registered(nullptr);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_FLOAT_EQ(plain->GetPersoHeight(), 0.2f);
+  EXPECT_FLOAT_EQ(plain->GetParameterSPEED(), 1.4f);
+  EXPECT_FALSE(plain->HasBallImpactable());
+  Creatures_G* set = Registered("HEIGHT 1.1;SPEED 2.5;RUN_ANIM_SPEED 3;WALK_ANIM_SPEED 0.5;BALL_IMPACT;NO_DECOR");
+  ASSERT_NE(set, nullptr);
+  EXPECT_FLOAT_EQ(set->GetPersoHeight(), 1.1f);
+  EXPECT_FLOAT_EQ(set->GetParameterSPEED(), 2.5f);
+  EXPECT_FLOAT_EQ(set->GetRunAnimSpeed(), 3.0f);
+  EXPECT_FLOAT_EQ(set->GetWalkAnimSpeed(), 0.5f);
+  EXPECT_FLOAT_EQ(set->GetRunningGravity(), 0.0f);
+  EXPECT_TRUE(set->HasBallImpactable());
 }
 
 TEST_F(Enemies_GTest, EjectionsTakeUpToThreeNumbersAndDefaultTheRest) {
