@@ -1,11 +1,227 @@
 #include "game/characters/Enemies_G.h"
 
+#include <strings.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
 #include "engine/core/ClassManager_K.h"
+#include "engine/geometry/UserDefine_K.h"
+#include "engine/scene/Node_K.h"
 
 ABC_CategoryList Enemies_G::categories;
+
+namespace {
+
+// The keyword lines are the designers' text: a word that is not a plain finite
+// number (letters, trailing garbage, out of range) counts as a missing one.
+float ReadNumber(const char* word, float fallback) {
+  if (!word[0]) return fallback;
+  errno = 0;
+  char* end = nullptr;
+  const float value = std::strtof(word, &end);
+  if (end == word || *end || errno == ERANGE || !std::isfinite(value)) return fallback;
+  return value;
+}
+
+// A whole number, read as the integer part of a number within a range that a
+// float still counts exactly in.
+float ReadWholeNumber(const char* word, float fallback) {
+  const float value = ReadNumber(word, NAN);
+  if (std::isnan(value) || std::fabs(value) > 16777216.0f) return fallback;
+  return std::trunc(value);
+}
+
+void ReadEject(char w[5][kExtWordSize], EnemyEject_G& jump, const EnemyEject_G& defaults) {
+  jump.height = ReadNumber(w[1], defaults.height);
+  jump.length = ReadNumber(w[2], defaults.length);
+  jump.speed = ReadNumber(w[3], defaults.speed);
+}
+
+}  // namespace
 
 BaseObject_K* Enemies_G::NewObject() { return NewObjectOf<Enemies_G>(); }
 
 void Enemies_G::InitClass() { Friends_G::InitClass(); }
 
-Enemies_G::Enemies_G() { agentFlags |= kKindEnemy; }
+Enemies_G::Enemies_G() {
+  agentFlags |= kKindEnemy;
+  Start();
+}
+
+void Enemies_G::RegisterWithGame(Game_KHdl& game) {
+  Friends_G::RegisterWithGame(game);
+  Start();
+  InterPretUserDefine();
+}
+
+void Enemies_G::Start() {
+  alarm = instaDefeat = false;
+  seeDist = 3.0f;
+  seeVolume = seeVolumeObject = seeFront = seeGuard = false;
+  attackDist = 2.0f;
+  nearAttack = bounceAttack = chargeAttack = thiefAttack = throwAttack = false;
+  nearAttackValue = bounceAttackValue = 0.5f;
+  thiefAttackValue = 0.6f;
+  throwValue = 4.0f;
+  stickImpact = 1.0f;
+  punchImpact = 0.5f;
+  bombImpact = 0.0f;
+  ballImpact = false;
+  stickEject = punchEject = false;
+  stickEjectJump = {0.2f, 0.4f, 0.7f};
+  punchEjectJump = {0.15f, 0.25f, 0.6f};
+  ejectFx[0] = 0;
+  dazedTime = 0.0f;
+  dazedImpact = false;
+  slideDist = 1.3f;
+  height = 0.2f;
+  speed = 1.4f;
+  runAnimSpeed = walkAnimSpeed = 1.0f;
+  runningGravity = 9.81f;
+  noTapetteImpact = wrath = noHighDetection = false;
+  defaultCommand.kind = attackCommand.kind = respawnCommand.kind = kNoCommand;
+}
+
+void Enemies_G::InterPretUserDefine() {
+  Node_K* node = GetNode().GetPtr();
+  UserDefine_K* text = node ? node->GetUserDefine() : nullptr;
+  if (!text) return;
+  char line[1024];
+  unsigned long length = 0;
+  for (const char* l = text->GetFirstCommand(length); l; l = text->GetNextCommand(length)) {
+    const unsigned long n = length < sizeof line - 1 ? length : sizeof line - 1;
+    std::memcpy(line, l, n);
+    line[n] = 0;
+    InterpretKeywordLine(line);
+  }
+}
+
+void Enemies_G::InterpretKeywordLine(const char* line) {
+  char w[5][kExtWordSize];
+  // The converted text ends its lines with a carriage return too: not part of
+  // the last word.
+  char copy[1024];
+  std::strncpy(copy, line ? line : "", sizeof copy - 1);
+  copy[sizeof copy - 1] = 0;
+  for (char& c : copy)
+    if (c == '\r') c = ' ';
+  EXT_InterpLine(copy, w[0], w[1], w[2], w[3], w[4]);
+  const char* key = w[0];
+  auto is = [key](const char* keyword) { return strcasecmp(key, keyword) == 0; };
+
+  struct CommandKeyword {
+    const char* keyword;
+    PCom_K Enemies_G::*slot;
+    int32_t kind;
+  };
+  static constexpr CommandKeyword kCommands[] = {
+      {"DONTMOVE", &Enemies_G::defaultCommand, kDontMove},
+      {"DONOTHING", &Enemies_G::defaultCommand, kDoNothing},
+      {"ROUND", &Enemies_G::defaultCommand, kGoRound},
+      {"LINE", &Enemies_G::defaultCommand, kGoLine},
+      {"SQUARE", &Enemies_G::defaultCommand, kGoSquare},
+      {"CHASEONSPLINE", &Enemies_G::defaultCommand, kChaseOnSpline},
+      {"HIDE", &Enemies_G::defaultCommand, kHide},
+      {"WANDERINGSPLINE", &Enemies_G::defaultCommand, kWanderingSpline},
+      {"THROWINGGUARD", &Enemies_G::defaultCommand, kThrowingGuard},
+      {"TAPETTE", &Enemies_G::defaultCommand, kTapette},
+      {"CHASE", &Enemies_G::attackCommand, kChase},
+      {"THIEF", &Enemies_G::attackCommand, kThief},
+      {"STAY_ATTACK", &Enemies_G::attackCommand, kStayAttack},
+      {"RESPAWNONSPLINE", &Enemies_G::respawnCommand, kRespawnOnSpline},
+  };
+  for (const CommandKeyword& c : kCommands)
+    if (is(c.keyword)) {
+      (this->*c.slot).kind = c.kind;
+      // The enemies that move without the decor run without gravity.
+      if (c.kind == kWanderingSpline || c.kind == kThrowingGuard || c.kind == kTapette) runningGravity = 0.0f;
+      return;
+    }
+
+  struct Flag {
+    const char* keyword;
+    bool Enemies_G::*flag;
+  };
+  static constexpr Flag kFlags[] = {
+      {"ALARM", &Enemies_G::alarm},           {"INSTA_DEFEAT", &Enemies_G::instaDefeat},
+      {"SEE_FRONT", &Enemies_G::seeFront},    {"SEE_GUARD", &Enemies_G::seeGuard},
+      {"CHARGE_ATTACK", &Enemies_G::chargeAttack}, {"BALL_IMPACT", &Enemies_G::ballImpact},
+      {"DAZED_IMPACT", &Enemies_G::dazedImpact}, {"NO_TAPETTE_IMPACT", &Enemies_G::noTapetteImpact},
+      {"WRATH", &Enemies_G::wrath},           {"NO_HIGH_DETECTION", &Enemies_G::noHighDetection},
+  };
+  for (const Flag& f : kFlags)
+    if (is(f.keyword)) {
+      this->*f.flag = true;
+      return;
+    }
+
+  // A number set by its keyword; a missing or bad number keeps the value.
+  struct Value {
+    const char* keyword;
+    float Enemies_G::*value;
+  };
+  static constexpr Value kValues[] = {
+      {"ATTACK_DIST", &Enemies_G::attackDist},   {"STICK_IMPACT", &Enemies_G::stickImpact},
+      {"PUNCH_IMPACT", &Enemies_G::punchImpact}, {"BOMB_IMPACT", &Enemies_G::bombImpact},
+      {"SLIDE_DIST", &Enemies_G::slideDist},     {"HEIGHT", &Enemies_G::height},
+      {"SPEED", &Enemies_G::speed},              {"RUN_ANIM_SPEED", &Enemies_G::runAnimSpeed},
+      {"WALK_ANIM_SPEED", &Enemies_G::walkAnimSpeed},
+  };
+  for (const Value& v : kValues)
+    if (is(v.keyword)) {
+      this->*v.value = ReadNumber(w[1], this->*v.value);
+      return;
+    }
+
+  // An ability with its number; without one it takes the ability's default.
+  struct Ability {
+    const char* keyword;
+    bool Enemies_G::*flag;
+    float Enemies_G::*value;
+    float fallback;
+  };
+  static constexpr Ability kAbilities[] = {
+      {"NEAR_ATTACK", &Enemies_G::nearAttack, &Enemies_G::nearAttackValue, 0.5f},
+      {"BOUNCE_ATTACK", &Enemies_G::bounceAttack, &Enemies_G::bounceAttackValue, 0.5f},
+      {"THIEF_ATTACK", &Enemies_G::thiefAttack, &Enemies_G::thiefAttackValue, 0.6f},
+      {"THROW", &Enemies_G::throwAttack, &Enemies_G::throwValue, 4.0f},
+  };
+  for (const Ability& a : kAbilities)
+    if (is(a.keyword)) {
+      this->*a.flag = true;
+      this->*a.value = ReadNumber(w[1], a.fallback);
+      return;
+    }
+
+  if (is("SEE_DIST")) {
+    seeDist = ReadWholeNumber(w[1], seeDist);
+    seeVolume = seeVolumeObject = false;
+  } else if (is("SEE_VOL")) {
+    seeVolume = true;
+    seeDist = 1000.0f;
+  } else if (is("SEE_VOL_OBJECT")) {
+    seeVolumeObject = true;
+    seeDist = 1000.0f;
+  } else if (is("NO_DECOR")) {
+    runningGravity = 0.0f;
+  } else if (is("NO_WRATH")) {
+    wrath = false;
+  } else if (is("NO_STICK_IMPACT")) {
+    stickImpact = -1.0f;
+  } else if (is("NO_PUNCH_IMPACT")) {
+    punchImpact = -1.0f;
+  } else if (is("STICK_EJECT")) {
+    stickEject = true;
+    ReadEject(w, stickEjectJump, {0.2f, 0.4f, 0.7f});
+  } else if (is("PUNCH_EJECT")) {
+    punchEject = true;
+    ReadEject(w, punchEjectJump, {0.15f, 0.25f, 0.6f});
+  } else if (is("EJECT_FX")) {
+    std::memcpy(ejectFx, w[1], kExtWordSize);
+  } else if (is("DAZED")) {
+    dazedTime = ReadNumber(w[1], 5.0f);
+  }
+}
