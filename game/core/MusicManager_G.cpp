@@ -68,7 +68,7 @@ void MusicManager_G::ClearFields() {
   state_ = kIdle;
   idleTimer_ = 0.0f;
   jingle_ = JINGLE_NONE;
-  jingleAgent_ = nullptr;
+  jingleAgent_ = ABC_AgentHdl();
   jingleMessage_ = 0;
   zone_ = 0;
   rtcMusic_.Empty();
@@ -107,7 +107,7 @@ void MusicManager_G::PlayJingle(Jingle_K jingle, ABC_Agent* agent, int message) 
     return;
   }
   jingle_ = jingle;
-  jingleAgent_ = agent;
+  jingleAgent_ = agent ? ABC_AgentHdl(agent->GetHandle()) : ABC_AgentHdl();
   jingleMessage_ = message;
   state_ = kJingleAsked;
 }
@@ -208,9 +208,10 @@ void MusicManager_G::Update(float dt) {
       state_ = kJingleOver;
       break;
     case kJingleOver:
-      if (jingleAgent_ && gData.ScriptMgr) gData.ScriptMgr->Send(jingleMessage_, jingleAgent_, 0.0f);
+      if (ABC_Agent* agent = jingleAgent_.GetPtr(); agent && gData.ScriptMgr)
+        gData.ScriptMgr->Send(jingleMessage_, agent, 0.0f);
       jingle_ = JINGLE_NONE;
-      jingleAgent_ = nullptr;
+      jingleAgent_ = ABC_AgentHdl();
       jingleMessage_ = 0;
       idleTimer_ = 0.0f;
       flags_ &= ~kMusicStarted;

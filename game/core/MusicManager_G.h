@@ -9,7 +9,7 @@
 #include "engine/core/Manipulator_K.h"
 #include "engine/core/String_K.h"
 
-class ABC_Agent;
+#include "engine/agents/ABC_Agent.h"
 
 enum Jingle_K : int32_t {
   JINGLE_NONE = 0,
@@ -60,7 +60,8 @@ class MusicManager_G : public Manipulator_K {
   int32_t state_ = 0;
   float idleTimer_ = 0.0f;
   Jingle_K jingle_ = JINGLE_NONE;
-  ABC_Agent* jingleAgent_ = nullptr;
+  // Kept as a handle: the agent may be gone by the time its jingle ends.
+  ABC_AgentHdl jingleAgent_;
   int32_t jingleMessage_ = 0;
   long zone_ = 0;
   String_K<256> rtcMusic_;

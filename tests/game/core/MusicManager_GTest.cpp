@@ -159,6 +159,17 @@ TEST_F(MusicManager_GTest, AJingleInterruptsTheMusicTellsItsAgentAndTheZoneMusic
        {false, {}, {"play \\MUSIC\\FOREST 0x100"}, 3}});
 }
 
+TEST_F(MusicManager_GTest, AnAgentGoneBeforeItsJingleEndsIsToldNothing) {
+  ABC_AgentHdl agent = Sm()->NewAgent("Agent_K");
+  ASSERT_NE(agent.GetPtr(), nullptr);
+  Run({{false, [&] { music->PlayJingle(JINGLE_SUCCESS, agent.GetPtr(), 7); }, {}, 9},
+       {false, {}, {"stop 0.0"}, 10},
+       {false, {}, {"play \\MUSIC\\SUCCESS 0x0"}, 10}});
+  gData.ClassMgr->DeleteHandle(agent);
+  ASSERT_EQ(agent.GetPtr(), nullptr);
+  Run({{false, {}, {}, 13}, {false, {}, {}, 0}});
+}
+
 TEST_F(MusicManager_GTest, AnEmptyJingleCutsThePlayingOneAndTheAgentIsStillTold) {
   ABC_AgentHdl agent = Sm()->NewAgent("Agent_K");
   ASSERT_NE(agent.GetPtr(), nullptr);
