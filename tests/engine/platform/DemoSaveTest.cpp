@@ -14,7 +14,7 @@
 #include "engine/program/Globals.h"
 #include "engine/program/Program_K.h"
 #include "host/flash/Flash.h"
-#include "tests/support/ProgramFixture.h"
+#include "tests/support/GlDemoFixture.h"
 #include "tests/support/TempDisc.h"
 #include "tools/demodisc/DemoLevel.h"
 
@@ -22,7 +22,6 @@ namespace demosavetest {
 
 namespace {
 
-const std::string kUserTsc = std::string(KALVU_TEST_DATA) + "/../../demo/disc/USER.TSC";
 constexpr long kSlot = 67584;
 
 // A slot image: its bytes from a seed, the slot marker near its end.
@@ -33,25 +32,14 @@ std::vector<uint8_t> Slot(uint8_t seed) {
   return v;
 }
 
-class DemoSaveTest : public ProgramFixture {
+class DemoSaveTest : public GlDemoFixture {
  protected:
   void SetUp() override {
-    ProgramFixture::SetUp();
-    std::string error;
-    ASSERT_TRUE(DemoLevel::WriteDisc(disc.Root(), kUserTsc, error)) << error;
-    Start();
-    testing::internal::CaptureStdout();
-    ASSERT_TRUE(gData.Cons->InterpCommand("BSource User.tsc"));
-    for (int f = 0; f < 300 && !Shown(); ++f) _CoreMainLoop();
-    said = testing::internal::GetCapturedStdout();
-    ASSERT_TRUE(Shown()) << said;
+    GlDemoFixture::SetUp();
+    StartDemo();
+    RunUntilShown();
+    ASSERT_TRUE(gData.GameMgr->GetGame(0)->IsActive()) << said;
   }
-  static bool Shown() {
-    return gData.GameMgr && gData.GameMgr->GetGameCount() > 0 && gData.GameMgr->GetGame(0)->IsActive();
-  }
-
-  TempDisc disc;
-  std::string said;
 };
 
 }  // namespace
@@ -78,7 +66,7 @@ TEST_F(DemoSaveTest, ASaveKilledHalfWayLeavesTheSlotBeforeItToLoad) {
   host::flash::ClearFaults();
   EXPECT_EQ(flash->List(), (std::vector<std::string>{"Save Game 1", "banner.bin"}));
   for (int f = 0; f < 10; ++f) _CoreMainLoop();
-  EXPECT_TRUE(Shown());
+  EXPECT_TRUE(gData.GameMgr->GetGame(0)->IsActive());
 
   std::vector<uint8_t> loaded(kSlot);
   ASSERT_EQ(mc.LoadFileA(name, loaded.data(), kSlot), 0);

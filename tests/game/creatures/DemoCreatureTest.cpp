@@ -16,7 +16,7 @@
 #include "engine/scene/World_K.h"
 #include "game/creatures/CreaturesMove_G.h"
 #include "tests/support/CreatureMoverKit.h"
-#include "tests/support/ProgramFixture.h"
+#include "tests/support/GlDemoFixture.h"
 #include "tests/support/TempDisc.h"
 #include "tools/demodisc/DemoCreatures.h"
 #include "tools/demodisc/DemoLevel.h"
@@ -25,25 +25,16 @@ namespace democreaturetest {
 
 namespace {
 
-const std::string kUserTsc = std::string(KALVU_TEST_DATA) + "/../../demo/disc/USER.TSC";
 
-class DemoCreatureTest : public ProgramFixture {
+class DemoCreatureTest : public GlDemoFixture {
  protected:
   void SetUp() override {
-    ProgramFixture::SetUp();
-    std::string error;
-    ASSERT_TRUE(DemoLevel::WriteDisc(disc.Root(), kUserTsc, error)) << error;
-    Start();
-    testing::internal::CaptureStdout();
-    ASSERT_TRUE(gData.Cons->InterpCommand("BSource User.tsc"));
-    for (int f = 0; f < 300 && !Shown(); ++f) _CoreMainLoop();
-    const std::string said = testing::internal::GetCapturedStdout();
-    ASSERT_TRUE(Shown()) << said;
+    GlDemoFixture::SetUp();
+    StartDemo();
+    RunUntilShown();
     game = gData.GameMgr->GetGame(0);
+    ASSERT_TRUE(game->IsActive()) << said;
     RegisterCreatureMoverKit(*gData.ClassMgr);
-  }
-  static bool Shown() {
-    return gData.GameMgr && gData.GameMgr->GetGameCount() > 0 && gData.GameMgr->GetGame(0)->IsActive();
   }
 
   // Gives the creature a test agent and a creature mover, running with the
@@ -68,7 +59,6 @@ class DemoCreatureTest : public ProgramFixture {
     return m;
   }
 
-  TempDisc disc;
   Game_K* game = nullptr;
 };
 
