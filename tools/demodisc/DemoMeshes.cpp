@@ -89,16 +89,19 @@ MeshRecord GroundTile() {
   return m;
 }
 
-// The wall's slab: its eight corners drawn as one strip, one collision box.
+// The wall's slab: a box drawn with the console's display lists (its faces
+// only build them: the level-of-detail box answers the collisions), and one
+// collision box.
 MeshRecord WallSlab() {
-  MeshRecord m;
   const float* h = kWallHalf;
-  for (int i = 0; i < 8; ++i)
-    m.points.vertices.push_back({i & 1 ? h[0] : -h[0], i & 2 ? h[1] : -h[1], i & 4 ? h[2] : -h[2]});
-  MeshStripRecord s;
-  for (int16_t i : {0, 1, 2, 3, 7, 1, 5, 0, 4, 2, 6, 7, 4, 5}) s.indices.push_back(i);
-  m.strips.push_back(s);
-  m.materials.push_back(Id(kMaterials[0]));
+  MeshRecord m = MakeCubeMesh(1.0f, {Id(kMaterials[0])});
+  m.colVertices.clear();
+  for (auto& p : m.points.vertices) {
+    for (int k = 0; k < 3; ++k) p[k] *= h[k];
+    m.colVertices.push_back(ColVertex(p));
+  }
+  m.faces.clear();
+  m.nodes.clear();
   LodBoxRecord box;
   const float rows[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, h[0], h[1], h[2], 0};
   for (int i = 0; i < 16; ++i) box.box[i] = rows[i];
