@@ -64,7 +64,7 @@ TEST_F(DemoStreamsTest, TheChordLoopsWithoutAGap) {
   EXPECT_TRUE(sm->IsMusicPlaying());
   const std::vector<int16_t> out = host::audio::TakeOutput();
   ASSERT_GT(out.size(), 2u * 32000);
-  EXPECT_LT(LongestGap(out), 160u);
+  EXPECT_LT(LongestGap(out), 8u);
 }
 
 TEST_F(DemoStreamsTest, TheFirstLinePlaysAndEnds) {

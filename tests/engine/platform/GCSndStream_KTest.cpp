@@ -153,10 +153,12 @@ TEST_F(GCSndStream_KTest, ALongLineSwapsHalvesAndItsTimeFollowsTheVoice) {
 TEST_F(GCSndStream_KTest, LoopingMusicWrapsWithoutAGapOnEitherSide) {
   const std::size_t n = kVaiBlockSamples;
   std::vector<uint8_t> piece = WriteVai(Tone(n, 250, 32000), Tone(n, 375, 32000), 32000);
+  // Three blocks: the voices cross quarters inside the piece, and wrap.
+  std::vector<uint8_t> longer = WriteVai(Tone(3 * n, 250, 32000), Tone(3 * n, 375, 32000), 32000);
   struct Case {
     const char* file;
     const std::vector<uint8_t>* bytes;
-  } cases[] = {{"MUSIC/ONE.VAI", &piece}};
+  } cases[] = {{"MUSIC/ONE.VAI", &piece}, {"MUSIC/THREE.VAI", &longer}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     disc.Write(c.file, *c.bytes);
@@ -169,7 +171,7 @@ TEST_F(GCSndStream_KTest, LoopingMusicWrapsWithoutAGapOnEitherSide) {
     au::TakeOutput();
     bool wrapped = false;
     float last = 0;
-    for (int f = 0; f < 150; ++f) {
+    for (int f = 0; f < 200; ++f) {
       Frame(0.02f);
       const float time = mgr->GetMusicTime();
       if (time + 0.1f < last) wrapped = true;
@@ -178,11 +180,11 @@ TEST_F(GCSndStream_KTest, LoopingMusicWrapsWithoutAGapOnEitherSide) {
     EXPECT_TRUE(wrapped);
     EXPECT_TRUE(mgr->IsMusicPlaying());
     const std::vector<int16_t> out = au::TakeOutput();
-    // A dip of about 4 ms is still heard where the piece wraps (under one
-    // audio frame); a lost half would be 28,672 frames.
+    // Only the tone's own zero crossings are near silent; a dip where a
+    // voice enters a quarter would last tens of frames, a lost half 28,672.
     std::size_t at = 0;
-    EXPECT_LT(LongestSilence(out, 0, &at), 160u) << at;
-    EXPECT_LT(LongestSilence(out, 1, &at), 160u) << at;
+    EXPECT_LT(LongestSilence(out, 0, &at), 8u) << at;
+    EXPECT_LT(LongestSilence(out, 1, &at), 8u) << at;
     mgr->StopMusic(0.0f);
     EXPECT_FALSE(mgr->IsMusicPlaying());
   }
