@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -128,6 +129,7 @@ class Drive {
   void FailPath(const char* path, Fault fault);
   void FailRead(uint32_t n, Fault fault);
   void ClearFaults();
+  void SetReadRate(uint32_t bytesPerSecond) { readRate_.store(bytesPerSecond, std::memory_order_relaxed); }
 
  private:
   struct Entry {
@@ -167,6 +169,7 @@ class Drive {
   std::unordered_map<std::string, State> pathFaults_;
   std::multimap<uint64_t, State> readFaults_;  // by the number of the read they hit
   uint64_t readsServed_ = 0;
+  std::atomic<uint32_t> readRate_{0};
 
   // Guards the mount and the entry table; taken after mutex_ when both are held.
   mutable std::mutex entriesMutex_;
@@ -440,7 +443,8 @@ bool Drive::Queue(CommandBlock& block, File* file, int kind, void* buffer, uint3
   // An idle drive serves a read or seek with nobody to call back at once, on
   // the caller's thread: the caller polls anyway, and the hand-over to the
   // worker would only add its wake-up to every piece.
-  if (kind != kCheck && !block.callback_ && !paused_ && !current_ && queue_.empty()) {
+  if (kind != kCheck && !block.callback_ && !paused_ && !current_ && queue_.empty() &&
+      readRate_.load(std::memory_order_relaxed) == 0) {
     current_ = &block;
     block.state_.store(static_cast<int32_t>(State::Busy), std::memory_order_release);
     lastError_ = State::Done;
@@ -507,6 +511,7 @@ void Drive::Serve(CommandBlock& block, std::optional<State> fault, int fd, uint3
     state = *fault;
     result = kResultFailed;
   } else if (block.kind_ == kRead) {
+    const auto begun = std::chrono::steady_clock::now();
     auto* out = static_cast<unsigned char*>(block.buffer_);
     const uint32_t wanted = std::min(block.length_, fileLength - std::min(fileLength, block.offset_));
     while (transferred < wanted) {
@@ -520,6 +525,8 @@ void Drive::Serve(CommandBlock& block, std::optional<State> fault, int fd, uint3
       if (n == 0) break;  // the host file shrank since it was opened
       transferred += static_cast<uint32_t>(n);
     }
+    if (const uint32_t rate = readRate_.load(std::memory_order_relaxed); rate > 0)
+      std::this_thread::sleep_until(begun + std::chrono::duration<double>(double(transferred) / rate));
     if (state == State::Done) {
       std::memset(out + transferred, 0, block.length_ - transferred);
       result = static_cast<int32_t>(transferred);
@@ -643,5 +650,6 @@ void Resume() { Drive::Get().SetPaused(false); }
 void FailPath(const char* path, Fault fault) { Drive::Get().FailPath(path, fault); }
 void FailRead(uint32_t n, Fault fault) { Drive::Get().FailRead(n, fault); }
 void ClearFaults() { Drive::Get().ClearFaults(); }
+void SetReadRate(uint32_t bytesPerSecond) { Drive::Get().SetReadRate(bytesPerSecond); }
 
 }  // namespace host::disc

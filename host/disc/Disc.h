@@ -185,4 +185,9 @@ void FailRead(uint32_t n, Fault fault);
 // Removes every fault and the drive's error state.
 void ClearFaults();
 
+// Slows every read to bytesPerSecond, as a console's drive reads (0: as fast
+// as the host). Reads then always go through the drive's thread, so that the
+// caller waits for none of them. For benchmarks and tests.
+void SetReadRate(uint32_t bytesPerSecond);
+
 }  // namespace host::disc

@@ -149,6 +149,25 @@ TEST_F(DiscTest, AlignedReadDeliversTheFileBytesToItsCallback) {
   EXPECT_EQ(std::memcmp(buffer.bytes, expected.data() + 32, 64), 0);
 }
 
+// A throttled read lasts as long as its bytes take at the rate, and is served
+// on the drive's thread: the caller is back before it has ended.
+TEST_F(DiscTest, AThrottledReadTakesItsTimeWithoutHoldingTheCaller) {
+  disc::File file;
+  OpenFile("USER.TSC", file);
+  Buffer buffer{};
+  disc::SetReadRate(4096 * 10);  // 4 KB in 0.1 s
+  const auto begun = std::chrono::steady_clock::now();
+  ASSERT_TRUE(disc::ReadAsync(file, buffer.bytes, 4096, 0, 2));
+  const auto queued = std::chrono::steady_clock::now();
+  ASSERT_TRUE(WaitEnded(file.Block()));
+  const auto ended = std::chrono::steady_clock::now();
+  disc::SetReadRate(0);
+  EXPECT_EQ(file.Block().GetState(), disc::State::Done);
+  EXPECT_LT(queued - begun, std::chrono::milliseconds(50));
+  EXPECT_GE(ended - begun, std::chrono::milliseconds(95));
+  EXPECT_EQ(std::memcmp(buffer.bytes, Pattern(4096, 1).data(), 4096), 0);
+}
+
 TEST_F(DiscTest, ShortReadAtTheEndIsZeroFilledAndReportedShort) {
   disc::File file;
   OpenFile("DATA\\WORLD\\LEVEL1.BF", file);
