@@ -102,8 +102,21 @@ TEST_F(DemoSaveTest, TheScriptSavesTheStandingLevelAndAFailedSaveLeavesTheSlotBe
   EXPECT_FALSE(mc->IsLoadedDataDamaged());
   EXPECT_TRUE(gData.GameMgr->GetGame(0)->IsActive());
 
+  // A save of the options alone still writes the whole game, only its
+  // options section (and the checksum) changed.
+  Mgr().SetSfxVolume(1);
+  ASSERT_EQ(mc->SaveGame(0, 4), 0);
+  const std::vector<uint8_t> options = flash->Read(kSlot);
+  ASSERT_EQ(options.size(), saved.size());
+  EXPECT_EQ(options[189 + 11], 1);  // the effects volume's low byte
+  for (size_t i = 0; i < 67580; ++i)
+    if (i < 189 || i >= 246) {
+      ASSERT_EQ(options[i], saved[i]) << i;
+    }
+  EXPECT_TRUE(SlotImage_G::IsWhole(options.data()));
+
   // A slot damaged on disc is refused and left there.
-  std::vector<uint8_t> damaged = saved;
+  std::vector<uint8_t> damaged = options;
   damaged[64] ^= 0x01;
   flash->Write(kSlot, damaged);
   Mgr().GetShop().SetMoney(5);
