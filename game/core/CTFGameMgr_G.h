@@ -1,8 +1,9 @@
 #pragma once
 // The keeper of the player's settings and of the current profile's
 // bookkeeping, embedded in the script manager: the input action ids, the
-// options block (saved whole with the profile), the play time and the
-// profile's save header, the fade factor of the effects volume and the
+// options block (saved whole with the profile), the shop, the play time and
+// the profile's save header, the save buffer with a kept copy of the last
+// one written or read, the fade factor of the effects volume and the
 // remapping texts of the input definitions. The menus, the save screens and
 // the fades go through its setters, which clamp what they are given and
 // pass it on to the renderer and the sound manager.
