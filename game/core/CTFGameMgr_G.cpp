@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/core/Exception_K.h"
+#include "engine/core/Memory_K.h"
 #include "engine/platform/Language_K.h"
 #include "engine/platform/SoundManager_K.h"
 #include "engine/program/Globals.h"
@@ -40,6 +41,11 @@ CTFGameMgr_G::CTFGameMgr_G() {
   const uint8_t unlocked[5] = {0, 1, 1, 1, 1};
   std::memcpy(options_.difficultyUnlocked, unlocked, sizeof unlocked);
   header_.currentLevel = 1;
+  lastSaved_ = static_cast<unsigned char*>(K_Alloc(kSlotSize, "Anonymous Alloc", __FILE__, __LINE__));
+  if (lastSaved_)
+    std::memset(lastSaved_, 0, kSlotSize);
+  else
+    lastSavedSize_ = 0;
 }
 
 bool CTFGameMgr_G::Init() {
@@ -49,8 +55,9 @@ bool CTFGameMgr_G::Init() {
   fileIdToLoad_ = -1;
   autosave_ = 0;
   playingWithoutSaving_ = 0;
-  initialised_ = header;
-  return header;
+  const bool shop = shop_.Init();
+  initialised_ = header && shop;
+  return initialised_ != 0;
 }
 
 void CTFGameMgr_G::InitConfiguration() {

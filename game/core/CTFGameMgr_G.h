@@ -1,8 +1,9 @@
 #pragma once
 // The keeper of the player's settings and of the current profile's
 // bookkeeping, embedded in the script manager: the input action ids, the
-// options block (saved whole with the profile), the play time and the
-// profile's save header, the fade factor of the effects volume and the
+// options block (saved whole with the profile), the shop, the play time and
+// the profile's save header, the save buffer with a kept copy of the last
+// one written or read, the fade factor of the effects volume and the
 // remapping texts of the input definitions. The menus, the save screens and
 // the fades go through its setters, which clamp what they are given and
 // pass it on to the renderer and the sound manager.
@@ -11,6 +12,10 @@
 
 #include "engine/core/DynArray_K.h"
 #include "game/core/CInputDef_G.h"
+#include "game/core/Shop.h"
+
+struct CloneClassTextInfo;
+struct SaveDate_K;
 
 // One language the player may choose, as a start-up script declares it.
 struct langDefine {
@@ -72,8 +77,14 @@ static_assert(sizeof(SaveHeader_G) == 36, "the save header is saved as 36 bytes"
 class CTFGameMgr_G {
  public:
   static constexpr long kMaxVolume = 16;
+  // The slot image the save buffer is written into, and the bound a whole
+  // buffer must stay below.
+  static constexpr long kSlotSize = 67584;
+  static constexpr long kMaxBufferSize = 65536;
+  static constexpr uint32_t kSeparator = 0xF0F0F0F0u;
 
   CTFGameMgr_G();
+  ~CTFGameMgr_G();
   CTFGameMgr_G(const CTFGameMgr_G&) = delete;
   CTFGameMgr_G& operator=(const CTFGameMgr_G&) = delete;
 
@@ -139,7 +150,64 @@ class CTFGameMgr_G {
 
   DynArray_K<RemapTextInfo, 1>& GetRemapTexts() { return remapTexts_; }
 
+  Shop& GetShop() { return shop_; }
+  long GetMoney() const { return shop_.GetMoney(); }
+  void AddMoney(long n) { shop_.AddMoney(n); }
+
+  // The save buffer. The writer fills buf (at least a slot's size) and
+  // returns the size, 0 when the game's state does not fit below the
+  // bound; the buffer kept becomes a copy of it.
+  long SaveDataToBuffer(unsigned char* buf);
+  // Reads a buffer back into the game's state: the offset after its last
+  // separator, or 0 when the buffer is refused (reported; nothing changed).
+  // The whole buffer is checked against the bound and the declarations
+  // before anything is applied. full false skips shop and options and
+  // keeps the kept buffer; keepOptions copies the options without applying
+  // them.
+  long LoadDataFromBuffer(const unsigned char* buf, bool keepOptions, bool full);
+  // The summary of a slot button; always false.
+  bool LoadInfoFromBuffer(const unsigned char* buf, SaveDate_K& date, char (&name)[SaveHeader_G::kNameMax + 1],
+                          float& hours, float& seconds, float& progress, long& level, long& money);
+  long CreateNewProfileBuffer(unsigned char* buf);
+  // Progress, vitals, scores and position back to the last save, shop and
+  // options untouched.
+  long LoadLastSavedBuffer();
+  // Rewrite one section of the kept buffer and copy the whole of it to dst.
+  void UpdateShopBuffer(unsigned char* dst);
+  void UpdateScoresBuffer(unsigned char* dst);
+  void UpdateConfigBuffer(unsigned char* dst);
+  // A save of a part (0 all, 1 shop, 2 scores, 3 both, 4 options) that
+  // updates the kept buffer and writes nothing.
+  void FakeSave(long part);
+  // One clone-text list at pos; pos advances. The loader refuses a count
+  // the buffer cannot hold (false, pos unchanged).
+  static void SaveCloneInfos(unsigned char* buf, long& pos, DynArray_K<CloneClassTextInfo, 2, 1, 1, 4>& list);
+  static bool LoadCloneInfos(const unsigned char* buf, long& pos, DynArray_K<CloneClassTextInfo, 2, 1, 1, 4>& list,
+                             long end = kMaxBufferSize);
+
+  const unsigned char* GetLastSavedBuffer() const { return lastSaved_; }
+  long GetLastSavedSize() const { return lastSavedSize_; }
+  long GetShopOffset() const { return shopOffset_; }
+  long GetScoresOffset() const { return scoresOffset_; }
+  long GetConfigOffset() const { return configOffset_; }
+  const float* GetSavedPlayerPos() const { return savedPos_; }
+  const float* GetSavedPlayerRot() const { return savedRot_; }
+
  private:
+  struct Writer;
+  struct Reader;
+  bool WriteShop(Writer& w);
+  bool WriteOptions(Writer& w);
+  bool WriteScores(Writer& w);
+  bool WriteProgress(Writer& w);
+  bool ReadBuffer(Reader& r, bool apply, bool keepOptions, bool full);
+  long LoadFrom(const unsigned char* buf, long available, bool keepOptions, bool full);
+  void KeepBuffer(const unsigned char* buf, long size);
+  // Rewrites a section of the kept buffer in place; false, reported, when
+  // the kept buffer holds no such section of the same size.
+  bool RewriteKept(long offset, bool (CTFGameMgr_G::*write)(Writer&), const char* what);
+  void CopyKept(unsigned char* dst) const;
+
   CInputDef_G inputDef_;
   GameOptions_G options_{};
   uint8_t autosave_ = 0;
@@ -151,4 +219,24 @@ class CTFGameMgr_G {
   float fadeVolume_ = -1.0f;
   float reserved_[2] = {0.0f, 0.1f};
   DynArray_K<RemapTextInfo, 1> remapTexts_;
+  Shop shop_;
+  float savedPos_[3] = {0, 0, 0};
+  float savedRot_[4] = {0, 0, 0, 1};
+  unsigned char* lastSaved_ = nullptr;
+  int32_t lastSavedSize_ = kSlotSize;
+  int32_t shopOffset_ = 0;
+  int32_t scoresOffset_ = 0;
+  int32_t configOffset_ = 0;
 };
+
+// A slot image: the save buffer at its start, the marker byte 0x29 at
+// 67,579 and the checksum of everything before it in the last 4 bytes.
+namespace SlotImage_G {
+constexpr long kMarkerOffset = 67579;
+constexpr unsigned char kMarker = 0x29;
+uint32_t Checksum(const unsigned char* image);
+// Writes the marker and the checksum.
+void Finish(unsigned char* image);
+// The marker is in place and the checksum matches.
+bool IsWhole(const unsigned char* image);
+}  // namespace SlotImage_G

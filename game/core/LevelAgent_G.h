@@ -13,4 +13,7 @@ class LevelAgent_G : public Agent_K {
   // Seconds since the game was last activated; the script manager adds
   // every frame's time, paused or not.
   float timeSinceActivation = 0.0f;
+  // Set by a loaded save: the main player is placed where the save left it
+  // when it next registers with a level.
+  uint8_t restorePlayerPos = 0;
 };

@@ -18,9 +18,16 @@
 #include "game/core/MultiGame.h"
 #include "game/core/UnLockEvents_G.h"
 
+class Agent_K;
 class LevelData_G;
 class LogicLevel_G;
 class MissionDef_G;
+
+// The text info of one clone class, shown once per profile.
+struct CloneClassTextInfo {
+  Name_K classId;
+  uint8_t shown = 0;
+};
 
 // The player's health, its maximum and the lives left.
 struct PlayerSaveStruct_G {
@@ -147,6 +154,24 @@ class ScriptManager_G : public ABC_ScriptManager {
   DynArray_K<MultiGame, 1>& GetMultiGames() { return multiGames_; }
   DynArray_K<Championship, 1>& GetChampionships() { return championships_; }
 
+  // What the save buffer reads and writes of the game-wide record: the clone
+  // classes' text infos (A: clones of the collectables, B: of the carried
+  // objects), the vitals, the current level's index, the story's completion,
+  // the main player and the vibrations switch.
+  using CloneTextList = DynArray_K<CloneClassTextInfo, 2, 1, 1, 4>;
+  CloneTextList& GetCloneTextsA() { return cloneTextsA_; }
+  CloneTextList& GetCloneTextsB() { return cloneTextsB_; }
+  PlayerSaveStruct_G& Vitals() { return vitals_; }
+  // Index of a level in the level list, -1 when absent.
+  long GetLevelDataId(const BaseObject_KHdl& level) const;
+  // The share of the story's missions won (1.0 when there are none).
+  float GetLogicAdvancement() const;
+  // The player agent in a slot of the first game, null when there is none.
+  Agent_K* GetMainPlayer(long slot) const;
+  bool AreVibrationsEnabled() const { return vibrations_ != 0; }
+  void ActivateVibrations() { vibrations_ = 1; }
+  void DeactivateVibrations() { vibrations_ = 0; }
+
  private:
   void ResetObjectTextInfo();
   void UpdateOmnis(float) {}
@@ -178,6 +203,9 @@ class ScriptManager_G : public ABC_ScriptManager {
   DynArray_K<MultiGame, 1> multiGames_;
   DynArray_K<Championship, 1> championships_;
   DynArray_K<Name_K, 4> cloneClasses_;
+  CloneTextList cloneTextsA_;
+  CloneTextList cloneTextsB_;
+  uint8_t vibrations_ = 1;
   void* menuDefinition_ = nullptr;
   long menuDefinitionSize_ = 0;
 };
