@@ -18,6 +18,10 @@ void EnemyDummyGen::Add(Node_K* spawnNode) {
 
 void EnemyDummyGen::Generate(Friends_G& character) {
   agent = Agent_KHdl(character.GetHandle());
+  // The character reads its settings and program from the point's lines.
+  Node_K* spawnNode = node.GetPtr();
+  Node_K* own = character.GetNode().GetPtr();
+  if (spawnNode && own && spawnNode->GetUserDefine()) own->SetUserDefine(spawnNode->GetUserDefine());
   character.Reset();
   CreaturesMove_G* m = character.MoveCache;
   if (!m) return;
@@ -29,4 +33,8 @@ void EnemyDummyGen::Generate(Friends_G& character) {
     n->Update();
     n->UnHide(false);
   }
+  // Kept running out of the camera's sight until the creature manager
+  // decides which creatures run.
+  character.classFlags |= Creatures_G::kNoSuspend;
+  character.Restore();
 }

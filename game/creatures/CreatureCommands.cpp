@@ -4,6 +4,8 @@
 
 #include "engine/core/ConsoleSink_K.h"
 #include "engine/core/Name_K.h"
+#include "engine/program/Console_K.h"
+#include "engine/program/Globals.h"
 #include "engine/scene/World_K.h"
 #include "game/creatures/CreaturesMove_G.h"
 
@@ -16,7 +18,43 @@ bool PCom_K::SetName(const char* text) {
   return n < kNameSize;
 }
 
+namespace {
+
+const char* const kTypeNames[PCOM_TYPE_COUNT] = {
+    "GotoAbsPos", "GotoRelDir",  "GotoNode",      "WaitFor",         "Say",          "Restart",
+    "AvoidNode",  "FollowSpline", "FollowSplineConstraint", "GoRound", "GoLine",     "GoSquare",
+    "DontMove",   "DoNothing",   "StayAttack",    "Chase",           "ChaseOnSpline", "Hide",
+    "Thief",      "RaceRaft",    "WanderingSpline", "ThrowingGuard", "RespawnOnSpline", "Tapette",
+};
+
+// The start-up script sets this console variable to have each computer
+// character's program traced once a second.
+constexpr const char* kTraceVar = "TRACEAI";
+
+}  // namespace
+
 int CreaturesMove_G::GetMachineCommand(float dt, PCommand_K& command) {
+  const int ran = RunProgram(dt, command);
+  TraceProgram(dt);
+  return ran;
+}
+
+void CreaturesMove_G::TraceProgram(float dt) {
+  if (!gData.Cons || !gData.Cons->IsVar(kTraceVar) || commandStack.GetSize() == 0 || GetIsPlayerFlag()) return;
+  commandTraceTimer -= dt;
+  if (commandTraceTimer > 0.0f) return;
+  commandTraceTimer += 1.0f;
+  if (commandTraceTimer <= 0.0f) commandTraceTimer = 1.0f;
+  const Node_K* n = NodePtr();
+  const bool running = commandIndex >= 0 && commandIndex < commandStack.GetSize();
+  const int32_t type = running ? commandStack[commandIndex].type : PCOM_NONE;
+  gData.Cons->MessageBold("AI node %s: command %d %s (%d of %d), state %s", n ? n->GetDebugName() : "-",
+                             static_cast<int>(type), running ? kTypeNames[type] : "(done)",
+                             static_cast<int>(commandIndex), static_cast<int>(commandStack.GetSize()),
+                             IsValidState(currentState) ? g_StateInfos[currentState].name : "?");
+}
+
+int CreaturesMove_G::RunProgram(float dt, PCommand_K& command) {
   // A program whose commands keep handing over without one of them staying
   // current (a lone "restart", or skipped commands and a restart) would spin
   // for ever: each command may hand over once in a frame, and one more hand

@@ -366,6 +366,8 @@ class CreaturesMove_G : public LodMove_K, public CreatureMoveVars_G {
   uint8_t commandFirstFrame = 0;
   // The program was once found handing over without end (reported once).
   uint8_t commandLoopReported = 0;
+  // Seconds before the program's next trace line.
+  float commandTraceTimer = 0.0f;
   Node_KHdl commandNode;
   PCommand_K lastCommand;
 
@@ -385,6 +387,10 @@ class CreaturesMove_G : public LodMove_K, public CreatureMoveVars_G {
   void MoveLinkedObjects(bool moveLinked);
   // Derives the frame's command from the last one and keeps it.
   void TakeCommand(PCommand_K& command, float dt);
+  // One frame of the program: 1 when a command ran.
+  int RunProgram(float dt, PCommand_K& command);
+  // A line a second on the console, while the start-up script asks for it.
+  void TraceProgram(float dt);
   // A far creature animates in longer steps.
   void SetAnimationInterval();
   bool FallsIntoWater(const CreatureGameServices_G& game) const;
