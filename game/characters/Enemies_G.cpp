@@ -17,16 +17,7 @@ ABC_CategoryList Enemies_G::categories;
 
 namespace {
 
-// The keyword lines are the designers' text: a word that is not a plain finite
-// number (letters, trailing garbage, out of range) counts as a missing one.
-float ReadNumber(const char* word, float fallback) {
-  if (!word[0]) return fallback;
-  errno = 0;
-  char* end = nullptr;
-  const float value = std::strtof(word, &end);
-  if (end == word || *end || errno == ERANGE || !std::isfinite(value)) return fallback;
-  return value;
-}
+float ReadNumber(const char* word, float fallback) { return Friends_G::ReadKeywordNumber(word, fallback); }
 
 // A whole number, read as the integer part of a number within a range that a
 // float still counts exactly in.

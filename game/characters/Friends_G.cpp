@@ -18,29 +18,12 @@ ABC_CategoryList Friends_G::categories;
 
 namespace {
 
-// A number of the designers' text: a word that is not a plain finite number
-// counts as missing.
-bool ReadNumber(const char* word, float& value) {
-  if (!word[0]) return false;
-  errno = 0;
-  char* end = nullptr;
-  const float v = std::strtof(word, &end);
-  if (end == word || *end || errno == ERANGE || !std::isfinite(v)) return false;
-  value = v;
-  return true;
-}
+float ReadOr(const char* word, float fallback) { return Friends_G::ReadKeywordNumber(word, fallback); }
 
 // A speed given in hundredths; 0 or missing is the friends' walk, 0.4.
 float ReadHundredths(const char* word) {
-  float v = 0.0f;
-  if (!ReadNumber(word, v) || v == 0.0f) return 0.4f;
-  return v / 100.0f;
-}
-
-float ReadOr(const char* word, float fallback) {
-  float v = fallback;
-  ReadNumber(word, v);
-  return v;
+  const float v = ReadOr(word, 0.0f);
+  return v == 0.0f ? 0.4f : v / 100.0f;
 }
 
 constexpr float kArrival = 0.5f;
@@ -74,6 +57,15 @@ void Friends_G::RegisterWithGame(Game_KHdl& game) {
     spawn_.Add(parent);
     spawn_.Generate(*this);
   }
+}
+
+float Friends_G::ReadKeywordNumber(const char* word, float fallback) {
+  if (!word || !word[0]) return fallback;
+  errno = 0;
+  char* end = nullptr;
+  const float value = std::strtof(word, &end);
+  if (end == word || *end || errno == ERANGE || !std::isfinite(value)) return fallback;
+  return value;
 }
 
 void Friends_G::SplitKeywordLine(const char* line, char words[5][kExtWordSize]) {

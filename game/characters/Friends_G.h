@@ -33,6 +33,9 @@ class Friends_G : public Creatures_G {
   // Splits a keyword line into its keyword and up to four words; a carriage
   // return of the converted text is not part of the last word.
   static void SplitKeywordLine(const char* line, char words[5][kExtWordSize]);
+  // A number of a keyword line; a word that is not a plain finite number
+  // (letters, trailing garbage, out of range) counts as missing.
+  static float ReadKeywordNumber(const char* word, float fallback);
 
  protected:
   // The mover class of this kind of character.

@@ -12,6 +12,7 @@
 #include "engine/core/ClassManager_K.h"
 #include "engine/geometry/UserDefine_K.h"
 #include "engine/program/Console_K.h"
+#include "engine/program/PopupMenu_K.h"
 #include "engine/scene/Node_K.h"
 #include "engine/scene/Spline_K.h"
 #include "game/characters/Enemies_G.h"
@@ -353,6 +354,15 @@ TEST_F(CreatureProgramTest, OnlyTheTwelveNearestEnemiesRunTheirPatternAndTheFree
   EXPECT_GT(f.stick.GetNorm(), 0.0f) << "it resumes";
   EXPECT_NEAR(m->commandTimer, patternTime + 0.1f, 1e-5f) << "where its pattern time left off";
   EXPECT_EQ(f.first, 0);
+
+  // The debug menu's cheat item shows and switches the same byte.
+  PopupItem_K* item = gData.Cons->GetPopupMenu() ? gData.Cons->GetPopupMenu()->FindItem(40133) : nullptr;
+  ASSERT_NE(item, nullptr);
+  EXPECT_STREQ(item->text, "Freeze the Cons    (fzc)");
+  item->action(item);
+  EXPECT_EQ(FLAG_FreezeTheCons, 1);
+  item->stateProc(item);
+  EXPECT_EQ(item->state, 1);
 }
 
 TEST_F(CreatureProgramTest, APatternGivenToACreatureThatIsNoEnemyStands) {
