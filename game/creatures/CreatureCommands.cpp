@@ -113,24 +113,21 @@ bool CreaturesMove_G::PCom_AddCommand(bool reset, const PCom_K& com) {
   return true;
 }
 
-namespace {
-
-// A record of the type with the name given (cut to 31 characters, which is
-// reported: the command is added with the cut name, and a command naming
-// nothing is skipped or steers nothing as any unknown name does).
-PCom_K Named(const CreaturesMove_G& m, int32_t type, const char* name) {
+bool CreaturesMove_G::AddNamed(bool reset, int32_t type, const char* name, float speed, float radius, float size) {
   PCom_K com;
   com.type = type;
+  // A longer name is cut and reported: the command is still added, and
+  // naming nothing it is skipped or steers nothing as any unknown name does.
   if (!com.SetName(name)) {
-    const Node_K* n = m.NodePtr();
+    const Node_K* n = NodePtr();
     ConsoleSink_K::PrintErrorString(0, "AI commands of node %s: the name %.40s... is longer than %d characters; cut to %s",
-                                    n ? n->GetDebugName() : "(no node)", name, PCom_K::kNameSize - 1,
-                                    com.name);
+                                    n ? n->GetDebugName() : "(no node)", name, PCom_K::kNameSize - 1, com.name);
   }
-  return com;
+  com.speed = speed;
+  com.radius = radius;
+  com.size = size;
+  return PCom_AddCommand(reset, com);
 }
-
-}  // namespace
 
 bool CreaturesMove_G::PCom_GOTOABSPOS(bool reset, const Vec3f& pos, float speed, float radius) {
   PCom_K com;
@@ -142,10 +139,7 @@ bool CreaturesMove_G::PCom_GOTOABSPOS(bool reset, const Vec3f& pos, float speed,
 }
 
 bool CreaturesMove_G::PCom_GOTONODE(bool reset, const char* name, float speed, float radius) {
-  PCom_K com = Named(*this, PCOM_GOTONODE, name);
-  com.speed = speed;
-  com.radius = radius;
-  return PCom_AddCommand(reset, com);
+  return AddNamed(reset, PCOM_GOTONODE, name, speed, radius, 0.0f);
 }
 
 bool CreaturesMove_G::PCom_WAITFOR(bool reset, float seconds) {
@@ -162,25 +156,15 @@ bool CreaturesMove_G::PCom_RESTART(bool reset) {
 }
 
 bool CreaturesMove_G::PCom_AVOIDNODE(bool reset, const char* name, float speed, float distance, float cohesion) {
-  PCom_K com = Named(*this, PCOM_AVOIDNODE, name);
-  com.speed = speed;
-  com.radius = distance;
-  com.size = cohesion;
-  return PCom_AddCommand(reset, com);
+  return AddNamed(reset, PCOM_AVOIDNODE, name, speed, distance, cohesion);
 }
 
 bool CreaturesMove_G::PCom_FOLLOWSPLINE(bool reset, const char* name, float speed, float wander) {
-  PCom_K com = Named(*this, PCOM_FOLLOWSPLINE, name);
-  com.speed = speed;
-  com.radius = wander;
-  return PCom_AddCommand(reset, com);
+  return AddNamed(reset, PCOM_FOLLOWSPLINE, name, speed, wander, 0.0f);
 }
 
 bool CreaturesMove_G::PCom_FS_CONST(bool reset, const char* name, float speed, float wander) {
-  PCom_K com = Named(*this, PCOM_FS_CONST, name);
-  com.speed = speed;
-  com.radius = wander;
-  return PCom_AddCommand(reset, com);
+  return AddNamed(reset, PCOM_FS_CONST, name, speed, wander, 0.0f);
 }
 
 bool CreaturesMove_G::PCom_RaceRaft(bool reset) {

@@ -387,6 +387,8 @@ class CreaturesMove_G : public LodMove_K, public CreatureMoveVars_G {
   void MoveLinkedObjects(bool moveLinked);
   // Derives the frame's command from the last one and keeps it.
   void TakeCommand(PCommand_K& command, float dt);
+  // Appends a command naming a node or spline, its name cut to fit.
+  bool AddNamed(bool reset, int32_t type, const char* name, float speed, float radius, float size);
   // One frame of the program: 1 when a command ran.
   int RunProgram(float dt, PCommand_K& command);
   // A line a second on the console, while the start-up script asks for it.

@@ -328,17 +328,28 @@ int GoRound(CreaturesMove_G* m, float dt, PCommand_K& cmd, PCom_K& com) {
   return 0;
 }
 
-int GoLine(CreaturesMove_G* m, float dt, PCommand_K& cmd, PCom_K& com) {
-  if (EnemyGateShut(m)) return 0;
+namespace {
+
+// GoLine and GoSquare: (re)started at the centre, going forward; after the
+// perception, the home node when the point moves this frame.
+const Node_K* StraightPatternFrame(CreaturesMove_G* m, float dt, PCom_K& com) {
   const bool fresh = Fresh(m, com);
-  if (!PatternStart(m, com)) return 0;
+  if (!PatternStart(m, com)) return nullptr;
   if (fresh) {
     com.pos = m->wanderOffset;
     AtLeastOne(com.size);
     m->trackRatio = 1.0f;
+    m->trackSide = 0.0f;
   }
   EnemyPerception(m, dt);
-  const Node_K* home = com.node.GetPtr();
+  return com.node.GetPtr();
+}
+
+}  // namespace
+
+int GoLine(CreaturesMove_G* m, float dt, PCommand_K& cmd, PCom_K& com) {
+  if (EnemyGateShut(m)) return 0;
+  const Node_K* home = StraightPatternFrame(m, dt, com);
   if (!home) return 0;
   const Vec3f f = Facing(home, VEC3F_FRONT);
   m->commandTimer += dt;
@@ -354,16 +365,7 @@ int GoLine(CreaturesMove_G* m, float dt, PCommand_K& cmd, PCom_K& com) {
 
 int GoSquare(CreaturesMove_G* m, float dt, PCommand_K& cmd, PCom_K& com) {
   if (EnemyGateShut(m)) return 0;
-  const bool fresh = Fresh(m, com);
-  if (!PatternStart(m, com)) return 0;
-  if (fresh) {
-    com.pos = m->wanderOffset;
-    AtLeastOne(com.size);
-    m->trackRatio = 1.0f;
-    m->trackSide = 0.0f;
-  }
-  EnemyPerception(m, dt);
-  const Node_K* home = com.node.GetPtr();
+  const Node_K* home = StraightPatternFrame(m, dt, com);
   if (!home) return 0;
   const Vec3f f = Facing(home, VEC3F_FRONT);
   const Vec3f r = Facing(home, VEC3F_RIGHT);
