@@ -40,11 +40,12 @@ int CreaturesMove_G::GetMachineCommand(float dt, PCommand_K& command) {
 }
 
 void CreaturesMove_G::TraceProgram(float dt) {
-  if (!gData.Cons || !gData.Cons->IsVar(kTraceVar) || commandStack.GetSize() == 0 || GetIsPlayerFlag()) return;
+  // The console is asked once a second, not every frame.
   commandTraceTimer -= dt;
   if (commandTraceTimer > 0.0f) return;
   commandTraceTimer += 1.0f;
   if (commandTraceTimer <= 0.0f) commandTraceTimer = 1.0f;
+  if (!gData.Cons || !gData.Cons->IsVar(kTraceVar) || commandStack.GetSize() == 0 || GetIsPlayerFlag()) return;
   const Node_K* n = NodePtr();
   const bool running = commandIndex >= 0 && commandIndex < commandStack.GetSize();
   const int32_t type = running ? commandStack[commandIndex].type : PCOM_NONE;

@@ -44,8 +44,23 @@ void NormalizeIfLong(Vec3f& v) {
 }
 
 Vec3f OwnPos(const CreaturesMove_G* m) {
-  const Node_K* n = m->NodePtr();
+  // The pointer the mover refreshed this frame, else its handle's.
+  const Node_K* n = m->nodePtr ? m->nodePtr : m->NodePtr();
   return n ? n->GetWorldTranslation() : VEC3F_NULL;
+}
+
+int SteerFrom(const Vec3f& own, PCommand_K& cmd, const Vec3f& pos, float speed, float radius) {
+  Vec3f d = Flat(pos - own);
+  if (radius >= 0.0f && d.GetNorm2() <= radius * radius) {
+    cmd.stick = VEC3F_NULL;
+    cmd.moveDir = VEC3F_NULL;
+    return 0;
+  }
+  const float strength = speed < kMinStrength ? kMinStrength : speed;
+  NormalizeIfLong(d);
+  cmd.stick = d * strength;
+  cmd.moveDir = cmd.stick;
+  return 1;
 }
 
 Creatures_G* CreatureOf(CreaturesMove_G* m) {
@@ -91,17 +106,7 @@ bool EnemyGateShut(const CreaturesMove_G* m) {
 }
 
 int SteerTo(CreaturesMove_G* m, PCommand_K& cmd, const Vec3f& pos, float speed, float radius) {
-  Vec3f d = Flat(pos - OwnPos(m));
-  if (radius >= 0.0f && d.GetNorm2() <= radius * radius) {
-    cmd.stick = VEC3F_NULL;
-    cmd.moveDir = VEC3F_NULL;
-    return 0;
-  }
-  const float strength = speed < kMinStrength ? kMinStrength : speed;
-  NormalizeIfLong(d);
-  cmd.stick = d * strength;
-  cmd.moveDir = cmd.stick;
-  return 1;
+  return SteerFrom(OwnPos(m), cmd, pos, speed, radius);
 }
 
 int GotoAbsPos(CreaturesMove_G* m, float, PCommand_K& cmd, PCom_K& com) {
@@ -224,7 +229,8 @@ bool SplineTracking(CreaturesMove_G* m, float dt, PCommand_K& cmd, PCom_K& com, 
   // The nearest point ahead, in the spline's own frame: coarsely over every
   // segment, then finely on the segment found and the next one. Progress
   // never goes back.
-  const Vec3f local = node->GetInverseWorldMatrix().TransformPoint(OwnPos(m));
+  const Vec3f own = OwnPos(m);
+  const Vec3f local = node->GetInverseWorldMatrix().TransformPoint(own);
   float best = 0.0f;
   unsigned long segment = 0;
   Vec3f nearest;
@@ -270,7 +276,7 @@ bool SplineTracking(CreaturesMove_G* m, float dt, PCommand_K& cmd, PCom_K& com, 
     com.radius = r < 0.1f ? 0.1f : (r > 1.0f ? 1.0f : r);
   }
   com.pos = node->GetWorldMatrixPtr()->TransformPoint(com.pos);
-  SteerTo(m, cmd, com.pos, com.speed, com.radius);
+  SteerFrom(own, cmd, com.pos, com.speed, com.radius);
   return true;
 }
 
