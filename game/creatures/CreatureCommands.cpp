@@ -8,6 +8,7 @@
 #include "engine/program/Globals.h"
 #include "engine/scene/World_K.h"
 #include "game/creatures/CreaturesMove_G.h"
+#include "game/creatures/Creatures_G.h"
 
 bool PCom_K::SetName(const char* text) {
   const char* t = text ? text : "";
@@ -49,7 +50,9 @@ void CreaturesMove_G::TraceProgram(float dt) {
   const Node_K* n = NodePtr();
   const bool running = commandIndex >= 0 && commandIndex < commandStack.GetSize();
   const int32_t type = running ? commandStack[commandIndex].type : PCOM_NONE;
-  gData.Cons->MessageBold("AI node %s: command %d %s (%d of %d), state %s", n ? n->GetDebugName() : "-",
+  auto* creature = dynamic_cast<Creatures_G*>(agentPtr);
+  const char* kind = creature ? (creature->IsEnemy() ? "enemy" : "friend") : "creature";
+  gData.Cons->MessageBold("AI %s, node %s: command %d %s (%d of %d), state %s", kind, n ? n->GetDebugName() : "-",
                              static_cast<int>(type), running ? kTypeNames[type] : "(done)",
                              static_cast<int>(commandIndex), static_cast<int>(commandStack.GetSize()),
                              IsValidState(currentState) ? g_StateInfos[currentState].name : "?");
