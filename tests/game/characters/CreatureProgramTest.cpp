@@ -277,6 +277,39 @@ TEST_F(CreatureProgramTest, AGotoNodeFollowsItsNodeAndSkipsOnceItIsGone) {
   EXPECT_EQ(f.first, 1);
 }
 
+TEST_F(CreatureProgramTest, ANameThatFindsNothingIsSkippedExceptByTheLoopingFollower) {
+  struct Case {
+    int32_t type;
+    int32_t index;
+  } cases[] = {{PCOM_GOTONODE, 1}, {PCOM_AVOIDNODE, 1}, {PCOM_FOLLOWSPLINE, 1}, {PCOM_FS_CONST, 0}};
+  for (const Case& c : cases) {
+    CreaturesMove_G* m = Mover();
+    ASSERT_NE(m, nullptr);
+    PCom_K com = Com(c.type, 1.0f, 0.5f);
+    std::strcpy(com.name, "NOWHERE");
+    m->PCom_AddCommand(true, com);
+    m->PCom_WAITFOR(false, 9.0f);
+    const Frame f = Run(m, 1, 0.1f)[0];
+    EXPECT_EQ(f.index, c.index) << c.type;
+    EXPECT_EQ(f.stick, VEC3F_NULL) << c.type;
+    EXPECT_EQ(f.moveDir, VEC3F_NULL) << c.type;
+  }
+  // A spline of no length counts as missing: the tracking divides by it.
+  CreaturesMove_G* m = Mover();
+  auto* flat = dynamic_cast<Spline_K*>(ResolveHandle_K(gData.ClassMgr->NewObject("Spline_K")));
+  ASSERT_NE(flat, nullptr);
+  SplinePointArray_K points;
+  for (const Vec3f& p : {Vec3f(1, 0, 1), Vec3f(1, 0, 1)}) points.Add(p);
+  flat->BuildSpline(points);
+  Node_K* carrier = NewNode({0, 0, 0});
+  carrier->SetObject(flat);
+  PCom_K follow = Com(PCOM_FOLLOWSPLINE, 1.0f, 0.0f);
+  follow.node = carrier->GetNodeHdl();
+  m->PCom_AddCommand(true, follow);
+  m->PCom_WAITFOR(false, 9.0f);
+  EXPECT_EQ(Run(m, 1, 0.1f)[0].index, 1);
+}
+
 TEST_F(CreatureProgramTest, AFollowedSplineOfLengthEightAimsAtItsEndAtOnce) {
   CreaturesMove_G* m = Mover({0, 0, 0});
   ASSERT_NE(m, nullptr);
