@@ -8,23 +8,16 @@
 #include <cstring>
 
 #include "engine/core/ClassManager_K.h"
+#include "engine/core/ConsoleSink_K.h"
 #include "engine/geometry/UserDefine_K.h"
 #include "engine/scene/Node_K.h"
+#include "game/creatures/CreaturesMove_G.h"
 
 ABC_CategoryList Enemies_G::categories;
 
 namespace {
 
-// The keyword lines are the designers' text: a word that is not a plain finite
-// number (letters, trailing garbage, out of range) counts as a missing one.
-float ReadNumber(const char* word, float fallback) {
-  if (!word[0]) return fallback;
-  errno = 0;
-  char* end = nullptr;
-  const float value = std::strtof(word, &end);
-  if (end == word || *end || errno == ERANGE || !std::isfinite(value)) return fallback;
-  return value;
-}
+float ReadNumber(const char* word, float fallback) { return Friends_G::ReadKeywordNumber(word, fallback); }
 
 // A whole number, read as the integer part of a number within a range that a
 // float still counts exactly in.
@@ -51,8 +44,7 @@ Enemies_G::Enemies_G() {
   Start();
 }
 
-void Enemies_G::RegisterWithGame(Game_KHdl& game) {
-  Friends_G::RegisterWithGame(game);
+void Enemies_G::ReadSettings() {
   Start();
   InterPretUserDefine();
 }
@@ -82,64 +74,99 @@ void Enemies_G::Start() {
   runAnimSpeed = walkAnimSpeed = 1.0f;
   runningGravity = 9.81f;
   noTapetteImpact = wrath = noHighDetection = false;
-  defaultCommand.kind = attackCommand.kind = respawnCommand.kind = kNoCommand;
+  defaultCommand = attackCommand = respawnCommand = PCom_K();
 }
 
-void Enemies_G::InterPretUserDefine() {
-  Node_K* node = GetNode().GetPtr();
-  UserDefine_K* text = node ? node->GetUserDefine() : nullptr;
-  if (!text) return;
-  char line[1024];
-  unsigned long length = 0;
-  for (const char* l = text->GetFirstCommand(length); l; l = text->GetNextCommand(length)) {
-    const unsigned long n = length < sizeof line - 1 ? length : sizeof line - 1;
-    std::memcpy(line, l, n);
-    line[n] = 0;
-    InterpretKeywordLine(line);
+void Enemies_G::InterPretUserDefine() { ReadKeywordLines(); }
+
+void Enemies_G::RestoreDefaultRunningGravity() {
+  runningGravity = MoveCache && (MoveCache->eventFlags & kNoDecorEvent) ? 0.0f : 9.81f;
+}
+
+void Enemies_G::GetCommandsFromUserdefine() {
+  if (EnemyDummyGen* spawn = GetSpawnPoint()) {
+    if (MoveCache) MoveCache->homeNode = spawn->node;
+  } else {
+    ConsoleSink_K::PrintErrorString(0, "Enemies_G: dum: Utiliser un générateur d'ennemis");
   }
+  InterPretUserDefine();
+  CheckDefaultCommand();
+}
+
+void Enemies_G::CheckDefaultCommand() {
+  if (!MoveCache) return;
+  if (respawnCommand.type != kNoCommand)
+    MoveCache->PCom_AddCommand(true, respawnCommand);
+  else if (defaultCommand.type != kNoCommand)
+    MoveCache->PCom_AddCommand(true, defaultCommand);
 }
 
 void Enemies_G::InterpretKeywordLine(const char* line) {
   char w[5][kExtWordSize];
-  // The converted text ends its lines with a carriage return too: not part of
-  // the last word.
-  char copy[1024];
-  std::strncpy(copy, line ? line : "", sizeof copy - 1);
-  copy[sizeof copy - 1] = 0;
-  for (char& c : copy)
-    if (c == '\r') c = ' ';
-  EXT_InterpLine(copy, w[0], w[1], w[2], w[3], w[4]);
+  SplitKeywordLine(line, w);
   const char* key = w[0];
   auto is = [key](const char* keyword) { return strcasecmp(key, keyword) == 0; };
 
-  struct CommandKeyword {
-    const char* keyword;
-    PCom_K Enemies_G::*slot;
-    int32_t kind;
+  // The command slots: each keyword sets its slot's type and the fields it
+  // names, from its words or their defaults.
+  auto slot = [](PCom_K& s, int32_t type, float speed, float radius, float size) {
+    s.type = type;
+    s.speed = speed;
+    s.radius = radius;
+    s.size = size;
   };
-  static constexpr CommandKeyword kCommands[] = {
-      {"DONTMOVE", &Enemies_G::defaultCommand, kDontMove},
-      {"DONOTHING", &Enemies_G::defaultCommand, kDoNothing},
-      {"ROUND", &Enemies_G::defaultCommand, kGoRound},
-      {"LINE", &Enemies_G::defaultCommand, kGoLine},
-      {"SQUARE", &Enemies_G::defaultCommand, kGoSquare},
-      {"CHASEONSPLINE", &Enemies_G::defaultCommand, kChaseOnSpline},
-      {"HIDE", &Enemies_G::defaultCommand, kHide},
-      {"WANDERINGSPLINE", &Enemies_G::defaultCommand, kWanderingSpline},
-      {"THROWINGGUARD", &Enemies_G::defaultCommand, kThrowingGuard},
-      {"TAPETTE", &Enemies_G::defaultCommand, kTapette},
-      {"CHASE", &Enemies_G::attackCommand, kChase},
-      {"THIEF", &Enemies_G::attackCommand, kThief},
-      {"STAY_ATTACK", &Enemies_G::attackCommand, kStayAttack},
-      {"RESPAWNONSPLINE", &Enemies_G::respawnCommand, kRespawnOnSpline},
-  };
-  for (const CommandKeyword& c : kCommands)
-    if (is(c.keyword)) {
-      (this->*c.slot).kind = c.kind;
-      // The enemies that move without the decor run without gravity.
-      if (c.kind == kWanderingSpline || c.kind == kThrowingGuard || c.kind == kTapette) runningGravity = 0.0f;
-      return;
+  if (is("DONTMOVE") || is("DONOTHING")) {
+    slot(defaultCommand, is("DONTMOVE") ? kDontMove : kDoNothing, 0.0f, 0.2f, 0.0f);
+    return;
+  }
+  if (is("ROUND") || is("LINE") || is("SQUARE")) {
+    const int32_t type = is("ROUND") ? kGoRound : (is("LINE") ? kGoLine : kGoSquare);
+    slot(defaultCommand, type, ReadNumber(w[2], 1.0f), 0.2f, ReadNumber(w[1], 2.0f));
+    return;
+  }
+  if (is("CHASE") || is("THIEF")) {
+    const bool chase = is("CHASE");
+    attackCommand.type = chase ? kChase : kThief;
+    attackCommand.speed = ReadNumber(w[1], 1.0f);
+    attackCommand.radius = chase ? 0.1f : 0.2f;
+    return;
+  }
+  if (is("STAY_ATTACK")) {
+    slot(attackCommand, kStayAttack, 0.0f, 0.1f, 0.0f);
+    return;
+  }
+  if (is("CHASEONSPLINE")) {
+    defaultCommand.type = kChaseOnSpline;
+    defaultCommand.SetName(w[1]);
+    defaultCommand.size = ReadNumber(w[2], 0.8f);
+    seeDist = ReadNumber(w[3], 1.0f);
+    return;
+  }
+  if (is("HIDE")) {
+    slot(defaultCommand, kHide, 0.0f, 0.0f, 0.0f);
+    seeDist = ReadNumber(w[1], seeDist);
+    attackDist = ReadNumber(w[2], attackDist);
+    return;
+  }
+  if (is("WANDERINGSPLINE") || is("THROWINGGUARD") || is("TAPETTE")) {
+    // The enemies that move without the decor run without gravity.
+    if (is("WANDERINGSPLINE")) {
+      defaultCommand.type = kWanderingSpline;
+      defaultCommand.size = ReadNumber(w[1], 1.0f);
+      defaultCommand.node = Node_KHdl();
+    } else {
+      defaultCommand.type = is("TAPETTE") ? kTapette : kThrowingGuard;
     }
+    if (MoveCache) MoveCache->eventFlags |= kNoDecorEvent;
+    runningGravity = 0.0f;
+    return;
+  }
+  if (is("RESPAWNONSPLINE")) {
+    respawnCommand.type = kRespawnOnSpline;
+    respawnCommand.SetName(w[1]);
+    respawnCommand.speed = ReadNumber(w[2], 1.0f);
+    return;
+  }
 
   struct Flag {
     const char* keyword;

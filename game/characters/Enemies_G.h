@@ -1,8 +1,9 @@
 #pragma once
 // An enemy: a friend-like character that the player's attacks hurt. Its
-// perception, attacks, reactions to blows and the kinds of its three AI
-// commands come from the keyword lines of its node, read when it registers
-// with its game; what the AI does with them comes later.
+// perception, attacks, reactions to blows and its three AI commands (the
+// patrol it follows, its attack and its respawn) come from the keyword lines
+// of its node, read when it registers with its game; its spawn point pushes
+// the patrol (or the respawn) as its program.
 #include "game/characters/Friends_G.h"
 #include "game/core/ExtScript_G.h"
 #include "game/creatures/PCom_K.h"
@@ -18,11 +19,16 @@ class Enemies_G : public Friends_G {
   ABC_AGENT_CLASS(Friends_G)
 
  public:
-  // Kinds of the AI commands the keyword lines choose.
-  static constexpr int32_t kNoCommand = -1;
-  static constexpr int32_t kGoRound = 9, kGoLine = 10, kGoSquare = 11, kDontMove = 12, kDoNothing = 13,
-                           kStayAttack = 14, kChase = 15, kChaseOnSpline = 16, kHide = 17, kThief = 18,
-                           kWanderingSpline = 20, kThrowingGuard = 21, kRespawnOnSpline = 22, kTapette = 23;
+  // Types of the AI commands the keyword lines choose.
+  static constexpr int32_t kNoCommand = PCOM_NONE;
+  static constexpr int32_t kGoRound = PCOM_GOROUND, kGoLine = PCOM_GOLINE, kGoSquare = PCOM_GOSQUARE,
+                           kDontMove = PCOM_DONTMOVE, kDoNothing = PCOM_DONOTHING, kStayAttack = PCOM_STAYATTACK,
+                           kChase = PCOM_CHASE, kChaseOnSpline = PCOM_CHASEONSPLINE, kHide = PCOM_HIDE,
+                           kThief = PCOM_THIEF, kWanderingSpline = PCOM_WANDERINGSPLINE,
+                           kThrowingGuard = PCOM_THROWINGGUARD, kRespawnOnSpline = PCOM_RESPAWNONSPLINE,
+                           kTapette = PCOM_TAPETTE;
+  // The enemy's mover event bit of the enemies that move without the decor.
+  static constexpr uint64_t kNoDecorEvent = uint64_t{0x2} << 32;
 
   static BaseObject_K* NewObject();
   static void InitClass();
@@ -36,15 +42,21 @@ class Enemies_G : public Friends_G {
   // Replaces the tunables' running gravity in the speed integrators.
   float GetRunningGravity() override { return runningGravity; }
   bool HasBallImpactable() override { return ballImpact; }
-  void SetRunningGravity(float gravity) { runningGravity = gravity; }
-  void RegisterWithGame(Game_KHdl& game) override;
+  void SetRunningGravity(float gravity) override { runningGravity = gravity; }
+  // 0 for the enemies declared to move without the decor, else 9.81.
+  void RestoreDefaultRunningGravity() override;
+  // Takes the spawn point's node as its home, reads its lines and pushes
+  // its default command.
+  void GetCommandsFromUserdefine() override;
+  // With reset: the respawn slot when set, else the default slot when set.
+  void CheckDefaultCommand() override;
 
   // Every setting back to its default and the three commands empty.
   void Start();
   // Reads the keyword lines of the enemy's node over the current settings.
   void InterPretUserDefine();
   // Applies one keyword line; an unknown keyword changes nothing.
-  void InterpretKeywordLine(const char* line);
+  void InterpretKeywordLine(const char* line) override;
 
   PCom_K defaultCommand;
   PCom_K attackCommand;
@@ -94,4 +106,5 @@ class Enemies_G : public Friends_G {
 
  protected:
   const char* MoverClass() const override { return "EnemiesMove_G"; }
+  void ReadSettings() override;
 };

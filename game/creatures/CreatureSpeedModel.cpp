@@ -54,7 +54,7 @@ float CreaturesMove_G::Tunable(long n) const {
 
 long CreaturesMove_G::CurrentCommandKind() const {
   if (commandIndex < 0 || commandIndex >= commandStack.GetSize()) return -1;
-  return commandStack[commandIndex].kind;
+  return commandStack[commandIndex].type;
 }
 
 void CreaturesMove_G::ComputeRunForce(float dt, PCommand_K& command) {

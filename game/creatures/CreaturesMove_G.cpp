@@ -313,6 +313,8 @@ bool CreaturesMove_G::MarkHandles() {
       if (!h->IsNull()) cm->MarkHandles(*h);
     for (const Node_KHdl* h : {&commandNode, &homeNode})
       if (!h->IsNull()) cm->MarkHandles(*h);
+    for (long i = 0; i < commandStack.GetSize(); ++i)
+      if (!commandStack[i].node.IsNull()) cm->MarkHandles(commandStack[i].node);
   }
   return true;
 }

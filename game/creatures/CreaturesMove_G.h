@@ -278,8 +278,26 @@ class CreaturesMove_G : public LodMove_K, public CreatureMoveVars_G {
   virtual void Update_Rat(float dt, PCommand_K& command);
   // Runs the program of commands: 1 when a command ran.
   virtual int GetMachineCommand(float dt, PCommand_K& command);
+  // Keeps the commands and starts the program over at its first.
   void ReStartCommandStack();
+  // Empties the program, keeping its storage.
   void ResetCommandStack();
+  // Appends a copy of the record (emptying the program first on reset); a
+  // record whose type names no executor is refused with a report.
+  bool PCom_AddCommand(bool reset, const PCom_K& com);
+  // The builders: each fills the fields its command reads, node left null.
+  bool PCom_GOTOABSPOS(bool reset, const Vec3f& pos, float speed, float radius);
+  bool PCom_GOTONODE(bool reset, const char* name, float speed, float radius);
+  bool PCom_WAITFOR(bool reset, float seconds);
+  bool PCom_RESTART(bool reset);
+  bool PCom_AVOIDNODE(bool reset, const char* name, float speed, float distance, float cohesion);
+  bool PCom_FOLLOWSPLINE(bool reset, const char* name, float speed, float wander);
+  bool PCom_FS_CONST(bool reset, const char* name, float speed, float wander);
+  bool PCom_RaceRaft(bool reset);
+  // The node of that name in the creature's world; null without.
+  Node_KHdl FindWorldNode(const char* name) const;
+  // The creature's node, null without: the AI commands steer from it.
+  using LodMove_K::NodePtr;
   void StopSpeeded();
   void StopFlashing();
   void PlayDialog();
@@ -341,7 +359,15 @@ class CreaturesMove_G : public LodMove_K, public CreatureMoveVars_G {
   // The program of commands and the last derived pad command.
   DynArray_K<PCom_K, 1, 0, 1, 4> commandStack;
   int32_t commandIndex = 0;
-  int32_t lastRunCommand = -1;
+  // The command that ran last; -1 makes the next run a first frame.
+  int32_t commandLastIndex = -1;
+  // Seconds in the current command, 0 during its first frame.
+  float commandTime = 0.0f;
+  uint8_t commandFirstFrame = 0;
+  // The program was once found handing over without end (reported once).
+  uint8_t commandLoopReported = 0;
+  // Seconds before the program's next trace line.
+  float commandTraceTimer = 0.0f;
   Node_KHdl commandNode;
   PCommand_K lastCommand;
 
@@ -361,6 +387,12 @@ class CreaturesMove_G : public LodMove_K, public CreatureMoveVars_G {
   void MoveLinkedObjects(bool moveLinked);
   // Derives the frame's command from the last one and keeps it.
   void TakeCommand(PCommand_K& command, float dt);
+  // Appends a command naming a node or spline, its name cut to fit.
+  bool AddNamed(bool reset, int32_t type, const char* name, float speed, float radius, float size);
+  // One frame of the program: 1 when a command ran.
+  int RunProgram(float dt, PCommand_K& command);
+  // A line a second on the console, while the start-up script asks for it.
+  void TraceProgram(float dt);
   // A far creature animates in longer steps.
   void SetAnimationInterval();
   bool FallsIntoWater(const CreatureGameServices_G& game) const;

@@ -93,6 +93,10 @@ class Creatures_G : public BaseAgent_G {
   virtual float GetPersoHeight() { return 0.7f; }
   virtual bool HasBoneManipulator() { return false; }
   virtual void CheckDefaultCommand() {}
+  // The gravity an enemy runs with, set by the AI commands that keep it in
+  // place and put back by those that chase; a plain creature keeps its own.
+  virtual void SetRunningGravity(float) {}
+  virtual void RestoreDefaultRunningGravity() {}
 
   // The behaviours that turn the animation and volume messages into sounds,
   // effects, teleports and mission starts. Contact, NoteTrackSample and

@@ -8,6 +8,7 @@
 #include "tools/bigfile/LodRecordWriter.h"
 #include "tools/bigfile/NodeRecordWriter.h"
 #include "tools/bigfile/ObjectRecordWriter.h"
+#include "tools/bigfile/UserDefineWriter.h"
 #include "tools/bigfile/WorldRecordWriter.h"
 #include "tools/demodisc/DemoMovers.h"
 
@@ -25,12 +26,25 @@ int CellOf(float v) {
 
 uint32_t Id(const std::string& s) { return BigFileWriter::Id(s); }
 
-}  // namespace
+// A node at the world point, placed under a parent standing at `parentAt`.
+NodeRecord Placed(const float* at, const float* parentAt, const char* parent) {
+  NodeRecord r;
+  for (int k = 0; k < 3; ++k) {
+    r.translation[k] = at[k] - parentAt[k];
+    r.world[12 + k] = at[k];
+    r.invWorld[12 + k] = -at[k];
+  }
+  r.parent = Id(parent);
+  return r;
+}
 
-void AddCreatures(BigFileWriter& w, WorldRecord& world, const char* box, NodeRecord& boxRecord) {
+// A character's body: its level of detail, and its node (in the collision
+// grid under its body sphere) as the only son of its spawn point.
+void AddCharacter(BigFileWriter& w, WorldRecord& world, const char* name, const char* object, const float* at,
+                  const char* spawn) {
   const float radius = DemoMovers::kBodyHeight + DemoMovers::kBodyRadius;
   ObjectHeaderRecord header;
-  header.name = Id(kCreatureObject);
+  header.name = Id(object);
   header.type = 5;
   // The game makes the node's agent of the class named after the object.
   header.flags |= kAgentOfObjectClass;
@@ -38,29 +52,47 @@ void AddCreatures(BigFileWriter& w, WorldRecord& world, const char* box, NodeRec
   header.sphere[3] = radius;
   LodRecord lod;
   DemoMovers::AddPlayerBody(lod);
-  w.AddRawRecord(Id("Lod_K"), Id(kCreatureObject), WriteObjectHeader(header), WriteLodRecord(lod));
+  w.AddRawRecord(Id("Lod_K"), Id(object), WriteObjectHeader(header), WriteLodRecord(lod));
 
-  const float* at = kCreatureAt;
-  NodeRecord r;
-  for (int k = 0; k < 3; ++k) {
-    r.translation[k] = at[k] - kBoxAt[k];
-    r.world[12 + k] = at[k];
-    r.invWorld[12 + k] = -at[k];
-    r.sphere[k] = at[k];
-  }
+  NodeRecord r = Placed(at, at, spawn);
+  for (int k = 0; k < 3; ++k) r.sphere[k] = at[k];
   r.sphere[1] += DemoMovers::kBodyHeight;
   r.sphere[3] = radius;
-  r.object = Id(kCreatureObject);
-  r.parent = Id(box);
+  r.object = Id(object);
   const int c0 = CellOf(at[0] - radius), c1 = CellOf(at[0] + radius) + 1;
   const int r0 = CellOf(at[2] - radius), r1 = CellOf(at[2] + radius) + 1;
-  r.collisionRef = AddGridNode(world.collision, Id(kCreature), c0, r0, c1, r1);
+  r.collisionRef = AddGridNode(world.collision, Id(name), c0, r0, c1, r1);
   r.collisionRect[0] = static_cast<int16_t>(c0);
   r.collisionRect[1] = static_cast<int16_t>(r0);
   r.collisionRect[2] = static_cast<int16_t>(c1);
   r.collisionRect[3] = static_cast<int16_t>(r1);
-  w.AddRecord("Node_K", kCreature, {}, NodeRecordWriter::Write(r));
-  boxRecord.headSon = Id(kCreature);
+  w.AddRecord("Node_K", name, {}, NodeRecordWriter::Write(r));
+}
+
+// A spawn point of Box1 carrying its lines, with its character as its son.
+void AddSpawn(BigFileWriter& w, const char* box, const char* spawn, const char* lines, const char* character,
+              const float* at, const char* prev, const char* next) {
+  const std::string text = std::string(spawn) + "_LINES";
+  w.AddRecord("UserDefine_K", text, {}, WriteUserDefine(lines));
+  NodeRecord r = Placed(at, kBoxAt, box);
+  r.userDefine = Id(text);
+  r.headSon = Id(character);
+  if (prev) r.prevBrother = Id(prev);
+  if (next) r.nextBrother = Id(next);
+  w.AddRecord("Node_K", spawn, {}, NodeRecordWriter::Write(r));
+}
+
+}  // namespace
+
+void AddCreatures(BigFileWriter& w, WorldRecord& world, const char* box, NodeRecord& boxRecord) {
+  AddSpawn(w, box, kCreatureSpawn, kCreatureLines, kCreature, kCreatureAt, nullptr, kFriendSpawn);
+  AddCharacter(w, world, kCreature, kCreatureObject, kCreatureAt, kCreatureSpawn);
+  AddSpawn(w, box, kFriendSpawn, kFriendLines, kFriend, kFriendAt, kCreatureSpawn, kFriendGoal);
+  AddCharacter(w, world, kFriend, kFriendObject, kFriendAt, kFriendSpawn);
+  NodeRecord goal = Placed(kFriendGoalAt, kBoxAt, box);
+  goal.prevBrother = Id(kFriendSpawn);
+  w.AddRecord("Node_K", kFriendGoal, {}, NodeRecordWriter::Write(goal));
+  boxRecord.headSon = Id(kCreatureSpawn);
 }
 
 }  // namespace DemoCreatures

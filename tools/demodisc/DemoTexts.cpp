@@ -44,6 +44,8 @@ bool WriteFiles(const std::string& root, std::string& error) {
     << "PutParameter " << kPlayerBlock + 107 << " " << kPlayerSpeed << "\n"
     << "PutParameter " << kCreatureBlock << " " << kCreatureModel << "\n"
     << "PutParameter " << kCreatureBlock + 103 << " " << kCreatureGravity << "\n"
+    << "// FRIEND01's block, its marker alone.\n"
+    << "PutParameter " << kFriendBlock << " " << kFriendModel << "\n"
     << "PutParameter " << kLastIndex << " " << kLastValue << "\n";
   return Write(base / kEnglishFile, TextScript("English", kEnglishButton, kEnglishTexts), error) &&
          Write(base / kFrenchFile, TextScript("French", kFrenchButton, kFrenchTexts), error) &&

@@ -40,6 +40,8 @@ inline constexpr const char* kPlayerModel = "PLAYER_LOD";
 inline constexpr int kPlayerBlock = 10100;
 inline constexpr const char* kCreatureModel = "CREATURE01_LOD";
 inline constexpr int kCreatureBlock = 10200;
+inline constexpr const char* kFriendModel = "FRIEND01_LOD";
+inline constexpr int kFriendBlock = 10300;
 // The player's height (tunable 40) and speed (tunable 107), and the
 // creature's running gravity (tunable 103).
 inline constexpr float kPlayerHeight = 1.5f;

@@ -163,9 +163,9 @@ TEST_F(Enemies_GTest, ACommandSlotStaysEmptyUntilOneOfItsKeywordsSetsIt) {
     Enemies_G* e = Registered(c.text);
     ASSERT_NE(e, nullptr);
     const char* what = c.text ? c.text : "(no text)";
-    EXPECT_EQ(e->defaultCommand.kind, c.defaultKind) << what;
-    EXPECT_EQ(e->attackCommand.kind, c.attackKind) << what;
-    EXPECT_EQ(e->respawnCommand.kind, c.respawnKind) << what;
+    EXPECT_EQ(e->defaultCommand.type, c.defaultKind) << what;
+    EXPECT_EQ(e->attackCommand.type, c.attackKind) << what;
+    EXPECT_EQ(e->respawnCommand.type, c.respawnKind) << what;
   }
 }
 
@@ -176,7 +176,7 @@ TEST_F(Enemies_GTest, RegisteringAgainStartsFromTheDefaults) {
   Game_KHdl none;
   e->RegisterWithGame(none);
   EXPECT_FALSE(e->alarm);
-  EXPECT_EQ(e->attackCommand.kind, -1);
+  EXPECT_EQ(e->attackCommand.type, -1);
   EXPECT_FLOAT_EQ(e->attackDist, 2.0f);
 }
 

@@ -159,7 +159,9 @@ TEST_F(CreatureSpeedModel, LimitTotalSpeed) {
 }
 
 TEST_F(CreatureSpeedModel, StayingCommandsKeepTheWallTests) {
-  m->commandStack.Add(PCom_K{14});
+  PCom_K stay;
+  stay.type = PCOM_STAYATTACK;
+  m->commandStack.Add(stay);
   m->commandIndex = 0;
   m->DisableFlag(MoverLow(0x1C00));
   m->SetSpeed(Vec3f(0, 0, 0));

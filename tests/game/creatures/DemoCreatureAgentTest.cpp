@@ -1,6 +1,6 @@
 // The demo disc played with the game layer: the player and CREATURE01 get
 // the game's character classes, each finds its block of tunables from its
-// model's name and the plain creature runs with its own creature mover.
+// model's name and the creature (an enemy) runs with its own creature mover.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -56,12 +56,13 @@ TEST_F(DemoCreatureAgentTest, ThePlayerAndTheCreatureReadTheirOwnBlocks) {
   ASSERT_NE(creature, nullptr) << "CREATURE01 has its creature agent";
   EXPECT_FALSE(creature->IsPlayer());
   EXPECT_EQ(creature->ParameterBase, DemoTexts::kCreatureBlock);
-  EXPECT_EQ(creature->GetRunningGravity(), DemoTexts::kCreatureGravity);
+  EXPECT_EQ(creature->Parameter(103), DemoTexts::kCreatureGravity);
+  EXPECT_TRUE(creature->IsEnemy()) << "an enemy runs with its own gravity";
   auto* mover = dynamic_cast<CreaturesMove_G*>(creature->GetObjectMove().GetPtr());
   ASSERT_NE(mover, nullptr);
   EXPECT_EQ(creature->MoveCache, mover);
   EXPECT_NE(mover->currentState, INVALIDSTATE) << "the creature's mover runs";
-  std::printf("PLAYER01: Player_G, tunables from %d; CREATURE01: Creatures_G, tunables from %d, state %s\n",
+  std::printf("PLAYER01: Player_G, tunables from %d; CREATURE01: Enemies_G, tunables from %d, state %s\n",
               player->ParameterBase, creature->ParameterBase, g_StateInfos[mover->currentState].name);
 }
 
