@@ -45,7 +45,14 @@ void Friends_G::Init() {
 
 void Friends_G::Reset() {
   Creatures_G::Reset();
-  if (MoveCache) MoveCache->ResetCommandStack();
+  if (!MoveCache) return;
+  MoveCache->ResetCommandStack();
+  // A character its spawn point generated starts its program again with its
+  // game (a reset game, or one loaded from a save).
+  if (spawn_.agent == Agent_KHdl(GetHandle())) {
+    GetCommandsFromUserdefine();
+    MoveCache->ReStartCommandStack();
+  }
 }
 
 void Friends_G::RegisterWithGame(Game_KHdl& game) {
