@@ -30,8 +30,12 @@ struct LevelHooks_G {
   float* platformDuration = nullptr;
   // Asks a player's mover to teleport to a position on its next update.
   void (*teleportPlayer)(ABC_Agent* player, const float to[3]) = nullptr;
-  // Told when the player loses a life.
+  // The mission manager: a level is about to be played (its index); the
+  // player lost a life.
+  void (*levelWillChange)(long level) = nullptr;
   void (*playerLifeDecreased)() = nullptr;
+  // Every collectable flying to the player stops.
+  void (*resetAllGotoPlayer)(ABC_Agent* player) = nullptr;
 };
 
 LevelHooks_G& GetLevelHooks_G();

@@ -82,8 +82,11 @@ void ScriptManager_G::PlayLevel(const char* name, long nbPlayers, const long* ch
   const LevelHooks_G& hooks = GetLevelHooks_G();
   if (hooks.flushEnemies)
     if (BaseObject_K* gen = ResolveHandle_K(gameManagers_[kEnemyGenerator])) hooks.flushEnemies(gen);
+  if (hooks.resetAllGotoPlayer)
+    if (ABC_Agent* player = GetMainPlayer(0)) hooks.resetAllGotoPlayer(player);
   StopAllVibrations();
   if (!level) return;
+  if (hooks.levelWillChange) hooks.levelWillChange(level->index);
 
   // The running games go, keeping their worlds and resources.
   bool removed = false;
@@ -202,6 +205,8 @@ void ScriptManager_G::LoadCharacter(long character, bool removeOthers, bool forc
 
 void ScriptManager_G::ChangePerso(const char* character, const char* startBase) {
   if (startBase) Game_K::m_AddStartBaseName.StrCpy(startBase);
+  if (auto* reset = GetLevelHooks_G().resetAllGotoPlayer)
+    if (ABC_Agent* player = GetMainPlayer(0)) reset(player);
   const LevelData_G* level = Get<LevelData_G>(currentLevel_);
   const char* levelName = level ? level->levelName : "";
   Pushf(false, "RemoveGamePlayer %s 1", levelName);

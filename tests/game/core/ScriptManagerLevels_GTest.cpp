@@ -16,6 +16,7 @@
 #include "game/core/LevelAdvancement_G.h"
 #include "game/core/LevelData_G.h"
 #include "game/core/LogicLevel_G.h"
+#include "game/missions/MissionManager_G.h"
 #include "tests/support/GameLayerFixture.h"
 
 namespace scriptmanagerlevels_gtest {
@@ -136,9 +137,14 @@ TEST_F(ScriptManagerLevels_GTest, TheFirstPlayOpensTheLevelAndTheCommandsReadThe
   ASSERT_NE(adv, nullptr);
   EXPECT_EQ(adv->levelOpened, 0);
   // Level and character words are taken in capitals.
+  auto* missions = dynamic_cast<MissionManager_G*>(ResolveHandle_K(Sm()->GetMissionManager()));
+  ASSERT_NE(missions, nullptr);
+  const long calls = missions->GetCalls().GetSize();
   ASSERT_TRUE(gData.Cons->InterpCommand("PlayLevel forest pal"));
   const Lines lines = Drain();
   EXPECT_EQ(adv->levelOpened, 1);
+  ASSERT_EQ(missions->GetCalls().GetSize(), calls + 1);
+  EXPECT_STREQ(missions->GetCalls()[calls], "LevelWillChange");
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.front(), "OpenBF DATAS\\PAL StreamGameAgent_G");
   EXPECT_NE(std::find(lines.begin(), lines.end(), "AddGamePlayer Forest 1 PAL"), lines.end());
