@@ -13,6 +13,7 @@
 #include "engine/program/Game_K.h"
 #include "engine/program/GameManager_K.h"
 #include "engine/program/Program_K.h"
+#include "engine/scene/World_K.h"
 #include "game/characters/Player_G.h"
 #include "game/core/GameLogicAgent_G.h"
 #include "game/core/LevelData_G.h"
@@ -99,12 +100,22 @@ TEST_F(DemoPlayLevelTest, PlayLevelDemoLoadsShowsAndPlaysTheLevel) {
   }
   // The physics world and the six managers, declared to the game.
   EXPECT_GE(game->GetObjectGameCount(), 1 + ScriptManager_G::kNbGameManagers);
+  // Nodes for scripts: a friend character's by its class, else the world's.
+  auto* player = dynamic_cast<Player_G*>(sm->GetMainPlayer(0));
+  ASSERT_NE(player, nullptr);
+  EXPECT_EQ(sm->RetrieveNode(Name_K("PLAYER01")), player->GetNode());
+  const Node_KHdl box = sm->RetrieveNode(Name_K("Box1"));
+  ASSERT_NE(box.GetPtr(), nullptr);
+  EXPECT_EQ(box, game->GetWorldPtr()->GetNodeByName(Name_K("Box1")));
+  EXPECT_EQ(sm->RetrieveNode(Name_K("NO_SUCH_NODE")).GetPtr(), nullptr);
 
   // Played again: the game goes at once, the lines come back without the
   // character's, whose library is loaded.
   sm->PlayLevel("DEMO", 0, nullptr, nullptr, nullptr);
   EXPECT_EQ(gData.GameMgr->GetGameCount(), 0);
   EXPECT_EQ(sm->GetLogicAgent(game->GetHandle()), nullptr);
+  // The managers' handles stay as the game left them.
+  for (int i = 0; i < ScriptManager_G::kNbGameManagers; ++i) EXPECT_FALSE(sm->GetGameManager(i).IsNull());
   const std::vector<std::string> lines = Drain();
   EXPECT_EQ(lines, (std::vector<std::string>{"CheckHandles", "OpenBF WORLD\\DEMO StreamGameAgent_G",
                                              "LoadMap LEVELS\\DEMO\\DEMO", "CloseBF", "SetGame DEMO 1 CameraAgent_G",
