@@ -1,13 +1,16 @@
 // The game events' small services: the effect lights' curves, the
-// platforms' clock, and the special-vision marks of a subtree.
+// platforms' clock, the special-vision marks of a subtree and the display
+// bit of the keyframe messages.
 #include "game/core/ScriptManager_G.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
+#include "engine/animation/KeyframerMessage_K.h"
 #include "engine/core/ClassManager_K.h"
 #include "engine/geometry/UserDefine_K.h"
+#include "engine/render/Renderer_K.h"
 #include "engine/scene/Omni_K.h"
 #include "game/core/LevelHooks_G.h"
 #include "tests/support/GameLayerFixture.h"
@@ -129,6 +132,23 @@ TEST_F(ScriptManagerEvents_GTest, VisionLinesMarkTheirNodesUnlessTheSubtreeGoes)
   for (Node_K* s : sons) ASSERT_NE(s->GetFlag() & kVision, 0u);
   // The root itself is not read.
   EXPECT_EQ(root->GetFlag() & kVision, 0u);
+}
+
+TEST_F(ScriptManagerEvents_GTest, KeyframeMessage186SwitchesTheDisplayBit) {
+  Renderer_K& rdr = *gData.MainRdr;
+  rdr.DisableEffectFlag(0x1000);
+  struct Case {
+    int32_t id;
+    uint32_t param;
+    bool set;
+  } cases[] = {{186, 1, true}, {185, 0, true}, {186, 0, false}, {187, 1, false}, {186, 2, false}};
+  for (const Case& c : cases) {
+    RegMessage_K msg;
+    msg.message.id = c.id;
+    msg.message.param = c.param;
+    Sm()->InterpKeyframeMsg(msg);
+    EXPECT_EQ(rdr.IsEffectFlag(0x1000) != 0, c.set) << c.id << " " << c.param;
+  }
 }
 
 }  // namespace

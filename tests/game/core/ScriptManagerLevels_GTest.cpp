@@ -225,6 +225,29 @@ TEST_F(ScriptManagerLevels_GTest, TheCatalogueQueriesAnswerAtTheirEdges) {
   EXPECT_EQ(sm.GetGameLogicAgent(), nullptr);
 }
 
+TEST_F(ScriptManagerLevels_GTest, UnlockAllOpensEveryLevelAndMissionAfresh) {
+  MissionDef_G* goTo = Sm()->GetMission("FOREST", "MISSION_GOTO1");
+  ASSERT_NE(goTo, nullptr);
+  goTo->SetWon(true, false);
+  goTo->timesPlayed = 3;
+  Sm()->UnlockAll();
+  EXPECT_EQ(Sm()->GetUnlockWord(), 15u);
+  for (const char* level : {"MENU02", "FOREST"}) EXPECT_EQ(Sm()->GetLevelData(level)->GetAdvancement()->levelOpened, 1);
+  EXPECT_TRUE(goTo->IsOpened(false));
+  EXPECT_FALSE(goTo->IsWon(false));
+  EXPECT_EQ(goTo->timesPlayed, 0);
+}
+
+TEST_F(ScriptManagerLevels_GTest, AMaterialLibraryWhoseLinesWouldNotFitIsRefused) {
+  const std::string path(56, 'P');
+  const std::string fits = "AddMaterialLib Forest LIBB " + path + "\\ LIBB";
+  const std::string tooLong = "AddMaterialLib Forest LIBCDEFG " + path + "\\ LIBC";
+  const long before = Sm()->GetLevelData("FOREST")->materialLibs.GetSize();
+  EXPECT_TRUE(gData.Cons->InterpCommand(fits.c_str()));
+  EXPECT_FALSE(gData.Cons->InterpCommand(tooLong.c_str()));
+  EXPECT_EQ(Sm()->GetLevelData("FOREST")->materialLibs.GetSize(), before + 1);
+}
+
 class EmptyCatalogue_GTest : public StartedGameLayerFixture {};
 
 TEST_F(EmptyCatalogue_GTest, WithoutStepsTheStoryIsComplete) {

@@ -64,6 +64,13 @@ class ScriptManagerServices_GTest : public StartedGameLayerFixture {
   }
 };
 
+TEST_F(ScriptManagerServices_GTest, TheRumbleSwitchFollowsTheOption) {
+  Sm()->ActivateVibrations();
+  EXPECT_TRUE(Sm()->AreVibrationsEnabled());
+  Sm()->DeactivateVibrations();
+  EXPECT_FALSE(Sm()->AreVibrationsEnabled());
+}
+
 TEST_F(ScriptManagerServices_GTest, DialogueTextsGoOnlyToADeclaredGroup) {
   const long g = Sm()->AddInGameDialog(Name_K("HELLO"), 1, 2, 3, 4, true);
   ASSERT_GE(g, 0);
