@@ -5,6 +5,8 @@
 // class name and keeps them alive, fixes the game's bone and material ids,
 // runs the play time and the dialogue groups' countdowns, and holds the
 // player's vitals, the options and the catalogues the data scripts fill.
+// Levels are played through queued console lines; each game it is told of
+// gets its physics world, effect light and managers.
 #include <cstdint>
 
 #include "engine/agents/ABC_ScriptManager.h"
