@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/program/Console_K.h"
+#include "engine/program/PopupMenu_K.h"
 #include "game/core/DialogGroup_G.h"
 #include "tests/support/GameLayerFixture.h"
 
@@ -130,6 +131,27 @@ TEST_F(ScriptManagerServices_GTest, DebugSwitchesToggleAndTheCreatureViewsExclud
     EXPECT_EQ(FLAG_LevelMusicA, c.a) << c.line;
     EXPECT_EQ(FLAG_LevelMusicB, c.b) << c.line;
     EXPECT_EQ(FLAG_LevelMusicC, c.c) << c.line;
+  }
+}
+
+TEST_F(ScriptManagerServices_GTest, CheatItemsSwitchTheirByteAndShowIt) {
+  PopupMenu_K* popup = gData.Cons->GetPopupMenu();
+  ASSERT_NE(popup, nullptr);
+  struct Case {
+    int32_t id;
+    uint8_t* flag;
+  } cases[] = {{40130, &FLAG_PlayerInvincible}, {40135, &GBL_CheatNoRtc}, {40137, &FLAG_DebugAllWeapons}};
+  for (const Case& c : cases) {
+    PopupItem_K* item = popup->FindItem(c.id);
+    ASSERT_NE(item, nullptr) << c.id;
+    *c.flag = 0;
+    item->action(item);
+    EXPECT_EQ(*c.flag, 1) << c.id;
+    item->stateProc(item);
+    EXPECT_EQ(item->state, 1) << c.id;
+    item->action(item);
+    item->stateProc(item);
+    EXPECT_EQ(item->state, 0) << c.id;
   }
 }
 
