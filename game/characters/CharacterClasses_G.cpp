@@ -2,6 +2,7 @@
 
 #include "game/core/GameClassFactories_G.h"
 #include "game/characters/AntSwarmGroupTriggerZone_G.h"
+#include "game/characters/CharacterLevelHooks_G.h"
 #include "game/characters/CreaturesGroupMove_G.h"
 #include "game/characters/Enemies_G.h"
 #include "game/characters/EnemyGenerator_G.h"
@@ -55,6 +56,7 @@
 #include "game/characters/VibrationManager_C.h"
 
 void ProvideCharacterClasses_G() {
+  ProvideCharacterLevelHooks_G();
   ProvideGameClass_G("PlayerMove_G", PlayerMove_G::NewObject);
   ProvideGameClass_G("FriendsMove_G", FriendsMove_G::NewObject);
   ProvideGameClass_G("FootPrints_G", FootPrints_G::NewObject);

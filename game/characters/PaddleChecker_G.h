@@ -7,4 +7,6 @@ class PaddleChecker_G : public Manipulator_K {
  public:
   static BaseObject_K* NewObject();
   void Update(float) override {}
+  // Player i reads pad i; the pads' reading itself comes later.
+  void SetBasicInputs() {}
 };

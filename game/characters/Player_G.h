@@ -28,6 +28,8 @@ class Player_G : public Friends_G {
   // The registered players, in order of registration; null past the count.
   static long GetNbPlayers();
   static Player_G* GetIndAgent(unsigned long i);
+  // Decides whether its head-up display is drawn; for now it always is.
+  void UpdateNeedToBeDrawn() {}
 
   // Where the player goes back to when sent to its checkpoint.
   Vec3f CheckPointPos{0, 0, 0};

@@ -261,7 +261,7 @@ long CTFGameMgr_G::SaveDataToBuffer(unsigned char* buf) {
   w.U8(date.year & 0xFF);
   w.Sep();
 
-  header_.currentLevel = sm ? static_cast<int32_t>(sm->GetLevelDataId(sm->GetCurrentLevelData())) : -1;
+  header_.currentLevel = sm ? static_cast<int32_t>(sm->GetLevelDataId(dynamic_cast<LevelData_G*>(ResolveHandle_K(sm->GetCurrentLevelData())))) : -1;
   header_.progress = sm ? sm->GetLogicAdvancement() : 0.0f;
   w.F32(header_.hours);
   w.F32(header_.seconds);
@@ -278,7 +278,7 @@ long CTFGameMgr_G::SaveDataToBuffer(unsigned char* buf) {
   WriteOptions(w);
   w.Sep();
   for (int list = 0; sm && list < 2; ++list) {
-    ScriptManager_G::CloneTextList& texts = list == 0 ? sm->GetCloneTextsA() : sm->GetCloneTextsB();
+    CloneClassTextList& texts = list == 0 ? sm->GetCloneTextsCollect() : sm->GetCloneTextsCarrying();
     if (w.Room(4 + 8 * texts.GetSize())) SaveCloneInfos(buf, w.pos, texts);
   }
   w.Sep();
@@ -295,7 +295,7 @@ long CTFGameMgr_G::SaveDataToBuffer(unsigned char* buf) {
 
   float pos[3] = {0, 0, 0};
   float rot[4] = {0, 0, 0, 1};
-  if (Agent_K* player = sm ? sm->GetMainPlayer(0) : nullptr)
+  if (auto* player = dynamic_cast<Agent_K*>(sm ? sm->GetMainPlayer(0) : nullptr))
     if (Node_K* node = player->GetNode().GetPtr()) {
       const Vec3f p = node->GetWorldTranslation();
       const Quat& q = node->GetRotInWorld();
@@ -416,10 +416,10 @@ bool CTFGameMgr_G::ReadBuffer(Reader& r, bool apply, bool keepOptions, bool full
   r.Sep();
 
   if (apply && sm) sm->ResetAdvancement();
-  ScriptManager_G::CloneTextList none;
+  CloneClassTextList none;
   for (int list = 0; list < 2; ++list) {
-    ScriptManager_G::CloneTextList& target =
-        apply && sm ? (list == 0 ? sm->GetCloneTextsA() : sm->GetCloneTextsB()) : none;
+    CloneClassTextList& target =
+        apply && sm ? (list == 0 ? sm->GetCloneTextsCollect() : sm->GetCloneTextsCarrying()) : none;
     if (r.ok() && !LoadCloneInfos(r.buf, r.pos, target, r.size)) r.Fail("a clone-text count holds more entries than the buffer");
   }
   r.Sep();
@@ -427,9 +427,9 @@ bool CTFGameMgr_G::ReadBuffer(Reader& r, bool apply, bool keepOptions, bool full
   if (apply && sm) sm->AbilityMask() = 0;
   const long health = r.S32(), healthMax = r.S32(), lives = r.S32();
   if (apply && sm) {
-    sm->Vitals().health = health;
-    sm->Vitals().healthMax = healthMax;
-    sm->Vitals().lives = lives;
+    sm->GetVitals().health = health;
+    sm->GetVitals().healthMax = healthMax;
+    sm->GetVitals().lives = lives;
   }
   r.Sep();
 

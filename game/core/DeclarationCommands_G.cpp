@@ -183,6 +183,12 @@ bool Decl_AddMaterialLib() {
     Report("path de material lib add trop long");
     return false;
   }
+  // The library is loaded and freed through queued lines that hold the path
+  // and the name together ("RemoveMaterialLib %s%s", the longer form).
+  if (std::strlen(Word(2)) + std::strlen(Word(3)) > MaterialLib::kLineRoom) {
+    Report("path and name of the material library do not fit a console line");
+    return false;
+  }
   MaterialLib lib;
   lib.nameId = Name_K(Word(4)).id;
   lib.number = Argc() > 5 ? static_cast<int32_t>(Int(5)) : -1;

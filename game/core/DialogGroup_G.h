@@ -16,5 +16,7 @@ class DialogGroup_G : public BaseObject_K {
   // The four reals of its declaration, in order.
   float values[4] = {0, 0, 0, 0};
   bool flag = false;
-  DynArray_K<long, 4> textIds;
+  DynArray_K<long, 32> textIds;
+  // Shuffles the order in which the lines are said.
+  void RandomizeTT();
 };

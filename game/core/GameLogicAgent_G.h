@@ -9,4 +9,5 @@ class GameLogicAgent_G : public LogicAgent_G {
  public:
   static BaseObject_K* NewObject();
   static void InitClass();
+  long GetGameType() const override { return 1; }
 };

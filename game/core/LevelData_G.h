@@ -15,6 +15,9 @@ class LevelAdvancement_G;
 struct MaterialLib {
   static constexpr long kNameMax = 8;
   static constexpr long kPathMax = 64;
+  // Path and name together, so that "RemoveMaterialLib " and both fit the
+  // console's 79-character queued line.
+  static constexpr long kLineRoom = 79 - 18;
   uint32_t nameId = 0;
   int32_t number = -1;
   char libName[kNameMax + 1] = {};

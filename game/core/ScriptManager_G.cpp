@@ -95,9 +95,11 @@ ScriptManager_G::ScriptManager_G() {
     popup->AddSeparator();
     popup->PushSubItem("Game");
     popup->PushSubItem("Cheats");
+    AddCheatItems_G(*popup);
     popup->PopSubItem();
     popup->PopSubItem();
   }
+  RegisterDebugCommands();
   debugTools_ = 0;
   pendingMovie_[0] = 0;
   menuDefinition_ = nullptr;
@@ -150,8 +152,6 @@ void ScriptManager_G::ResetAdvancement() {
   CheckUnlock(true);
 }
 
-void ScriptManager_G::ResetObjectTextInfo() {}
-
 void ScriptManager_G::Update(float dt) {
   ABC_ScriptManager::Update(dt);
   UpdateOmnis(dt);
@@ -179,6 +179,10 @@ bool ScriptManager_G::MarkHandles() {
   MarkAll(characters_);
   Mark(effectOmni_);
   Mark(effectOmniNode_);
+  for (long i = 0; i < fxOmnis_.GetSize(); ++i) {
+    Mark(fxOmnis_[i].omni);
+    Mark(fxOmnis_[i].node);
+  }
   return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The streaming agent through which levels are read. For now its least form:
-// made by name, it declares no behaviour of its own yet.
+// The streaming agent through which levels and characters are read
+// ("OpenBF ... StreamGameAgent_G"): the engine's stream agent with a category
+// holder of its own, looked at before the engine's.
 #include "engine/agents/StreamAgent_K.h"
 
 class StreamGameAgent_G : public StreamAgent_K {

@@ -704,6 +704,10 @@ void CreaturesMove_G::Update_Master(float dt) {
   UpdateFastPtrs();
   if (!agentPtr || !nodePtr) return;
   const CreatureGameServices_G& game = CreatureGameServices_G::Get();
+  if (teleportRequest) {
+    teleportRequest = 0;
+    SetMyPos(teleportTarget, true, false, true);
+  }
   framePos = nodePtr->GetWorldTranslation();
 
   for (float& t : timeSinceState)

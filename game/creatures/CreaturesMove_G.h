@@ -49,6 +49,10 @@ struct CreatureMoveVars_G {
   Quat futureRot{0, 0, 0, 1};
   uint8_t futurePosValid = 0, futurePosRotValid = 0;
   uint8_t teleported = 1;
+  // A teleport asked for from outside (the debug console), done on the next
+  // update.
+  uint8_t teleportRequest = 0;
+  Vec3f teleportTarget{0, 0, 0};
   uint8_t shadowReset = 1, shadowReset2 = 1;
   Vec3f framePos{10000, 10000, 10000};
   uint8_t collisionOn = 1;

@@ -13,7 +13,6 @@
 #include "game/creatures/EnemyCommands.h"
 #include "game/creatures/StateTests.h"
 
-uint8_t FLAG_FreezeTheCons = 0;
 
 const PComFunc_K CommandFuncs[PCOM_TYPE_COUNT] = {
     GotoAbsPos, GotoRelDir,    GotoNode,   WaitFor,    Say,      Restart,         AvoidNode,       FollowSpline,

@@ -69,5 +69,6 @@ using PComFunc_K = int (*)(CreaturesMove_G* mover, float dt, PCommand_K& cmd, PC
 extern const PComFunc_K CommandFuncs[PCOM_TYPE_COUNT];
 
 // While set, the enemies' patterns stand still (the console's
-// "FreezeTheCons" and the debug menu's cheat item toggle it).
+// "FreezeTheCons" and the debug menu's cheat item toggle it; the script
+// manager keeps it with the game's other debug switches).
 extern uint8_t FLAG_FreezeTheCons;

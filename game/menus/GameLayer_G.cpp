@@ -32,7 +32,6 @@ namespace {
 // answers, installed before any creature exists and removed at the close.
 void InitGameLayer() {
   GameProgramInit();
-  RegisterCreatureCommands_G();
   PhysicsForCreatures_G::Install();
   ObjectsForCreatures_G::Install();
 }

@@ -1,7 +1,9 @@
 #include "game/objects/ObjectClasses_G.h"
 
+#include "game/characters/Player_G.h"
 #include "game/core/GameClassFactories_G.h"
 #include "game/core/GameHooks_G.h"
+#include "game/core/LevelHooks_G.h"
 #include "game/objects/BehindCameraAgent_G.h"
 #include "game/objects/CameraFxVolumeAgent_G.h"
 #include "game/objects/ChangeLevelVolumeAgent_G.h"
@@ -53,6 +55,10 @@
 
 void ProvideObjectClasses_G() {
   GetGameHooks_G().AddFrameFlag(&IT_COLLECTMove_G::factorDone);
+  GetLevelHooks_G().platformDuration = &PLTF02_GROUP::animDefaultDuration;
+  GetLevelHooks_G().resetAllGotoPlayer = [](ABC_Agent* player) {
+    if (auto* p = dynamic_cast<Player_G*>(player)) IT_COLLECT_G::ResetAllGotoPlayer(p);
+  };
   ProvideGameClass_G("IT_FishMove_G", IT_FishMove_G::NewObject);
   ProvideGameClass_G("Ropes_G", Ropes_G::NewObject);
   ProvideGameClass_G("PointJump_G", PointJump_G::NewObject);

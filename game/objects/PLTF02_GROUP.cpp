@@ -3,6 +3,7 @@
 #include "engine/core/ClassManager_K.h"
 
 ABC_CategoryList PLTF02_GROUP::categories;
+float PLTF02_GROUP::animDefaultDuration = 0.0f;
 
 BaseObject_K* PLTF02_GROUP::NewObject() { return NewObjectOf<PLTF02_GROUP>(); }
 

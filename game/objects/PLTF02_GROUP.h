@@ -9,4 +9,8 @@ class PLTF02_GROUP : public AnimatedAgent_K {
  public:
   static BaseObject_K* NewObject();
   static void InitClass();
+
+  // The length of the platforms' default animation; the script manager's
+  // platform clock runs modulo it so that the groups start in step.
+  static float animDefaultDuration;
 };

@@ -1,6 +1,6 @@
 #pragma once
-// The rigid-body physics world of a game: for now only the calls that the
-// creatures make of it. The bodies, groups, force fields and their
+// The rigid-body physics world of a game, made by the script manager when
+// the game is set: for now only the calls that the creatures make of it. The bodies, groups, force fields and their
 // simulation come with the physics.
 #include "engine/agents/ObjectsGame_K.h"
 #include "engine/core/Math3D_K.h"
@@ -16,5 +16,5 @@ class PhysicWorld_G : public ObjectGame_K {
                      unsigned long flags);
 };
 
-// The current game's physics world; null while there is none.
+// The physics world of the game set last; null before the first.
 PhysicWorld_G* GetCurrentPhysicsWorldPtr();

@@ -113,6 +113,11 @@ NodeRecord At(float x, float y, float z) {
   return r;
 }
 
+// The player's library: its node and its effect.
+std::vector<uint8_t> PlayerLibrary() {
+  return SystemLibraryWriter::Data(std::vector<std::string>{kPlayer, DemoParticles::kPlayerEffect});
+}
+
 }  // namespace
 
 void AddLevel(BigFileWriter& w) {
@@ -228,8 +233,7 @@ void AddPlayers(BigFileWriter& w) {
   player.flags |= 0x4000;  // animated: its agent plays the animations of its class
   for (int i = 0; i < 4; ++i) player.sphere[i] = DemoSkin::kSphere[i];
   w.AddRecord("Node_K", kPlayer, {}, NodeRecordWriter::Write(player));
-  w.AddRecord("GameObj_K", kPlayerLibraryPath, {},
-              SystemLibraryWriter::Data(std::vector<std::string>{kPlayer, DemoParticles::kPlayerEffect}));
+  w.AddRecord("GameObj_K", kPlayerLibraryPath, {}, PlayerLibrary());
   DemoParticles::AddPlayerEffect(w);
   DemoSkeleton::AddPlayerSkeleton(w);
   DemoAnimations::AddPlayerAnimations(w);
@@ -260,6 +264,15 @@ bool WriteDisc(const std::string& root, const std::string& userTsc, std::string&
   AddLevel(w);
   if (!w.Save((base / kBigFile).string())) {
     error = "cannot write " + (base / kBigFile).string() + ": " + w.Error();
+    return false;
+  }
+  // The character's library: the player's objects themselves come with
+  // the level's big file, read first.
+  fs::create_directories(base / "DATAS", ec);
+  BigFileWriter character;
+  character.AddRecord("GameObj_K", kCharacterLibraryPath, {}, PlayerLibrary());
+  if (ec || !character.Save((base / kCharacterBigFile).string())) {
+    error = "cannot write " + (base / kCharacterBigFile).string() + ": " + (ec ? ec.message() : character.Error());
     return false;
   }
   if (!DemoSubLevel::WriteFile(root, error)) return false;

@@ -20,6 +20,10 @@ inline constexpr const char* kBigFile = "WORLD/DEMO.DRV";
 inline constexpr const char* kPlayerLibrary = "PLAYERS";
 inline constexpr const char* kPlayerLibraryPath = "DB:>PLAYERS.TGAMEOBJ";
 inline constexpr const char* kPlayer = "PLAYER01";
+// The player as the game's levels load a character: the packed file
+// DATAS\PLAYER01 holds the library "GAMEOBJ\PLAYER01" of the same objects.
+inline constexpr const char* kCharacterBigFile = "DATAS/PLAYER01.DRV";
+inline constexpr const char* kCharacterLibraryPath = "DB:>GAMEOBJ>PLAYER01.TGAMEOBJ";
 // The boxes' drawn levels are cubes "<box>_MESH" in this material.
 inline constexpr const char* kBoxMaterial = "MAT_C4";
 
@@ -32,7 +36,7 @@ void AddLevel(BigFileWriter& writer);
 void AddPlayers(BigFileWriter& writer);
 // The level's big file.
 std::vector<uint8_t> BuildBigFile();
-// Writes the disc under root: the level's big file, the language texts and
+// Writes the disc under root: the level's big file, the character's, the language texts and
 // tunables (DemoTexts) and a copy of the script userTsc as USER.TSC. False, with a message in error, on failure.
 bool WriteDisc(const std::string& root, const std::string& userTsc, std::string& error);
 

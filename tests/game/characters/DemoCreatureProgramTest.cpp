@@ -16,6 +16,8 @@
 #include "engine/program/Program_K.h"
 #include "engine/scene/World_K.h"
 #include "game/characters/Enemies_G.h"
+#include "game/core/LevelAgent_G.h"
+#include "game/core/ScriptManager_G.h"
 #include "game/creatures/CreaturesMove_G.h"
 #include "tests/support/GameLayerFixture.h"
 #include "tests/support/TempDisc.h"
@@ -38,12 +40,21 @@ class DemoCreatureProgramTest : public GameLayerFixture {
     Start();
     gData.FixedFrames = 1.0f;
     ASSERT_TRUE(gData.Cons->InterpCommand("BSource User.tsc"));
-    // Until the game is set up: its characters are generated then.
-    for (int f = 0; f < 600 && !Character(DemoCreatures::kFriend); ++f) _CoreMainLoop();
+    // Until the game is set up (its characters are generated then) and the
+    // start-up's "Load" has read its slot back, which resets the game: the
+    // level agent is then told to put the player where the save left it.
+    for (int f = 0; f < 600 && !(Character(DemoCreatures::kFriend) && Loaded()); ++f) _CoreMainLoop();
+    ASSERT_TRUE(Loaded());
+    _CoreMainLoop();
   }
   void TearDown() override {
     FLAG_FreezeTheCons = 0;
     GameLayerFixture::TearDown();
+  }
+  static bool Loaded() {
+    auto* sm = dynamic_cast<ScriptManager_G*>(gData.ScriptMgr);
+    auto* level = sm ? dynamic_cast<LevelAgent_G*>(sm->GetLevelAgent().GetPtr()) : nullptr;
+    return level && level->restorePlayerPos;
   }
   static Friends_G* Character(const char* name) {
     Game_K* game = gData.GameMgr && gData.GameMgr->GetGameCount() ? gData.GameMgr->GetGame(0) : nullptr;

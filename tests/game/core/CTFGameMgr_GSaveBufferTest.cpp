@@ -94,9 +94,9 @@ class CTFGameMgr_GSaveBufferTest : public StartedGameLayerFixture {
       p.rot[3] = 0.5f;
       b->storedAgents.Add(p);
     }
-    Sm()->Vitals() = PlayerSaveStruct_G{2, 6, 4};
-    for (uint32_t id : {11u, 12u}) Sm()->GetCloneTextsA().Add(CloneClassTextInfo{Name_K::FromID(id), 1});
-    Sm()->GetCloneTextsB().Add(CloneClassTextInfo{Name_K::FromID(21), 1});
+    Sm()->GetVitals() = PlayerSaveStruct_G{2, 6, 4};
+    for (uint32_t id : {11u, 12u}) Sm()->GetCloneTextsCollect().Add(CloneClassTextInfo{Name_K::FromID(id), 1});
+    Sm()->GetCloneTextsCarrying().Add(CloneClassTextInfo{Name_K::FromID(21), 1});
     Mgr().GetShop().SetMoney(4321);
     Mgr().GetShop().SetCheatActivated(CHEAT_FASTRTC, true);
     Mgr().SetMusicVolume(12);
@@ -108,8 +108,8 @@ class CTFGameMgr_GSaveBufferTest : public StartedGameLayerFixture {
   // Everything Profile set, moved away again.
   void Scramble() {
     Sm()->ResetAdvancement();
-    Sm()->Vitals() = PlayerSaveStruct_G{1, 1, 1};
-    for (auto* list : {&Sm()->GetCloneTextsA(), &Sm()->GetCloneTextsB()})
+    Sm()->GetVitals() = PlayerSaveStruct_G{1, 1, 1};
+    for (auto* list : {&Sm()->GetCloneTextsCollect(), &Sm()->GetCloneTextsCarrying()})
       for (long i = 0; i < list->GetSize(); ++i) (*list)[i].shown = 0;
     Mgr().GetShop().Reset();
     Mgr().SetMusicVolume(3);
@@ -180,8 +180,8 @@ TEST_F(CTFGameMgr_GSaveBufferTest, AFullProfileMatchesTheGoldenFileAndComesBackW
   EXPECT_EQ(Sm()->GetVitals().health, 2);
   EXPECT_EQ(Sm()->GetVitals().healthMax, 6);
   EXPECT_EQ(Sm()->GetVitals().lives, 4);
-  EXPECT_EQ(Sm()->GetCloneTextsA()[1].shown, 1);
-  EXPECT_EQ(Sm()->GetCloneTextsB()[0].shown, 1);
+  EXPECT_EQ(Sm()->GetCloneTextsCollect()[1].shown, 1);
+  EXPECT_EQ(Sm()->GetCloneTextsCarrying()[0].shown, 1);
   EXPECT_EQ(Mgr().GetMoney(), 4321);
   EXPECT_TRUE(Mgr().GetShop().IsCheatOn(CHEAT_FASTRTC));
   EXPECT_EQ(Mgr().GetMusicVolume(), 12);
@@ -331,7 +331,7 @@ TEST_F(CTFGameMgr_GSaveBufferTest, ANewProfilesSummaryAndAStateTooBigToSave) {
 
   // More clone texts than the bound holds: nothing written past it, the
   // kept buffer stays the last good one.
-  for (uint32_t i = 0; i < 8200; ++i) Sm()->GetCloneTextsA().Add(CloneClassTextInfo{Name_K::FromID(100 + i), 0});
+  for (uint32_t i = 0; i < 8200; ++i) Sm()->GetCloneTextsCollect().Add(CloneClassTextInfo{Name_K::FromID(100 + i), 0});
   Bytes big(CTFGameMgr_G::kSlotSize, 0xEE);
   EXPECT_EQ(Mgr().SaveDataToBuffer(big.data()), 0);
   for (long i = CTFGameMgr_G::kMaxBufferSize - 1; i < CTFGameMgr_G::kSlotSize; ++i) ASSERT_EQ(big[i], 0xEE) << i;

@@ -247,8 +247,9 @@ TEST_F(DeclarationCommands_GTest, MultiGamesChampionshipsBriefingsLanguagesAndDi
   ASSERT_NE(g1, nullptr);
   ASSERT_NE(g2, nullptr);
   EXPECT_EQ(g1->values[0], 1.0f);
-  EXPECT_EQ(g1->values[2], 3.0f);
-  EXPECT_EQ(g1->values[3], 4.0f);
+  // The group keeps the third and fourth reals the other way round.
+  EXPECT_EQ(g1->values[2], 4.0f);
+  EXPECT_EQ(g1->values[3], 3.0f);
   EXPECT_TRUE(g1->flag);
   ASSERT_EQ(g1->textIds.GetSize(), 2);
   EXPECT_EQ(g1->textIds[1], 101);

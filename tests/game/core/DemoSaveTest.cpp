@@ -83,7 +83,7 @@ TEST_F(DemoSaveTest, TheScriptSavesTheStandingLevelAndAFailedSaveLeavesTheSlotBe
   EXPECT_EQ(first[67579], 0x29);
   EXPECT_TRUE(SlotImage_G::IsWhole(first.data()));
   // The main player's place went with it, and the load read it back.
-  Agent_K* player = sm->GetMainPlayer(0);
+  auto* player = dynamic_cast<Agent_K*>(sm->GetMainPlayer(0));
   ASSERT_NE(player, nullptr);
   const Vec3f at = player->GetNode().GetPtr()->GetWorldTranslation();
   EXPECT_FLOAT_EQ(Mgr().GetSavedPlayerPos()[0], at.x);

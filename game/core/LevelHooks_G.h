@@ -1,0 +1,41 @@
+#pragma once
+// The calls that the game's script manager makes into the game folders above
+// it (characters, camera, head-up display, objects) while levels load, run
+// and go. Each folder fills in its own when its classes are registered; an
+// empty slot is skipped.
+class ABC_Agent;
+class BaseObject_K;
+class Node_K;
+
+struct LevelHooks_G {
+  // The enemy generator of a game: forget every enemy, make the spawn points
+  // of a subtree, forget those of a subtree about to go.
+  void (*flushEnemies)(BaseObject_K* generator) = nullptr;
+  void (*parseEnemies)(BaseObject_K* generator, Node_K* node) = nullptr;
+  void (*enemiesStreamRemoving)(BaseObject_K* generator, Node_K* node) = nullptr;
+  // The rumble manager: play a pattern for a player, stop one player's, stop all.
+  void (*playVibration)(BaseObject_K* mgr, ABC_Agent* player, long pattern, unsigned char strength) = nullptr;
+  void (*stopVibration)(BaseObject_K* mgr, ABC_Agent* player) = nullptr;
+  void (*stopAllVibrations)(BaseObject_K* mgr) = nullptr;
+  // A player asked whether its head-up display must be drawn.
+  void (*updateNeedToBeDrawn)(ABC_Agent* player) = nullptr;
+  // The friend characters, in order.
+  long (*friendCount)() = nullptr;
+  ABC_Agent* (*friendAt)(long i) = nullptr;
+  // A camera command without record to the camera mover of a camera agent.
+  void (*cameraCommand)(ABC_Agent* camera, long id) = nullptr;
+  // A fade of the shared head-up display, from or to black.
+  void (*fade)(bool toBlack, float seconds) = nullptr;
+  // The platforms' default animation length, which the platform clock follows.
+  float* platformDuration = nullptr;
+  // Asks a player's mover to teleport to a position on its next update.
+  void (*teleportPlayer)(ABC_Agent* player, const float to[3]) = nullptr;
+  // The mission manager: a level is about to be played (its index); the
+  // player lost a life.
+  void (*levelWillChange)(long level) = nullptr;
+  void (*playerLifeDecreased)() = nullptr;
+  // Every collectable flying to the player stops.
+  void (*resetAllGotoPlayer)(ABC_Agent* player) = nullptr;
+};
+
+LevelHooks_G& GetLevelHooks_G();
