@@ -147,6 +147,13 @@ class ScriptManager_G : public ABC_ScriptManager {
   DynArray_K<MultiGame, 1>& GetMultiGames() { return multiGames_; }
   DynArray_K<Championship, 1>& GetChampionships() { return championships_; }
 
+  // Least hooks until the level loading sets the games' agents up: every
+  // game gets its creature manager and ground decoration, and the character
+  // lights follow the game last activated until it is removed.
+  void GameAgentSet(const Game_KHdl& game) override;
+  void ActivateGame(const Game_KHdl& game) override;
+  void RemoveGame(const Game_KHdl& game) override;
+
  private:
   void ResetObjectTextInfo();
   void UpdateOmnis(float) {}
