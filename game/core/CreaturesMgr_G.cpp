@@ -5,6 +5,8 @@
 
 #include "engine/agents/CameraAgent_K.h"
 #include "engine/core/ClassManager_K.h"
+#include "engine/core/CoreGlobals_K.h"
+#include "engine/scene/Mat4x4Buffer_K.h"
 #include "engine/program/Game_K.h"
 #include "engine/scene/CameraEngine_K.h"
 #include "engine/scene/Camera_K.h"
@@ -60,7 +62,7 @@ void CreaturesMgr_G::SortCreatureDist(float) {
   Camera_K* camera = PlayerCamera(game, playerId);
   if (!camera) return;
   const FrustrumPlane_K& frustum = camera->GetFrustrum();
-  const Mat4x4& view = camera->GetViewMatrix();
+  const Mat4x4& view = camera->GetInverseViewMatrix(gCore->MatrixBuffer ? gCore->MatrixBuffer->GetCurrentEntry() : 0);
 
   table_.SetSize(0);
   const long n = world.GetCreatureCount();

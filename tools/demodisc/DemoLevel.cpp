@@ -18,6 +18,7 @@
 #include "tools/demodisc/DemoCameraZones.h"
 #include "tools/demodisc/DemoFont.h"
 #include "tools/demodisc/DemoFragments.h"
+#include "tools/demodisc/DemoGround.h"
 #include "tools/demodisc/DemoHill.h"
 #include "tools/demodisc/DemoDeclare.h"
 #include "tools/demodisc/DemoInput.h"
@@ -199,6 +200,11 @@ void AddLevel(BigFileWriter& w) {
       DemoLedge::AddLedge(w, world, d.name, r, id(std::string(DemoLedge::kCaster) + "_LOD"));
     // The creature standing south-east of Box1, its son.
     if (std::string(d.name) == "Box1") DemoCreatures::AddCreatures(w, world, d.name, r);
+    // The decorated turf bank, the second creature and the light-volume tag.
+    if (std::string(d.name) == "Box2") {
+      const float at[3] = {d.x, d.y, d.z};
+      DemoGround::AddGround(w, world, d.name, at, r);
+    }
     // The breakable vase.
     if (std::string(d.name) == "Start_Base") {
       const float at[3] = {d.x, d.y, d.z};
@@ -229,7 +235,8 @@ void AddPlayers(BigFileWriter& w) {
   for (int i = 0; i < 4; ++i) player.sphere[i] = DemoSkin::kSphere[i];
   w.AddRecord("Node_K", kPlayer, {}, NodeRecordWriter::Write(player));
   w.AddRecord("GameObj_K", kPlayerLibraryPath, {},
-              SystemLibraryWriter::Data(std::vector<std::string>{kPlayer, DemoParticles::kPlayerEffect}));
+              SystemLibraryWriter::Data(std::vector<std::string>{kPlayer, DemoParticles::kPlayerEffect, DemoGround::kTuft}));
+  DemoGround::AddTuft(w);
   DemoParticles::AddPlayerEffect(w);
   DemoSkeleton::AddPlayerSkeleton(w);
   DemoAnimations::AddPlayerAnimations(w);
