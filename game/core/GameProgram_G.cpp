@@ -6,6 +6,7 @@
 #include "engine/platform/ScriptInputManager_K.h"
 #include "engine/program/Globals.h"
 #include "game/core/CInputDef_G.h"
+#include "game/core/PersoLight_G.h"
 #include "game/core/LanguageCommands_G.h"
 #include "game/core/ScriptManager_G.h"
 #include "game/core/UserCommand_G.h"
@@ -64,6 +65,7 @@ void RegisterGameCommands() {
   // registered.
   ProvideLanguageCommands_G();
   CInputDef_G::RegisterCommands();
+  PersoLight_G::RegisterCommands();
   RegisterUserCommand();
 }
 

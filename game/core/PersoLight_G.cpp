@@ -16,6 +16,7 @@
 #include "engine/scene/WorldManager_K.h"
 #include "engine/scene/World_K.h"
 #include "game/core/ExtScript_G.h"
+#include "game/core/UserCommand_G.h"
 #include "game/core/WorldServices_G.h"
 
 uint8_t b_NoBackOmniInRtc = 0;
@@ -57,7 +58,14 @@ void LightFromVolume(Node_K* node, const Vec3f& at, float rate) {
   EXT_SetVolumeLight(node, found.volume, rate);
   if (found.light) node->SetLight(found.light);
 }
+
+bool NoBackOmniInRtc() {
+  b_NoBackOmniInRtc = !b_NoBackOmniInRtc;
+  return true;
+}
 }  // namespace
+
+void PersoLight_G::RegisterCommands() { SetGameCommandHandler_G("NoBackOmniInRtc", NoBackOmniInRtc); }
 
 BaseObject_K* PersoLight_G::NewObject() { return NewObjectOf<PersoLight_G>(); }
 

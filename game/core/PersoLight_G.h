@@ -60,6 +60,8 @@ class PersoLight_G : public Manipulator_K {
   void GameRemoved();
   void UseOmni(const Vec3f& from, const Vec3f& position, Node_KHdl node, long slot);
   void CheckLightForLod(LodLights* entry, bool force);
+  // Hands in "NoBackOmniInRtc", which toggles b_NoBackOmniInRtc.
+  static void RegisterCommands();
 
   const PersoOmni& GetOmni(long slot, OMNI_TYPE type) const { return slots_[slot][type]; }
   Omni_K* GetOmniPtr(long slot, OMNI_TYPE type) const;

@@ -26,7 +26,6 @@ constexpr const char* kTurfMaterial = "MAT_TURF";
 constexpr const char* kTurfAnim = "TURF_ANIM";
 constexpr const char* kTurfSurface = "TURF_SURF";
 constexpr const char* kBoxTag = "BOX2_TAGS";
-constexpr int kTurfPatches = 2;
 constexpr float kTurfCell = 2.0f;
 constexpr float kTuftHalf = 0.2f;
 
@@ -76,8 +75,10 @@ void AddTurfMaterial(BigFileWriter& w) {
 NodeRecord Turf(BigFileWriter& w, WorldRecord& world, const char* box, const float boxAt[3]) {
   AddTurfMaterial(w);
   PatchGridSpec spec;
-  spec.nx = spec.nz = kTurfPatches;
-  spec.x0 = spec.z0 = kTurfCorner;
+  spec.nx = static_cast<int>(kTurfSideX / kTurfCell);
+  spec.nz = static_cast<int>(kTurfSideZ / kTurfCell);
+  spec.x0 = kTurfX;
+  spec.z0 = kTurfZ;
   spec.cell = kTurfCell;
   spec.facesUp = true;
   spec.height = [](float, float) { return kTurfTop; };

@@ -2,7 +2,7 @@
 // manager ranks CREATURE02 (in view, 20 units beyond the player) before
 // CREATURE01 (out of view), the player carries its own back and top lights,
 // Box2 is listed among the volume-lit objects, and tufts stand on the turf
-// bank before the camera, faded by distance, withdrawn when the camera
+// terrace beside the camera, faded by distance, withdrawn when the camera
 // leaves.
 #include <gtest/gtest.h>
 
@@ -45,8 +45,17 @@ class DemoWorldServicesTest : public GlDemoFixture {
     RunUntilShown();
     if (HasFatalFailure()) return;
     game = gData.GameMgr->GetGame(0);
-    // Past the cut-scene: the game camera shows the player.
-    for (int f = 0; f < 600 && game->IsRtcActive(-1); ++f) _CoreMainLoop();
+    // Past the cut-scene: the game camera shows the player. Meanwhile the
+    // creatures are not ranked.
+    CreaturesMgr_G* mgr = Manager<CreaturesMgr_G>();
+    ASSERT_NE(mgr, nullptr);
+    for (int f = 0; f < 120 && !game->IsRtcActive(-1); ++f) _CoreMainLoop();
+    ASSERT_TRUE(game->IsRtcActive(-1));
+    const float timer = mgr->GetRankingTimer();
+    for (int f = 0; f < 600 && game->IsRtcActive(-1); ++f) {
+      EXPECT_EQ(mgr->GetRankingTimer(), timer) << "frame " << f;
+      _CoreMainLoop();
+    }
     ASSERT_FALSE(game->IsRtcActive(-1));
     for (int f = 0; f < 10; ++f) _CoreMainLoop();
     camera = game->GetCameraNode(0).GetPtr();
@@ -152,11 +161,13 @@ TEST_F(DemoWorldServicesTest, ThePlayerCarriesItsOwnBackAndTopLights) {
   EXPECT_EQ(std::system(("convert " + Shot() + " " + png).c_str()), 0);
   std::printf("shot: %s\n", png.c_str());
 
-  b_NoBackOmniInRtc = 1;
+  ASSERT_TRUE(gData.Cons->InterpCommand("NoBackOmniInRtc"));
   _CoreMainLoop();
-  b_NoBackOmniInRtc = 0;
   EXPECT_EQ(back->GetFlags() & PersoLight_G::kLit, 0u);
   EXPECT_EQ(top->GetFlags() & PersoLight_G::kLit, 0u);
+  ASSERT_TRUE(gData.Cons->InterpCommand("NoBackOmniInRtc"));
+  _CoreMainLoop();
+  EXPECT_NE(back->GetFlags() & PersoLight_G::kLit, 0u);
 }
 
 TEST_F(DemoWorldServicesTest, TuftsStandOnTheTurfBeforeTheCameraFadedAndLeaveWithIt) {
@@ -164,7 +175,7 @@ TEST_F(DemoWorldServicesTest, TuftsStandOnTheTurfBeforeTheCameraFadedAndLeaveWit
   ASSERT_NE(ground, nullptr);
   ASSERT_EQ(ground->GetNbCopies(), 128) << "only PROCEDURAL_1 is on the disc";
   const Vec3f eye = camera->GetWorldTranslation();
-  long placed = 0;
+  long placed = 0, faded = 0;
   for (long i = 0; i < ground->GetNbCopies(); ++i) {
     const ProGroundCopy_G& c = ground->GetCopy(i);
     Node_K* node = c.node.GetPtr();
@@ -177,20 +188,22 @@ TEST_F(DemoWorldServicesTest, TuftsStandOnTheTurfBeforeTheCameraFadedAndLeaveWit
     EXPECT_EQ(node->GetFlag() & Node_K::NF_HIDDEN, 0u);
     const Vec3f at = node->GetWorldTranslation();
     EXPECT_NEAR(at.y, DemoGround::kTurfTop, 1e-3f);
-    // Inside the bank by more than the side probes' 0.8.
-    EXPECT_GT(at.x, DemoGround::kTurfCorner + 0.8f);
-    EXPECT_LT(at.x, DemoGround::kTurfCorner + 4.0f - 0.8f);
-    EXPECT_GT(at.z, DemoGround::kTurfCorner + 0.8f);
-    EXPECT_LT(at.z, DemoGround::kTurfCorner + 4.0f - 0.8f);
+    // Inside the terrace by more than the side probes' 0.8.
+    EXPECT_GT(at.x, DemoGround::kTurfX + 0.8f);
+    EXPECT_LT(at.x, DemoGround::kTurfX + DemoGround::kTurfSideX - 0.8f);
+    EXPECT_GT(at.z, DemoGround::kTurfZ + 0.8f);
+    EXPECT_LT(at.z, DemoGround::kTurfZ + DemoGround::kTurfSideZ - 0.8f);
     const float d = Distance(at, eye);
     EXPECT_LE(d, 4.5f);
+    faded += d > ProGroundMgr_G::kOpaqueUpTo;
     EXPECT_NEAR(node->GetObjectDatas()->GetDfltColor().a, ProGroundMgr_G::FadeAlpha(d), 1e-4f);
     std::printf("tuft at (%.2f, %.2f, %.2f), %.2f from the camera, alpha %.2f\n", at.x, at.y, at.z, d,
                 node->GetObjectDatas()->GetDfltColor().a);
   }
-  EXPECT_GT(placed, 0);
+  EXPECT_GT(placed, 1);
+  EXPECT_GT(faded, 0);
 
-  // The camera three units off: every tuft is withdrawn.
+  // The camera fourteen units off: every tuft is withdrawn.
   camera->SetFromWorldTrans(eye + Vec3f(10, 0, 10));
   camera->Changed();
   camera->Update();
