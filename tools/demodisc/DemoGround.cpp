@@ -35,16 +35,17 @@ int CellOf(float v) {
   return c < 0 ? 0 : (c > 7 ? 7 : c);
 }
 
-// Lists the node in the collision and display grids over its sphere.
-void List(WorldRecord& world, const char* name, NodeRecord& r) {
+// Lists the node in the collision grid over its sphere, and in the display
+// grid when it is drawn.
+void List(WorldRecord& world, const char* name, NodeRecord& r, bool drawn) {
   const float x = r.sphere[0], z = r.sphere[2], radius = r.sphere[3];
-  const int c0 = CellOf(x - radius), c1 = CellOf(x + radius) + 1, r0 = CellOf(z - radius), r1 = CellOf(z + radius) + 1;
-  r.collisionRef = AddGridNode(world.collision, Id(name), c0, r0, c1, r1);
-  r.displayRef = AddGridNode(world.display, Id(name), c0, r0, c1, r1);
-  r.collisionRect[0] = r.displayRect[0] = static_cast<int16_t>(c0);
-  r.collisionRect[1] = r.displayRect[1] = static_cast<int16_t>(r0);
-  r.collisionRect[2] = r.displayRect[2] = static_cast<int16_t>(c1);
-  r.collisionRect[3] = r.displayRect[3] = static_cast<int16_t>(r1);
+  const int16_t rect[4] = {static_cast<int16_t>(CellOf(x - radius)), static_cast<int16_t>(CellOf(z - radius)),
+                           static_cast<int16_t>(CellOf(x + radius) + 1), static_cast<int16_t>(CellOf(z + radius) + 1)};
+  r.collisionRef = AddGridNode(world.collision, Id(name), rect[0], rect[1], rect[2], rect[3]);
+  for (int k = 0; k < 4; ++k) r.collisionRect[k] = rect[k];
+  if (!drawn) return;
+  r.displayRef = AddGridNode(world.display, Id(name), rect[0], rect[1], rect[2], rect[3]);
+  for (int k = 0; k < 4; ++k) r.displayRect[k] = rect[k];
 }
 
 // A son of the box at a world position.
@@ -90,7 +91,7 @@ NodeRecord Turf(BigFileWriter& w, WorldRecord& world, const char* box, const flo
   NodeRecord r = SonAt(box, boxAt, origin);
   r.object = Id(kTurfSurface);
   for (int i = 0; i < 4; ++i) r.sphere[i] = header.sphere[i];
-  List(world, kTurf, r);
+  List(world, kTurf, r, true);
   return r;
 }
 
@@ -102,13 +103,8 @@ NodeRecord Creature2(WorldRecord& world, const char* box, const float boxAt[3]) 
   r.sphere[3] = radius;
   // The first creature's body: the same class of agent.
   r.object = Id(DemoCreatures::kCreatureObject);
-  const float x = kCreature2At[0], z = kCreature2At[2];
-  const int c0 = CellOf(x - radius), c1 = CellOf(x + radius) + 1, r0 = CellOf(z - radius), r1 = CellOf(z + radius) + 1;
-  r.collisionRef = AddGridNode(world.collision, Id(kCreature2), c0, r0, c1, r1);
-  r.collisionRect[0] = static_cast<int16_t>(c0);
-  r.collisionRect[1] = static_cast<int16_t>(r0);
-  r.collisionRect[2] = static_cast<int16_t>(c1);
-  r.collisionRect[3] = static_cast<int16_t>(r1);
+  // As the first creature: in the collision grid only.
+  List(world, kCreature2, r, false);
   return r;
 }
 
