@@ -236,7 +236,7 @@ void ProGroundMgr_G::Update(float) {
   viewport_ = renderer && vp >= 0 ? renderer->GetViewport(vp) : nullptr;
   Node_K* cameraNode = viewport_ ? Node_KHdl(viewport_->GetCamera()).GetPtr() : nullptr;
   Camera_K* camera = viewport_ ? viewport_->GetCameraObject() : nullptr;
-  world_ = game->GetWorldPtr();
+  world_ = game ? game->GetWorldPtr() : nullptr;
   if (!cameraNode || !camera || !world_) return;
   cameraPos_ = cameraNode->GetWorldTranslation();
   const FrustrumPlane_K& frustum = camera->GetFrustrum();
