@@ -64,8 +64,10 @@ void CreaturesMgr_G::SortCreatureDist(float) {
   const FrustrumPlane_K& frustum = camera->GetFrustrum();
   const Mat4x4& view = camera->GetInverseViewMatrix(gCore->MatrixBuffer ? gCore->MatrixBuffer->GetCurrentEntry() : 0);
 
-  table_.SetSize(0);
   const long n = world.GetCreatureCount();
+  if (n <= 0 || !table_.SetSize(n, false)) return;
+  CreatureDist_G* table = &table_[0];
+  long count = 0;
   for (long i = 0; i < n; ++i) {
     const RankedCreature_G c = world.GetCreature(i);
     if (c.isPlayer || !c.mover || !c.node || (c.node->GetFlag() & Node_K::NF_HIDDEN) || c.inactive) continue;
@@ -73,11 +75,10 @@ void CreaturesMgr_G::SortCreatureDist(float) {
     float key = std::sqrt((pos - from).GetNorm2());
     unsigned long crossed = 0;
     if (!SphereVsFrustrum(frustum, Sphere_K(view.TransformPoint(pos), 1.0f), crossed)) key += kOffScreenPenalty;
-    table_.Add(CreatureDist_G{key, c.mover});
+    table[count++] = CreatureDist_G{key, c.mover};
   }
-  SortCreatureDistTab(table_.GetSize(), table_.GetSize() ? &table_[0] : nullptr);
-  for (long i = 0; i < table_.GetSize(); ++i)
-    world.SetDistance(*table_[i].mover, table_[i].key, static_cast<int32_t>(i + 1));
+  SortCreatureDistTab(count, table);
+  world.SetDistances(table, count);
 }
 
 void CreaturesMgr_G::SortCreatureDistTab(long n, CreatureDist_G* table) {

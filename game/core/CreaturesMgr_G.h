@@ -8,15 +8,9 @@
 
 #include "engine/agents/ObjectsGame_K.h"
 #include "engine/core/DynArray_K.h"
+#include "game/core/WorldServices_G.h"
 
 class Camera_K;
-class CreaturesMove_G;
-
-// One entry of a ranking pass: the creature's distance key and its mover.
-struct CreatureDist_G {
-  float key = 0.0f;
-  CreaturesMove_G* mover = nullptr;
-};
 
 class CreaturesMgr_G : public ObjectGame_K {
  public:

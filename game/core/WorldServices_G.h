@@ -22,6 +22,12 @@ struct RankedCreature_G {
   bool inactive = false;  // its mover is in the inactive move state
 };
 
+// One entry of a ranking: a creature's distance key and its mover.
+struct CreatureDist_G {
+  float key = 0.0f;
+  CreaturesMove_G* mover = nullptr;
+};
+
 // The smallest light volume around a point, and the light data of its light
 // (null while the volume has none).
 struct FoundLightVolume_G {
@@ -37,8 +43,9 @@ class WorldServices_G {
   virtual long GetCreatureCount() const { return 0; }
   virtual RankedCreature_G GetCreature(long) const { return {}; }
   virtual void PermanentUpdate(CreaturesMove_G&, float) const {}
-  // Writes the distance key and rank (1 the nearest) the creature states read.
-  virtual void SetDistance(CreaturesMove_G&, float, int32_t) const {}
+  // Writes the distance keys and ranks the creature states read: entry i of
+  // the sorted table ranks i + 1 (1 the nearest).
+  virtual void SetDistances(const CreatureDist_G*, long) const {}
   // The first registered player: the node of its mover, its player id and
   // its game; false without one.
   virtual bool GetFirstPlayer(Node_K*&, long&, Game_K*&) const { return false; }

@@ -33,9 +33,11 @@ RankedCreature_G WorldForCore_G::GetCreature(long i) const {
 
 void WorldForCore_G::PermanentUpdate(CreaturesMove_G& mover, float dt) const { mover.PermanentUpdate(dt); }
 
-void WorldForCore_G::SetDistance(CreaturesMove_G& mover, float key, int32_t rank) const {
-  mover.distanceKey = key;
-  mover.distanceRank = rank;
+void WorldForCore_G::SetDistances(const CreatureDist_G* table, long n) const {
+  for (long i = 0; i < n; ++i) {
+    table[i].mover->distanceKey = table[i].key;
+    table[i].mover->distanceRank = static_cast<int32_t>(i + 1);
+  }
 }
 
 bool WorldForCore_G::GetFirstPlayer(Node_K*& node, long& playerId, Game_K*& game) const {

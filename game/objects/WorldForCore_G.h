@@ -8,7 +8,7 @@ class WorldForCore_G : public WorldServices_G {
   long GetCreatureCount() const override;
   RankedCreature_G GetCreature(long i) const override;
   void PermanentUpdate(CreaturesMove_G& mover, float dt) const override;
-  void SetDistance(CreaturesMove_G& mover, float key, int32_t rank) const override;
+  void SetDistances(const CreatureDist_G* table, long n) const override;
   bool GetFirstPlayer(Node_K*& node, long& playerId, Game_K*& game) const override;
   FoundLightVolume_G FindLightVolume(World_K* world, const Sphere_K& sphere) const override;
 

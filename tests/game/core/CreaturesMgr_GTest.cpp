@@ -21,7 +21,9 @@ class FakeWorld : public WorldServices_G {
   long GetCreatureCount() const override { return static_cast<long>(creatures.size()); }
   RankedCreature_G GetCreature(long i) const override { return creatures[i]; }
   void PermanentUpdate(CreaturesMove_G& m, float) const override { updated.push_back(&m); }
-  void SetDistance(CreaturesMove_G& m, float, int32_t) const override { ranked.push_back(&m); }
+  void SetDistances(const CreatureDist_G* table, long n) const override {
+    for (long i = 0; i < n; ++i) ranked.push_back(table[i].mover);
+  }
   bool GetFirstPlayer(Node_K*& node, long& id, Game_K*& g) const override {
     node = playerNode;
     id = 0;
