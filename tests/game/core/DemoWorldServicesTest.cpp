@@ -1,16 +1,19 @@
-// The demo disc played with the game layer, its cut-scene over: the creature
-// manager ranks CREATURE02 (in view, 20 units beyond the player) before
-// CREATURE01 (out of view), the player carries its own back and top lights,
-// Box2 is listed among the volume-lit objects, and tufts stand on the turf
-// terrace beside the camera, faded by distance, withdrawn when the camera
-// leaves.
+// The demo disc played with the game layer: nothing is ranked during its
+// cut-scene, whose character takes the second pair of lights; once it is
+// over the creature manager ranks CREATURE02 (in view, 20 units beyond the
+// player) before CREATURE01 (out of view), the player carries its own back
+// and top lights, Box2 is listed among the volume-lit objects, and tufts
+// stand on the turf terrace beside the camera, faded by distance, withdrawn
+// when the camera leaves.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
 #include <string>
 
+#include "engine/agents/RtcAgent_K.h"
 #include "engine/core/HandleManager_K.h"
+#include "engine/geometry/UserDefine_K.h"
 #include "engine/program/Console_K.h"
 #include "engine/program/GameLayer_K.h"
 #include "engine/program/GameManager_K.h"
@@ -28,6 +31,7 @@
 #include "tests/support/GlDemoFixture.h"
 #include "tools/demodisc/DemoCreatures.h"
 #include "tools/demodisc/DemoGround.h"
+#include "tools/demodisc/DemoLedge.h"
 
 namespace demoworldservicestest {
 
@@ -45,8 +49,10 @@ class DemoWorldServicesTest : public GlDemoFixture {
     RunUntilShown();
     if (HasFatalFailure()) return;
     game = gData.GameMgr->GetGame(0);
-    // Past the cut-scene: the game camera shows the player. Meanwhile the
-    // creatures are not ranked.
+  }
+  // Frames until the cut-scene has played and the game camera shows the
+  // player; meanwhile the creatures are not ranked.
+  void PastTheCutScene() {
     CreaturesMgr_G* mgr = Manager<CreaturesMgr_G>();
     ASSERT_NE(mgr, nullptr);
     for (int f = 0; f < 120 && !game->IsRtcActive(-1); ++f) _CoreMainLoop();
@@ -88,6 +94,8 @@ class DemoWorldServicesTest : public GlDemoFixture {
 float Distance(const Vec3f& a, const Vec3f& b) { return std::sqrt((a - b).GetNorm2()); }
 
 TEST_F(DemoWorldServicesTest, TheCreatureInViewRanksFirstAndAHiddenOneKeepsItsRank) {
+  PastTheCutScene();
+  if (HasFatalFailure()) return;
   CreaturesMgr_G* mgr = Manager<CreaturesMgr_G>();
   ASSERT_NE(mgr, nullptr);
   CreaturesMove_G* first = MoverOf(DemoCreatures::kCreature);
@@ -127,6 +135,8 @@ TEST_F(DemoWorldServicesTest, TheCreatureInViewRanksFirstAndAHiddenOneKeepsItsRa
 }
 
 TEST_F(DemoWorldServicesTest, ThePlayerCarriesItsOwnBackAndTopLights) {
+  PastTheCutScene();
+  if (HasFatalFailure()) return;
   auto* lights = dynamic_cast<PersoLight_G*>(ResolveHandle_K(
       dynamic_cast<ScriptManager_G*>(gData.ScriptMgr)->GetSingleton(ScriptManager_G::kPersoLight)));
   ASSERT_NE(lights, nullptr);
@@ -170,7 +180,56 @@ TEST_F(DemoWorldServicesTest, ThePlayerCarriesItsOwnBackAndTopLights) {
   EXPECT_NE(back->GetFlags() & PersoLight_G::kLit, 0u);
 }
 
+// The cut-scene's character, given for one update the crate's level of
+// detail (whose sphere tree gives a shadow sphere), takes slot 1; a line
+// "nopersolight" in any case keeps it unlit.
+TEST_F(DemoWorldServicesTest, ACutSceneCharacterTakesSlotOneUnlessItsLinesSayNoPersoLight) {
+  for (int f = 0; f < 120 && !game->IsRtcActive(-1); ++f) _CoreMainLoop();
+  ASSERT_TRUE(game->IsRtcActive(-1));
+  _CoreMainLoop();
+  auto* agent = dynamic_cast<RtcAgent_K*>(game->GetRtcAgent(0).GetPtr());
+  ASSERT_NE(agent, nullptr);
+  ASSERT_NE(agent->GetPlayer(), nullptr);
+  ASSERT_NE(agent->GetRtcName(), nullptr);
+  ASSERT_EQ(agent->GetRtcName()->GetPersos().GetSize(), 1);
+  Node_K* actor = agent->GetPlayer()->GetNode(agent->GetRtcName()->GetPersos()[0].nodeIndex).GetPtr();
+  ASSERT_NE(actor, nullptr);
+  Node_K* crate = world->GetNodeByName(Name_K(DemoLedge::kCrate)).GetPtr();
+  ASSERT_NE(crate, nullptr);
+  auto* lights = dynamic_cast<PersoLight_G*>(ResolveHandle_K(
+      dynamic_cast<ScriptManager_G*>(gData.ScriptMgr)->GetSingleton(ScriptManager_G::kPersoLight)));
+  ASSERT_NE(lights, nullptr);
+  auto* text = dynamic_cast<UserDefine_K*>(ResolveHandle_K(gData.ClassMgr->NewObject("UserDefine_K")));
+  ASSERT_NE(text, nullptr);
+  const char line[] = "nopersolight";
+  ASSERT_TRUE(text->GetCmd().SetText(line, sizeof line - 1));
+
+  Object_K* kept = actor->GetObject();
+  UserDefine_K* keptText = actor->GetUserDefine();
+  actor->SetObject(crate->GetObject());
+  actor->SetUserDefine(nullptr);
+  lights->Update(1.0f / 60);
+  Omni_K* back = lights->GetOmniPtr(1, OMNI_BACK);
+  ASSERT_NE(back, nullptr);
+  const bool litPlain = (back->GetFlags() & PersoLight_G::kLit) != 0;
+  const Vec3f above = lights->GetOmni(1, OMNI_TOP).node.GetPtr()->GetWorldTranslation();
+  const uint32_t objectFlags = crate->GetObject()->GetFlags();
+  actor->SetUserDefine(text);
+  lights->Update(1.0f / 60);
+  const bool litTagged = (back->GetFlags() & PersoLight_G::kLit) != 0;
+  actor->SetObject(kept);
+  actor->SetUserDefine(keptText);
+
+  EXPECT_TRUE(litPlain);
+  EXPECT_NEAR(above.y, actor->GetWorldTranslation().y + 6.0f, 1e-3f) << "over the shadow sphere's centre";
+  EXPECT_EQ(objectFlags & PersoLight_G::kAllSlots, PersoLight_G::kAllSlots & ~(PersoLight_G::kSlotBit << 1));
+  EXPECT_FALSE(litTagged);
+  EXPECT_NE(lights->GetOmniPtr(0, OMNI_BACK)->GetFlags() & PersoLight_G::kLit, 0u) << "the player keeps slot 0";
+}
+
 TEST_F(DemoWorldServicesTest, TuftsStandOnTheTurfBeforeTheCameraFadedAndLeaveWithIt) {
+  PastTheCutScene();
+  if (HasFatalFailure()) return;
   ProGroundMgr_G* ground = Manager<ProGroundMgr_G>();
   ASSERT_NE(ground, nullptr);
   ASSERT_EQ(ground->GetNbCopies(), 128) << "only PROCEDURAL_1 is on the disc";
