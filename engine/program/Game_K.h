@@ -164,6 +164,9 @@ class Game_K : public BaseObject_K {
   long GetAgentCount() const { return agents_.GetSize(); }
   Agent_KHdl GetAgent(long i) const { return i >= 0 && i < agents_.GetSize() ? agents_[i] : Agent_KHdl(); }
   long GetObjectGameCount() const { return objectGames_.GetSize(); }
+  ObjectGame_KHdl GetObjectGame(long i) const {
+    return i >= 0 && i < objectGames_.GetSize() ? objectGames_[i] : ObjectGame_KHdl();
+  }
   bool IsRegistering() const { return registering_ != 0; }
 
   // Appended to the names of start points.

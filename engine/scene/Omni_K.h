@@ -32,6 +32,7 @@ class Omni_K : public Object_K {
   static constexpr unsigned long kRecordSize = 116;
   static constexpr long kMaxPerObject = 3;
   enum : uint32_t {
+    OMNI_ON = 0x100000,        // lights; clear: switched off
     OMNI_FIRST = 0x10000000,   // chosen before every other omni
     OMNI_SECOND = 0x2000000,   // chosen next
     OMNI_SPOT = 0x8000000,

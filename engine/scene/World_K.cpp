@@ -848,12 +848,16 @@ class DrawView_K : public OccludedView_K {
 };
 
 // The omni lights of the view that reach the draw's clip sphere, at most 64.
-void ChooseOmnis(DrawInfo_K& info, Node_K* node, const OmniFrust_K* omnis, long nbOmnis) {
+// An omni lights only while it is on, and never an object that carries one of
+// its slot bits (a character's lights light only that character).
+void ChooseOmnis(DrawInfo_K& info, Node_K* node, const Object_K* object, const OmniFrust_K* omnis, long nbOmnis) {
   info.nbOmnis = 0;
   if (node->GetFlag() & kNodeNoOmni) return;
   const ClipSphere_K& c = info.clipSphere;
+  const uint32_t excluded = object->GetFlags() & Object_K::OF_OMNI_EXCLUSION;
   for (long i = 0; i < nbOmnis && info.nbOmnis < DrawInfo_K::kMaxOmnis; ++i) {
     const OmniFrust_K& o = omnis[i];
+    if (o.omni && (!(o.omni->GetFlags() & Omni_K::OMNI_ON) || (o.omni->GetFlags() & excluded))) continue;
     const Vec3f d = o.sphere.center - c.center;
     const float r = o.sphere.radius + c.radius;
     if (!(d.GetNorm2() < r * r)) continue;
@@ -883,7 +887,7 @@ void DrawOne(DrawInfo_K& info, Node_K* node, Object_K* object, ObjectDatas_K* da
   info.light = node->GetLight();
   info.fog = node->GetHFog();
   info.factor = 1.0f;
-  if (object->GetFlags() & Object_K::OF_DRAW) ChooseOmnis(info, node, omnis, nbOmnis);
+  if (object->GetFlags() & Object_K::OF_DRAW) ChooseOmnis(info, node, object, omnis, nbOmnis);
   if (Renderer_K* r = gCore->MainRdr)
     r->DrawObject(info, object, datas);
   else

@@ -6,6 +6,7 @@
 #include "engine/platform/ScriptInputManager_K.h"
 #include "engine/program/Globals.h"
 #include "game/core/CInputDef_G.h"
+#include "game/core/PersoLight_G.h"
 #include "game/core/LanguageCommands_G.h"
 #include "game/core/LevelCommands_G.h"
 #include "game/core/ScriptManager_G.h"
@@ -66,6 +67,7 @@ void RegisterGameCommands() {
   ProvideLanguageCommands_G();
   ProvideLevelCommands_G();
   CInputDef_G::RegisterCommands();
+  PersoLight_G::RegisterCommands();
   RegisterUserCommand();
 }
 

@@ -1,9 +1,13 @@
 #pragma once
-// The effects manipulator: screen and scene effects during play. For now its
-// least form: made by name, it does nothing yet.
+// The in-game effects manipulator, drawn with the scene and handed to every
+// game the script manager activates: a hook in every game whose update and
+// draws do nothing.
 #include "engine/core/Manipulator_K.h"
 
 class InGameFX_G : public ManipulatorSceneDraw_K {
  public:
   static BaseObject_K* NewObject();
+  void Update(float) override {}
+  void BeforeDraw(const DrawInfo_K&) override {}
+  void Draw(const DrawInfo_K&) override {}
 };

@@ -21,6 +21,7 @@
 #include "game/core/LevelData_G.h"
 #include "game/core/LevelHooks_G.h"
 #include "game/core/LogicLevel_G.h"
+#include "game/core/PersoLight_G.h"
 #include "game/core/ScriptManager_G.h"
 
 namespace {
@@ -97,7 +98,10 @@ void ScriptManager_G::PlayLevel(const char* name, long nbPlayers, const long* ch
       gm->RemoveGame(id, false);
       removed = true;
     }
-  if (removed) Push("CheckHandles", true);
+  if (removed) {
+    if (auto* lights = dynamic_cast<PersoLight_G*>(ResolveHandle_K(singletons_[kPersoLight]))) lights->GameRemoved();
+    Push("CheckHandles", true);
+  }
 
   if (LevelAdvancement_G* adv = level->GetAdvancement(); adv && !adv->levelOpened) {
     adv->levelOpened = 1;

@@ -41,8 +41,10 @@ struct CreatureMoveVars_G {
   uint8_t isPlayerKnown = 0, isPlayer = 0;
   uint8_t isSkelKnown = 0, isSkel = 0;
   uint8_t isDead = 0;
-  // 1 for the creature nearest the players; set each frame by the manager.
+  // 1 for the creature nearest the players, with the distance it was ranked
+  // by (off-screen creatures count farther); set by the creature manager.
   int32_t distanceRank = 1;
+  float distanceKey = 0.0f;
 
   // Placement.
   Vec3f futurePos{0, 0, 0};

@@ -11,6 +11,7 @@
 #include "game/missions/MissionClasses_G.h"
 #include "game/objects/ObjectClasses_G.h"
 #include "game/objects/ObjectsForCreatures_G.h"
+#include "game/objects/WorldForCore_G.h"
 #include "game/physics/PhysicsClasses_G.h"
 #include "game/physics/PhysicsForCreatures_G.h"
 
@@ -34,9 +35,11 @@ void InitGameLayer() {
   GameProgramInit();
   PhysicsForCreatures_G::Install();
   ObjectsForCreatures_G::Install();
+  WorldForCore_G::Install();
 }
 
 void CloseGameLayer() {
+  WorldForCore_G::Uninstall();
   ObjectsForCreatures_G::Uninstall();
   PhysicsForCreatures_G::Uninstall();
   GameProgramClose();

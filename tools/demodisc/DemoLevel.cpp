@@ -18,6 +18,7 @@
 #include "tools/demodisc/DemoCameraZones.h"
 #include "tools/demodisc/DemoFont.h"
 #include "tools/demodisc/DemoFragments.h"
+#include "tools/demodisc/DemoGround.h"
 #include "tools/demodisc/DemoHill.h"
 #include "tools/demodisc/DemoDeclare.h"
 #include "tools/demodisc/DemoInput.h"
@@ -115,7 +116,7 @@ NodeRecord At(float x, float y, float z) {
 
 // The player's library: its node and its effect.
 std::vector<uint8_t> PlayerLibrary() {
-  return SystemLibraryWriter::Data(std::vector<std::string>{kPlayer, DemoParticles::kPlayerEffect});
+  return SystemLibraryWriter::Data(std::vector<std::string>{kPlayer, DemoParticles::kPlayerEffect, DemoGround::kTuft});
 }
 
 }  // namespace
@@ -204,6 +205,11 @@ void AddLevel(BigFileWriter& w) {
       DemoLedge::AddLedge(w, world, d.name, r, id(std::string(DemoLedge::kCaster) + "_LOD"));
     // The creature standing south-east of Box1, its son.
     if (std::string(d.name) == "Box1") DemoCreatures::AddCreatures(w, world, d.name, r);
+    // The decorated turf bank, the second creature and the light-volume tag.
+    if (std::string(d.name) == "Box2") {
+      const float at[3] = {d.x, d.y, d.z};
+      DemoGround::AddGround(w, world, d.name, at, r);
+    }
     // The breakable vase.
     if (std::string(d.name) == "Start_Base") {
       const float at[3] = {d.x, d.y, d.z};
@@ -234,6 +240,7 @@ void AddPlayers(BigFileWriter& w) {
   for (int i = 0; i < 4; ++i) player.sphere[i] = DemoSkin::kSphere[i];
   w.AddRecord("Node_K", kPlayer, {}, NodeRecordWriter::Write(player));
   w.AddRecord("GameObj_K", kPlayerLibraryPath, {}, PlayerLibrary());
+  DemoGround::AddTuft(w);
   DemoParticles::AddPlayerEffect(w);
   DemoSkeleton::AddPlayerSkeleton(w);
   DemoAnimations::AddPlayerAnimations(w);
