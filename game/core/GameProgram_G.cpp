@@ -7,6 +7,7 @@
 #include "engine/program/Globals.h"
 #include "game/core/CInputDef_G.h"
 #include "game/core/LanguageCommands_G.h"
+#include "game/core/LevelFlowCommands_G.h"
 #include "game/core/ScriptManager_G.h"
 #include "game/core/UserCommand_G.h"
 
@@ -63,8 +64,10 @@ void RegisterGameCommands() {
   // Handlers built in their own files join the game's table before it is
   // registered.
   ProvideLanguageCommands_G();
+  ProvideLevelFlowCommands_G();
   CInputDef_G::RegisterCommands();
   RegisterUserCommand();
+  RegisterLevelFlowDevCommands_G();
 }
 
 void GameProgramClose() { Language_K::SetTokenHandler(nullptr); }

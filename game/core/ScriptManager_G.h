@@ -18,7 +18,9 @@
 #include "game/core/MultiGame.h"
 #include "game/core/UnLockEvents_G.h"
 
+class HudLink_G;
 class LevelData_G;
+class LogicAgent_G;
 class LogicLevel_G;
 class MissionDef_G;
 
@@ -146,6 +148,24 @@ class ScriptManager_G : public ABC_ScriptManager {
   DynArray_K<MenuMpegText, 1>& GetMpegMenus() { return mpegMenus_; }
   DynArray_K<MultiGame, 1>& GetMultiGames() { return multiGames_; }
   DynArray_K<Championship, 1>& GetChampionships() { return championships_; }
+
+  // The logic agents of the games, one a game. Adding binds the agent to its
+  // game (an agent already listed is left as it is); removing a game's agent
+  // drops its timed messages and tells it first.
+  void AddLogicAgent(const ABC_AgentHdl& agent, const Game_KHdl& game);
+  void RemoveLogicAgent(const Game_KHdl& game);
+  // The listed logic agent of that game, else null.
+  LogicAgent_G* GetLogicAgent(const Game_KHdl& game) const;
+  // The logic agent of the first game, in game order, that runs a playable
+  // level, else null.
+  LogicAgent_G* GetGameLogicAgent() const;
+  // The shared head-up display as the level flow sees it; null before it is made.
+  HudLink_G* GetHud() const;
+  // Plays a level of the catalogue by name: the least form, until level
+  // loading stands, reports the request and loads nothing.
+  bool PlayLevel(const char* level, long nbPlayers, long* characters, const char* startBase, const char* rtc);
+  // Frees the material library of that name of every level that has it loaded.
+  void RemoveAllMaterialLib(const Name_K& name, bool now);
 
  private:
   void ResetObjectTextInfo();
