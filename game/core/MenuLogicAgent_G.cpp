@@ -8,6 +8,7 @@
 #include "engine/scene/CameraEngine_K.h"
 #include "engine/scene/Camera_K.h"
 #include "game/core/HudLink_G.h"
+#include "game/core/LevelData_G.h"
 #include "game/core/LevelAgent_G.h"
 #include "game/core/LevelFlowServices_G.h"
 #include "game/core/MusicManager_G.h"
@@ -62,7 +63,10 @@ void MenuLogicAgent_G::LaunchGame(long level, bool) {
       Game_K* game = gm->GetGame(id);
       LogicAgent_G* logic = game ? sm->GetLogicAgent(Game_KHdl(game->GetHandle())) : nullptr;
       if (logic && logic->GetGameType() == 1) {
-        level = id;
+        // The level that game plays, named as its game is; a game that
+        // plays no level of the list keeps its index.
+        const LevelData_G* data = sm->GetLevelData(game->GetGameName());
+        level = data ? data->index : id;
         break;
       }
     }

@@ -16,7 +16,8 @@ class MenuLogicAgent_G : public LogicAgent_G {
 
   void Init() override;
   long GetGameType() const override { return 2; }
-  // A negative level names the game's first level after the front end.
+  // A negative level names the level of the loaded playable game, else the
+  // first level after the front end.
   void LaunchGame(long level, bool newGame);
 
   long ActivateGame(behavior_state_type code, ABC_Behavior* rec) override;

@@ -177,13 +177,15 @@ TEST_F(LogicAgent_GTest, TheFrontEndStartsItsMenuAfterTheBootDelayAndLaunchesThe
   EXPECT_EQ(hud().GetFadePreDelay(), HudLink_G::kHeldPreDelay);
   EXPECT_TRUE(level().fadeAfterActivation == 0);
 
-  // With a level loaded, that game's index; a level asked for sets the fades.
-  Game_K* w = MakeGame("W");
-  ASSERT_NE(Logic<GameLogicAgent_G>("W", "GameLogicAgent_G"), nullptr);
+  // With a playable game loaded, the level it plays (not its index among
+  // the games); a level asked for sets the fades.
+  ASSERT_TRUE(Line("AddLevel L2 WL2 0 -1"));
+  ASSERT_TRUE(Line("AddLevel L3 WL3 0 -1"));
+  MakeGame("L3");
+  ASSERT_NE(Logic<GameLogicAgent_G>("L3", "GameLogicAgent_G"), nullptr);
   menu->LaunchGame(-1, true);
   Frame();
-  EXPECT_EQ(Drain(), Lines{"PlayLevel W"});
-  EXPECT_EQ(IdOf(w), 1);
+  EXPECT_EQ(Drain(), Lines{"PlayLevel WL3"});
   menu->LaunchGame(0, false);
   Frame();
   EXPECT_EQ(Drain(), Lines{"PlayLevel MENU02"});
