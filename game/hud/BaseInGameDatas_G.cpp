@@ -69,21 +69,28 @@ void BaseInGameDatas_G::ApplyFadeVolume() {
   if (auto* sm = dynamic_cast<ScriptManager_G*>(gData.ScriptMgr)) sm->GetCTFGameMgr().SetFadeVolume(1.0f - fadeLevel_);
 }
 
-void BaseInGameDatas_G::StartFadeToBlack(float duration, Agent_KHdl agent, int msg, unsigned long param,
-                                         bool restart, bool white, bool betweenStrips) {
+// A fade starts from its beginning (its start level shown for one frame) or,
+// with a cover already partly there, goes on from where that cover stands.
+void BaseInGameDatas_G::BeginFade(uint32_t state, float duration, bool fromStart, float startLevel, float doneTime,
+                                  bool betweenStrips) {
   if (!fadeBlocked_) fadePreDelay_ = 0.0f;
-  fadeState_ = white ? FADE_TO_WHITE : FADE_TO_BLACK;
+  fadeState_ = state;
   fadeBetweenStrips_ = betweenStrips;
   fadeDuration_ = duration;
-  if (fadeLevel_ == 0.0f || restart) {
+  fadeSkip_ = fromStart;
+  if (fromStart) {
     fadeTimer_ = 0.0f;
-    fadeLevel_ = duration == 0.0f ? 1.0f : 0.0f;
+    fadeLevel_ = startLevel;
     ApplyFadeVolume();
-    fadeSkip_ = true;
   } else {
-    fadeTimer_ = fadeLevel_ == 1.0f ? duration : fadeLevel_ * duration;
-    fadeSkip_ = false;
+    fadeTimer_ = doneTime;
   }
+}
+
+void BaseInGameDatas_G::StartFadeToBlack(float duration, Agent_KHdl agent, int msg, unsigned long param,
+                                         bool restart, bool white, bool betweenStrips) {
+  BeginFade(white ? FADE_TO_WHITE : FADE_TO_BLACK, duration, fadeLevel_ == 0.0f || restart,
+            duration == 0.0f ? 1.0f : 0.0f, fadeLevel_ == 1.0f ? duration : fadeLevel_ * duration, betweenStrips);
   pendingAgent_ = agent;
   pendingMsg_ = msg;
   pendingParam_ = static_cast<uint32_t>(param);
@@ -97,19 +104,8 @@ void BaseInGameDatas_G::StartFadeToBlack(float duration, Agent_KHdl agent, int m
 
 void BaseInGameDatas_G::StartFadeFromBlack(float duration, Agent_KHdl agent, int msg, unsigned long param,
                                            bool restart, bool white, bool betweenStrips) {
-  if (!fadeBlocked_) fadePreDelay_ = 0.0f;
-  fadeState_ = white ? FADE_FROM_WHITE : FADE_FROM_BLACK;
-  fadeBetweenStrips_ = betweenStrips;
-  fadeDuration_ = duration;
-  if (fadeLevel_ == 1.0f || restart) {
-    fadeTimer_ = 0.0f;
-    fadeLevel_ = 1.0f;
-    ApplyFadeVolume();
-    fadeSkip_ = true;
-  } else {
-    fadeTimer_ = fadeLevel_ == 0.0f ? duration : (1.0f - fadeLevel_) * duration;
-    fadeSkip_ = false;
-  }
+  BeginFade(white ? FADE_FROM_WHITE : FADE_FROM_BLACK, duration, fadeLevel_ == 1.0f || restart, 1.0f,
+            fadeLevel_ == 0.0f ? duration : (1.0f - fadeLevel_) * duration, betweenStrips);
   // A different notification still waiting is not lost: it comes when this
   // fade ends.
   const uint32_t p = static_cast<uint32_t>(param);

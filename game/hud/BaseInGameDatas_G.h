@@ -50,6 +50,7 @@ class BaseInGameDatas_G : public ManipulatorDraw_K, public HudLink_G {
   static bool InterfaceWindowDraw;
 
  private:
+  void BeginFade(uint32_t state, float duration, bool fromStart, float startLevel, float doneTime, bool betweenStrips);
   void ClearFade();
   void ClearStrips();
   // Sends the pending message at once when its agent resolves and it names

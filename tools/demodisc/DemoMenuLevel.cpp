@@ -1,6 +1,5 @@
 #include "tools/demodisc/DemoMenuLevel.h"
 
-#include <filesystem>
 #include <iterator>
 
 #include "tools/bigfile/BigFileWriter.h"
@@ -79,12 +78,7 @@ void AddMenuLevel(BigFileWriter& w) {
 bool WriteFile(const std::string& root, std::string& error) {
   BigFileWriter w;
   AddMenuLevel(w);
-  const std::string path = (std::filesystem::path(root) / kBigFile).string();
-  if (!w.Save(path)) {
-    error = "cannot write " + path + ": " + w.Error();
-    return false;
-  }
-  return true;
+  return w.SaveUnder(root, kBigFile, error);
 }
 
 }  // namespace DemoMenuLevel
