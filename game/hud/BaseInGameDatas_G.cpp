@@ -155,12 +155,9 @@ void BaseInGameDatas_G::StopSepiaFilter(float value, float target) {
 
 void BaseInGameDatas_G::HideInGameWindows(bool hide) { InterfaceWindowDraw = !hide; }
 
-void BaseInGameDatas_G::StartStripOn(float duration, float height, Agent_K* agent, int msg, unsigned long param) {
-  if (stripState_ == STRIP_IN || stripState_ == STRIP_SHOWN) return;
-  // The player interface stays hidden while the strips are on.
-  if (auto* sm = dynamic_cast<ScriptManager_G*>(gData.ScriptMgr))
-    if (LogicAgent_G* logic = sm->GetGameLogicAgent()) logic->HideIngameDatas(true);
-  stripState_ = STRIP_IN;
+void BaseInGameDatas_G::BeginStrips(uint32_t state, float duration, float height, Agent_K* agent, int msg,
+                                    unsigned long param) {
+  stripState_ = state;
   stripTimer_ = 0.0f;
   stripTarget_ = height;
   stripDuration_ = duration;
@@ -168,6 +165,14 @@ void BaseInGameDatas_G::StartStripOn(float duration, float height, Agent_K* agen
   stripMsg_ = msg;
   stripParam_ = static_cast<uint32_t>(param);
   stripSkip_ = true;
+}
+
+void BaseInGameDatas_G::StartStripOn(float duration, float height, Agent_K* agent, int msg, unsigned long param) {
+  if (stripState_ == STRIP_IN || stripState_ == STRIP_SHOWN) return;
+  // The player interface stays hidden while the strips are on.
+  if (auto* sm = dynamic_cast<ScriptManager_G*>(gData.ScriptMgr))
+    if (LogicAgent_G* logic = sm->GetGameLogicAgent()) logic->HideIngameDatas(true);
+  BeginStrips(STRIP_IN, duration, height, agent, msg, param);
   if (duration <= 0.0f) {
     stripState_ = STRIP_SHOWN;
     stripHeight_ = stripTarget_;
@@ -175,14 +180,7 @@ void BaseInGameDatas_G::StartStripOn(float duration, float height, Agent_K* agen
 }
 
 void BaseInGameDatas_G::StartStripOff(float duration, float height, Agent_K* agent, int msg, unsigned long param) {
-  stripState_ = STRIP_OUT;
-  stripTimer_ = 0.0f;
-  stripTarget_ = height;
-  stripDuration_ = duration;
-  stripAgent_ = agent ? Agent_KHdl(agent->GetHandle()) : Agent_KHdl();
-  stripMsg_ = msg;
-  stripParam_ = static_cast<uint32_t>(param);
-  stripSkip_ = true;
+  BeginStrips(STRIP_OUT, duration, height, agent, msg, param);
   if (duration == 0.0f) {
     stripHeight_ = 0.0f;
     stripState_ = STRIP_NONE;

@@ -51,6 +51,7 @@ class BaseInGameDatas_G : public ManipulatorDraw_K, public HudLink_G {
 
  private:
   void BeginFade(uint32_t state, float duration, bool fromStart, float startLevel, float doneTime, bool betweenStrips);
+  void BeginStrips(uint32_t state, float duration, float height, Agent_K* agent, int msg, unsigned long param);
   void ClearFade();
   void ClearStrips();
   // Sends the pending message at once when its agent resolves and it names
