@@ -210,8 +210,8 @@ void LevelAgent_G::RegisterPlayer(Agent_K* player) {
   if (!needToPlacePlayer) return;
   needToPlacePlayer = 0;
   Node_K* node = player ? player->GetNode().GetPtr() : nullptr;
-  Vec3f pos;
-  Quat rot;
+  Vec3f pos(0.0f, 0.0f, 0.0f);
+  Quat rot(0.0f, 0.0f, 0.0f, 1.0f);
   if (!node || services.IsMissionRunning() || !services.GetSavedPlayerPos(pos, rot)) return;
   pos = pos + VEC3F_UP * kPlaceRaise;
   const Game_K* game = player->GetGame().GetPtr();

@@ -46,8 +46,9 @@ struct RecordingLevelFlow : LevelFlowServices_G {
   void PlayLevelRtc(const char* rtc, const char* level, const char* father) override {
     log.push_back(std::string("PlayLevelRtc ") + rtc + " " + level + " " + (father ? father : "-"));
   }
-  bool GetSavedPlayerPos(Vec3f& pos, Quat&) const override {
+  bool GetSavedPlayerPos(Vec3f& pos, Quat& rot) const override {
     pos = savedPos;
+    rot = Quat(0.0f, 0.0f, 0.0f, 1.0f);
     return hasSavedPos;
   }
 

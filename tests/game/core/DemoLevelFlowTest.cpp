@@ -49,7 +49,7 @@ class DemoLevelFlowTest : public GameLayerFixture {
     gData.FixedFrames = 1.0f;
     testing::internal::CaptureStdout();
     ASSERT_TRUE(gData.Cons->InterpCommand("BSource User.tsc"));
-    Until([this] { return Logic() && Logic()->IsGameActive() && gData.Cons->NbPushedCommand() == 0; });
+    Until([] { return Logic() && Logic()->IsGameActive() && gData.Cons->NbPushedCommand() == 0; });
     said = testing::internal::GetCapturedStdout();
     ASSERT_NE(Logic(), nullptr) << said;
   }
