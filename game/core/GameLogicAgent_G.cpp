@@ -1,12 +1,17 @@
 #include "game/core/GameLogicAgent_G.h"
 
+#include <cstdio>
+
 #include "engine/core/ClassManager_K.h"
+#include "engine/core/Exception_K.h"
+#include "engine/geometry/Object_K.h"
 #include "engine/platform/SoundManager_K.h"
 #include "engine/program/Console_K.h"
 #include "engine/program/GameManager_K.h"
 #include "engine/program/Globals.h"
 #include "engine/program/Program_K.h"
 #include "engine/render/Renderer_K.h"
+#include "engine/scene/World_K.h"
 #include "game/core/CharsData_G.h"
 #include "game/core/HudLink_G.h"
 #include "game/core/LevelAgent_G.h"
@@ -96,6 +101,31 @@ void GameLogicAgent_G::LogicAgentRemoved() {
   dravenu_.SetNull();
 }
 
+// A character of the list placed in the level by hand, rather than played:
+// reported, nothing more.
+void GameLogicAgent_G::CheckPlacedCharacters() const {
+  const Game_K* game = logicGame_.GetPtr();
+  const World_K* world = game ? game->GetWorldPtr() : nullptr;
+  ScriptManager_G* sm = Sm();
+  if (!world || !sm || game->GetPlayerCount() >= 2) return;
+  NodeArray_K nodes;
+  world->GetNodesByObjectType(nodes, OBJ_TYPE_LOD);
+  for (long i = 0; i < nodes.GetSize(); ++i) {
+    const Node_K* node = nodes[i].GetPtr();
+    const Object_K* object = node ? node->GetObject() : nullptr;
+    if (!object) continue;
+    bool played = false;
+    ForEachPlayer([&](Agent_K* player) { played = played || player->GetNode().GetPtr() == node; });
+    for (long c = 0; c < sm->GetNbCharacters() && !played; ++c) {
+      const auto* character = dynamic_cast<const CharsData_G*>(ResolveHandle_K(sm->GetCharacter(c)));
+      if (!character || Name_K(character->className) != object->GetName()) continue;
+      char message[96];
+      std::snprintf(message, sizeof message, "Perso posé dans la map comme d'hab -> %s", character->className);
+      ExceptionFonc_K("FALSE", "GameLogicAgent_G", 300, message);
+    }
+  }
+}
+
 void GameLogicAgent_G::StartLevel() {
   LevelFlowServices_G& services = LevelFlowServices_G::Get();
   ScriptManager_G* sm = Sm();
@@ -103,6 +133,7 @@ void GameLogicAgent_G::StartLevel() {
   Game_K* game = logicGame_.GetPtr();
   gameActive_ = 1;
   Push(services.IsCheatOn(kSpeedCheat) ? "stf 1.5" : "STF 1.0");
+  CheckPlacedCharacters();
   services.StartGameActivation();
   EndLoadingScreen();
   services.InitAllVolumes();

@@ -32,6 +32,7 @@ class GameLogicAgent_G : public LogicAgent_G {
  private:
   // The level start sequence of message 94.
   void StartLevel();
+  void CheckPlacedCharacters() const;
   template <class Fn>
   void ForEachPlayer(Fn&& fn) const;
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/Exception_K.h"
 #include "game/core/GameLogicAgent_G.h"
 #include "game/core/MenuLogicAgent_G.h"
 #include "game/menus/MenuManager_G.h"
@@ -192,6 +193,20 @@ TEST_F(LogicAgent_GTest, TheFrontEndStartsItsMenuAfterTheBootDelayAndLaunchesThe
   EXPECT_EQ(level().fadeAfterActivation, 1);
   EXPECT_EQ(level().fadeWhenPlayerRegisters, 1);
   EXPECT_EQ(level().fadeAfterRtc, 1);
+}
+
+TEST_F(LogicAgent_GTest, ACharacterPlacedInTheLevelByHandIsReportedAtTheStart) {
+  game = MakeGame("W");
+  const Node_KHdl placed(cm().NewObject(Name_K("Node_K"), Name_K("PLACED")));
+  const Object_KHdl lod(cm().NewObject(Name_K("Lod_K"), Name_K("PLAYER01")));
+  placed.GetPtr()->SetObject(lod.GetPtr());
+  game->GetWorldPtr()->GetRoot().GetPtr()->AddSon(placed, false, true);
+  ASSERT_NE(Logic<GameLogicAgent_G>("W", "GameLogicAgent_G"), nullptr);
+  ExceptionLog_K::Clear();
+  ASSERT_TRUE(gm().ActivateGame(IdOf(game), 1));
+  Frame();
+  EXPECT_EQ(ExceptionLog_K::Count(), 1);
+  EXPECT_STREQ(ExceptionLog_K::LastMessage(), "Perso posé dans la map comme d'hab -> PLAYER01");
 }
 
 TEST_F(LogicAgent_GTest, ALineNamingNoLogicAgentClassIsRefusedAndAGameKeepsOneAgent) {
