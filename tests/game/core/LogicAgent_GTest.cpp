@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Exception_K.h"
+#include "engine/render/Material_K.h"
+#include "engine/render/MaterialAnim_K.h"
+#include "engine/render/MaterialManager_K.h"
+#include "engine/render/Renderer_K.h"
 #include "game/core/GameLogicAgent_G.h"
 #include "game/core/MenuLogicAgent_G.h"
 #include "game/menus/MenuManager_G.h"
@@ -193,6 +197,31 @@ TEST_F(LogicAgent_GTest, TheFrontEndStartsItsMenuAfterTheBootDelayAndLaunchesThe
   EXPECT_EQ(level().fadeAfterActivation, 1);
   EXPECT_EQ(level().fadeWhenPlayerRegisters, 1);
   EXPECT_EQ(level().fadeAfterRtc, 1);
+}
+
+TEST_F(LogicAgent_GTest, TheLevelsBloomComesFromItsBloomMaterialElseTheDefault) {
+  game = MakeGame("W");
+  auto* logic = Logic<GameLogicAgent_G>("W", "GameLogicAgent_G");
+  ASSERT_NE(logic, nullptr);
+  Material_K* bloom = gData.SystemDatas->GetBloomMaterial().GetPtr();
+  ASSERT_NE(bloom, nullptr);
+  ASSERT_TRUE(gm().ActivateGame(IdOf(game), 1));
+  Frame();
+  EXPECT_EQ(bloom->GetDiffuse().x, 0.35f);
+  EXPECT_EQ(bloom->GetOpacity(), 1.0f);
+  EXPECT_TRUE(gData.MainRdr->IsEffectFlag(Renderer_K::kBloom));
+
+  // The level's own: its colour and strength; a strength of 0 switches bloom off.
+  const MaterialAnim_KHdl anim(cm().NewResource(Name_K("MaterialAnim_K"), Name_K("BLOOM")));
+  const Material_KHdl target(cm().NewResource(Name_K("Material_K"), Name_K("BLOOM_MAT")));
+  anim.GetPtr()->SetMaterial(target);
+  gData.MaterialMgr->AddMaterialAnim(anim);
+  target.GetPtr()->SetDiffuse(Vec3f(0.1f, 0.2f, 0.3f));
+  target.GetPtr()->StoreOpacity(0.0f);
+  Tell(logic, Game_K::MSG_GAME_ACTIVATED);
+  EXPECT_EQ(bloom->GetDiffuse().z, 0.3f);
+  EXPECT_EQ(bloom->GetOpacity(), 0.0f);
+  EXPECT_FALSE(gData.MainRdr->IsEffectFlag(Renderer_K::kBloom));
 }
 
 TEST_F(LogicAgent_GTest, ACharacterPlacedInTheLevelByHandIsReportedAtTheStart) {
