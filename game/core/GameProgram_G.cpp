@@ -9,6 +9,7 @@
 #include "game/core/PersoLight_G.h"
 #include "game/core/LanguageCommands_G.h"
 #include "game/core/LevelCommands_G.h"
+#include "game/core/LevelFlowCommands_G.h"
 #include "game/core/ScriptManager_G.h"
 #include "game/core/UserCommand_G.h"
 
@@ -66,9 +67,11 @@ void RegisterGameCommands() {
   // registered.
   ProvideLanguageCommands_G();
   ProvideLevelCommands_G();
+  ProvideLevelFlowCommands_G();
   CInputDef_G::RegisterCommands();
   PersoLight_G::RegisterCommands();
   RegisterUserCommand();
+  RegisterLevelFlowDevCommands_G();
 }
 
 void GameProgramClose() { Language_K::SetTokenHandler(nullptr); }

@@ -250,17 +250,17 @@ void ScriptManager_G::RemoveLogicAgent(const Game_KHdl& game) {
   }
 }
 
-ABC_Agent* ScriptManager_G::GetLogicAgent(const Game_KHdl& game) const {
+LogicAgent_G* ScriptManager_G::GetLogicAgent(const Game_KHdl& game) const {
   for (long i = 0; i < logicAgents_.GetSize(); ++i)
     if (auto* logic = Get<LogicAgent_G>(logicAgents_[i]); logic && logic->GetLogicGame() == game) return logic;
   return nullptr;
 }
 
-ABC_Agent* ScriptManager_G::GetGameLogicAgent() const {
+LogicAgent_G* ScriptManager_G::GetGameLogicAgent() const {
   const GameManager_K* gm = gData.GameMgr;
   for (long i = 0; gm && i < gm->GetGameCount(); ++i)
     if (const Game_K* g = gm->GetGame(i))
-      if (auto* logic = dynamic_cast<LogicAgent_G*>(GetLogicAgent(g->GetHandle())); logic && logic->GetGameType() == 1)
+      if (LogicAgent_G* logic = GetLogicAgent(g->GetHandle()); logic && logic->GetGameType() == 1)
         return logic;
   return nullptr;
 }

@@ -21,7 +21,9 @@
 #include "game/core/MultiGame.h"
 #include "game/core/UnLockEvents_G.h"
 
+class HudLink_G;
 class LevelData_G;
+class LogicAgent_G;
 class LogicLevel_G;
 class MissionDef_G;
 
@@ -232,8 +234,8 @@ class ScriptManager_G : public ABC_ScriptManager {
   // The logic agents of the running games.
   void AddLogicAgent(const ABC_AgentHdl& agent, const Game_KHdl& game);
   void RemoveLogicAgent(const Game_KHdl& game);
-  ABC_Agent* GetLogicAgent(const Game_KHdl& game) const;
-  ABC_Agent* GetGameLogicAgent() const;
+  LogicAgent_G* GetLogicAgent(const Game_KHdl& game) const;
+  LogicAgent_G* GetGameLogicAgent() const;
   ABC_Agent* GetRtcScriptAgent(long n) const;
 
   // The current game's effect lights and per-game managers.
@@ -291,6 +293,9 @@ class ScriptManager_G : public ABC_ScriptManager {
   DynArray_K<MenuMpegText, 1>& GetMpegMenus() { return mpegMenus_; }
   DynArray_K<MultiGame, 1>& GetMultiGames() { return multiGames_; }
   DynArray_K<Championship, 1>& GetChampionships() { return championships_; }
+
+  // The shared head-up display as the level flow sees it; null before it is made.
+  HudLink_G* GetHud() const;
 
  private:
   void ResetObjectTextInfo();

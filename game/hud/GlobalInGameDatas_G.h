@@ -1,10 +1,17 @@
 #pragma once
-// The head-up display shared by all players, with its information texts. For
-// now its least form: made by name, it does nothing yet.
+// The head-up display shared by all players: its fade covers the players'
+// displays and the menus. A new one starts on a black screen until someone
+// fades in. The pages and texts are still to come.
 #include "game/hud/BaseInGameDatas_G.h"
 
 class GlobalInGameDatas_G : public BaseInGameDatas_G {
  public:
+  static constexpr ActivableGroup_K kGroup = static_cast<ActivableGroup_K>(22);
+
   static BaseObject_K* NewObject();
-  void Update(float) override {}
+  GlobalInGameDatas_G();
+  void Init() override;
+  virtual void InitAfterSharedLoad() {}
+  void InitInGame3D(const Game_KHdl&) override { InitAfterSharedLoad(); }
+  void GameActivated() override {}
 };

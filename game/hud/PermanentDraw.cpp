@@ -4,9 +4,12 @@
 
 #include "engine/core/ClassManager_K.h"
 #include "engine/core/StreamManager_K.h"
+#include "engine/platform/Movie_K.h"
 #include "engine/program/Globals.h"
 #include "engine/program/Program_K.h"
 #include "engine/render/Renderer_K.h"
+
+long PermanentDrawCurError = 0;
 
 namespace {
 long gShown = 0;
@@ -23,11 +26,19 @@ long PermanentDraw::ShownCode(long error) { return (error < 2 || error > 6) ? 4 
 
 void PermanentDraw::ResetShown() {
   gShown = 0;
+  PermanentDrawCurError = 0;
   gRetryTimer = 0.0f;
 }
 
+long PermanentDraw::CurrentError() {
+  const long movie = gData.MovieMgr ? static_cast<long>(gData.MovieMgr->GetLastError()) : 0;
+  if (movie != 0) return movie;
+  return gData.StreamMgr ? gData.StreamMgr->GetError() : 0;
+}
+
 void PermanentDraw::Draw(float dt) {
-  const long error = gData.StreamMgr ? gData.StreamMgr->GetError() : 0;
+  const long error = CurrentError();
+  PermanentDrawCurError = error;
   if (error == 0) {
     if (gShown) {
       std::printf("Disc error cleared\n");
@@ -45,7 +56,8 @@ void PermanentDraw::Draw(float dt) {
     std::fprintf(stderr, "Disc error %ld\n", gShown);
   }
   if (gRetryTimer <= 0.0f) {
-    if (!gData.StreamMgr->IsRetryAcknowledged()) gData.StreamMgr->RequestRetry();
+    if (gData.StreamMgr && !gData.StreamMgr->IsRetryAcknowledged()) gData.StreamMgr->RequestRetry();
+    if (gData.MovieMgr) gData.MovieMgr->Retry();
     gRetryTimer = 0.6f;
   } else {
     gRetryTimer -= dt;

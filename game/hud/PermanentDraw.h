@@ -1,10 +1,13 @@
 #pragma once
-// The overlay drawn over everything every frame: while a disc error lasts it
-// pauses the program, shows the error and asks the stream service to retry
-// every 0.6 s of frame time; when the error is gone the pause ends. The
+// The overlay drawn over everything every frame: while a disc error of the
+// movie player or of the stream service lasts it pauses the program, shows
+// the error and asks both to retry every 0.6 s of frame time; when the error is gone the pause ends. The
 // script manager makes one object of it, which hands the overlay to the
 // renderer.
 #include "game/hud/BaseInGameDatas_G.h"
+
+// The error the overlay shows this frame (0: none), refreshed by its draw.
+extern long PermanentDrawCurError;
 
 class PermanentDraw : public BaseInGameDatas_G {
  public:
@@ -12,6 +15,8 @@ class PermanentDraw : public BaseInGameDatas_G {
   PermanentDraw();
 
   static void Draw(float dt);
+  // The movie player's last error, else the stream service's.
+  static long CurrentError();
   // The code shown for an error: codes outside 2 to 6 are shown as 4.
   static long ShownCode(long error);
   // Forgets the error shown (for a new run).

@@ -1,10 +1,29 @@
 #pragma once
 // The front-end and in-game menu system with its styles. For now its least
-// form: made by name, it does nothing yet.
+// form: made by a logic agent, it records the menu it is asked to open and
+// whether a movie plays, and opens nothing yet.
+#include "game/core/MenuLink_G.h"
 #include "game/hud/BaseInGameDatas_G.h"
 
-class MenuManager_G : public BaseInGameDatas_G {
+class MenuManager_G : public BaseInGameDatas_G, public MenuLink_G {
  public:
+  static constexpr ActivableGroup_K kGroup = static_cast<ActivableGroup_K>(20);
+
   static BaseObject_K* NewObject();
-  void Update(float) override {}
+  MenuManager_G();
+
+  void ActiveInGameMenu(long viewport, MENU_TYPE type, MenuParams* params) override;
+  void DeactivateDatas() override;
+  void MovieStarted() override { moviePlaying_ = true; }
+  void MovieEnded() override { moviePlaying_ = false; }
+
+  // The menu asked for last and its viewport; MENU_NONE once closed.
+  MENU_TYPE GetActiveMenu() const { return activeMenu_; }
+  long GetMenuViewport() const { return viewport_; }
+  bool IsMoviePlaying() const { return moviePlaying_; }
+
+ private:
+  MENU_TYPE activeMenu_ = MENU_NONE;
+  long viewport_ = -1;
+  bool moviePlaying_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "engine/core/ClassManager_K.h"
@@ -165,6 +166,13 @@ std::vector<uint8_t> BigFileWriter::Build(Layout* layout) {
     file.insert(file.end(), encoded[bi].begin(), encoded[bi].end());
   }
   return file;
+}
+
+bool BigFileWriter::SaveUnder(const std::string& root, const std::string& path, std::string& error) {
+  const std::string full = (std::filesystem::path(root) / path).string();
+  if (Save(full)) return true;
+  error = "cannot write " + full + ": " + Error();
+  return false;
 }
 
 bool BigFileWriter::Save(const std::string& path, Layout* layout) {

@@ -58,6 +58,9 @@ class BigFileWriter {
   // The file's bytes; empty (and error set) when it cannot be built.
   std::vector<uint8_t> Build(Layout* layout = nullptr);
   bool Save(const std::string& path, Layout* layout = nullptr);
+  // Saves the file at path under the folder root; false, with a message in
+  // error, on failure.
+  bool SaveUnder(const std::string& root, const std::string& path, std::string& error);
   const std::string& Error() const { return error_; }
 
  private:

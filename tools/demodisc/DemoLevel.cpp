@@ -26,6 +26,7 @@
 #include "tools/demodisc/DemoLedge.h"
 #include "tools/demodisc/DemoLights.h"
 #include "tools/demodisc/DemoMaterials.h"
+#include "tools/demodisc/DemoMenuLevel.h"
 #include "tools/demodisc/DemoMeshes.h"
 #include "tools/demodisc/DemoMovers.h"
 #include "tools/demodisc/DemoTextures.h"
@@ -283,6 +284,7 @@ bool WriteDisc(const std::string& root, const std::string& userTsc, std::string&
     return false;
   }
   if (!DemoSubLevel::WriteFile(root, error)) return false;
+  if (!DemoMenuLevel::WriteFile(root, error)) return false;
   if (!DemoTexts::WriteFiles(root, error)) return false;
   if (!DemoStreams::WriteFiles(root, error)) return false;
   if (!DemoInput::WriteFile(root, error)) return false;

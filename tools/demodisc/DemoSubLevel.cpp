@@ -1,7 +1,6 @@
 #include "tools/demodisc/DemoSubLevel.h"
 
 #include <cmath>
-#include <filesystem>
 #include <iterator>
 
 #include "tools/bigfile/BigFileWriter.h"
@@ -119,12 +118,7 @@ void AddSubLevel(BigFileWriter& w) {
 bool WriteFile(const std::string& root, std::string& error) {
   BigFileWriter w;
   AddSubLevel(w);
-  const std::string path = (std::filesystem::path(root) / kBigFile).string();
-  if (!w.Save(path)) {
-    error = "cannot write " + path + ": " + w.Error();
-    return false;
-  }
-  return true;
+  return w.SaveUnder(root, kBigFile, error);
 }
 
 }  // namespace DemoSubLevel

@@ -78,8 +78,8 @@ TEST_F(UserCommand_GTest, EveryNameAndShortFormReachesItsOwnRowInAnyCase) {
 
 TEST_F(UserCommand_GTest, CommandsStillToComeRefuseTheirLine) {
   Start();
-  for (const char* line : {"PlayLevel DEMO PLAYER01", "PlayLevelMulti DEMO A B", "SetGameLogicAgent DEMO X",
-                           "BackToMenu", "MENUDialog A"})
+  for (const char* line : {"PlayLevel DEMO PLAYER01", "PlayLevelMulti DEMO A B", "KillFade",
+                           "ReplacePLayer DEMO", "MENUDialog A"})
     EXPECT_FALSE(gData.Cons->InterpCommand(line)) << line;
   EXPECT_FALSE(ProvideGameCommand_G("NoSuchCommand", Record<0>));
   EXPECT_TRUE(gData.Cons->IsVar("GAMELAYER"));

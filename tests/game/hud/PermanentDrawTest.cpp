@@ -42,7 +42,7 @@ class PermanentDrawTest : public HostFixture {
   std::unique_ptr<TempDisc> disc;
 };
 
-TEST_F(PermanentDrawTest, AsksForARetryEverySixTenthsOfASecondWhileTheErrorLasts) {
+TEST_F(PermanentDrawTest, AsksForARetryEverySixTenthsOfASecondWhileTheErrorLastsAndShowsItsCode) {
   StreamManager_K& sm = *gData.StreamMgr;
   Client c;
   ASSERT_TRUE(sm.Open("F.BIN", &c));
@@ -63,6 +63,7 @@ TEST_F(PermanentDrawTest, AsksForARetryEverySixTenthsOfASecondWhileTheErrorLasts
   }
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Disc error 5"), std::string::npos);
   EXPECT_EQ(retries, 2);
+  EXPECT_EQ(PermanentDrawCurError, 5);
   EXPECT_TRUE(gData.ScriptMgr->paused) << "the program is paused while the error lasts";
   host::disc::ClearFaults();
   for (int frame = 0; frame < 40 && !c.done; ++frame) {
@@ -73,6 +74,7 @@ TEST_F(PermanentDrawTest, AsksForARetryEverySixTenthsOfASecondWhileTheErrorLasts
     sm.Thread();
   }
   EXPECT_TRUE(c.done);
+  EXPECT_EQ(PermanentDrawCurError, 0);
   EXPECT_TRUE(gData.UnpauseAppRequested) << "the pause ends when the error is gone";
 }
 
