@@ -48,8 +48,9 @@ class LevelFlowServices_G {
   // The player's position and rotation kept by the last load; false when
   // none is kept.
   virtual bool GetSavedPlayerPos(Vec3f&, Quat&) const { return false; }
-  // The character lights of a game, once it shows.
-  virtual void LightsGameActivated(Game_K*) {}
+  // The character lights of a game, once it shows (the script manager's
+  // character lights, which live in this folder).
+  virtual void LightsGameActivated(Game_K* game);
 
   static LevelFlowServices_G& Get();
   // Null puts the default answers back.

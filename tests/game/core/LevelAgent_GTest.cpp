@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <functional>
 
@@ -71,7 +73,11 @@ TEST_F(LevelAgent_GTest, LevelChangeMessagesBecomePlayLevelLinesAndTheMenuLevel)
 
   Tell(LogicAgent_G::MSG_TO_MENU, 3.0f);
   EXPECT_EQ(TakeLog(), Lines{"FlushEnemies"});
-  EXPECT_EQ(Drain(), Lines{"UnPauseFade"});
+  // The menu level plays (its lines queued), then the fader is released.
+  const Lines toMenu = Drain();
+  ASSERT_FALSE(toMenu.empty());
+  EXPECT_EQ(toMenu.back(), "UnPauseFade");
+  EXPECT_NE(std::find(toMenu.begin(), toMenu.end(), "ActivateGame MENU02"), toMenu.end());
 }
 
 TEST_F(LevelAgent_GTest, AnActivationRunsTheMovieAtOncePushesItsLinesThenTheCutSceneAndTheFade) {

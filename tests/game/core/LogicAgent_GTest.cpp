@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/core/Exception_K.h"
 #include "engine/render/Material_K.h"
 #include "engine/render/MaterialAnim_K.h"
@@ -135,7 +137,11 @@ TEST_F(LogicAgent_GTest, LeavingForTheMenuUnpausesTellsTheLevelAgentOnceAndRelea
   EXPECT_EQ(Mute(), 0u);
   Frame();
   EXPECT_EQ(TakeLog(), Lines{"FlushEnemies"});
-  EXPECT_EQ(Drain(), Lines{"UnPauseFade"});
+  // The menu level plays (its lines queued), then the fader is released.
+  const Lines toMenu = Drain();
+  ASSERT_FALSE(toMenu.empty());
+  EXPECT_EQ(toMenu.back(), "UnPauseFade");
+  EXPECT_NE(std::find(toMenu.begin(), toMenu.end(), "ActivateGame MENU02"), toMenu.end());
   Tell(logic, LogicAgent_G::MSG_TO_MENU);
   Frame();
   EXPECT_TRUE(Drain().empty());

@@ -118,17 +118,19 @@ TEST_F(PersoLight_GTest, ASecondActivationReplacesTheLightsAndTheTaggedObjects) 
   lamp->Update();
 
   const Game_KHdl self(game->GetHandle());
+  // The game's own lights (its effect light) stay where they are.
+  const int before = OmnisInWorld();
   lights->GameActivated(self);
-  EXPECT_EQ(OmnisInWorld(), 20);
+  EXPECT_EQ(OmnisInWorld(), before + 20);
   ASSERT_EQ(lights->GetNbVolumeLit(), 1);
   EXPECT_EQ(lights->GetVolumeLit(0).node, lamp);
   EXPECT_EQ(lights->GetVolumeLit(0).position, Vec3f(3, 0, 3));
   // "Load" activates the game again.
   lights->GameActivated(self);
-  EXPECT_EQ(OmnisInWorld(), 20) << "the first set left the world";
+  EXPECT_EQ(OmnisInWorld(), before + 20) << "the first set left the world";
   EXPECT_EQ(lights->GetNbVolumeLit(), 1);
   lights->GameRemoved();
-  EXPECT_EQ(OmnisInWorld(), 0);
+  EXPECT_EQ(OmnisInWorld(), before);
   EXPECT_EQ(lights->GetNbVolumeLit(), 0);
   EXPECT_FALSE(lights->IsActive());
 }
