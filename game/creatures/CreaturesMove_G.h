@@ -280,6 +280,10 @@ class CreaturesMove_G : public LodMove_K, public CreatureMoveVars_G {
   virtual int GetMachineCommand(float dt, PCommand_K& command);
   void ReStartCommandStack();
   void ResetCommandStack();
+  // Least AI commands for the cut-scene script's walks: a go-to-position
+  // (kind 0) and a wait (kind 3), pushed after emptying the stack when asked.
+  void PCom_GOTOABSPOS(bool clear, const Vec3f& pos, float speed, float distance);
+  void PCom_WAITFOR(bool clear, float seconds);
   void StopSpeeded();
   void StopFlashing();
   void PlayDialog();
