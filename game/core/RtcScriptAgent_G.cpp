@@ -394,17 +394,20 @@ void RtcScriptAgent_G::DelayedStart() {
   InterpNextCommand(false);
 }
 
+void RtcScriptAgent_G::ReleaseConsole(unsigned long bits) {
+  holdsConsole_ = false;
+  // Another cut-scene still playing keeps the console held.
+  for (const RtcScriptAgent_G* a = gFirst; a; a = a->nextAgent_)
+    if (a != this && a->holdsConsole_) return;
+  if (Console_K* c = Cons()) c->DisableFlag(bits);
+}
+
 void RtcScriptAgent_G::ReleaseHeld() {
   if (!started_ && !holdsConsole_) return;
   started_ = false;
   playing_ = false;
   nonInteractive_ = false;
-  if (!holdsConsole_) return;
-  holdsConsole_ = false;
-  // Another cut-scene still playing keeps the console held.
-  for (const RtcScriptAgent_G* a = gFirst; a; a = a->nextAgent_)
-    if (a != this && a->holdsConsole_) return;
-  if (Console_K* c = Cons()) c->DisableFlag(kConsoleHoldAll | kConsoleHoldScript);
+  if (holdsConsole_) ReleaseConsole(kConsoleHoldAll | kConsoleHoldScript);
 }
 
 void RtcScriptAgent_G::End() {
@@ -417,14 +420,16 @@ void RtcScriptAgent_G::End() {
   if (ended_) return;
   const bool videoOrPack =
       (gCore->MovieMgr && gCore->MovieMgr->IsPlaying()) || (gCore->ClassMgr && gCore->ClassMgr->IsBigFileOpened());
-  if (!videoOrPack && Cons()) Cons()->DisableFlag(kConsoleHoldAll);
+  // A video or a packed file still open keeps the console held: the bit stays,
+  // but this agent no longer answers for it.
+  if (videoOrPack)
+    holdsConsole_ = false;
+  else
+    ReleaseConsole(kConsoleHoldAll);
   ended_ = true;
   DeactivateCategory(kRunningCategory);
   const bool bound = classFlags & RAF_SET_UP;
-  // A video or a packed file still open keeps the console held: the bit stays,
-  // but this agent no longer answers for it.
   started_ = false;
-  holdsConsole_ = false;
   nonInteractive_ = false;
   if (!bound) return;
   queue_.Empty();
@@ -433,13 +438,13 @@ void RtcScriptAgent_G::End() {
   PauseProtagonist(false);
   if (gCore->SoundMgr) gCore->SoundMgr->StopStreamSound(nullptr);
   Services().DialogTextOff();
-  if (Console_K* c = Cons()) c->DisableFlag(kConsoleHoldScript);
+  ReleaseConsole(kConsoleHoldScript);
   if (Renderer_K* rdr = gCore->MainRdr) rdr->SetDOF_Depth(kDofDepthAfter);
   if (RtcPlayer_K* p = GetPlayer()) p->Deactivate();
   DeactivateAllBehaviors();
   FlushAllMessages(true);
   if (gCore->ScriptMgr) {
-    gCore->ScriptMgr->FlushTimedMessagesTo(this, -1);
+    gCore->ScriptMgr->FlushTimedMessagesTo(this, 0);
   }
   FlushEveryMessage(MSG_SKIP);
   FlushEveryMessage(MSG_NEXT_COMMAND);

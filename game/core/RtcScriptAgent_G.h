@@ -125,6 +125,8 @@ class RtcScriptAgent_G : public RtcAgent_K {
   // What Start holds until End (or Shut, or the agent's deletion) gives it
   // back.
   void ReleaseHeld();
+  // Clears the console bits unless another agent still holds the console.
+  void ReleaseConsole(unsigned long bits);
   const LevelRTC_G* FindLevelEntry(long* index) const;
   void HoldPlayers();
 
