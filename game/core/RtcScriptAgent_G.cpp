@@ -26,10 +26,10 @@ char RtcScriptAgent_G::dummyRtcStart[32] = {};
 namespace {
 
 // Renderer effect bits the cut-scene switches.
-constexpr uint32_t kFxDepthOfField = 0x10;
-constexpr uint32_t kFxBlur = 0x400;
+constexpr uint32_t kFxDepthOfField = Renderer_K::kDepthOfField;
+constexpr uint32_t kFxDistortion = Renderer_K::kScreenDistortion;
 constexpr uint32_t kFxFlash = 0x2000;
-constexpr uint32_t kFxOmni = 0x8000;
+constexpr uint32_t kFxRadialBlur = Renderer_K::kRadialMotionBlur;
 constexpr float kDofDepth = 60.0f;
 constexpr float kDofDepthAfter = 50.0f;
 // The agent flag word's bit of a cut-scene that gave the camera back.
@@ -274,7 +274,8 @@ RTC_WAITING_BEHAVIOR(RtcParticlesEfx, RTC_RUNNING, MSG_PARTICLES, {
 
 RTC_WAITING_BEHAVIOR(RtcWaitPreLoad, RTC_NO_CATEGORY, MSG_PRELOADED, {
   FlushEveryMessage(MSG_PRELOADED);
-  DelayedStart();
+  // A cut-scene ended or shut while its dialogue loaded does not start late.
+  if (started_ && !playing_ && !ended_) DelayedStart();
   _DeactivateBehavior(Behavior_K(&RtcScriptAgent_G::RtcWaitPreLoad));
 })
 
@@ -311,7 +312,7 @@ void RtcScriptAgent_G::Start(long viewport) {
   levelEntry_ = entry;
   if (entry) levelKind_ = entry->kind;
   Renderer_K* rdr = gCore->MainRdr;
-  if (rdr) rdr->DisableEffectFlag(kFxOmni);
+  if (rdr) rdr->DisableEffectFlag(kFxRadialBlur);
   if (Console_K* c = Cons()) {
     c->EnableFlag(kConsoleHoldAll);
     holdsConsole_ = true;
@@ -344,6 +345,7 @@ void RtcScriptAgent_G::Start(long viewport) {
 }
 
 void RtcScriptAgent_G::DelayedStart() {
+  if (levelKind_ == LevelRTC_G::INGAME) gData.TimeFactor = 1.0f;
   playing_ = true;
   auto* sm = dynamic_cast<ScriptManager_G*>(gCore->ScriptMgr);
   if (sm) sm->GetCTFGameMgr().SetFadeVolume(1.0f);
@@ -353,7 +355,7 @@ void RtcScriptAgent_G::DelayedStart() {
   if (Renderer_K* rdr = gCore->MainRdr) {
     rdr->EnableEffectFlag(kFxDepthOfField);
     rdr->SetDOF_Depth(kDofDepth);
-    rdr->DisableEffectFlag(kFxBlur);
+    rdr->DisableEffectFlag(kFxDistortion);
     rdr->DisableEffectFlag(kFxFlash);
   }
   RtcScripted_G* p = GetScripted();

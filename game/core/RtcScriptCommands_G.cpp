@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr uint32_t kFxDepthOfField = 0x10;
+constexpr uint32_t kFxDepthOfField = Renderer_K::kDepthOfField;
 constexpr uint32_t kFxColour = 4;
 constexpr float kStripTime = 0.3f;
 constexpr float kStripHeight = 0.175f;
@@ -34,8 +34,9 @@ constexpr float kFadeInTime = 0.3f;
 constexpr float kNeverEnds = 1e12f;
 constexpr float kTextMargin = 0.025f;
 constexpr float kTextHolds = 60.0f;
-// Below its line, the seconds per character of a line without voice.
+// The tunable of the seconds per character of a line without voice.
 constexpr long kDialogPerCharTunable = 20;
+constexpr long kSubtitleMax = 256;
 
 const RtcScriptServices_G& S() { return RtcScriptServices_G::Get(); }
 
@@ -340,7 +341,12 @@ int CF_PlayDialog_B(RtcScriptCmd_K* c, RtcScriptAgent_G* agent, bool skipping) {
     }
   }
   if (!plays && queued) SendNext(agent, length);
-  if (!plays || S().SubtitlesOn()) S().ShowDialogText(text, length);
+  if (!plays || S().SubtitlesOn()) {
+    // The HUD gets a copy bounded to its line, whatever the text's length.
+    char subtitle[kSubtitleMax];
+    std::snprintf(subtitle, sizeof subtitle, "%s", text);
+    S().ShowDialogText(subtitle, length);
+  }
   return 1;
 }
 

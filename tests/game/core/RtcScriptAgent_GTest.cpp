@@ -213,6 +213,20 @@ TEST_F(RtcScriptAgent_GTest, TheQueueRunsUpToEachBlockingCommandAndItsEndEndsThe
   EXPECT_STREQ(line, "CheckHandles");
 }
 
+TEST_F(RtcScriptAgent_GTest, ACutSceneWithDialogueAheadStartsOnceItsLinesHadTimeToLoad) {
+  Mark();
+  RtcScriptAgent_G* a = Play({At(0.0f, {M(130, 1)}), At(1.5f, {M(25, 5)})});
+  ASSERT_NE(a, nullptr);
+  EXPECT_TRUE(RtcScriptAgent_G::IsPlayingRtc());
+  EXPECT_FALSE(RtcScriptAgent_G::IsRtcReallyStarted()) << "waiting for the dialogue's preload";
+  EXPECT_TRUE(HeldAll());
+  Run(a, 0.3f);
+  EXPECT_TRUE(RunCommands().empty());
+  Run(a, 0.2f);
+  EXPECT_TRUE(RtcScriptAgent_G::IsRtcReallyStarted());
+  EXPECT_EQ(RunCommands(), (std::vector<std::string>{"AddStrip"}));
+}
+
 TEST_F(RtcScriptAgent_GTest, MessagesUpToAMillisecondAreQueuedLaterOnesRunAtOnce) {
   const struct {
     float time;
