@@ -165,14 +165,7 @@ RtcScriptCmd_K* RtcScriptAgent_G::PushCommand(int32_t kind, const Node_KHdl& fir
                                     static_cast<int>(kind));
     return nullptr;
   }
-  RtcScriptCmd_K cmd;
-  cmd.kind = kind;
-  cmd.first = first;
-  cmd.second = second;
-  cmd.text = text;
-  cmd.value = value;
-  cmd.number = number;
-  const long i = queue_.Add(cmd);
+  const long i = queue_.Add(MakeRtcScriptCmd(kind, first, second, text, value, number));
   return i >= 0 ? &queue_[i] : nullptr;
 }
 

@@ -68,6 +68,18 @@ struct RtcScriptCmd_K {
   int32_t number = -1;
 };
 
+inline RtcScriptCmd_K MakeRtcScriptCmd(int32_t kind, const Node_KHdl& first, const Node_KHdl& second, const char* text,
+                                       float value, int32_t number) {
+  RtcScriptCmd_K cmd;
+  cmd.kind = kind;
+  cmd.first = first;
+  cmd.second = second;
+  cmd.text = text;
+  cmd.value = value;
+  cmd.number = number;
+  return cmd;
+}
+
 // The command of each kind: 1 when finished, 0 when it finishes later (which
 // stops a skip run).
 using RtcScriptCmdFunction = int (*)(RtcScriptCmd_K*, RtcScriptAgent_G*, bool);

@@ -31,7 +31,6 @@ constexpr float kStripTime = 0.3f;
 constexpr float kStripHeight = 0.175f;
 constexpr float kFadeOutTime = 0.1f;
 constexpr float kFadeInTime = 0.3f;
-constexpr float kNeverEnds = 1e12f;
 constexpr float kTextMargin = 0.025f;
 constexpr float kTextHolds = 60.0f;
 // The tunable of the seconds per character of a line without voice.

@@ -51,22 +51,14 @@ void RtcScriptAgent_G::GlobalTrackMessage(RegMessage_K& rec, bool skipping) {
       PushCommand(kind, first, second, nullptr, value, number);
       return;
     }
-    RtcScriptCmd_K cmd;
-    cmd.kind = nowKind;
-    cmd.first = first;
-    cmd.second = second;
-    cmd.value = value;
-    cmd.number = number;
+    RtcScriptCmd_K cmd = MakeRtcScriptCmd(nowKind, first, second, nullptr, value, number);
     RunRtcScriptCommand(cmd, this, skipping, kind);
   };
   Node_KHdl a, b;
   switch (id) {
     case 25: {
-      RtcScriptCmd_K cmd;
-      cmd.kind = RTC_CMD_IMMEDIATE;
-      if (rec.node) cmd.first = rec.node->GetNodeHdl();
-      cmd.value = rec.message.value;
-      cmd.number = static_cast<int32_t>(w.w1);
+      RtcScriptCmd_K cmd = MakeRtcScriptCmd(RTC_CMD_IMMEDIATE, rec.node ? rec.node->GetNodeHdl() : Node_KHdl(),
+                                            Node_KHdl(), nullptr, rec.message.value, static_cast<int32_t>(w.w1));
       RunRtcScriptCommand(cmd, this, skipping, RTC_CMD_PLAY_DIALOG);
       break;
     }
