@@ -467,11 +467,16 @@ void RtcScriptAgent_G::End() {
         break;
       }
     if (position > 0) {
-      char line[96];
-      std::snprintf(line, sizeof line, "ShutRtc %s %ld", game->GetGameName(), position);
-      // Pushed to the front, the last first: the shut runs before the check.
-      Cons()->PushCommand(entry && entry->asyncCheckHandles ? "AsynchCheckHandles" : "CheckHandles", true);
-      Cons()->PushCommand(line, true);
+      char line[320];
+      const int n = std::snprintf(line, sizeof line, "ShutRtc %s %ld", game->GetGameName(), position);
+      if (n < 0 || static_cast<std::size_t>(n) >= CommandQueue_K::kLineSize) {
+        // Cut to a console line, it would shut another game's cut-scene.
+        ConsoleSink_K::PrintErrorString(0x800000, "?>RtcScriptAgent_G: \"%s\" is too long a line: not shut\n", line);
+      } else {
+        // Pushed to the front, the last first: the shut runs before the check.
+        Cons()->PushCommand(entry && entry->asyncCheckHandles ? "AsynchCheckHandles" : "CheckHandles", true);
+        Cons()->PushCommand(line, true);
+      }
     }
   }
   if (const Rtc_K* r = GetRtcName()) Services().RtcShut(r->GetName());
