@@ -274,8 +274,7 @@ RTC_WAITING_BEHAVIOR(RtcWaitPreLoad, RTC_NO_CATEGORY, MSG_PRELOADED, {
 
 // ------------------------------------------------------------ start and end
 
-const LevelRTC_G* RtcScriptAgent_G::FindLevelEntry(long* index) const {
-  if (index) *index = -1;
+const LevelRTC_G* RtcScriptAgent_G::FindLevelEntry() const {
   auto* sm = dynamic_cast<ScriptManager_G*>(gCore->ScriptMgr);
   const LevelData_G* level = sm ? dynamic_cast<LevelData_G*>(ResolveHandle_K(sm->GetCurrentLevelData())) : nullptr;
   const Rtc_K* rtc = GetRtcName();
@@ -283,10 +282,7 @@ const LevelRTC_G* RtcScriptAgent_G::FindLevelEntry(long* index) const {
   for (long i = 0; i < level->rtcs.GetSize(); ++i) {
     char path[64];
     std::snprintf(path, sizeof path, "DB:>%s_RTC.TRTC", level->rtcs[i].name);
-    if (Name_K(path) == rtc->GetName() || Name_K(level->rtcs[i].name) == rtc->GetName()) {
-      if (index) *index = i;
-      return &level->rtcs[i];
-    }
+    if (Name_K(path) == rtc->GetName() || Name_K(level->rtcs[i].name) == rtc->GetName()) return &level->rtcs[i];
   }
   return nullptr;
 }
@@ -301,8 +297,8 @@ void RtcScriptAgent_G::HoldPlayers() {
 void RtcScriptAgent_G::Start(long viewport) {
   SetViewport(viewport);
   started_ = true;
-  const LevelRTC_G* entry = FindLevelEntry(nullptr);
-  levelEntry_ = entry;
+  const LevelRTC_G* entry = FindLevelEntry();
+  levelListed_ = entry != nullptr;
   if (entry) levelKind_ = entry->kind;
   Renderer_K* rdr = gCore->MainRdr;
   if (rdr) rdr->DisableEffectFlag(kFxRadialBlur);
@@ -381,7 +377,7 @@ void RtcScriptAgent_G::DelayedStart() {
     p->Update(kQueuedUpTo);
   }
   if (ended_) return;
-  if (started_ && (!levelEntry_ || !KindKeepsPlay(levelKind_))) PauseProtagonist(true);
+  if (started_ && (!levelListed_ || !KindKeepsPlay(levelKind_))) PauseProtagonist(true);
   if (p) p->EmptyGotoPlayers();
   current_ = -1;
   skipMode_ = false;
@@ -406,8 +402,7 @@ void RtcScriptAgent_G::ReleaseHeld() {
 }
 
 void RtcScriptAgent_G::End() {
-  long levelIndex = -1;
-  const LevelRTC_G* entry = FindLevelEntry(&levelIndex);
+  const LevelRTC_G* entry = FindLevelEntry();
   playing_ = false;
   if (ended_) return;
   if (current_ + 1 < queue_.GetSize()) InterpNextCommand(true);
@@ -480,7 +475,6 @@ void RtcScriptAgent_G::End() {
     }
   }
   if (const Rtc_K* r = GetRtcName()) Services().RtcShut(r->GetName());
-  (void)levelIndex;
 }
 
 void RtcScriptAgent_G::Shut() {

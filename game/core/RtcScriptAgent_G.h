@@ -127,10 +127,13 @@ class RtcScriptAgent_G : public RtcAgent_K {
   void ReleaseHeld();
   // Clears the console bits unless another agent still holds the console.
   void ReleaseConsole(unsigned long bits);
-  const LevelRTC_G* FindLevelEntry(long* index) const;
+  // The current level's record of this cut-scene, null when it lists none.
+  const LevelRTC_G* FindLevelEntry() const;
   void HoldPlayers();
 
-  const LevelRTC_G* levelEntry_ = nullptr;
+  // The current level lists this cut-scene (its kind is in levelKind_); no
+  // pointer into the level's list is kept.
+  bool levelListed_ = false;
   DynArray_K<RtcScriptCmd_K, 16> queue_;
   Node_KHdl slots_[kNbSlots];
   int32_t current_ = -1;
