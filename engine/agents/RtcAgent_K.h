@@ -72,6 +72,12 @@ class RtcAgent_K : public AnimatedMsgAgent_K {
   bool IsPlaying() const;
   long GetViewport() const { return viewport_; }
 
+ protected:
+  // A derived agent that makes a player of its own class, and starts without
+  // the engine's Start.
+  void SetPlayer(const RtcPlayer_KHdl& player) { player_ = player; }
+  void SetViewport(long viewport) { viewport_ = viewport; }
+
  private:
   void SetPlayersFullDetail(bool on);
 

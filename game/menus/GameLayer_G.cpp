@@ -1,6 +1,7 @@
 #include "game/menus/GameLayer_G.h"
 
 #include "game/camera/CameraClasses_G.h"
+#include "game/camera/RtcForCore_G.h"
 #include "game/characters/CharacterClasses_G.h"
 #include "game/core/CoreClasses_G.h"
 #include "game/core/GameProgram_G.h"
@@ -36,9 +37,12 @@ void InitGameLayer() {
   PhysicsForCreatures_G::Install();
   ObjectsForCreatures_G::Install();
   WorldForCore_G::Install();
+  // The cut-scene agent of the core reaches the creatures and the camera.
+  RtcForCore_G::Install();
 }
 
 void CloseGameLayer() {
+  RtcForCore_G::Uninstall();
   WorldForCore_G::Uninstall();
   ObjectsForCreatures_G::Uninstall();
   PhysicsForCreatures_G::Uninstall();

@@ -36,6 +36,14 @@ MessageKeyRecord Key(float time, int32_t id, uint32_t param = 0, uint32_t name =
   return k;
 }
 
+MessageRecord Msg(int32_t id, uint32_t param, uint32_t name = 0) {
+  MessageRecord m;
+  m.id = id;
+  m.param = param;
+  m.name = name;
+  return m;
+}
+
 }  // namespace
 
 void AddRtc(BigFileWriter& w) {
@@ -67,10 +75,25 @@ void AddRtc(BigFileWriter& w) {
   r.cameras = {track};
   r.persos = {{2, id(kActorNode), id(DemoSkin::kSkin), id(DemoAnimations::kWave)}};
   const uint32_t bars = (kBarsFrames << 16) | (kBarsPercent << 8) | kBarsPercent;
-  r.messages = {Key(kOcclusionOff, 100),           Key(kBarsOpen, 48, bars),
+  // The script, queued at the start: a fade from black, the strips, the
+  // creature bound to slot 1 and Start_Base to slot 2, its walk there, a
+  // dialogue line of the character, and the wait for the walk's end.
+  MessageKeyRecord script;
+  script.time = 0.0f;
+  script.messages = {Msg(148, 1),
+                     Msg(130, 1),
+                     Msg(126, kWalkerSlot, id(kWalker)),
+                     Msg(126, kTargetSlot, id("Start_Base")),
+                     Msg(141, (kWalkSpeed << 16) | kTargetSlot, id(kWalker)),
+                     Msg(154, kDialogueLine, id(kActorNode)),
+                     Msg(157, kWalkerSlot)};
+  r.messages = {script,
+                Key(kOcclusionOff, 100),           Key(kBarsOpen, 48, bars),
                 Key(kCut, 45, 0, id(kCamera)),     Key(kLoopStart, 12),
-                Key(kLoopEnd, 13, 1),              Key(kBarsClose, 49, kBarsFrames),
-                Key(kOcclusionOn, 101)};
+                Key(kLoopEnd, 13, 1),              Key(kSkipFrom, 142),
+                Key(kBarsClose, 49, kBarsFrames),
+                Key(kOcclusionOn, 101),
+                Key(kScriptEnd, 146)};
   w.AddRecord("Rtc_K", RtcResourceName(kName), {}, WriteRtcRecord(r));
 }
 

@@ -4,7 +4,9 @@
 // the level's "Start_Base", a created character wearing the player's skin
 // and playing "PLAYER_WAVE"; its global track cuts to the camera, opens and
 // closes the bars, loops 1.0 to 2.0 twice and switches occlusion off and
-// on again.
+// on again. For the game's cut-scene agent it holds a script: a fade from
+// black, the strips, a walk of the creature, a dialogue line, the wait for
+// the walk, a skip marker and the script's end.
 #include <cstdint>
 #include <string>
 
@@ -28,6 +30,14 @@ inline constexpr float kFovFrom = 0.9f, kFovTo = 0.6f;
 inline constexpr float kOcclusionOff = 0.1f, kBarsOpen = 0.2f, kCut = 0.3f;
 inline constexpr float kLoopStart = 1.0f, kLoopEnd = 2.0f;
 inline constexpr float kBarsClose = 5.0f, kOcclusionOn = 5.5f;
+// Script: a skip marker (skipping is allowed until then) and the script's end.
+inline constexpr float kSkipFrom = 4.0f, kScriptEnd = 5.9f;
+// The script's walker ("CREATURE01", slot 1) walks to Start_Base (slot 2) at
+// 1.5 (speed times 100 in the message); the character says line 1.
+inline constexpr const char* kWalker = "CREATURE01";
+inline constexpr uint32_t kWalkerSlot = 1, kTargetSlot = 2;
+inline constexpr uint32_t kWalkSpeed = 150;
+inline constexpr uint32_t kDialogueLine = 1;
 // Bars: 12 % top and bottom, opened over 10 frames and closed over 10.
 inline constexpr uint32_t kBarsPercent = 12;
 inline constexpr uint32_t kBarsFrames = 10;

@@ -14,6 +14,7 @@
 #include "engine/scene/Omni_K.h"
 #include "engine/scene/Spline_K.h"
 #include "engine/scene/WorldManager_K.h"
+#include "tests/support/DemoCutScene.h"
 #include "tests/support/ProgramFixture.h"
 #include "tests/support/TempDisc.h"
 #include "tools/demodisc/DemoFragments.h"
@@ -41,6 +42,7 @@ class DemoFragmentsTest : public ProgramFixture {
     ASSERT_TRUE(Shown()) << said;
     world = gData.GameMgr->GetGame(0)->GetWorldPtr();
     ASSERT_NE(world, nullptr);
+    EndDemoCutScene();
     // Whole frames of a 60 Hz console, so that seconds pass in few frames.
     gData.FixedFrames = 1.0f;
   }

@@ -16,6 +16,7 @@
 #include "engine/program/Globals.h"
 #include "engine/program/Program_K.h"
 #include "engine/scene/SubWorld_K.h"
+#include "tests/support/DemoCutScene.h"
 #include "tests/support/ProgramFixture.h"
 #include "tests/support/TempDisc.h"
 #include "tools/demodisc/DemoLevel.h"
@@ -40,6 +41,7 @@ class DemoSubLevelTest : public ProgramFixture {
     ASSERT_TRUE(Shown()) << testing::internal::GetCapturedStdout();
     game = gData.GameMgr->GetGame(0);
     world = game->GetWorldPtr();
+    EndDemoCutScene();
   }
   void TearDown() override {
     said += testing::internal::GetCapturedStdout();

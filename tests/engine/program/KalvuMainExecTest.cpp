@@ -83,10 +83,12 @@ class Shot {
   std::string bytes_;
 };
 
+// The lines wait for the queue, which the cut-scene INTRO holds while it plays
+// (7 s of frames).
 TEST(KalvuMainExec, TheLinesRunInTurnOnTheLevelTheStartUpScriptShowed) {
   std::string folder = (fs::temp_directory_path() / "kalvu-exec-XXXXXX").string();
   ASSERT_NE(mkdtemp(folder.data()), nullptr);
-  const int code = RunKalvu(folder, {"--headless", "--frames", "200", "--fixed-frame", "--shots", folder, "--exec",
+  const int code = RunKalvu(folder, {"--headless", "--frames", "560", "--fixed-frame", "--shots", folder, "--exec",
                                      "ScreenShot", "--exec", "SetSplitType 2", "--exec", "ScreenShot"});
   const std::string said = ReadText(folder + "/stdout") + ReadText(folder + "/stderr");
   ASSERT_EQ(code, 0) << said;

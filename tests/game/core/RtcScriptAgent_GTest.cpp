@@ -1,0 +1,493 @@
+// The game's cut-scene agent and its script commands: cut-scenes written as
+// records are played in the in-memory world of the cut-scene fixture, the
+// creatures, camera and HUD answered by a recorder that logs what the script
+// asks of them.
+#include "game/core/RtcScriptAgent_G.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/agents/ABC_ScriptManager.h"
+#include "engine/core/ClassManager_K.h"
+#include "engine/platform/Parameters_K.h"
+#include "engine/program/Console_K.h"
+#include "engine/program/GameLayer_K.h"
+#include "engine/program/Globals.h"
+#include "game/core/RtcScriptServices_G.h"
+#include "game/core/RtcScripted_G.h"
+#include "game/menus/GameLayer_G.h"
+#include "tests/support/RtcFixture.h"
+
+namespace rtcscriptagent_gtest {
+
+namespace {
+
+uint32_t Id(const char* s) { return Name_K(s).id; }
+
+MessageRecord M(int32_t id, uint32_t param = 0, const char* name = nullptr, float value = 0.0f) {
+  MessageRecord m;
+  m.id = id;
+  m.param = param;
+  m.name = name ? Id(name) : 0;
+  m.value = value;
+  return m;
+}
+
+MessageKeyRecord At(float time, std::vector<MessageRecord> messages) {
+  MessageKeyRecord k;
+  k.time = time;
+  k.messages = std::move(messages);
+  return k;
+}
+
+// Logs what the script asks of the creatures, camera and HUD. One creature,
+// "WALKER", whose mover is its agent's handle; it has arrived when told so.
+class Recorder : public RtcScriptServices_G {
+ public:
+  bool IsCreature(Agent_K* a) const override { return a && a == creature; }
+  void SetNonInteractive(Agent_K* a, bool, bool, bool, bool) const override { Log(a == creature ? "hold walker" : "hold"); }
+  void SetInteractive(Agent_K* a, bool) const override { Log(a == creature ? "free walker" : "free"); }
+  BaseObject_KHdl GetMover(Agent_K* a) const override { return a ? a->GetHandle() : BaseObject_KHdl(); }
+  Node_K* GetWalkerNode(const BaseObject_KHdl& h) const override {
+    return creature && h == creature->GetHandle() ? creatureNode : nullptr;
+  }
+  bool IsWalkerWaiting(const BaseObject_KHdl&) const override { return arrived; }
+  void SetWalkerNonInteractive(const BaseObject_KHdl&) const override { Log("walker stops"); }
+  void StartWalk(Agent_K*, const Vec3f& p, float speed) const override {
+    Log("walk to " + std::to_string(static_cast<int>(p.z)) + " at " + std::to_string(speed).substr(0, 4));
+  }
+  void PlaceCreature(Agent_K*, const Vec3f& p) const override {
+    Log("placed at " + std::to_string(static_cast<int>(p.z)));
+  }
+  void SendCAMCommand(Game_K*, long id, CAM_COMMUNICATION* r) const override {
+    std::string s = "cam " + std::to_string(id);
+    if (r)
+      for (uint32_t w : r->words) s += " " + std::to_string(w);
+    Log(s);
+  }
+  void StartFadeToBlack(float d, ABC_AgentHdl a, int msg, unsigned long, bool, bool white, bool strips) const override {
+    Fade(white ? "to white" : "to black", d, a, msg, strips);
+  }
+  void StartFadeFromBlack(float d, ABC_AgentHdl a, int msg, unsigned long, bool, bool white,
+                          bool strips) const override {
+    Fade(white ? "from white" : "from black", d, a, msg, strips);
+  }
+  void StartStripOn(float d, float h, ABC_AgentHdl, int, unsigned long) const override {
+    Log("strips on " + std::to_string(d).substr(0, 3) + " " + std::to_string(h).substr(0, 5));
+  }
+  void DialogTextOff() const override { Log("text off"); }
+  void ShowDialogText(const char* text, float length) const override {
+    Log(std::string("subtitle '") + text + "' " + std::to_string(length).substr(0, 4));
+  }
+
+  void Fade(const char* what, float d, ABC_AgentHdl a, int msg, bool strips) const {
+    Log(std::string(what) + " " + std::to_string(d).substr(0, 3) + (msg ? " asks " + std::to_string(msg) : "") +
+        (strips ? " strips" : ""));
+    // The fade ends after its time, as the HUD's would.
+    if (msg && a.GetPtr()) gData.ScriptMgr->SendTimed(msg, a.GetPtr(), d);
+  }
+  void Log(const std::string& s) const { log.push_back(s); }
+  bool Has(const std::string& s) const {
+    for (const std::string& l : log)
+      if (l == s) return true;
+    return false;
+  }
+
+  Agent_K* creature = nullptr;
+  Node_K* creatureNode = nullptr;
+  bool arrived = false;
+  mutable std::vector<std::string> log;
+};
+
+class RtcScriptAgent_GTest : public RtcFixture {
+ protected:
+  void SetUp() override {
+    saved_ = GetGameLayer();
+    SetGameLayer(GameLayer_G());
+    RtcFixture::SetUp();
+    RtcScriptServices_G::Install(&rec);
+    ASSERT_NE(NodeResource("PROP_MODEL"), nullptr);
+    // The walker, and its target 12 m along z.
+    Node_K* walker = Node_KHdl(cm().NewObject(Name_K("Node_K"), Name_K("WALKER"))).GetPtr();
+    root->AddSon(walker->GetNodeHdl(), false, true);
+    rec.creature = Agent_KHdl(cm().NewObject(Name_K("Agent_K"), Name_K("WALKER_AGENT"))).GetPtr();
+    ASSERT_NE(rec.creature, nullptr);
+    walker->SetAgent(Agent_KHdl(rec.creature->GetHandle()));
+    rec.creatureNode = walker;
+    Node_K* target = Node_KHdl(cm().NewObject(Name_K("Node_K"), Name_K("TARGET"))).GetPtr();
+    target->SetTranslation(Vec3f(0, 0, 12));
+    target->Changed();
+    root->AddSon(target->GetNodeHdl(), false, true);
+    root->Update();
+  }
+  void TearDown() override {
+    if (capturing_) testing::internal::GetCapturedStdout();
+    RtcScriptServices_G::Install(nullptr);
+    RtcFixture::TearDown();
+    SetGameLayer(saved_);
+  }
+
+  // Loads the cut-scene with those global keys into slot 1 and starts it.
+  RtcScriptAgent_G* Play(std::vector<MessageKeyRecord> keys, float duration = 4.0f, const char* name = "S",
+                         long slot = 1) {
+    RtcRecord r;
+    r.duration = duration;
+    r.nodes = {{0, Id("PROP"), 0, -1, 0, Id("PROP_MODEL"), 0}};
+    r.messages = std::move(keys);
+    if (!LoadRtc(name, r)) return nullptr;
+    if (!Line("LoadRTC W " + std::to_string(slot) + " " + name + " RtcScriptAgent_G")) return nullptr;
+    auto* a = dynamic_cast<RtcScriptAgent_G*>(game()->GetRtcAgent(slot - 1).GetPtr());
+    if (!a || !game()->StartRtc(slot - 1, 0)) return nullptr;
+    return a;
+  }
+  // One frame: the timeline, then the script pass (timed messages, behaviours).
+  static void Step(RtcScriptAgent_G* a, float dt = 0.02f) {
+    if (RtcPlayer_K* p = a->GetPlayer(); p && p->IsActive()) p->Update(dt);
+    gData.ScriptMgr->Update(dt);
+  }
+  static void Run(RtcScriptAgent_G* a, float seconds) {
+    for (float t = 0; t < seconds; t += 0.02f) Step(a);
+  }
+  // The commands the script ran, from the console's record of them.
+  std::vector<std::string> RunCommands() {
+    if (capturing_) said_ += testing::internal::GetCapturedStdout();
+    testing::internal::CaptureStdout();
+    capturing_ = true;
+    std::vector<std::string> out;
+    for (size_t at = said_.find("RtcScript: "); at != std::string::npos; at = said_.find("RtcScript: ", at + 1)) {
+      const size_t name = said_.find(' ', at + 11) + 1;
+      out.push_back(said_.substr(name, said_.find_first_of("\r\n", name) - name));
+    }
+    return out;
+  }
+  static bool HeldAll() { return gData.Cons->IsFlagEnable(RtcScriptAgent_G::kConsoleHoldAll); }
+
+  // The commands run from now on are read from the console's output.
+  void Mark() {
+    said_.clear();
+    if (!capturing_) testing::internal::CaptureStdout();
+    capturing_ = true;
+  }
+
+  Recorder rec;
+
+ private:
+  bool capturing_ = false;
+  std::string said_;
+  GameLayer_K saved_;
+};
+
+}  // namespace
+
+TEST_F(RtcScriptAgent_GTest, TheQueueRunsUpToEachBlockingCommandAndItsEndEndsTheCutScene) {
+  Mark();
+  RtcScriptAgent_G* a = Play({At(0.0f, {M(148, 2), M(130, 1), M(149, 500), M(148, 1), M(146)})});
+  ASSERT_NE(a, nullptr);
+  EXPECT_TRUE(RtcScriptAgent_G::IsPlayingRtc());
+  EXPECT_TRUE(RtcScriptAgent_G::IsRtcReallyStarted());
+  EXPECT_TRUE(HeldAll()) << "the console holds its lines";
+  EXPECT_EQ(RunCommands(), (std::vector<std::string>{"FadeToBlack"})) << "stopped after the blocking fade";
+  EXPECT_EQ(rec.log.back(), "to black 0.1 asks 112");
+  Run(a, 0.15f);
+  EXPECT_EQ(RunCommands(), (std::vector<std::string>{"FadeToBlack", "AddStrip", "Wait"}));
+  EXPECT_TRUE(rec.Has("strips on 0.3 0.175"));
+  Run(a, 0.3f);
+  EXPECT_EQ(RunCommands().size(), 3u) << "the wait of 0.5 s still runs";
+  Run(a, 0.3f);
+  EXPECT_EQ(RunCommands(), (std::vector<std::string>{"FadeToBlack", "AddStrip", "Wait", "FadeFromBlack"}));
+  Run(a, 0.4f);
+  // The script's end ends the cut-scene, 2 s before its timeline would.
+  EXPECT_TRUE(a->IsEnded());
+  EXPECT_FALSE(a->IsPlaying());
+  EXPECT_FALSE(RtcScriptAgent_G::IsPlayingRtc());
+  EXPECT_FALSE(HeldAll());
+  EXPECT_FALSE(gData.Cons->IsFlagEnable(RtcScriptAgent_G::kConsoleHoldScript));
+  // The shut is pushed to the front, before the handle check.
+  char line[CommandQueue_K::kLineSize];
+  ASSERT_TRUE(gData.Cons->PopCommand(line));
+  EXPECT_STREQ(line, "ShutRtc W 1");
+  ASSERT_TRUE(gData.Cons->PopCommand(line));
+  EXPECT_STREQ(line, "CheckHandles");
+}
+
+TEST_F(RtcScriptAgent_GTest, ACutSceneWithDialogueAheadStartsOnceItsLinesHadTimeToLoad) {
+  Mark();
+  RtcScriptAgent_G* a = Play({At(0.0f, {M(130, 1)}), At(1.5f, {M(25, 5)})});
+  ASSERT_NE(a, nullptr);
+  EXPECT_TRUE(RtcScriptAgent_G::IsPlayingRtc());
+  EXPECT_FALSE(RtcScriptAgent_G::IsRtcReallyStarted()) << "waiting for the dialogue's preload";
+  EXPECT_TRUE(HeldAll());
+  Run(a, 0.3f);
+  EXPECT_TRUE(RunCommands().empty());
+  Run(a, 0.2f);
+  EXPECT_TRUE(RtcScriptAgent_G::IsRtcReallyStarted());
+  EXPECT_EQ(RunCommands(), (std::vector<std::string>{"AddStrip"}));
+}
+
+TEST_F(RtcScriptAgent_GTest, MessagesUpToAMillisecondAreQueuedLaterOnesRunAtOnce) {
+  const struct {
+    float time;
+    bool queued;
+  } cases[] = {{0.001f, true}, {0.0011f, false}};
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string name = "T" + std::to_string(n++);
+    rec.log.clear();
+    RtcScriptAgent_G* a = Play({At(c.time, {M(148, 2)}), At(2.0f, {M(146)})}, 4.0f, name.c_str());
+    ASSERT_NE(a, nullptr);
+    Run(a, 0.1f);
+    // Appended after the queue ran dry, a queued command waits for the next run.
+    EXPECT_EQ(a->GetQueueSize(), c.queued ? 1 : 0) << c.time;
+    EXPECT_EQ(rec.Has("to black 0.1"), !c.queued) << c.time << ": run at once, it asks for no message";
+    a->End();
+    EXPECT_EQ(rec.Has("to black 0.1 asks 112"), c.queued) << c.time << ": the end runs what is left";
+    ASSERT_TRUE(game()->ShutRtc(0));
+  }
+}
+
+TEST_F(RtcScriptAgent_GTest, ATimelineEndingWhileTheQueueWaitsRunsTheRest) {
+  Mark();
+  // A text line of 60 s blocks until the end.
+  RtcScriptAgent_G* a = Play({At(0.0f, {M(150, (7u << 16) | 60000u), M(130, 1), M(130, 0)})}, 1.0f);
+  ASSERT_NE(a, nullptr);
+  Run(a, 0.9f);
+  EXPECT_EQ(RunCommands(), (std::vector<std::string>{"SetText"}));
+  Run(a, 0.2f);
+  EXPECT_TRUE(a->IsEnded());
+  EXPECT_EQ(RunCommands(), (std::vector<std::string>{"SetText", "AddStrip", "RemoveStrip"}));
+}
+
+TEST_F(RtcScriptAgent_GTest, SkippingNeedsAMarkerAheadAndNoUnskippableMessage) {
+  const struct {
+    const char* what;
+    std::vector<MessageKeyRecord> keys;
+    float playFor;
+    bool markerAhead, skips;
+  } cases[] = {
+      {"a marker ahead", {At(3.0f, {M(142)})}, 1.5f, true, true},
+      {"a passed marker", {At(0.5f, {M(142)})}, 1.5f, false, true},
+      {"unskippable", {At(0.0f, {M(147)}), At(3.0f, {M(142)})}, 1.5f, true, false},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    RtcScriptAgent_G* a = Play(c.keys, 4.0f, ("K" + std::to_string(n++)).c_str());
+    ASSERT_NE(a, nullptr);
+    Run(a, c.playFor);
+    EXPECT_EQ(a->HasSkipMessageFromNow(), c.markerAhead) << c.what;
+    gData.ScriptMgr->Send(RtcScriptAgent_G::MSG_SKIP, a);
+    Step(a);
+    EXPECT_EQ(a->IsEnded(), c.skips) << c.what;
+    if (!a->IsEnded()) a->End();
+    ASSERT_TRUE(game()->ShutRtc(0));
+  }
+}
+
+TEST_F(RtcScriptAgent_GTest, AWalkEndsWhenTheWalkerArrivesAndASkipPlacesTheWalker) {
+  const std::vector<MessageKeyRecord> walk = {
+      At(0.0f, {M(126, 1, "WALKER"), M(126, 2, "TARGET"), M(141, (150u << 16) | 2u, "WALKER"), M(157, 1), M(130, 1)}),
+      At(3.0f, {M(142)})};
+  RtcScriptAgent_G* a = Play(walk, 4.0f, "W1");
+  ASSERT_NE(a, nullptr);
+  EXPECT_TRUE(rec.Has("walk to 12 at 1.50"));
+  ASSERT_NE(a->GetScripted(), nullptr);
+  EXPECT_EQ(a->GetScripted()->GetNbGotoPlayer(), 2) << "listed by the walk and by the wait";
+  Run(a, 0.2f);
+  EXPECT_FALSE(rec.Has("strips on 0.3 0.175")) << "waiting for the walker";
+  rec.arrived = true;
+  Run(a, 0.1f);
+  EXPECT_TRUE(rec.Has("walker stops"));
+  EXPECT_TRUE(rec.Has("strips on 0.3 0.175"));
+  a->End();
+  ASSERT_TRUE(game()->ShutRtc(0));
+
+  rec.arrived = false;
+  rec.log.clear();
+  a = Play(walk, 4.0f, "W2");
+  ASSERT_NE(a, nullptr);
+  Run(a, 1.2f);
+  gData.ScriptMgr->Send(RtcScriptAgent_G::MSG_SKIP, a);
+  Step(a);
+  // Placed at the target; the skip run stopped there until the walk's 112.
+  EXPECT_TRUE(rec.Has("placed at 12"));
+  Run(a, 0.1f);
+  EXPECT_TRUE(a->IsEnded());
+  EXPECT_TRUE(rec.Has("strips on 0.3 0.175")) << "the rest ran in skip mode";
+}
+
+TEST_F(RtcScriptAgent_GTest, TrackDataOutsideTheTablesIsReportedAndDropped) {
+  RtcScriptAgent_G* a = Play({At(0.0f, {M(127, 40), M(126, 99, "WALKER"), M(140, (1u << 16) | 0xFFFFu)})});
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->GetQueueSize(), 0);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(a->PushCommand(38, Node_KHdl(), Node_KHdl(), nullptr, 0.0f, -1), nullptr);
+  EXPECT_EQ(a->PushCommand(-2, Node_KHdl(), Node_KHdl(), nullptr, 0.0f, -1), nullptr);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("kind 38 dropped"), std::string::npos);
+  EXPECT_EQ(a->GetQueueSize(), 0);
+}
+
+// The class-wide flags answer from the agents playing: one ending or deleted
+// leaves the other's standing, and a deleted agent gives the console back.
+TEST_F(RtcScriptAgent_GTest, OneAgentEndingOrDeletedLeavesTheOthersPlaying) {
+  ASSERT_TRUE(Line("SetRTC W 3"));
+  RtcScriptAgent_G* first = Play({At(0.0f, {M(150, 60000u)})}, 4.0f, "P1", 1);
+  RtcScriptAgent_G* second = Play({At(0.0f, {M(150, 60000u)})}, 4.0f, "P2", 2);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  first->End();
+  EXPECT_TRUE(RtcScriptAgent_G::IsPlayingRtc()) << "the second still plays";
+  EXPECT_TRUE(HeldAll()) << "and holds the console";
+  // A third made and deleted mid-play: its hold goes with it.
+  RtcScriptAgent_G* third = Play({At(0.0f, {M(150, 60000u)})}, 4.0f, "P3", 3);
+  ASSERT_NE(third, nullptr);
+  second->End();
+  EXPECT_TRUE(RtcScriptAgent_G::IsPlayingRtc());
+  EXPECT_TRUE(HeldAll());
+  ASSERT_TRUE(Line("LoadRTC W 3 P1 RtcScriptAgent_G")) << "the slot's agent replaced";
+  gData.ClassMgr->CheckHandles();
+  EXPECT_FALSE(RtcScriptAgent_G::IsPlayingRtc());
+  EXPECT_FALSE(HeldAll());
+}
+
+TEST_F(RtcScriptAgent_GTest, ACutSceneStalledPastItsEndIsEnded) {
+  RtcScriptAgent_G* a = Play({At(0.0f, {M(150, 60000u)})}, 1.0f);
+  ASSERT_NE(a, nullptr);
+  a->SetSpeed(0.0f);
+  testing::internal::CaptureStderr();
+  Run(a, 10.9f);
+  EXPECT_FALSE(a->IsEnded());
+  Run(a, 0.2f);
+  EXPECT_TRUE(a->IsEnded());
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("past its end"), std::string::npos);
+  EXPECT_FALSE(HeldAll());
+}
+
+// The end tells its listeners, and gives the players back.
+TEST_F(RtcScriptAgent_GTest, TheEndTellsItsListenersAndFreesThePlayers) {
+  RtcScriptAgent_G* a = Play({At(0.0f, {M(146)})}, 4.0f, "L");
+  ASSERT_NE(a, nullptr);
+  EXPECT_TRUE(rec.Has("hold"));
+  EXPECT_TRUE(a->IsEnded()) << "its script is only its end";
+  EXPECT_TRUE(rec.Has("free"));
+  auto* listener = Agent_KHdl(cm().NewObject(Name_K("Agent_K"), Name_K("LISTENER"))).GetPtr();
+  a = Play({At(0.0f, {M(150, 60000u)})}, 4.0f, "L2");
+  ASSERT_NE(a, nullptr);
+  a->GetEndNotifications().Add(ABC_AgentHdl(listener->GetHandle()));
+  a->End();
+  bool told = false;
+  for (const ABC_Message* m = listener->GetCurrentMessages(); m; m = m->next) told = told || m->id == 194;
+  for (const ABC_Message* m = listener->GetIncomingMessages(); m; m = m->next) told = told || m->id == 194;
+  EXPECT_TRUE(told);
+}
+
+// ---------------------------------------------------------------- commands
+
+TEST_F(RtcScriptAgent_GTest, CameraCommandsSendTheirIdsAndRecords) {
+  RtcScriptAgent_G* a = Play({At(0.0f, {M(150, 60000u)})});
+  ASSERT_NE(a, nullptr);
+  const Node_KHdl first = game()->GetCameraNode(0);
+  const uint32_t w = first.GetWord();
+  const struct {
+    int32_t kind;
+    float value;
+    bool secondAlive, skipping;
+    std::string sent;
+  } cases[] = {
+      {RTC_CMD_CAMERA_DIALOG, 2.0f, true, false, "cam 2 " + std::to_string(w) + " " + std::to_string(w) + " 2"},
+      {RTC_CMD_CAMERA_DIALOG, 0.0f, false, false, "cam 2 " + std::to_string(w) + " 0 0"},
+      {RTC_CMD_CAMERA_GAME, 0.0f, true, false, "cam 12 0 " + std::to_string(w) + " 1"},
+      {RTC_CMD_CAMERA_GAME, 3.0f, true, false, "cam 12 0 " + std::to_string(w) + " 3"},
+      {RTC_CMD_CAMERA_FOCUS, 1.0f, true, false, "cam 1 " + std::to_string(w) + " " + std::to_string(w) + " 1"},
+      {RTC_CMD_CAMERA_TRAVELLING, 1.0f, true, false, "cam 3 " + std::to_string(w) + " " + std::to_string(w) + " 1"},
+      {RTC_CMD_CAMERA_FORCED, 0.0f, false, false, "cam 4 " + std::to_string(w) + " 0 1"},
+      {RTC_CMD_CAMERA_CUT, 0.0f, true, false, "cam 5"},
+      {RTC_CMD_CAMERA_SMOOTH, 0.0f, true, false, "cam 6"},
+      {RTC_CMD_CAMERA_SMOOTH, 0.0f, true, true, ""},
+      {RTC_CMD_CAMERA_CHASE, 1.0f, true, false, ""},
+      {RTC_CMD_CAMERA_FORCE_TRAV, 1.0f, true, false, ""},
+  };
+  for (const auto& c : cases) {
+    rec.log.clear();
+    RtcScriptCmd_K cmd;
+    cmd.kind = c.kind;
+    cmd.first = first;
+    if (c.secondAlive) cmd.second = first;
+    cmd.value = c.value;
+    EXPECT_EQ(RunRtcScriptCommand(cmd, a, c.skipping, c.kind), 1);
+    EXPECT_EQ(rec.log.empty() ? std::string() : rec.log.back(), c.sent) << "kind " << c.kind;
+  }
+}
+
+TEST_F(RtcScriptAgent_GTest, BlockingCommandsAskFor112OnlyWhenQueued) {
+  RtcScriptAgent_G* a = Play({At(0.0f, {M(150, 60000u)})});
+  ASSERT_NE(a, nullptr);
+  // The delay of the message 112 each command leaves in the timed list (-1
+  // for none).
+  const auto pending = [&]() {
+    for (const ABC_Message* m = gData.ScriptMgr->GetTimedMessages(); m; m = m->next)
+      if (m->id == RtcScriptAgent_G::MSG_NEXT_COMMAND && ResolveHandle_K(m->sender) == a) return m->time;
+    return -1.0f;
+  };
+  const struct {
+    const char* what;
+    int32_t kind;
+    int32_t recordKind;
+    float value;
+    int32_t number;
+    float delay;
+    const char* logged;
+  } cases[] = {
+      {"a queued fade", RTC_CMD_FADE_TO_BLACK, RTC_CMD_FADE_TO_BLACK, 1.0f, -1, 0.1f, "to black 0.1 asks 112 strips"},
+      {"a fade at once", RTC_CMD_FADE_FROM_BLACK, RTC_CMD_IMMEDIATE, 0.0f, -1, -1.0f, "from black 0.3"},
+      {"to white", RTC_CMD_FADE_TO_WHITE, RTC_CMD_FADE_TO_WHITE, 0.0f, -1, 0.1f, "to white 0.1 asks 112 strips"},
+      {"a 2 s text", RTC_CMD_SET_TEXT, RTC_CMD_SET_TEXT, 2.0f, -1, 1.975f, nullptr},
+      {"a 60 s text", RTC_CMD_SET_TEXT, RTC_CMD_SET_TEXT, 60.0f, -1, -1.0f, nullptr},
+      {"a wait of 0", RTC_CMD_WAIT, RTC_CMD_WAIT, 0.0f, -1, 0.0f, nullptr},
+      // No voice (no language loaded: an empty line): 1 + 2 x tunable 20 x 0,
+      // and the subtitle shown whatever the option.
+      {"a queued line without voice", RTC_CMD_PLAY_DIALOG, RTC_CMD_PLAY_DIALOG, 0.0f, 5, 1.0f, "subtitle '' 1.00"},
+      {"a line at once", RTC_CMD_PLAY_DIALOG, RTC_CMD_IMMEDIATE, 0.0f, 5, -1.0f, "subtitle '' 1.00"},
+      {"a vehicle", RTC_CMD_POS_VEHICULE, RTC_CMD_POS_VEHICULE, 0.0f, -1, -1.0f, nullptr},
+  };
+  for (const auto& c : cases) {
+    gData.ScriptMgr->FlushTimedMessagesTo(a, 0);
+    rec.log.clear();
+    RtcScriptCmd_K cmd;
+    cmd.kind = c.recordKind;
+    cmd.value = c.value;
+    cmd.number = c.number;
+    RunRtcScriptCommand(cmd, a, false, c.kind);
+    if (c.logged) {
+      EXPECT_TRUE(rec.Has(c.logged)) << c.what << ": " << (rec.log.empty() ? "" : rec.log.back());
+    }
+    // The recorder's fade sends its own end; the others are the command's.
+    EXPECT_NEAR(pending(), c.delay, 1e-4f) << c.what;
+  }
+  // A wait of 0 releases on the next timed pass.
+  gData.ScriptMgr->FlushTimedMessagesTo(a, 0);
+  RtcScriptCmd_K wait;
+  wait.kind = RTC_CMD_WAIT;
+  RunRtcScriptCommand(wait, a, false, RTC_CMD_WAIT);
+  gData.ScriptMgr->Update(0.02f);
+  EXPECT_LT(pending(), 0.0f) << "delivered";
+}
+
+TEST_F(RtcScriptAgent_GTest, PlacingANodeWithoutAgentGivesItACreatureAgent) {
+  RtcScriptAgent_G* a = Play({At(0.0f, {M(150, 60000u)})});
+  ASSERT_NE(a, nullptr);
+  Node_K* bare = Node_KHdl(cm().NewObject(Name_K("Node_K"), Name_K("BARE"))).GetPtr();
+  bare->SetObject(dynamic_cast<Object_K*>(cm().GetPtr(cm().NewObject(Name_K("Lod_K"), Name_K("BARE_LOD")))));
+  ASSERT_NE(bare->GetObject(), nullptr);
+  root->AddSon(bare->GetNodeHdl(), false, true);
+  RtcScriptCmd_K cmd;
+  cmd.kind = RTC_CMD_POS_PERSO;
+  cmd.first = bare->GetNodeHdl();
+  cmd.second = Node_KHdl(gData.ClassMgr->GetHandleByName(Name_K("TARGET")));
+  EXPECT_EQ(RunRtcScriptCommand(cmd, a, false, RTC_CMD_POS_PERSO), 0);
+  ASSERT_NE(bare->GetAgent().GetPtr(), nullptr);
+  EXPECT_EQ(cm().GetClassName(bare->GetAgent()), Name_K("Creatures_G"));
+}
+
+}  // namespace rtcscriptagent_gtest
