@@ -161,7 +161,6 @@ long FileHdl_K::Read(void* buffer, long size) {
   if (size < 0) return -1;
   if (size == 0) return 0;
   if (host_) {
-    // The caller's buffer has room up to the next multiple of 32 bytes.
     std::size_t got = std::fread(buffer, 1, static_cast<std::size_t>(size), host_);
     if (got != static_cast<std::size_t>(size)) {
       error_ = FILE_ERR_GENERIC;
@@ -180,19 +179,27 @@ long FileHdl_K::Read(void* buffer, long size) {
     error_ = FILE_ERR_GENERIC;
     return -1;
   }
+  // The drive transfers whole units, but the caller gets only the bytes it
+  // asked for: a buffer sized to the request (a line's lip-sync bytes) may end
+  // inside a unit, and the drive's rounding must not write past it. The whole
+  // units of an aligned request go straight into the buffer; the rest comes
+  // through a unit-sized buffer of our own.
   const bool aligned = (pos % kAlign) == 0 && (reinterpret_cast<uintptr_t>(buffer) % kAlign) == 0;
-  if (aligned) {
-    if (!host::disc::ReadAsync(disc_, buffer, Round32(size), pos, 2)) {
+  const unsigned long direct = aligned ? static_cast<unsigned long>(size) & ~(kAlign - 1) : 0;
+  if (direct) {
+    if (!host::disc::ReadAsync(disc_, buffer, direct, pos, 2)) {
       error_ = FILE_ERR_GENERIC;
       return -1;
     }
     if (!WaitCommand()) return -1;
-  } else {
-    // The drive only reads whole aligned units: read the units around the range
-    // into a buffer of our own and copy the bytes asked for. This runs on the
-    // stream thread, so the engine heap is not used.
-    const unsigned long first = pos & ~(kAlign - 1);
-    const unsigned long span = Round32(pos + size) - first;
+  }
+  if (direct < static_cast<unsigned long>(size)) {
+    // The units around the rest of the range are read into a buffer of our
+    // own and the bytes asked for copied. This runs on the stream thread, so
+    // the engine heap is not used.
+    const unsigned long from = pos + direct;
+    const unsigned long first = from & ~(kAlign - 1);
+    const unsigned long span = Round32(pos + static_cast<unsigned long>(size)) - first;
     void* bounce = std::aligned_alloc(kAlign, span);
     if (!bounce) {
       error_ = FILE_ERR_GENERIC;
@@ -201,7 +208,9 @@ long FileHdl_K::Read(void* buffer, long size) {
     bool ok = host::disc::ReadAsync(disc_, bounce, span, first, 2);
     if (!ok) error_ = FILE_ERR_GENERIC;
     if (ok) ok = WaitCommand();
-    if (ok) std::memcpy(buffer, static_cast<unsigned char*>(bounce) + (pos - first), static_cast<std::size_t>(size));
+    if (ok)
+      std::memcpy(static_cast<unsigned char*>(buffer) + direct, static_cast<unsigned char*>(bounce) + (from - first),
+                  static_cast<std::size_t>(static_cast<unsigned long>(size) - direct));
     std::free(bounce);
     if (!ok) return -1;
   }

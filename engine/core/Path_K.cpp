@@ -84,7 +84,9 @@ bool PathKDBToSys(const char* db, char* sys) {
   String_K<kPathSize * 2> result;
   if (dataBase) {
     result.StrCpy(gCore->DBPath);
-    result.StrCat(work + 3);
+    // With no data-base root set, its names start at the disc's root.
+    const bool rootless = !gCore->DBPath.Get()[0] && Separator(work[3]);
+    result.StrCat(work + 3 + (rootless ? 1 : 0));
   } else {
     result.StrCpy(work);
   }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/ConsoleSink_K.h"
+#include "host/disc/Disc.h"
 #include "host/movie/Movie.h"
 
 namespace {
@@ -41,8 +42,9 @@ class HostMovieDecoder_K : public MovieDecoder_K {
 };
 
 MovieDecoder_K* OpenHost(const char* file) {
-  std::string error;
-  auto movie = host::movie::Movie::Open(file, &error);
+  std::string error, onDisc;
+  // A name of the disc opens the disc's file; any other as it is given.
+  auto movie = host::movie::Movie::Open(host::disc::ResolveHostPath(file, onDisc, false) ? onDisc : file, &error);
   if (!movie) {
     ConsoleSink_K::PrintDataError(0, "Movie: %s", error.c_str());
     return nullptr;

@@ -90,6 +90,8 @@ struct Combiner {
   // not thin towards the screen's sides. The centre column is the
   // viewport's, where the projection's axis falls.
   bool fogRangeAdj = false;
+  // A video picture from three planes in maps 0 to 2 (Device::SetYuvCombine).
+  bool yuv = false;
 
   bool operator==(const Combiner&) const = default;
 };
@@ -114,10 +116,12 @@ struct DrawCall {
   bool orthographic = false;
 };
 
-// A decoded texture: RGBA8 texels or DXT1 blocks.
+// A decoded texture: RGBA8 texels, DXT1 blocks, or one 8-bit plane read as
+// an intensity (Device::CreatePlane).
 struct TexUpload {
   long width = 0, height = 0;
   bool dxt1 = false;
+  bool plane = false;
   const uint8_t* data = nullptr;
   std::size_t bytes = 0;
   uint8_t wrapS = kRepeat, wrapT = kRepeat, minFilter = kLinear, magFilter = kLinear;
@@ -135,6 +139,9 @@ class Backend {
 
   virtual void Draw(const DrawCall& call) = 0;
   virtual TexId CreateTexture(const TexUpload& t) = 0;
+  // Replaces the texels of a texture of the same size and kind; false when it
+  // cannot (the device then makes a new one).
+  virtual bool UpdateTexture(TexId, const TexUpload&) { return false; }
   virtual void DeleteTexture(TexId id) = 0;
   virtual void Clear(Rgba8 color, uint32_t depth24, const long* rect) = 0;
   virtual void CopyDisp() = 0;

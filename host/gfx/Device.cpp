@@ -652,6 +652,11 @@ void Device::SetTevColor(uint8_t reg, Rgba8 c) {
   impl_->comb.regs[reg & 3] = c;
 }
 
+void Device::SetYuvCombine(bool on) {
+  impl_->Log("SetYuvCombine %d", on);
+  impl_->comb.yuv = on;
+}
+
 void Device::SetFog(uint8_t type, float start, float end, float n, float f, Rgba8 c) {
   impl_->Log("SetFog %u %g %g %g %g %u %u %u", type, start, end, n, f, c.r, c.g, c.b);
   Combiner& k = impl_->comb;
@@ -865,6 +870,28 @@ TexId Device::CreateTexture(const TexDesc& t) {
   up.bytes = d.texels.size();
   const TexId id = d.backend->CreateTexture(up);
   d.Log("CreateTexture %u %ux%u format %u", id, t.width, t.height, t.format);
+  return id;
+}
+
+TexId Device::CreatePlane(const uint8_t* texels, long width, long height, TexId reuse) {
+  Impl& d = *impl_;
+  if (!texels || width <= 0 || height <= 0 || width > 4096 || height > 4096) {
+    Report("a plane of %ldx%ld cannot be made", width, height);
+    return 0;
+  }
+  TexUpload up;
+  up.width = width, up.height = height;
+  up.plane = true;
+  up.wrapS = up.wrapT = kClamp;
+  up.data = texels;
+  up.bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  if (reuse && d.backend->UpdateTexture(reuse, up)) {
+    d.Log("UpdatePlane %u %ldx%ld", reuse, width, height);
+    return reuse;
+  }
+  DeleteTexture(reuse);
+  const TexId id = d.backend->CreateTexture(up);
+  d.Log("CreatePlane %u %ldx%ld", id, width, height);
   return id;
 }
 

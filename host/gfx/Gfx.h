@@ -257,6 +257,13 @@ class Device {
   void SetTevColorOp(uint8_t stage, uint8_t op, uint8_t bias, uint8_t scale, bool clamp, uint8_t reg);
   void SetTevAlphaOp(uint8_t stage, uint8_t op, uint8_t bias, uint8_t scale, bool clamp, uint8_t reg);
   void SetTevColor(uint8_t reg, Rgba8 color);
+  // While on, what is drawn is a video picture: maps 0, 1 and 2 hold its
+  // luminance and its two chrominance planes (BT.601, video range), turned
+  // into RGB and multiplied by the rasterised colour 0 doubled (so that 128
+  // shows the picture as it is); alpha is that colour's. The console's video
+  // library set this up in texture-environment stages; one program stands in
+  // for them here. The stages set before are kept for when it goes off.
+  void SetYuvCombine(bool on);
   void SetFog(uint8_t type, float start, float end, float nearZ, float farZ, Rgba8 color);
   // The horizontal range correction of the fog; recorded, the fog here is
   // computed from the eye depth alone.
@@ -315,6 +322,11 @@ class Device {
   // Textures: CreateTexture decodes and uploads (0, reported, when the
   // description is refused); the palette calls only record what was bound.
   TexId CreateTexture(const TexDesc& desc);
+  // A plane of 8-bit texels in rows, first row at the top (a video picture's
+  // luminance or chrominance), read as an intensity texture: each colour
+  // component the texel, alpha 1; clamped, linear. Reuses reuse when it is a
+  // plane of that size. 0 (reported) when refused.
+  TexId CreatePlane(const uint8_t* texels, long width, long height, TexId reuse);
   void BindTexture(TexId id, uint8_t unit);
   void DeleteTexture(TexId id);
   void LoadTlut(uint8_t slot, uint16_t entries);

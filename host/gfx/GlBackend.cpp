@@ -180,7 +180,18 @@ std::string FragmentSource(const Combiner& k, const DrawCall& c, unsigned bound)
   s += "  vec4 prev = uReg[0], r0 = uReg[1], r1 = uReg[2], r2 = uReg[3];\n  vec4 tex, ras;\n  vec3 cv;\n  float av;\n";
   static const char* kScale[4] = {"1.0", "2.0", "4.0", "0.5"};
   static const char* kBias[3] = {"0.0", "0.5", "-0.5"};
-  for (int i = 0; i < k.numStages; ++i) {
+  if (k.yuv) {
+    // A video picture: BT.601 in video range, times colour 0 doubled.
+    const auto plane = [&](int map) {
+      return (bound & (1u << map)) && c.hasTex ? "texture(uTex[" + std::to_string(map) + "], vTex0).r" : std::string("0.5");
+    };
+    s += "  float yl = 1.1643836 * (" + plane(0) + " - 0.0627451);\n";
+    s += "  float cb = " + plane(1) + " - 0.5, cr = " + plane(2) + " - 0.5;\n";
+    s += "  vec3 rgb = clamp(vec3(yl + 1.5960268 * cr, yl - 0.3917623 * cb - 0.8129676 * cr, yl + 2.0172321 * cb), "
+         "0.0, 1.0);\n";
+    s += "  vec4 c = vec4(clamp(rgb * ch0.rgb * 2.0, 0.0, 1.0), ch0.a);\n";
+  }
+  for (int i = 0; i < (k.yuv ? 0 : k.numStages); ++i) {
     const TevStage& t = k.stages[i];
     std::string tex = "vec4(1.0)";
     if (t.map < 8 && (bound & (1u << t.map)) && t.coord < k.numTexGens) {
@@ -212,7 +223,8 @@ std::string FragmentSource(const Combiner& k, const DrawCall& c, unsigned bound)
          ";\n";
   }
   const TevStage& last = k.stages[k.numStages - 1];
-  s += std::string("  vec4 c = vec4(") + RegName(last.colorReg) + ".rgb, " + RegName(last.alphaReg) + ".a);\n";
+  if (!k.yuv)
+    s += std::string("  vec4 c = vec4(") + RegName(last.colorReg) + ".rgb, " + RegName(last.alphaReg) + ".a);\n";
   s += R"(  int a = int(clamp(c.a, 0.0, 1.0) * 255.0 + 0.5);
   bool p0 = Pass(uAlpha.x, a, uRef.x);
   bool p1 = Pass(uAlpha.y, a, uRef.y);
@@ -254,6 +266,7 @@ std::string ProgramKey(const Combiner& k, const DrawCall& c, unsigned bound) {
   }
   put(k.fogType);
   put(k.fogRangeAdj);
+  put(k.yuv);
   return key;
 }
 
@@ -643,7 +656,14 @@ class GlBackend : public Backend {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     while (glGetError() != GL_NO_ERROR) {
     }
-    if (t.dxt1)
+    if (t.plane) {
+      // Read as the console's intensity textures are: the texel everywhere,
+      // alpha 1.
+      const GLint swizzle[4] = {GL_RED, GL_RED, GL_RED, GL_ONE};
+      glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, static_cast<GLsizei>(t.width), static_cast<GLsizei>(t.height), 0, GL_RED,
+                   GL_UNSIGNED_BYTE, t.data);
+    } else if (t.dxt1)
       glCompressedTexImage2D(GL_TEXTURE_2D, 0, GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, static_cast<GLsizei>(t.width),
                              static_cast<GLsizei>(t.height), 0, static_cast<GLsizei>(t.bytes), t.data);
     else
@@ -654,8 +674,22 @@ class GlBackend : public Backend {
       glDeleteTextures(1, &name);
       return 0;
     }
-    textures_[name] = {t.width, t.height};
+    textures_[name] = {t.width, t.height, t.plane};
     return name;
+  }
+
+  bool UpdateTexture(TexId id, const TexUpload& t) override {
+    auto it = textures_.find(id);
+    if (!t.plane || it == textures_.end() || !it->second.plane || it->second.w != t.width || it->second.h != t.height)
+      return false;
+    Use();
+    gl_.ActiveTexture(0);
+    gl_.BindTexture(id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(t.width), static_cast<GLsizei>(t.height), GL_RED,
+                    GL_UNSIGNED_BYTE, t.data);
+    gl_.BindTexture(0);
+    return true;
   }
 
   void DeleteTexture(TexId id) override {
@@ -821,6 +855,7 @@ class GlBackend : public Backend {
  private:
   struct Size {
     long w, h;
+    bool plane = false;
   };
   struct Program {
     GLuint id = 0;

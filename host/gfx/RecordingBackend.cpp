@@ -33,6 +33,16 @@ TexId RecordingBackend::CreateTexture(const TexUpload& t) {
   return next_++;
 }
 
+bool RecordingBackend::UpdateTexture(TexId id, const TexUpload& t) {
+  auto it = textures.find(id);
+  if (it == textures.end() || !it->second.desc.plane || !t.plane || it->second.desc.width != t.width ||
+      it->second.desc.height != t.height)
+    return false;
+  it->second.texels.assign(t.data, t.data + t.bytes);
+  it->second.desc.data = it->second.texels.data();
+  return true;
+}
+
 void RecordingBackend::DeleteTexture(TexId id) { textures.erase(id); }
 
 void RecordingBackend::Clear(Rgba8 color, uint32_t, const long* rect) {

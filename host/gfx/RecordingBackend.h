@@ -40,6 +40,7 @@ class RecordingBackend : public Backend {
 
   void Draw(const DrawCall& call) override;
   TexId CreateTexture(const TexUpload& t) override;
+  bool UpdateTexture(TexId id, const TexUpload& t) override;
   void DeleteTexture(TexId id) override;
   void Clear(Rgba8 color, uint32_t depth24, const long* rect) override;
   void CopyDisp() override { shown = drawn; }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Exception_K.h"
+#include "engine/core/Memory_K.h"
 #include "engine/core/StreamManager_K.h"
 #include "engine/platform/AramManager_K.h"
 #include "engine/platform/GCSoundManager_K.h"
@@ -46,6 +47,9 @@ class StreamSoundFixture : public ::testing::Test {
     Serve();
     mgr->Shut();
     mgr.reset();
+    // The engine heap outlives the test: a read that wrote past its buffer
+    // would otherwise show only in a later test.
+    EXPECT_TRUE(K_Verify()) << "the engine heap is broken";
     host::disc::ClearFaults();
     gData.SoundMgr = nullptr;
     gData.StreamMgr = oldStream_;

@@ -39,6 +39,7 @@
 #include "tools/demodisc/DemoSkin.h"
 #include "tools/demodisc/DemoSounds.h"
 #include "tools/demodisc/DemoSubLevel.h"
+#include "tools/demodisc/DemoMovies.h"
 #include "tools/demodisc/DemoStreams.h"
 #include "tools/demodisc/DemoTexts.h"
 
@@ -287,6 +288,7 @@ bool WriteDisc(const std::string& root, const std::string& userTsc, std::string&
   if (!DemoMenuLevel::WriteFile(root, error)) return false;
   if (!DemoTexts::WriteFiles(root, error)) return false;
   if (!DemoStreams::WriteFiles(root, error)) return false;
+  if (!DemoMovies::WriteFiles(root, error)) return false;
   if (!DemoInput::WriteFile(root, error)) return false;
   if (!DemoDeclare::WriteFile(root, error)) return false;
   // The cut-scene "INTRO" in its own packed file.

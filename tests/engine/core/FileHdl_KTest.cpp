@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "engine/core/FileHdl_K.h"
@@ -73,6 +74,16 @@ TEST_F(FileHdl_KTest, ReadsAtAnyPlaceGiveExactlyTheBytesAskedFor) {
   EXPECT_EQ(f.Seek(4090, 0), 4090);
   EXPECT_EQ(f.Read(buf, 10), -1) << "bytes past the end are a failure, not a success";
   EXPECT_EQ(f.GetError(), 1u);
+  // An aligned request of a size that ends inside a drive unit (a buffer sized
+  // to the bytes it holds) gets them all, and nothing after them is written.
+  for (long size : {8L, 40L, 64L}) {
+    alignas(32) unsigned char out[96];
+    std::memset(out, 0xA5, sizeof out);
+    ASSERT_EQ(f.Seek(2048, 0), 2048);
+    ASSERT_EQ(f.Read(out, size), size);
+    for (long i = 0; i < size; ++i) ASSERT_EQ(out[i], TempDisc::PatternByte(2048 + i)) << size;
+    for (long i = size; i < long(sizeof out); ++i) ASSERT_EQ(out[i], 0xA5) << size << " written at " << i;
+  }
 }
 
 TEST_F(FileHdl_KTest, ScriptNamesAreUpperCasedBeforeTheExtensionTest) {

@@ -70,6 +70,15 @@ TEST_F(PathTest, DataBaseFormBecomesSystemFormUnderTheRoot) {
   EXPECT_EQ(Errors(), "");
 }
 
+TEST_F(PathTest, WithoutADataBaseRootItsNamesStartAtTheDiscsRoot) {
+  gCore->DBPath.StrCpy("");
+  char sys[kPathSize] = "junk";
+  EXPECT_TRUE(PathKDBToSys("DB:>VIDEOS>NTSC>CAUTION_US.BIK", sys));
+  EXPECT_STREQ(sys, "VIDEOS\\NTSC\\CAUTION_US.BIK");
+  EXPECT_FALSE(PathKDBToSys("DB:>..>X", sys));
+  EXPECT_EQ(Errors().find("Path outside the disc refused: \\VIDEOS"), std::string::npos) << Errors();
+}
+
 TEST_F(PathTest, PathsThatLeaveTheDiscAreRefused) {
   const char* refused[] = {
       "DB:>..>..>ETC>PASSWD", "..>X", "..\\..\\X", "\\ETC\\PASSWD", "/etc/passwd", "C:\\WINDOWS", "A\\..\\..\\B",

@@ -269,10 +269,11 @@ TEST_F(Movie_KTest, CautionVideoByLanguageAndStandard) {
     gData.PlatformFlags = c.platformFlags;
     EXPECT_TRUE(ConsoleSink_K::Get().InterpCommand("PlayCautionMovie"));
     ASSERT_EQ(lib.opened.size(), 1u);
-    std::string opened = lib.opened[0];
-    for (char& ch : opened)
-      if (ch == '\\') ch = '/';
-    EXPECT_NE(opened.find(c.file), std::string::npos) << opened;
+    // The disc's names have no case.
+    std::string opened = lib.opened[0], file = c.file;
+    for (char& ch : opened) ch = ch == '\\' ? '/' : static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    for (char& ch : file) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    EXPECT_NE(opened.find(file), std::string::npos) << opened;
     player->Shut();
   }
   gData.PlatformFlags = saved;

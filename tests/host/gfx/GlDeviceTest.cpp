@@ -380,6 +380,51 @@ TEST_F(GlDeviceTest, AFrameRectangleCopiedToATextureKeepsItsTopRowFirst) {
   EXPECT_EQ(device->CopyFrameToTexture(60, 0, 16, 16, 0, false), 0u);  // leaves the frame
 }
 
+// A video picture: three planes in video range turned into RGB, times the
+// vertex colour doubled; a plane of the same size is written over in place.
+TEST_F(GlDeviceTest, VideoPlanesCombineIntoRgbTimesTheDoubledColour) {
+  struct Case {
+    uint8_t y, u, v;
+    Rgba8 colour, want;
+  } cases[] = {
+      {235, 128, 128, {128, 128, 128, 255}, {255, 255, 255, 255}},  // white at the neutral colour
+      {16, 128, 128, {128, 128, 128, 255}, {0, 0, 0, 255}},         // black
+      {126, 128, 128, {128, 128, 128, 255}, {128, 128, 128, 255}},  // mid grey
+      {81, 90, 240, {128, 128, 128, 255}, {255, 0, 0, 255}},        // red
+      {145, 54, 34, {128, 128, 128, 255}, {0, 255, 0, 255}},        // green
+      {41, 240, 110, {128, 128, 128, 255}, {0, 0, 255, 255}},       // blue
+      {235, 128, 128, {64, 64, 64, 255}, {128, 128, 128, 255}},     // a fade halfway
+  };
+  TexId planes[3] = {0, 0, 0};
+  for (const Case& c : cases) {
+    const std::vector<uint8_t> y(8 * 4, c.y), u(4 * 2, c.u), v(4 * 2, c.v);
+    const TexId ids[3] = {device->CreatePlane(y.data(), 8, 4, planes[0]), device->CreatePlane(u.data(), 4, 2, planes[1]),
+                          device->CreatePlane(v.data(), 4, 2, planes[2])};
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_NE(ids[i], 0u);
+      if (planes[i]) {
+        EXPECT_EQ(ids[i], planes[i]);  // the same size: written over
+      }
+      planes[i] = ids[i];
+      device->BindTexture(ids[i], static_cast<uint8_t>(i));
+    }
+    device->SetYuvCombine(true);
+    gfxtest::DirectFormat(*device, true, true);
+    device->Begin(kQuads, 7, 4);
+    const float xs[4] = {0, 16, 16, 0}, ys[4] = {0, 0, 16, 16}, us[4] = {0, 1, 1, 0}, vs[4] = {0, 0, 1, 1};
+    for (int i = 0; i < 4; ++i)
+      device->Position3f(xs[i], ys[i], -0.5f), device->Color4u8(c.colour.r, c.colour.g, c.colour.b, c.colour.a),
+          device->TexCoord2f(us[i], vs[i]);
+    device->End();
+    device->SetYuvCombine(false);
+    EXPECT_TRUE(Is(At(8, 8), c.want, 3)) << int(c.y) << " " << int(c.u) << " " << int(c.v);
+  }
+  // Off again, the stages in force draw as before.
+  ColorQuad(*device, 20, 20, 4, 4, kRed);
+  EXPECT_TRUE(Is(At(21, 21), kRed));
+  EXPECT_EQ(device->CreatePlane(nullptr, 8, 4, 0), 0u);
+}
+
 TEST_F(GlDeviceTest, VisibleCountIsTheSamplesThatPassedTheDepthTest) {
   ColorQuad(*device, 0, 0, 20, 20, kGreen, -0.8f);
   device->BeginVisibleCount(0);
