@@ -12,6 +12,7 @@
 
 class Agent_K;
 class Creatures_G;
+class GameParticleMgr_G;
 class Node_K;
 
 class CreatureGameServices_G {
@@ -26,6 +27,8 @@ class CreatureGameServices_G {
   // restarted only when `restart` is set.
   virtual void PlayParticle(const char*, Node_K&, Agent_K*, long, bool, const Vec3f*) const {}
   virtual void StopParticle(const char*, Node_K&) const {}
+  // The game's pool of particle effects, null before the game has one.
+  virtual GameParticleMgr_G* GetParticleMgr() const { return nullptr; }
   // Moves the sound emitters attached to the agent.
   virtual void UpdateAgentSounds(Agent_K&) const {}
 
@@ -61,6 +64,9 @@ class CreatureGameServices_G {
   virtual bool IsRepulsing(Agent_K&) const { return false; }
   // The agent of player n, null without.
   virtual Agent_K* GetPlayerAgent(long) const { return nullptr; }
+
+  // The debug switch that hides the players.
+  virtual bool IsPlayerInvisible() const { return false; }
 
   // The viewport of the main player (player 0), -1 without one.
   virtual long GetMainPlayerViewport() const { return -1; }
