@@ -72,6 +72,8 @@ class RecordingGameServices_G : public CreatureGameServices_G {
   void CountDownTimers(Agent_K&, float dt) const override { countedDown += dt; }
   long GetMainPlayerViewport() const override { return mainViewport; }
   bool CutSceneFreezesPlayers() const override { return cutSceneFreeze; }
+  GameParticleMgr_G* GetParticleMgr() const override { return particles; }
+  bool IsPlayerInvisible() const override { return playerInvisible; }
 
   bool paused = false;
   bool frozen = false;
@@ -79,6 +81,8 @@ class RecordingGameServices_G : public CreatureGameServices_G {
   std::set<const Agent_K*> players;
   long mainViewport = -1;
   bool cutSceneFreeze = false;
+  GameParticleMgr_G* particles = nullptr;
+  bool playerInvisible = false;
   bool hasCheckPoint = false;
   Vec3f checkPointPos{0, 0, 0};
   Quat checkPointRot{0, 0, 0, 1};
