@@ -272,9 +272,11 @@ void CreaturesMove_G::Update(SeadZone_K&, const Vec3f&, const Vec3f& newPos, con
     d = watchSpeed.GetNorm2() > kTiny ? Flat(watchSpeed) : f;
   }
 
-  // The turn, bounded; facing exactly away turns about up.
+  // The turn, bounded. Facing exactly away turns left about up: the
+  // rotation between opposite directions has no axis of its own (the
+  // engine's picks one, and none at all for some headings).
   Vec3f r(Quat(f, d));
-  if (r.GetNorm() < 0.01f && f * d < 0.0f) r = VEC3F_UP * 3.14f;
+  if (f * d < 0.0f && (r.GetNorm() < 0.01f || (f ^ d).GetNorm2() < kTiny)) r = VEC3F_UP * 3.14f;
 
   const bool tilt = tiltToGround != 0.0f || (tiltToGroundOnFlag && (flags_ & kOnGround));
   const Vec3f up = tilt ? groundUp : VEC3F_UP;
