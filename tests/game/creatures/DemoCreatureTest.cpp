@@ -5,6 +5,7 @@
 // holds no speed; the frame's events are cleared but the lasting ones.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -20,6 +21,7 @@
 #include "tests/support/TempDisc.h"
 #include "tools/demodisc/DemoCreatures.h"
 #include "tools/demodisc/DemoLevel.h"
+#include "tools/demodisc/DemoMovers.h"
 
 namespace democreaturetest {
 
@@ -133,6 +135,47 @@ TEST_F(DemoCreatureTest, HeldAboveTheSlabTheProbeMeasuresItsHeightAndItsGroundLa
   for (int f = 0; f < 3; ++f) _CoreMainLoop();
   EXPECT_TRUE(m->HasFlag(MoverHigh(0x800)));
   EXPECT_EQ(m->heightAboveGround, 0.0f);
+}
+
+TEST_F(DemoCreatureTest, TurnedTowardAPointItTurnsAtMostItsTurnSpeedAFrameAndReadsTheSlabsGroundKind) {
+  Node_K* node = game->GetWorldPtr()->GetNodeByName(Name_K(DemoCreatures::kCreature)).GetPtr();
+  ASSERT_NE(node, nullptr);
+  CreaturesMove_G* m = Adopt(node);
+  ASSERT_NE(m, nullptr);
+  for (int f = 0; f < 3; ++f) _CoreMainLoop();
+  const uint32_t kind = (static_cast<uint32_t>(m->groundFlags) >> 22) & 0xF;
+  EXPECT_EQ(kind, DemoMovers::kSlabGroundKind) << "from the slab's surface flags";
+  EXPECT_EQ(m->groundHitNode.GetPtr(), game->GetWorldPtr()->GetNodeByName(Name_K(DemoMovers::kSlab)).GetPtr());
+  std::printf("%s: ground kind %u\n", DemoCreatures::kCreature, kind);
+
+  // A point behind it and to its left: half a turn and more to make.
+  const auto yaw = [&] {
+    const Vec3f f = node->GetRotInWorld() * VEC3F_FRONT;
+    return std::atan2(f.x, f.z);
+  };
+  const Vec3f at = node->GetWorldTranslation();
+  const float target = 2.5f;
+  m->SetPositionToFace(at + Vec3f(std::sin(target), 0, std::cos(target)) * 5.0f);
+  float last = yaw();
+  int steps = 0;
+  constexpr float kYawEstimate = 5e-3f;
+  for (int f = 0; f < 600 && m->faceTargetValid; ++f) {
+    // A frame may hold more than one step of the game: the time its steps
+    // took is what the creature's timer gained.
+    const float before = m->watchTimer;
+    _CoreMainLoop();
+    const float now = yaw();
+    // The heading is read back through the engine's arc cosine estimate.
+    EXPECT_LE(std::fabs(now - last), (m->watchTimer - before) * m->turnSpeed + kYawEstimate) << "frame " << f;
+    EXPECT_GE(now, last - kYawEstimate) << "always the short way round";
+    last = now;
+    ++steps;
+  }
+  EXPECT_EQ(m->faceTargetValid, 0) << "faced within 600 frames";
+  EXPECT_NEAR(yaw(), target, 1e-2f);
+  EXPECT_GT(steps, 1) << "more than one frame's turn";
+  ExpectVecNear(node->GetWorldTranslation(), at, "it turned where it stood", 1e-3f);
+  std::printf("%s: faced the point in %d frames\n", DemoCreatures::kCreature, steps);
 }
 
 }  // namespace
