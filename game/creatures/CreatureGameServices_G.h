@@ -8,6 +8,7 @@
 // no effect plays.
 #include <cstdint>
 
+#include "engine/agents/ABC_Agent.h"
 #include "engine/core/Math3D_K.h"
 
 class Agent_K;
@@ -67,6 +68,20 @@ class CreatureGameServices_G {
 
   // The debug switch that hides the players.
   virtual bool IsPlayerInvisible() const { return false; }
+
+  // A cut-scene script is playing.
+  virtual bool IsCutScenePlaying() const { return false; }
+  // Asks for a line of the agent's dialogue group for the event.
+  virtual void WantGroupDialog(Agent_K&, const char*) const {}
+  // Rumbles the player's pad with the pattern.
+  virtual void PlayVibration(long, long, long) const {}
+
+  // The head-up display's screen fader, which stands above the creatures
+  // (least form: the display routes it once it has a fader). A fade from
+  // black over the duration; when it ends the agent, if any, gets the
+  // message with the parameter.
+  virtual void StartFadeFromBlack(float, Agent_KHdl, int, unsigned long, bool, bool, bool) const {}
+  virtual void StartFadeToBlack(float, Agent_KHdl, int, unsigned long, bool, bool, bool) const {}
 
   // The viewport of the main player (player 0), -1 without one.
   virtual long GetMainPlayerViewport() const { return -1; }

@@ -26,6 +26,11 @@ class CreatureObjectServices_G {
   virtual bool GetCarryingMagnetPoint(const Vec3f&, Vec3f&) const { return false; }
   // The smallest light volume of the zone around the sphere, null when none.
   virtual Agent_K* GetSmallestLightVolume(SeadZone_K&, const Sphere_K&) const { return nullptr; }
+  // The level's smell trails: shown while the search lasts.
+  virtual void SmellBegin() const {}
+  virtual void SmellEnd() const {}
+  // The kind flags of a carried object (0 when unknown).
+  virtual unsigned long GetCarriedKindFlags(ObjectThrow_K&) const { return 0; }
   static const CreatureObjectServices_G& Get();
   // Null puts the empty answers back.
   static void Install(const CreatureObjectServices_G* services);

@@ -158,6 +158,11 @@ struct CreatureMoveVars_G {
   uint8_t keepGroundNormal = 0;
   float hoverTime = 0.0f, restTime = 0.0f, slowTestTimer = 0.0f, fastTestTimer = 0.0f;
   int32_t landingAnim = 0;
+  // A fade from black is owed at the next wait.
+  uint8_t fadeInOnWait = 0;
+  // How long the search button has been held, per creature so that one
+  // player's release does not reset another's hold.
+  float smellHoldTime = 0.0f;
   // The animation last started by the state tools; -1 once all are stopped.
   int32_t currentAnim = 0;
   float effectsTimer = 0.0f, walkPhaseSync = 0.0f;

@@ -1,8 +1,9 @@
 // The demo disc's creature played in-process: CREATURE01, standing on the
 // ground slab, given a test agent and the game's creature mover made by
 // name, runs 60 frames of the program's main loop. Its first pass leaves
-// INVALIDSTATE for INIT, where it stays (INIT does nothing yet); hidden, it
-// holds no speed; the frame's events are cleared but the lasting ones.
+// INVALIDSTATE for INIT, which hands over to WAIT in the same frame, where
+// it stays; hidden, it holds no speed; the frame's events are cleared but
+// the lasting ones. Turned toward a point, it turns at its turn speed.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -64,7 +65,7 @@ class DemoCreatureTest : public GlDemoFixture {
   Game_K* game = nullptr;
 };
 
-TEST_F(DemoCreatureTest, TheCreatureEntersInitAndStaysThereStandingOnTheSlab) {
+TEST_F(DemoCreatureTest, TheCreatureGoesThroughInitToWaitAndStaysThereStandingOnTheSlab) {
   Node_K* node = game->GetWorldPtr()->GetNodeByName(Name_K(DemoCreatures::kCreature)).GetPtr();
   ASSERT_NE(node, nullptr);
   const Vec3f at = node->GetWorldTranslation();
@@ -72,13 +73,21 @@ TEST_F(DemoCreatureTest, TheCreatureEntersInitAndStaysThereStandingOnTheSlab) {
   CreaturesMove_G* m = Adopt(node);
   ASSERT_NE(m, nullptr);
 
-  for (int f = 0; f < 60; ++f) _CoreMainLoop();
+  std::string trace;
+  for (int f = 0; f < 60; ++f) {
+    _CoreMainLoop();
+    const std::string s = g_StateInfos[m->currentState].name;
+    if (trace.empty() || trace.substr(trace.size() - s.size()) != s) trace += (trace.empty() ? "" : " ") + s;
+  }
   EXPECT_EQ(m->agentPtr, node->GetAgent().GetPtr());
-  EXPECT_EQ(m->currentState, INIT);
-  EXPECT_EQ(m->lastRunState, INIT) << "INVALIDSTATE was left in the first pass";
-  EXPECT_EQ(m->previousState, INVALIDSTATE);
-  EXPECT_GT(m->timeInState, 0.0f) << "60 frames in INIT";
-  EXPECT_EQ(m->timeSinceState[INIT], 0.0f);
+  EXPECT_EQ(m->currentState, WAIT);
+  EXPECT_EQ(m->lastRunState, WAIT);
+  // Before its first collision pass it has no ground: it falls for a frame
+  // and lands where it stands.
+  EXPECT_TRUE(trace == "WAIT" || trace == "FALL WAIT") << trace;
+  EXPECT_GT(m->timeInState, 0.0f) << "60 frames in WAIT";
+  EXPECT_GT(m->timeSinceState[INIT], 0.0f) << "INIT lasts one pass";
+  EXPECT_EQ(m->timeSinceState[WAIT], 0.0f);
   EXPECT_EQ(m->framePos, at);
   EXPECT_EQ(node->GetWorldTranslation(), at) << "it stands where the disc put it";
   std::printf("%s: %s\n", DemoCreatures::kCreature, g_StateInfos[m->currentState].name);
