@@ -45,6 +45,9 @@ bool WriteFiles(const std::string& root, std::string& error) {
     << "PutParameter " << kCreatureBlock << " " << kCreatureModel << "\n"
     << "PutParameter " << kCreatureBlock + 103 << " " << kCreatureGravity << "\n"
     << "PutParameter " << kLastIndex << " " << kLastValue << "\n";
+  for (int block : {0, kPlayerBlock, kCreatureBlock})
+    for (int i = 0; i < 3; ++i)
+      p << "PutParameter " << block + kRunForceTunables[i] << " " << kRunForceValues[i] << "\n";
   return Write(base / kEnglishFile, TextScript("English", kEnglishButton, kEnglishTexts), error) &&
          Write(base / kFrenchFile, TextScript("French", kFrenchButton, kFrenchTexts), error) &&
          Write(base / kParameterFile, p.str(), error);

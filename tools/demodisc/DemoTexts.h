@@ -45,6 +45,13 @@ inline constexpr int kCreatureBlock = 10200;
 inline constexpr float kPlayerHeight = 1.5f;
 inline constexpr float kPlayerSpeed = 3.0f;
 inline constexpr float kCreatureGravity = 9.5f;
+// The run force's tunables, alike in both blocks and in table 0 (for a
+// character without a block): how fast it follows the stick below cruise
+// (100), how much a player's may change a second above it (101: from 0.66
+// to below 0.33 within 0.07 s, so that a stop just after a run ends with
+// the run's end) and how fast it turns (102, radians a second).
+inline constexpr int kRunForceTunables[3] = {100, 101, 102};
+inline constexpr float kRunForceValues[3] = {1.5f, 5.0f, 6.0f};
 inline constexpr int kLastIndex = 16383;
 inline constexpr float kLastValue = 1.0f;
 

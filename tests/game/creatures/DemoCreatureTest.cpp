@@ -42,10 +42,10 @@ class DemoCreatureTest : public GlDemoFixture {
 
   // Gives the creature a test agent and a creature mover, running with the
   // game; null when either cannot be made.
-  CreaturesMove_G* Adopt(Node_K* node) {
+  CreaturesMove_G* Adopt(Node_K* node, const char* moverClass = "CreaturesMove_G") {
     if (!game->CreateAgentForNode(node, Name_K("CreatureToy_G"))) return nullptr;
     auto* agent = dynamic_cast<CreatureToy_G*>(node->GetAgent().GetPtr());
-    auto* m = dynamic_cast<CreaturesMove_G*>(gData.ClassMgr->GetPtr(gData.ClassMgr->NewObject("CreaturesMove_G")));
+    auto* m = dynamic_cast<CreaturesMove_G*>(gData.ClassMgr->GetPtr(gData.ClassMgr->NewObject(Name_K(moverClass))));
     if (!agent || !m) return nullptr;
     Node_KHdl h = node->GetNodeHdl();
     m->SetNodeObject(h, 0);
@@ -185,6 +185,38 @@ TEST_F(DemoCreatureTest, TurnedTowardAPointItTurnsAtMostItsTurnSpeedAFrameAndRea
   EXPECT_GT(steps, 1) << "more than one frame's turn";
   ExpectVecNear(node->GetWorldTranslation(), at, "it turned where it stood", 1e-3f);
   std::printf("%s: faced the point in %d frames\n", DemoCreatures::kCreature, steps);
+}
+
+TEST_F(DemoCreatureTest, AComputerCreatureWalksAndRunsWhereItsRunForcePointsAndStopsWhenItIsReleased) {
+  Node_K* node = game->GetWorldPtr()->GetNodeByName(Name_K(DemoCreatures::kCreature)).GetPtr();
+  ASSERT_NE(node, nullptr);
+  // Its command source is the test's: the movement direction ramps from 0
+  // to 1 eastward over a second, is held a second, then released.
+  auto* m = dynamic_cast<RecordingCreatureMove_G*>(Adopt(node, "RecordingCreatureMove_G"));
+  ASSERT_NE(m, nullptr);
+  const Vec3f start = node->GetWorldTranslation();
+  float t = 0.0f;
+  std::string trace;
+  for (int f = 0; f < 5000 && t < 4.0f; ++f) {
+    const float ramp = t < 1.0f ? t : (t < 2.0f ? 1.0f : 0.0f);
+    m->fedMoveDir = Vec3f(ramp, 0, 0);
+    _CoreMainLoop();
+    t += m->lastTimeStep;
+    const std::string s = g_StateInfos[m->currentState].name;
+    if (trace.size() < s.size() || trace.substr(trace.size() - s.size()) != s) trace += (trace.empty() ? "" : " ") + s;
+  }
+  std::printf("%s: %s\n", DemoCreatures::kCreature, trace.c_str());
+  // A computer creature's run force eases off in a second: it has long left
+  // RUN when it comes to a stop, so it stops without the run's end.
+  EXPECT_NE(trace.find("WAIT WALK RUN WALK WAIT"), std::string::npos) << trace;
+  EXPECT_EQ(m->currentState, WAIT);
+  const Vec3f moved = node->GetWorldTranslation() - start;
+  EXPECT_GT(moved.x, 1.5f) << "it went east";
+  EXPECT_NEAR(moved.y, 0.0f, 0.05f) << "on the slab";
+  EXPECT_NEAR(moved.z, 0.0f, 0.05f);
+  const Vec3f f = node->GetRotInWorld() * VEC3F_FRONT;
+  EXPECT_GT(f.x, 0.9f) << "facing where it went";
+  std::printf("%s: went %.2f east\n", DemoCreatures::kCreature, moved.x);
 }
 
 }  // namespace
