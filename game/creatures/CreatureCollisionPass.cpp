@@ -147,7 +147,9 @@ bool CreaturesMove_G::DoesPositionCollide(Vec3f& pos, ColSphereResult_K& result)
   return false;
 }
 
-void CreaturesMove_G::UpdateShadow(SeadZone_K& zone, float dt, long) {
+void CreaturesMove_G::UpdateShadow(SeadZone_K& zone, float dt, long piece) {
+  // The engine's shadow on the ground stays; the creature adds its light.
+  LodMove_K::UpdateShadow(zone, dt, piece);
   UpdateFastPtrs();
   if (shadowReset) {
     shadowReset = 0;

@@ -35,11 +35,12 @@ inline constexpr float kRunSpeed = 2.5f;
 inline constexpr int kGravityIndex = 2;
 inline constexpr float kGravity = -9.75f;
 // The characters' blocks: each starts with the name id of the character's
-// model; a block's tunable n is read at its marker's index + n.
+// model; a block's tunable n is read at its marker's index + n, so blocks
+// lie more than the highest tunable (214) apart.
 inline constexpr const char* kPlayerModel = "PLAYER_LOD";
 inline constexpr int kPlayerBlock = 10100;
 inline constexpr const char* kCreatureModel = "CREATURE01_LOD";
-inline constexpr int kCreatureBlock = 10200;
+inline constexpr int kCreatureBlock = 10400;
 // The player's height (tunable 40) and speed (tunable 107), and the
 // creature's running gravity (tunable 103).
 inline constexpr float kPlayerHeight = 1.5f;
