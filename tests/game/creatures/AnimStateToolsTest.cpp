@@ -77,13 +77,7 @@ class AnimStateTools : public testing::Test {
     a3 = anims.LoadAnimation("MSGS", msgs);
     ASSERT_TRUE(a1 && a2 && a3);
     // The creature's animation list: 1, 2 and 3.
-    std::vector<unsigned char> table;
-    for (uint32_t w : {3u, 1u, Id("A1"), 2u, Id("A2"), 3u, Id("MSGS")})
-      for (int s = 24; s >= 0; s -= 8) table.push_back(static_cast<unsigned char>(w >> s));
-    void* cursor = table.data();
-    cm.SetLoadLimit(table.data() + table.size());
-    ASSERT_TRUE(anims.anim().Load(Name_K("HERO"), Name_K("HERO"), &cursor));
-    anims.anim().UpdateLinks(Name_K("HERO"), Name_K("HERO"));
+    ASSERT_TRUE(anims.LoadAnimClass("HERO", {{1, "A1"}, {2, "A2"}, {3, "MSGS"}}));
     SkelRecord r;
     r.AddBone(Id("ROOT"), -1);
     Skel_K* skel = anims.Load("HERO_SKEL", r);
