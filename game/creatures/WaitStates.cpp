@@ -17,6 +17,7 @@
 #include "game/creatures/SkidStates.h"
 #include "game/creatures/SlideStates.h"
 #include "game/creatures/SpeedIntegrators.h"
+#include "game/creatures/StateHelpers.h"
 #include "game/creatures/StateTests.h"
 #include "game/creatures/StickyStates.h"
 #include "game/creatures/WallClimbStates.h"
@@ -37,23 +38,6 @@ constexpr uint64_t kFloorContact = MoverHigh(0x800);
 constexpr uint64_t kJumpDescendEvent = MoverHigh(0x100);
 constexpr long kSearchSound = 35;
 constexpr unsigned long kSoundFlags = 15;
-
-Creatures_G* CreatureOf(CreaturesMove_G* m) {
-  m->UpdateFastPtrs();
-  return m->agentPtr ? CreatureGameServices_G::Get().GetCreature(*m->agentPtr) : nullptr;
-}
-
-bool IsPlayer(CreaturesMove_G* m) { return m->isPlayerKnown ? m->isPlayer != 0 : m->GetIsPlayerFlag(); }
-
-int32_t GoTo(CreaturesMove_G* m, MOVE_STATES s) {
-  m->GoToState(s);
-  return 1;
-}
-
-float HorizontalLength(Vec3f v) {
-  v.y = 0.0f;
-  return v.GetNorm();
-}
 
 // The animation a search plays for a carried object of these kind flags,
 // and whether the search's own arms are mixed over it.
@@ -93,14 +77,14 @@ int32_t PST_Func_WaitRtc(CreaturesMove_G* mover, float, PCommand_K&) {
   if (mover->isLeaving) return 0;
   if (mover->HasFlag(kFloorContact)) mover->SetTotalSpeed(VEC3F_NULL);
   const CreatureGameServices_G& game = CreatureGameServices_G::Get();
-  if (!game.IsCutScenePlaying() && !game.ArePlayerInteractionsFrozen()) return GoTo(mover, WAIT);
+  if (!game.IsCutScenePlaying() && !game.ArePlayerInteractionsFrozen()) return StateGoTo(mover, WAIT);
   return 0;
 }
 
 int32_t PST_Func_Wait(CreaturesMove_G* mover, float dt, PCommand_K& command) {
   if (mover->isLeaving) return 0;
   const CreatureGameServices_G& game = CreatureGameServices_G::Get();
-  const bool player = IsPlayer(mover);
+  const bool player = StateIsPlayer(mover);
   if (mover->isFirstFrame) {
     PST_TOOLS_SetAnim(mover, kAnimWait);
     if (player) {
@@ -118,39 +102,39 @@ int32_t PST_Func_Wait(CreaturesMove_G* mover, float dt, PCommand_K& command) {
   }
   if (player && mover->timeInState > mover->animEndTime) PlayIdle(mover);
 
-  if (PST_DoesImpactPlayer(mover)) return GoTo(mover, IMPACT);
-  if (PST_DoesImpactEnemy(mover)) return GoTo(mover, IMPACTENEMIES);
-  if (PST_TOOLS_DoesNotice(mover, dt)) return GoTo(mover, NOTICE);
+  if (PST_DoesImpactPlayer(mover)) return StateGoTo(mover, IMPACT);
+  if (PST_DoesImpactEnemy(mover)) return StateGoTo(mover, IMPACTENEMIES);
+  if (PST_TOOLS_DoesNotice(mover, dt)) return StateGoTo(mover, NOTICE);
   PST_TOOLS_DoesLostObjective(mover);
-  if (PST_TOOLS_DoesNearAttack(mover)) return GoTo(mover, NEARATTACK);
-  if (PST_TOOLS_DoesAttackBounce(mover)) return GoTo(mover, ATTACKBOUNCE);
-  if (PST_TOOLS_DoesAttackThrow(mover)) return GoTo(mover, ATTACKTHROW);
-  if (PST_TOOLS_DoesAttackCharge(mover)) return GoTo(mover, ATTACKCHARGE);
-  if (PST_TOOLS_DoesAttackThief(mover)) return GoTo(mover, ATTACKTHIEF);
-  if (PST_TOOLS_CheckCarryObject(mover, command) == 0) return GoTo(mover, CARRYSTART);
+  if (PST_TOOLS_DoesNearAttack(mover)) return StateGoTo(mover, NEARATTACK);
+  if (PST_TOOLS_DoesAttackBounce(mover)) return StateGoTo(mover, ATTACKBOUNCE);
+  if (PST_TOOLS_DoesAttackThrow(mover)) return StateGoTo(mover, ATTACKTHROW);
+  if (PST_TOOLS_DoesAttackCharge(mover)) return StateGoTo(mover, ATTACKCHARGE);
+  if (PST_TOOLS_DoesAttackThief(mover)) return StateGoTo(mover, ATTACKTHIEF);
+  if (PST_TOOLS_CheckCarryObject(mover, command) == 0) return StateGoTo(mover, CARRYSTART);
   ColLineResult_K hit;
-  if (PST_TOOLS_CanClimbWall(mover, command, hit, true, false, VEC3F_NULL, 0.0f)) return GoTo(mover, WALLCLIMBLAND);
-  if (PST_TOOLS_DoesPunch(mover, command)) return GoTo(mover, PUNCH);
+  if (PST_TOOLS_CanClimbWall(mover, command, hit, true, false, VEC3F_NULL, 0.0f)) return StateGoTo(mover, WALLCLIMBLAND);
+  if (PST_TOOLS_DoesPunch(mover, command)) return StateGoTo(mover, PUNCH);
   ColLineResult_K slide;
   if (!mover->groundHitNode.IsNull() && PST_Tools_IsGlissadeUnder(mover, slide, true, 0.1f))
-    return GoTo(mover, GLISMOVE);
-  if (PST_Tools_IsGlissadeObjectUnder(mover)) return GoTo(mover, GLISMOVEONOBJECT);
-  if (PST_Tools_IsSkidUnder(mover)) return GoTo(mover, SKIDWAIT);
-  if (PST_Tools_IsSkickyUnder(mover)) return GoTo(mover, STICKYWAIT);
-  if (PST_TOOLS_IsRepulsed(mover)) return GoTo(mover, REPULSED);
-  if (PST_DoesJump(mover, dt, command)) return GoTo(mover, JUMP);
-  if (PST_TOOLS_IsFalling(mover, true)) return GoTo(mover, FALL);
-  if (PST_DoesSmelloSearch(mover, dt, command)) return GoTo(mover, SMELLOSEARCH);
+    return StateGoTo(mover, GLISMOVE);
+  if (PST_Tools_IsGlissadeObjectUnder(mover)) return StateGoTo(mover, GLISMOVEONOBJECT);
+  if (PST_Tools_IsSkidUnder(mover)) return StateGoTo(mover, SKIDWAIT);
+  if (PST_Tools_IsSkickyUnder(mover)) return StateGoTo(mover, STICKYWAIT);
+  if (PST_TOOLS_IsRepulsed(mover)) return StateGoTo(mover, REPULSED);
+  if (PST_DoesJump(mover, dt, command)) return StateGoTo(mover, JUMP);
+  if (PST_TOOLS_IsFalling(mover, true)) return StateGoTo(mover, FALL);
+  if (PST_DoesSmelloSearch(mover, dt, command)) return StateGoTo(mover, SMELLOSEARCH);
 
   PST_TOOLS_UpdateWalkSpeed(mover, dt, 1.0f);
-  if (HorizontalLength(mover->watchSpeed) > kWalkStartShare * mover->GetRunSpeed()) return GoTo(mover, WALK);
+  if (HorizontalLength(mover->watchSpeed) > kWalkStartShare * mover->GetRunSpeed()) return StateGoTo(mover, WALK);
   PST_TOOLS_ManageEffects(mover, dt, kSlowEffects);
   return 0;
 }
 
 bool PST_DoesSmelloSearch(CreaturesMove_G* mover, float dt, PCommand_K& command) {
-  if (!IsPlayer(mover)) return false;
-  if (Creatures_G* c = CreatureOf(mover); c && c->HasForwaldi()) return false;
+  if (!StateIsPlayer(mover)) return false;
+  if (Creatures_G* c = StateCreatureOf(mover); c && c->HasForwaldi()) return false;
   const CreatureMissionServices_G& missions = CreatureMissionServices_G::Get();
   if (missions.IsMissionWon("KN", "MISSION_CHASE1")) return false;
   if (!command.buttons[PCommand_K::SEARCH].held) {
@@ -188,11 +172,11 @@ int32_t PST_Func_SmelloSearch(CreaturesMove_G* mover, float dt, PCommand_K& comm
   if (PST_DoesSmelloSearch(mover, dt, command)) {
     if (PST_DoesImpactPlayer(mover)) {
       if (carried) objects.StopCarryObject(*carried, false, false, -1.0f);
-      return GoTo(mover, IMPACT);
+      return StateGoTo(mover, IMPACT);
     }
     PST_TOOLS_ResetHSpeed(mover, dt);
     PST_TOOLS_ManageEffects(mover, dt, kSlowEffects);
     return 0;
   }
-  return GoTo(mover, carried ? CARRYWAIT : WAIT);
+  return StateGoTo(mover, carried ? CARRYWAIT : WAIT);
 }

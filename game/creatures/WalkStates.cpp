@@ -17,6 +17,7 @@
 #include "game/creatures/SkidStates.h"
 #include "game/creatures/SlideStates.h"
 #include "game/creatures/SpeedIntegrators.h"
+#include "game/creatures/StateHelpers.h"
 #include "game/creatures/StateTests.h"
 #include "game/creatures/StickyStates.h"
 #include "game/creatures/WaitStates.h"
@@ -51,21 +52,8 @@ struct Agents {
 };
 
 Agents AgentsOf(CreaturesMove_G* m) {
-  m->UpdateFastPtrs();
-  Creatures_G* c = m->agentPtr ? CreatureGameServices_G::Get().GetCreature(*m->agentPtr) : nullptr;
+  Creatures_G* c = StateCreatureOf(m);
   return {c, dynamic_cast<AnimatedAgent_K*>(m->agentPtr)};
-}
-
-bool IsPlayer(CreaturesMove_G* m) { return m->isPlayerKnown ? m->isPlayer != 0 : m->GetIsPlayerFlag(); }
-
-int32_t GoTo(CreaturesMove_G* m, MOVE_STATES s) {
-  m->GoToState(s);
-  return 1;
-}
-
-float HorizontalLength(Vec3f v) {
-  v.y = 0.0f;
-  return v.GetNorm();
 }
 
 Vec3f Flat(Vec3f v) {
@@ -82,32 +70,32 @@ float CurrentTime(CreaturesMove_G* m) {
 
 // The shared groups of transitions; true when one was taken.
 bool Hits(CreaturesMove_G* m) {
-  if (PST_DoesImpactPlayer(m)) return GoTo(m, IMPACT);
-  if (m->eventFlags & kHiddenHitEvent) return GoTo(m, IMPACTHIDE);
-  if (PST_DoesImpactEnemy(m)) return GoTo(m, IMPACTENEMIES);
+  if (PST_DoesImpactPlayer(m)) return StateGoTo(m, IMPACT);
+  if (m->eventFlags & kHiddenHitEvent) return StateGoTo(m, IMPACTHIDE);
+  if (PST_DoesImpactEnemy(m)) return StateGoTo(m, IMPACTENEMIES);
   return false;
 }
 
 bool Attacks(CreaturesMove_G* m) {
-  if (PST_TOOLS_DoesNearAttack(m)) return GoTo(m, NEARATTACK);
-  if (PST_TOOLS_DoesAttackBounce(m)) return GoTo(m, ATTACKBOUNCE);
-  if (PST_TOOLS_DoesAttackThrow(m)) return GoTo(m, ATTACKTHROW);
-  if (PST_TOOLS_DoesAttackCharge(m)) return GoTo(m, ATTACKCHARGE);
-  if (PST_TOOLS_DoesAttackThief(m)) return GoTo(m, ATTACKTHIEF);
+  if (PST_TOOLS_DoesNearAttack(m)) return StateGoTo(m, NEARATTACK);
+  if (PST_TOOLS_DoesAttackBounce(m)) return StateGoTo(m, ATTACKBOUNCE);
+  if (PST_TOOLS_DoesAttackThrow(m)) return StateGoTo(m, ATTACKTHROW);
+  if (PST_TOOLS_DoesAttackCharge(m)) return StateGoTo(m, ATTACKCHARGE);
+  if (PST_TOOLS_DoesAttackThief(m)) return StateGoTo(m, ATTACKTHIEF);
   return false;
 }
 
 bool SpecialGround(CreaturesMove_G* m) {
   ColLineResult_K hit;
-  if (!m->groundHitNode.IsNull() && PST_Tools_IsGlissadeUnder(m, hit, true, 0.1f)) return GoTo(m, GLISMOVE);
-  if (PST_Tools_IsGlissadeObjectUnder(m)) return GoTo(m, GLISMOVEONOBJECT);
-  if (PST_Tools_IsSkidUnder(m)) return GoTo(m, SKIDWAIT);
-  if (PST_Tools_IsSkickyUnder(m)) return GoTo(m, STICKYWAIT);
+  if (!m->groundHitNode.IsNull() && PST_Tools_IsGlissadeUnder(m, hit, true, 0.1f)) return StateGoTo(m, GLISMOVE);
+  if (PST_Tools_IsGlissadeObjectUnder(m)) return StateGoTo(m, GLISMOVEONOBJECT);
+  if (PST_Tools_IsSkidUnder(m)) return StateGoTo(m, SKIDWAIT);
+  if (PST_Tools_IsSkickyUnder(m)) return StateGoTo(m, STICKYWAIT);
   return false;
 }
 
 bool Carry(CreaturesMove_G* m, PCommand_K& command) {
-  return PST_TOOLS_CheckCarryObject(m, command) == 0 && GoTo(m, CARRYSTART);
+  return PST_TOOLS_CheckCarryObject(m, command) == 0 && StateGoTo(m, CARRYSTART);
 }
 
 // The walking speed, or none while the player searches.
@@ -134,7 +122,7 @@ void WalkDirectionOf(CreaturesMove_G* m, int sector) {
 }  // namespace
 
 bool PST_TOOLS_NearFalling(CreaturesMove_G* mover, float, PCommand_K& command) {
-  if (!IsPlayer(mover)) return false;
+  if (!StateIsPlayer(mover)) return false;
   const float sinceWait = mover->timeSinceState[WAIT];
   if (sinceWait < 0.2f) return false;
   if (command.stick.GetNorm() > 0.95f && mover->horizSpeed > 0.8f * mover->GetRunSpeed()) return false;
@@ -168,7 +156,7 @@ void PST_TOOLS_ManageRunAnimation(CreaturesMove_G* mover, float, PCommand_K&) {
     anim = mover->currentAnim;
     if (CurrentTime(mover) >= PST_TOOLS_GetAnimLength(mover, anim, 0.0f)) anim = kAnimChase + Alea(0, 3);
     WalkDirectionOf(mover, d);
-  } else if (IsPlayer(mover)) {
+  } else if (StateIsPlayer(mover)) {
     const int d = PST_TOOLS_GetAnimationDir(mover);
     const uint32_t kind = (static_cast<uint32_t>(mover->groundFlags) >> 22) & 0xF;
     if (mover->currentAnim == kAnimUphill) {
@@ -197,7 +185,7 @@ int32_t PST_Func_Init(CreaturesMove_G* mover, float, PCommand_K&) {
   Creatures_G* c = AgentsOf(mover).creature;
   PST_TOOLS_SetAnim(mover, c ? c->GetAnimationWait() : 1);
   const long start = c ? c->GetStartingState() : static_cast<long>(WAIT);
-  return GoTo(mover, IsValidState(start) ? static_cast<MOVE_STATES>(start) : WAIT);
+  return StateGoTo(mover, IsValidState(start) ? static_cast<MOVE_STATES>(start) : WAIT);
 }
 
 // Does nothing, by design.
@@ -216,16 +204,16 @@ int32_t PST_Func_Walk(CreaturesMove_G* mover, float dt, PCommand_K& command) {
     PST_TOOLS_SetAnim(mover, kAnimWalk);
   }
   if (Carry(mover, command) || Hits(mover)) return 1;
-  if (PST_TOOLS_IsRepulsed(mover)) return GoTo(mover, REPULSED);
-  if (PST_DoesJump(mover, dt, command)) return GoTo(mover, JUMP);
-  if (PST_DoesDash(mover, dt, command, false)) return GoTo(mover, DASH);
-  if (!PST_TOOLS_IsGroundUnderFeet(mover)) return GoTo(mover, FALL);
-  if (PST_TOOLS_DoesNotice(mover, dt)) return GoTo(mover, NOTICE);
+  if (PST_TOOLS_IsRepulsed(mover)) return StateGoTo(mover, REPULSED);
+  if (PST_DoesJump(mover, dt, command)) return StateGoTo(mover, JUMP);
+  if (PST_DoesDash(mover, dt, command, false)) return StateGoTo(mover, DASH);
+  if (!PST_TOOLS_IsGroundUnderFeet(mover)) return StateGoTo(mover, FALL);
+  if (PST_TOOLS_DoesNotice(mover, dt)) return StateGoTo(mover, NOTICE);
   PST_TOOLS_DoesLostObjective(mover);
   if (SpecialGround(mover)) return 1;
-  if (PST_TOOLS_DoesPunch(mover, command)) return GoTo(mover, PUNCH);
+  if (PST_TOOLS_DoesPunch(mover, command)) return StateGoTo(mover, PUNCH);
   if (Attacks(mover)) return 1;
-  if (PST_TOOLS_NearFalling(mover, dt, command)) return GoTo(mover, NEARFALL);
+  if (PST_TOOLS_NearFalling(mover, dt, command)) return StateGoTo(mover, NEARFALL);
 
   if (mover->isFirstFrame) PST_TOOLS_AddAnim(mover, kAnimRun);
   if (mover->currentAnim != kAnimWalk) PST_TOOLS_SetAnim(mover, kAnimWalk);
@@ -233,14 +221,14 @@ int32_t PST_Func_Walk(CreaturesMove_G* mover, float dt, PCommand_K& command) {
   const float s = HorizontalLength(mover->watchSpeed), v = mover->GetRunSpeed();
   if (s < kStopShare * v) {
     const float sinceRun = mover->timeSinceState[RUN];
-    if (sinceRun >= 0.0f && sinceRun < 0.1f) return GoTo(mover, RUNEND);
-    if (mover->timeSinceState[WAIT] > 0.4f || mover->timeInState > 0.3f) return GoTo(mover, WAIT);
+    if (sinceRun >= 0.0f && sinceRun < 0.1f) return StateGoTo(mover, RUNEND);
+    if (mover->timeSinceState[WAIT] > 0.4f || mover->timeInState > 0.3f) return StateGoTo(mover, WAIT);
   }
-  if (s > kRunShare * v) return GoTo(mover, RUN);
+  if (s > kRunShare * v) return StateGoTo(mover, RUN);
 
   const Agents a = AgentsOf(mover);
   float speed;
-  if (IsPlayer(mover)) {
+  if (StateIsPlayer(mover)) {
     speed = (a.creature && a.creature->HasForwaldi() ? 0.66f : 5.0f) * s;
     if (speed < 1.0f) speed = 1.0f;
   } else {
@@ -260,27 +248,27 @@ int32_t PST_Func_Run(CreaturesMove_G* mover, float dt, PCommand_K& command) {
     if (a.creature && a.creature->HasChaseAnim()) PST_TOOLS_SetAnim(mover, kAnimChase + Alea(0, 3));
   }
   if (Carry(mover, command) || Hits(mover)) return 1;
-  if (PST_TOOLS_IsRepulsed(mover)) return GoTo(mover, REPULSED);
-  if (PST_DoesJump(mover, dt, command)) return GoTo(mover, JUMP);
-  if (PST_DoesDash(mover, dt, command, false)) return GoTo(mover, DASH);
-  if (PST_TOOLS_NearFalling(mover, dt, command)) return GoTo(mover, NEARFALL);
-  if (PST_TOOLS_IsFalling(mover, true)) return GoTo(mover, FALL);
-  if (PST_TOOLS_DoesPunch(mover, command)) return GoTo(mover, PUNCH);
-  if (PST_TOOLS_DoesNotice(mover, dt)) return GoTo(mover, NOTICE);
+  if (PST_TOOLS_IsRepulsed(mover)) return StateGoTo(mover, REPULSED);
+  if (PST_DoesJump(mover, dt, command)) return StateGoTo(mover, JUMP);
+  if (PST_DoesDash(mover, dt, command, false)) return StateGoTo(mover, DASH);
+  if (PST_TOOLS_NearFalling(mover, dt, command)) return StateGoTo(mover, NEARFALL);
+  if (PST_TOOLS_IsFalling(mover, true)) return StateGoTo(mover, FALL);
+  if (PST_TOOLS_DoesPunch(mover, command)) return StateGoTo(mover, PUNCH);
+  if (PST_TOOLS_DoesNotice(mover, dt)) return StateGoTo(mover, NOTICE);
   PST_TOOLS_DoesLostObjective(mover);
   if (Attacks(mover) || SpecialGround(mover)) return 1;
 
   PST_TOOLS_ManageRunAnimation(mover, dt, command);
   WalkSpeed(mover, dt, command);
   const float s = HorizontalLength(mover->watchSpeed), v = mover->GetRunSpeed();
-  if (s < kWalkShare * v) return GoTo(mover, WALK);
+  if (s < kWalkShare * v) return StateGoTo(mover, WALK);
   const float run = a.creature ? a.creature->GetRunAnimSpeed() : 1.0f;
   const float speed = run > 0.0f ? s / run : 1.0f;
   if (a.creature && a.creature->HasTiko() && HorizontalLength(mover->verySmoothEffectiveSpeed) > 0.75f * v &&
       command.moveDir.GetNorm() > 0.5f) {
     Vec3f d = command.moveDir;
     d.Normalize();
-    if (d * HorizontalFacing(mover) < -0.2f) return GoTo(mover, RUNUTURNSTART);
+    if (d * HorizontalFacing(mover) < -0.2f) return StateGoTo(mover, RUNUTURNSTART);
   }
   PST_TOOLS_SetAnimSpeed(mover, speed);
   PST_TOOLS_ManageEffects(mover, dt, kRunEffects);
@@ -294,20 +282,20 @@ int32_t PST_Func_RunEnd(CreaturesMove_G* mover, float dt, PCommand_K& command) {
     mover->SetTotalSpeed(VEC3F_NULL);
     PST_TOOLS_SetAnim(mover, kAnimRunEnd);
   }
-  if (CurrentTime(mover) >= PST_TOOLS_GetAnimLength(mover, kAnimRunEnd, 0.0f)) return GoTo(mover, WAIT);
-  if (mover->runForce.GetNorm() > 0.3f) return GoTo(mover, WAIT);
+  if (CurrentTime(mover) >= PST_TOOLS_GetAnimLength(mover, kAnimRunEnd, 0.0f)) return StateGoTo(mover, WAIT);
+  if (mover->runForce.GetNorm() > 0.3f) return StateGoTo(mover, WAIT);
   if (Carry(mover, command)) return 1;
-  if (PST_DoesImpactPlayer(mover)) return GoTo(mover, IMPACT);
-  if (mover->timeInState > 0.1f && PST_DoesSmelloSearch(mover, dt, command)) return GoTo(mover, SMELLOSEARCH);
-  if (mover->eventFlags & kHiddenHitEvent) return GoTo(mover, IMPACTHIDE);
-  if (PST_DoesImpactEnemy(mover)) return GoTo(mover, IMPACTENEMIES);
-  if (PST_TOOLS_IsRepulsed(mover)) return GoTo(mover, REPULSED);
-  if (PST_DoesJump(mover, dt, command)) return GoTo(mover, JUMP);
-  if (PST_DoesDash(mover, dt, command, false)) return GoTo(mover, DASH);
-  if (PST_TOOLS_NearFalling(mover, dt, command)) return GoTo(mover, NEARFALL);
-  if (PST_TOOLS_IsFalling(mover, true)) return GoTo(mover, FALL);
-  if (PST_TOOLS_DoesPunch(mover, command)) return GoTo(mover, PUNCH);
-  if (PST_TOOLS_DoesNotice(mover, dt)) return GoTo(mover, NOTICE);
+  if (PST_DoesImpactPlayer(mover)) return StateGoTo(mover, IMPACT);
+  if (mover->timeInState > 0.1f && PST_DoesSmelloSearch(mover, dt, command)) return StateGoTo(mover, SMELLOSEARCH);
+  if (mover->eventFlags & kHiddenHitEvent) return StateGoTo(mover, IMPACTHIDE);
+  if (PST_DoesImpactEnemy(mover)) return StateGoTo(mover, IMPACTENEMIES);
+  if (PST_TOOLS_IsRepulsed(mover)) return StateGoTo(mover, REPULSED);
+  if (PST_DoesJump(mover, dt, command)) return StateGoTo(mover, JUMP);
+  if (PST_DoesDash(mover, dt, command, false)) return StateGoTo(mover, DASH);
+  if (PST_TOOLS_NearFalling(mover, dt, command)) return StateGoTo(mover, NEARFALL);
+  if (PST_TOOLS_IsFalling(mover, true)) return StateGoTo(mover, FALL);
+  if (PST_TOOLS_DoesPunch(mover, command)) return StateGoTo(mover, PUNCH);
+  if (PST_TOOLS_DoesNotice(mover, dt)) return StateGoTo(mover, NOTICE);
   PST_TOOLS_DoesLostObjective(mover);
   if (Attacks(mover) || SpecialGround(mover)) return 1;
   return 0;
@@ -342,21 +330,21 @@ int32_t PST_Func_Fall(CreaturesMove_G* mover, float dt, PCommand_K& command) {
       const Vec3f at = mover->nodePtr->GetWorldTranslation();
       game.PlayParticle("FX_LandDust", *mover->nodePtr, mover->agentPtr, -1, true, &at);
     }
-    if (PST_DoesImpactHeight(mover)) return GoTo(mover, IMPACTFALL);
+    if (PST_DoesImpactHeight(mover)) return StateGoTo(mover, IMPACTFALL);
     if (mover->agentPtr) {
       mover->agentPtr->SetSound(kLandSound, kSoundFlags);
       mover->agentPtr->Send(kLandMessage, mover->agentPtr, -1612.0f);
     }
     const float s = HorizontalLength(mover->watchSpeed), v = mover->GetRunSpeed();
-    if (s > kRunShare * v) return GoTo(mover, RUN);
-    if (s > kLandWalkShare * v) return GoTo(mover, WALK);
-    return GoTo(mover, WAIT);
+    if (s > kRunShare * v) return StateGoTo(mover, RUN);
+    if (s > kLandWalkShare * v) return StateGoTo(mover, WALK);
+    return StateGoTo(mover, WAIT);
   }
-  if (PST_DoesLandBall(mover)) return GoTo(mover, LANDBALL);
+  if (PST_DoesLandBall(mover)) return StateGoTo(mover, LANDBALL);
   if (Hits(mover)) return 1;
   if (mover->timeInState < mover->Tunable(105)) {
-    if (PST_TOOLS_IsRepulsed(mover)) return GoTo(mover, REPULSED);
-    if (PST_DoesJump(mover, dt, command)) return GoTo(mover, JUMP);
+    if (PST_TOOLS_IsRepulsed(mover)) return StateGoTo(mover, REPULSED);
+    if (PST_DoesJump(mover, dt, command)) return StateGoTo(mover, JUMP);
   }
   PST_TOOLS_UpdateJumpSpeed(mover, dt, VEC3F_NULL);
   PST_TOOLS_ManageEffects(mover, dt, kSlowEffects);
@@ -374,23 +362,23 @@ int32_t PST_Func_NearFall(CreaturesMove_G* mover, float dt, PCommand_K& command)
     mover->animDuration = PST_GETCURANIMDURATION(mover);
     mover->stateByte = 0;
   }
-  if (mover->timeInState > mover->animDuration) return GoTo(mover, WAIT);
-  if (PST_DoesImpactPlayer(mover)) return GoTo(mover, IMPACT);
-  if (PST_DoesImpactEnemy(mover)) return GoTo(mover, IMPACTENEMIES);
-  if (PST_TOOLS_DoesNotice(mover, dt)) return GoTo(mover, NOTICE);
+  if (mover->timeInState > mover->animDuration) return StateGoTo(mover, WAIT);
+  if (PST_DoesImpactPlayer(mover)) return StateGoTo(mover, IMPACT);
+  if (PST_DoesImpactEnemy(mover)) return StateGoTo(mover, IMPACTENEMIES);
+  if (PST_TOOLS_DoesNotice(mover, dt)) return StateGoTo(mover, NOTICE);
   PST_TOOLS_DoesLostObjective(mover);
   if (Attacks(mover)) return 1;
-  if (PST_TOOLS_DoesPunch(mover, command)) return GoTo(mover, PUNCH);
+  if (PST_TOOLS_DoesPunch(mover, command)) return StateGoTo(mover, PUNCH);
   if (SpecialGround(mover) || Carry(mover, command)) return 1;
-  if (PST_TOOLS_IsRepulsed(mover)) return GoTo(mover, REPULSED);
-  if (PST_DoesJump(mover, dt, command)) return GoTo(mover, JUMP);
-  if (PST_TOOLS_IsFalling(mover, true)) return GoTo(mover, FALL);
-  if (PST_DoesSmelloSearch(mover, dt, command)) return GoTo(mover, SMELLOSEARCH);
+  if (PST_TOOLS_IsRepulsed(mover)) return StateGoTo(mover, REPULSED);
+  if (PST_DoesJump(mover, dt, command)) return StateGoTo(mover, JUMP);
+  if (PST_TOOLS_IsFalling(mover, true)) return StateGoTo(mover, FALL);
+  if (PST_DoesSmelloSearch(mover, dt, command)) return StateGoTo(mover, SMELLOSEARCH);
   if (mover->timeInState > 0.1f && !mover->stateByte) {
     if (mover->agentPtr) mover->agentPtr->SetSound(kTeeterSound, kSoundFlags);
     mover->stateByte = 1;
   }
-  if (command.stick.GetNorm() > 0.95f) return GoTo(mover, WAIT);
+  if (command.stick.GetNorm() > 0.95f) return StateGoTo(mover, WAIT);
   PST_TOOLS_ResetHSpeed(mover, dt);
   PST_TOOLS_ManageEffects(mover, dt, kSlowEffects);
   return 0;
@@ -404,9 +392,9 @@ int32_t PST_Func_RunUturnStart(CreaturesMove_G* mover, float dt, PCommand_K&) {
     mover->stateVector = HorizontalFacing(mover) * mover->totalSpeed.GetNorm();
     mover->animDuration = PST_GETCURANIMDURATION(mover);
   }
-  if (PST_TOOLS_IsFalling(mover, true)) return GoTo(mover, FALL);
+  if (PST_TOOLS_IsFalling(mover, true)) return StateGoTo(mover, FALL);
   if (Hits(mover)) return 1;
-  if (mover->timeInState > mover->animDuration) return GoTo(mover, RUNUTURNEND);
+  if (mover->timeInState > mover->animDuration) return StateGoTo(mover, RUNUTURNEND);
   float f = 1.0f;
   if (mover->animDuration > 0.0f) {
     const float left = (mover->animDuration - mover->timeInState) / mover->animDuration;
@@ -427,10 +415,10 @@ int32_t PST_Func_RunUturnEnd(CreaturesMove_G* mover, float dt, PCommand_K&) {
     mover->SetMyPositionToFaceNow(mover->framePos - mover->stateVector, true, true);
     mover->animDuration = PST_GETCURANIMDURATION(mover);
   }
-  if (PST_TOOLS_IsFalling(mover, true)) return GoTo(mover, FALL);
+  if (PST_TOOLS_IsFalling(mover, true)) return StateGoTo(mover, FALL);
   if (Hits(mover)) return 1;
   PST_TOOLS_UpdateWalkSpeed(mover, dt, 1.0f);
-  if (mover->timeInState > mover->animDuration) return GoTo(mover, WAIT);
+  if (mover->timeInState > mover->animDuration) return StateGoTo(mover, WAIT);
   PST_TOOLS_ManageEffects(mover, dt, kRunEffects);
   return 0;
 }
@@ -441,7 +429,7 @@ int32_t PST_Func_UturnByCommand(CreaturesMove_G* mover, float dt, PCommand_K&) {
     mover->turnSpeed = kDefaultTurnSpeed;
     return 0;
   }
-  if (!CreatureGameServices_G::Get().GetPlayerAgent(0)) return GoTo(mover, WAIT);
+  if (!CreatureGameServices_G::Get().GetPlayerAgent(0)) return StateGoTo(mover, WAIT);
   if (mover->isFirstFrame) {
     PST_TOOLS_InitNormalState(mover);
     mover->animDuration = PST_GETCURANIMDURATION(mover);
@@ -449,12 +437,12 @@ int32_t PST_Func_UturnByCommand(CreaturesMove_G* mover, float dt, PCommand_K&) {
     mover->turnSpeed = kUturnTurnSpeed;
     Vec3f d = mover->wanderOffset - mover->framePos;
     d.y = 0.0f;
-    if (d.GetNorm2() <= kTiny) return GoTo(mover, WAIT);
+    if (d.GetNorm2() <= kTiny) return StateGoTo(mover, WAIT);
     const Vec3f right = mover->nodePtr ? mover->nodePtr->GetRotInWorld() * VEC3F_RIGHT : VEC3F_RIGHT;
     PST_TOOLS_SetAnim(mover, right * d >= 0.0f ? kAnimTurnRight : kAnimTurnLeft);
     mover->animDuration = PST_GETCURANIMDURATION(mover);
   }
-  if (mover->timeInState > mover->animDuration) return GoTo(mover, WAIT);
+  if (mover->timeInState > mover->animDuration) return StateGoTo(mover, WAIT);
   PST_TOOLS_ManageEffects(mover, dt, kSlowEffects);
   PST_TOOLS_ResetHSpeed(mover, dt);
   return 0;
@@ -468,9 +456,9 @@ int32_t PST_Func_Repulsed(CreaturesMove_G* mover, float dt, PCommand_K& command)
     PST_TOOLS_SetAnim(mover, kAnimTeeter);
   }
   if (Hits(mover)) return 1;
-  if (mover->timeInState > 2.0f && PST_DoesJump(mover, dt, command)) return GoTo(mover, JUMP);
-  if (!mover->groundHitNode.IsNull() && !PST_TOOLS_IsRepulsed(mover)) return GoTo(mover, WAIT);
-  if (mover->timeInState > 3.0f) return GoTo(mover, DEGAGJUMP);
+  if (mover->timeInState > 2.0f && PST_DoesJump(mover, dt, command)) return StateGoTo(mover, JUMP);
+  if (!mover->groundHitNode.IsNull() && !PST_TOOLS_IsRepulsed(mover)) return StateGoTo(mover, WAIT);
+  if (mover->timeInState > 3.0f) return StateGoTo(mover, DEGAGJUMP);
   PST_TOOLS_ResetHSpeed(mover, dt);
   PST_TOOLS_ManageEffects(mover, dt, kSlowEffects);
   return 0;
