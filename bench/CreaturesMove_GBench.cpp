@@ -98,10 +98,16 @@ static void BM_CreatureMoversVsPlainLoop(benchmark::State& state) {
     if (!crowd.Make()) {
       state.SkipWithError("the creatures could not be made");
     } else {
+      // Settled by a first frame (INIT hands over to the starting state in
+      // it); both sides then run the same state every frame.
+      std::vector<MOVE_STATES> settled;
       auto settle = [&] {
         crowd.Reset();
-        // Settled in INIT, as the first frame leaves them.
-        for (CreaturesMove_G* m : crowd.movers) m->Update(kDt);
+        settled.clear();
+        for (CreaturesMove_G* m : crowd.movers) {
+          m->Update(kDt);
+          settled.push_back(m->currentState);
+        }
       };
       Compare(state,
               {.run =
@@ -116,8 +122,8 @@ static void BM_CreatureMoversVsPlainLoop(benchmark::State& state) {
                        for (CreaturesMove_G* m : crowd.movers) m->Update(kDt);
                    },
                .prepare = settle});
-      for (CreaturesMove_G* m : crowd.movers)
-        if (m->currentState != INIT || m->lastRunState != INIT) state.SkipWithError("a creature left INIT");
+      for (size_t i = 0; i < crowd.movers.size(); ++i)
+        if (crowd.movers[i]->currentState != settled[i]) state.SkipWithError("a creature changed state");
     }
   }
   demo_program::Stop();

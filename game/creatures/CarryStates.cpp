@@ -11,3 +11,4 @@ int32_t PST_Func_CarryWalk(CreaturesMove_G*, float, PCommand_K&) { return 0; }
 int32_t PST_Func_CarryWait(CreaturesMove_G*, float, PCommand_K&) { return 0; }
 int32_t PST_Func_CarryUseStick(CreaturesMove_G*, float, PCommand_K&) { return 0; }
 int32_t PST_Func_CarryHide(CreaturesMove_G*, float, PCommand_K&) { return 0; }
+long PST_TOOLS_CheckCarryObject(CreaturesMove_G*, PCommand_K&) { return 1; }

@@ -12,3 +12,6 @@ int32_t PST_Func_CarryWalk(CreaturesMove_G* mover, float dt, PCommand_K& command
 int32_t PST_Func_CarryWait(CreaturesMove_G* mover, float dt, PCommand_K& command);
 int32_t PST_Func_CarryUseStick(CreaturesMove_G* mover, float dt, PCommand_K& command);
 int32_t PST_Func_CarryHide(CreaturesMove_G* mover, float dt, PCommand_K& command);
+
+// 0 when an object in reach was caught; 1 (none) until the states are built.
+long PST_TOOLS_CheckCarryObject(CreaturesMove_G* mover, PCommand_K& command);

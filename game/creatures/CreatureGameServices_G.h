@@ -8,10 +8,12 @@
 // no effect plays.
 #include <cstdint>
 
+#include "engine/agents/ABC_Agent.h"
 #include "engine/core/Math3D_K.h"
 
 class Agent_K;
 class Creatures_G;
+class GameParticleMgr_G;
 class Node_K;
 
 class CreatureGameServices_G {
@@ -26,6 +28,8 @@ class CreatureGameServices_G {
   // restarted only when `restart` is set.
   virtual void PlayParticle(const char*, Node_K&, Agent_K*, long, bool, const Vec3f*) const {}
   virtual void StopParticle(const char*, Node_K&) const {}
+  // The game's pool of particle effects, null before the game has one.
+  virtual GameParticleMgr_G* GetParticleMgr() const { return nullptr; }
   // Moves the sound emitters attached to the agent.
   virtual void UpdateAgentSounds(Agent_K&) const {}
 
@@ -61,6 +65,23 @@ class CreatureGameServices_G {
   virtual bool IsRepulsing(Agent_K&) const { return false; }
   // The agent of player n, null without.
   virtual Agent_K* GetPlayerAgent(long) const { return nullptr; }
+
+  // The debug switch that hides the players.
+  virtual bool IsPlayerInvisible() const { return false; }
+
+  // A cut-scene script is playing.
+  virtual bool IsCutScenePlaying() const { return false; }
+  // Asks for a line of the agent's dialogue group for the event.
+  virtual void WantGroupDialog(Agent_K&, const char*) const {}
+  // Rumbles the player's pad with the pattern.
+  virtual void PlayVibration(long, long, long) const {}
+
+  // The head-up display's screen fader, which stands above the creatures
+  // (least form: the display routes it once it has a fader). A fade from
+  // black over the duration; when it ends the agent, if any, gets the
+  // message with the parameter.
+  virtual void StartFadeFromBlack(float, Agent_KHdl, int, unsigned long, bool, bool, bool) const {}
+  virtual void StartFadeToBlack(float, Agent_KHdl, int, unsigned long, bool, bool, bool) const {}
 
   // The viewport of the main player (player 0), -1 without one.
   virtual long GetMainPlayerViewport() const { return -1; }

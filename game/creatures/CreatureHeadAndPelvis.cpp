@@ -3,3 +3,5 @@
 #include "game/creatures/CreaturesMove_G.h"
 
 void CreaturesMove_G::MoveNodeFromAnim(float) {}
+void CreaturesMove_G::OrientPelvisFromGround(float) {}
+void CreaturesMove_G::OrientHead(float) {}

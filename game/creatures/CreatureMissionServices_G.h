@@ -21,6 +21,10 @@ class CreatureMissionServices_G {
   virtual void PlayerDied(Creatures_G* creature) const;
   virtual void PlayerToCheckPoint(Creatures_G* creature) const;
   virtual void StaticActionEnded(Creatures_G* creature) const;
+  // Whether the level's mission of that name exists and is won, and whether
+  // the level is the current one.
+  virtual bool IsMissionWon(const char*, const char*) const { return false; }
+  virtual bool IsCurrentLevel(const char*) const { return false; }
 
   static const CreatureMissionServices_G& Get();
   // Null puts the empty answers back.

@@ -4,7 +4,10 @@
 // there is no object to act on and nothing happens.
 #include "engine/core/Math3D_K.h"
 
+class Agent_K;
 class ObjectThrow_K;
+class SeadZone_K;
+struct Sphere_K;
 
 class CreatureObjectServices_G {
  public:
@@ -21,6 +24,13 @@ class CreatureObjectServices_G {
   // magnet anchor; of the carriable object nearest to it, when it gives one.
   virtual bool GetBumperMagnetPoint(const Vec3f&, Vec3f&) const { return false; }
   virtual bool GetCarryingMagnetPoint(const Vec3f&, Vec3f&) const { return false; }
+  // The smallest light volume of the zone around the sphere, null when none.
+  virtual Agent_K* GetSmallestLightVolume(SeadZone_K&, const Sphere_K&) const { return nullptr; }
+  // The level's smell trails: shown while the search lasts.
+  virtual void SmellBegin() const {}
+  virtual void SmellEnd() const {}
+  // The kind flags of a carried object (0 when unknown).
+  virtual unsigned long GetCarriedKindFlags(ObjectThrow_K&) const { return 0; }
   static const CreatureObjectServices_G& Get();
   // Null puts the empty answers back.
   static void Install(const CreatureObjectServices_G* services);

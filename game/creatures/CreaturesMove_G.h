@@ -18,6 +18,7 @@
 
 class Agent_K;
 struct ColLineResult_K;
+struct ColSphereResult_K;
 struct Segment_K;
 class CreatureGameServices_G;
 class ObjPointJump_G;
@@ -142,6 +143,7 @@ struct CreatureMoveVars_G {
   float headYaw = 0.0f;
   Vec3f animLockBonePos{0, 0, 0};
   float tailRoll = 0.0f;
+  float lastTimeStep = 0.0f;
   BaseObject_KHdl lightVolume;
   uint64_t storedMoveFlags = 0;
   uint64_t storedGroundFlags = 0;
@@ -162,6 +164,13 @@ struct CreatureMoveVars_G {
   uint8_t keepGroundNormal = 0;
   float hoverTime = 0.0f, restTime = 0.0f, slowTestTimer = 0.0f, fastTestTimer = 0.0f;
   int32_t landingAnim = 0;
+  // A fade from black is owed at the next wait.
+  uint8_t fadeInOnWait = 0;
+  // How long the search button has been held, per creature so that one
+  // player's release does not reset another's hold.
+  float smellHoldTime = 0.0f;
+  // The animation last started by the state tools; -1 once all are stopped.
+  int32_t currentAnim = 0;
   float effectsTimer = 0.0f, walkPhaseSync = 0.0f;
   float commandTimer = 0.0f, wanderAmplitude = 0.0f;
   Vec3f wanderOffset{0, 0, 0}, wanderOffsetPrev{0, 0, 0};
@@ -198,6 +207,20 @@ class CreaturesMove_G : public LodMove_K, public CreatureMoveVars_G {
   long UpdateCollisionLineFlag(const ColLineResult_K& result, const Vec3f& pos, long piece) override;
   long UpdateCollisionSphereFlag(const ColSphereResult_K& result, const Vec3f& pos) override;
   float GetReflexLimitAngle() override { return reflexLimitAngle; }
+  // The pass's questions, with the creature's answers.
+  float GetDepthAdd() override { return 0.1f; }
+  float GetSLidingSlopeAngle() override { return 0.5f; }
+  float GetSLidingMaxSlopeAngle() override { return 0.5f; }
+  float GetHCollMinAngle() override { return 0.5f; }
+  // The zone camera's feedback is not kept.
+  void SetCameraDirFromZone(Vec3f&) override {}
+  void SetCameraPos(Vec3f&) override {}
+  Vec3f GetCameraDirFromZone() override { return VEC3F_NULL; }
+  Vec3f GetCameraPos() override { return VEC3F_NULL; }
+  float ClingEdgeBack() override;
+  float ClingEdgeAddY() override { return -0.02f; }
+  float ClingEdgeRayAdd() override;
+  float ClingEdgeLandDist() override;
 
   // The mover's own virtual operations.
   // Fills the frame's command: the computer's program of commands.
@@ -268,6 +291,15 @@ class CreaturesMove_G : public LodMove_K, public CreatureMoveVars_G {
   // the pointers given (each may be null). The flag changes nothing.
   bool GetCollisionLinesGround(const Segment_K& segment, float* distance, Vec3f* normal, bool flag,
                                ColLineResult_K* result);
+  // Whether the creature's collision sphere, moved to the position, touches
+  // the world; the first contact goes to the result. After a contact the
+  // creature stays out of the collision until its next parameter update.
+  bool DoesPositionCollide(Vec3f& pos, ColSphereResult_K& result);
+  // A contact of the body that counts as a wall for the states.
+  bool IsWallContact(const ColSphereResult_K& result) const;
+  // The head and pelvis bones' orientation, once a frame after placing.
+  void OrientPelvisFromGround(float dt);
+  void OrientHead(float dt);
   virtual void ComputeRunForce(float dt, PCommand_K& command);
   virtual void LimitTotalSpeed();
   // Measures how fast the node really moved since the last sample.
@@ -402,6 +434,12 @@ class CreaturesMove_G : public LodMove_K, public CreatureMoveVars_G {
   // A far creature animates in longer steps.
   void SetAnimationInterval();
   bool FallsIntoWater(const CreatureGameServices_G& game) const;
+  // Steps of the zone update.
+  void PlaceNode(const Vec3f& pos, const Quat& rot);
+  void BlendWalkDirection(float dt);
+  void UpdateTailRoll(const Vec3f& turn, float dt);
+  // A player's weight on the physics bodies beneath it.
+  void PressOnPhysics(float dt);
   void UpdateSplashes(const CreatureGameServices_G& game);
 
  private:

@@ -12,3 +12,6 @@ int32_t PST_Func_DeathEnemies(CreaturesMove_G*, float, PCommand_K&) { return 0; 
 int32_t PST_Func_Dazed(CreaturesMove_G*, float, PCommand_K&) { return 0; }
 int32_t PST_Func_ImpactFall(CreaturesMove_G*, float, PCommand_K&) { return 0; }
 int32_t PST_Func_FireRun(CreaturesMove_G*, float, PCommand_K&) { return 0; }
+bool PST_DoesImpactPlayer(CreaturesMove_G*) { return false; }
+bool PST_DoesImpactEnemy(CreaturesMove_G*) { return false; }
+bool PST_DoesImpactHeight(CreaturesMove_G*) { return false; }

@@ -2,6 +2,7 @@
 
 #include "engine/agents/ObjectThrow_K.h"
 #include "game/objects/IT_Carrying.h"
+#include "game/objects/LightVolumeAgent_G.h"
 
 namespace {
 const ObjectsForCreatures_G kObjects;
@@ -11,6 +12,11 @@ void ObjectsForCreatures_G::StopCarryObject(ObjectThrow_K& carried, bool strongT
   if (auto* object = dynamic_cast<IT_Carrying*>(carried.GetAgent().GetPtr())) {
     object->StopCarryObject(strongThrow, hide, force);
   }
+}
+
+Agent_K* ObjectsForCreatures_G::GetSmallestLightVolume(SeadZone_K& zone, const Sphere_K& sphere) const {
+  LightVolumeAgent_G* found = nullptr;
+  return LightVolumeAgent_G::GetSmallestLightVolume(zone, &found, sphere) ? found : nullptr;
 }
 
 void ObjectsForCreatures_G::Install() { CreatureObjectServices_G::Install(&kObjects); }

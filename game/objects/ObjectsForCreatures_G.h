@@ -7,6 +7,7 @@ class ObjectsForCreatures_G : public CreatureObjectServices_G {
  public:
   // The carried object is the agent of the carried mover.
   void StopCarryObject(ObjectThrow_K& carried, bool strongThrow, bool hide, float force) const override;
+  Agent_K* GetSmallestLightVolume(SeadZone_K& zone, const Sphere_K& sphere) const override;
 
   static void Install();
   static void Uninstall();

@@ -33,3 +33,21 @@ Animation_K* AnimScope::LoadDirect(const char* name, const std::vector<uint8_t>&
   consumed = static_cast<const uint8_t*>(cursor) - data.data();
   return a;
 }
+
+bool AnimScope::LoadAnimClass(const char* object, const std::vector<std::pair<uint32_t, const char*>>& entries) {
+  std::vector<uint32_t> words{static_cast<uint32_t>(entries.size())};
+  for (const auto& [index, name] : entries) {
+    words.push_back(index);
+    words.push_back(Name_K(name).id);
+  }
+  std::vector<unsigned char> table;
+  for (uint32_t w : words)
+    for (int s = 24; s >= 0; s -= 8) table.push_back(static_cast<unsigned char>(w >> s));
+  void* cursor = table.data();
+  const void* oldLimit = cm().GetLoadLimit();
+  cm().SetLoadLimit(table.data() + table.size());
+  const bool ok = anim().Load(Name_K(object), Name_K(object), &cursor);
+  cm().SetLoadLimit(oldLimit);
+  if (ok) anim().UpdateLinks(Name_K(object), Name_K(object));
+  return ok;
+}

@@ -3,6 +3,7 @@
 // registered, animations loaded from writer-made records the way a big
 // file's record is loaded (then EndLoad and AfterEndLoad), and the bind pose
 // a loaded skeleton registered.
+#include <utility>
 #include <vector>
 
 #include "engine/animation/Animation_K.h"
@@ -21,6 +22,10 @@ class AnimScope : public SkelScope {
   // gets the bytes its Load read.
   Animation_K* LoadDirect(const char* name, const std::vector<uint8_t>& data, long& consumed);
   const BindPoseList_K* BindPose(const Skel_K* skel) { return anim().GetOriginalNode(skel->GetSkelId()); }
+  // Gives the object of that name an animation class table: each entry's
+  // index names the animation of the given name. False when the manager
+  // refuses it.
+  bool LoadAnimClass(const char* object, const std::vector<std::pair<uint32_t, const char*>>& entries);
 
  private:
   std::vector<std::vector<uint8_t>> files_;

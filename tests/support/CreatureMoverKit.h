@@ -72,6 +72,15 @@ class RecordingGameServices_G : public CreatureGameServices_G {
   void CountDownTimers(Agent_K&, float dt) const override { countedDown += dt; }
   long GetMainPlayerViewport() const override { return mainViewport; }
   bool CutSceneFreezesPlayers() const override { return cutSceneFreeze; }
+  GameParticleMgr_G* GetParticleMgr() const override { return particles; }
+  bool IsCutScenePlaying() const override { return cutScenePlaying; }
+  // Logged as "dialog NO_EVENT", "fade from black 0.5".
+  void WantGroupDialog(Agent_K&, const char* event) const override { effects.push_back(std::string("dialog ") + event); }
+  void StartFadeFromBlack(float seconds, Agent_KHdl, int, unsigned long, bool, bool, bool) const override {
+    effects.push_back("fade from black " + std::to_string(seconds).substr(0, 3));
+  }
+  Agent_K* GetPlayerAgent(long n) const override { return n == 0 ? playerAgent : nullptr; }
+  bool IsPlayerInvisible() const override { return playerInvisible; }
 
   bool paused = false;
   bool frozen = false;
@@ -79,6 +88,10 @@ class RecordingGameServices_G : public CreatureGameServices_G {
   std::set<const Agent_K*> players;
   long mainViewport = -1;
   bool cutSceneFreeze = false;
+  GameParticleMgr_G* particles = nullptr;
+  bool cutScenePlaying = false;
+  Agent_K* playerAgent = nullptr;
+  bool playerInvisible = false;
   bool hasCheckPoint = false;
   Vec3f checkPointPos{0, 0, 0};
   Quat checkPointRot{0, 0, 0, 1};

@@ -54,13 +54,14 @@ uint32_t AddGround(BigFileWriter& w, WorldRecord& world, uint32_t prev, uint32_t
   const uint32_t parent = Id("ROOT");
 
   // The slab: one box of half height 0.5 whose top is the ground, with the
-  // surface bit the shadow and ground probes ask for (0x2). The ground tiles
-  // lie in the same plane; the node stands at the ground's height, as theirs
-  // do, with its box hung below it, so that a query meets both tops at the
-  // very same distance and keeps the slab, listed before them.
+  // surface bit the shadow and ground probes ask for (0x2) and its ground
+  // kind. The ground tiles lie in the same plane; the node stands at the
+  // ground's height, as theirs do, with its box hung below it, so that a
+  // query meets both tops at the very same distance and keeps the slab,
+  // listed before them.
   const std::string slabObject = std::string(kSlab) + "_LOD";
   const float centre[3] = {0, -0.5f, 0}, half[3] = {kHalf, 0.5f, kHalf};
-  const LodResource lod = WriteLodBox(Id(slabObject), 0, centre, half, 0x2);
+  const LodResource lod = WriteLodBox(Id(slabObject), 0, centre, half, 0x2 | (kSlabGroundKind << 22));
   w.AddRawRecord(Id("Lod_K"), Id(slabObject), lod.links, lod.data);
   NodeRecord slab = At(0, kGroundY, 0);
   slab.object = Id(slabObject);

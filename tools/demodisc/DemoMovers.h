@@ -28,6 +28,9 @@ inline constexpr float kCrateAt[2][3] = {{22.0f, 0.5f, 30.0f}, {22.0f, 0.5f, 26.
 inline constexpr float kCrateHalf = 0.5f;
 // The slab's top, and the second trigger's box: centre and full sizes.
 inline constexpr float kGroundY = 0.0f;
+// The ground kind of the slab's surface (bits 22-25 of its low flag word):
+// the one whose faces a dashing creature never takes for a wall.
+inline constexpr uint32_t kSlabGroundKind = 8;
 inline constexpr float kTriggerAt[3] = {20.0f, 1.0f, -10.0f};
 inline constexpr float kTriggerSize[3] = {6.0f, 4.0f, 6.0f};
 // The player body's spheres, above its node. The ground sphere rides a

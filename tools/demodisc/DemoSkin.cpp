@@ -76,10 +76,11 @@ void AddPlayerSkin(BigFileWriter& w) {
   // The further handle is the level of detail itself, so that its class
   // tables' rows are keyed by the pair agents look up: the object's name and
   // the name its handle is registered under. The animation table holds the
-  // player's idle and wave.
+  // player's idle (also the states' wait) and wave.
   lod.further = Id(kLod);
   lod.withAnimTable = true;
   lod.anims = {{DemoAnimations::kIdleId, Id(DemoAnimations::kIdle)},
+               {DemoAnimations::kWaitId, Id(DemoAnimations::kIdle)},
                {DemoAnimations::kWaveId, Id(DemoAnimations::kWave)}};
   // The mover's ground and volume spheres.
   DemoMovers::AddPlayerBody(lod);

@@ -47,6 +47,9 @@ bool WriteFiles(const std::string& root, std::string& error) {
     << "// FRIEND01's block, its marker alone.\n"
     << "PutParameter " << kFriendBlock << " " << kFriendModel << "\n"
     << "PutParameter " << kLastIndex << " " << kLastValue << "\n";
+  for (int block : {0, kPlayerBlock, kCreatureBlock, kFriendBlock})
+    for (int i = 0; i < 3; ++i)
+      p << "PutParameter " << block + kRunForceTunables[i] << " " << kRunForceValues[i] << "\n";
   return Write(base / kEnglishFile, TextScript("English", kEnglishButton, kEnglishTexts), error) &&
          Write(base / kFrenchFile, TextScript("French", kFrenchButton, kFrenchTexts), error) &&
          Write(base / kParameterFile, p.str(), error);

@@ -35,18 +35,26 @@ inline constexpr float kRunSpeed = 2.5f;
 inline constexpr int kGravityIndex = 2;
 inline constexpr float kGravity = -9.75f;
 // The characters' blocks: each starts with the name id of the character's
-// model; a block's tunable n is read at its marker's index + n.
+// model; a block's tunable n is read at its marker's index + n, so blocks
+// lie more than the highest tunable (214) apart.
 inline constexpr const char* kPlayerModel = "PLAYER_LOD";
 inline constexpr int kPlayerBlock = 10100;
 inline constexpr const char* kCreatureModel = "CREATURE01_LOD";
-inline constexpr int kCreatureBlock = 10200;
+inline constexpr int kCreatureBlock = 10400;
 inline constexpr const char* kFriendModel = "FRIEND01_LOD";
-inline constexpr int kFriendBlock = 10300;
+inline constexpr int kFriendBlock = 10700;
 // The player's height (tunable 40) and speed (tunable 107), and the
 // creature's running gravity (tunable 103).
 inline constexpr float kPlayerHeight = 1.5f;
 inline constexpr float kPlayerSpeed = 3.0f;
 inline constexpr float kCreatureGravity = 9.5f;
+// The run force's tunables, alike in both blocks and in table 0 (for a
+// character without a block): how fast it follows the stick below cruise
+// (100), how much a player's may change a second above it (101: from 0.66
+// to below 0.33 within 0.07 s, so that a stop just after a run ends with
+// the run's end) and how fast it turns (102, radians a second).
+inline constexpr int kRunForceTunables[3] = {100, 101, 102};
+inline constexpr float kRunForceValues[3] = {1.5f, 5.0f, 6.0f};
 inline constexpr int kLastIndex = 16383;
 inline constexpr float kLastValue = 1.0f;
 

@@ -68,13 +68,7 @@ class AnimatedAgentTest : public testing::Test {
     wave = anims.LoadAnimation("WAVE", AnimationRecord{});
     ASSERT_TRUE(idle && wave);
     // The class table of the object "HERO": 0 idle, 1 wave.
-    std::vector<unsigned char> table;
-    for (uint32_t w : {2u, 0u, Id("IDLE"), 1u, Id("WAVE")})
-      for (int s = 24; s >= 0; s -= 8) table.push_back(static_cast<unsigned char>(w >> s));
-    void* cursor = table.data();
-    cm.SetLoadLimit(table.data() + table.size());
-    ASSERT_TRUE(anims.anim().Load(Name_K("HERO"), Name_K("HERO"), &cursor));
-    anims.anim().UpdateLinks(Name_K("HERO"), Name_K("HERO"));
+    ASSERT_TRUE(anims.LoadAnimClass("HERO", {{0, "IDLE"}, {1, "WAVE"}}));
     SkelRecord r;
     r.AddBone(Id("ROOT"), -1);
     skel = anims.Load("HERO_SKEL", r);

@@ -1,10 +1,12 @@
 // The demo disc's creature played in-process: CREATURE01, standing on the
 // ground slab, given a test agent and the game's creature mover made by
 // name, runs 60 frames of the program's main loop. Its first pass leaves
-// INVALIDSTATE for INIT, where it stays (INIT does nothing yet); hidden, it
-// holds no speed; the frame's events are cleared but the lasting ones.
+// INVALIDSTATE for INIT, which hands over to WAIT in the same frame, where
+// it stays; hidden, it holds no speed; the frame's events are cleared but
+// the lasting ones. Turned toward a point, it turns at its turn speed.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -20,6 +22,7 @@
 #include "tests/support/TempDisc.h"
 #include "tools/demodisc/DemoCreatures.h"
 #include "tools/demodisc/DemoLevel.h"
+#include "tools/demodisc/DemoMovers.h"
 
 namespace democreaturetest {
 
@@ -39,10 +42,10 @@ class DemoCreatureTest : public GlDemoFixture {
 
   // Gives the creature a test agent and a creature mover, running with the
   // game; null when either cannot be made.
-  CreaturesMove_G* Adopt(Node_K* node) {
+  CreaturesMove_G* Adopt(Node_K* node, const char* moverClass = "CreaturesMove_G") {
     if (!game->CreateAgentForNode(node, Name_K("CreatureToy_G"))) return nullptr;
     auto* agent = dynamic_cast<CreatureToy_G*>(node->GetAgent().GetPtr());
-    auto* m = dynamic_cast<CreaturesMove_G*>(gData.ClassMgr->GetPtr(gData.ClassMgr->NewObject("CreaturesMove_G")));
+    auto* m = dynamic_cast<CreaturesMove_G*>(gData.ClassMgr->GetPtr(gData.ClassMgr->NewObject(Name_K(moverClass))));
     if (!agent || !m) return nullptr;
     Node_KHdl h = node->GetNodeHdl();
     m->SetNodeObject(h, 0);
@@ -62,7 +65,7 @@ class DemoCreatureTest : public GlDemoFixture {
   Game_K* game = nullptr;
 };
 
-TEST_F(DemoCreatureTest, TheCreatureEntersInitAndStaysThereStandingOnTheSlab) {
+TEST_F(DemoCreatureTest, TheCreatureGoesThroughInitToWaitAndStaysThereStandingOnTheSlab) {
   Node_K* node = game->GetWorldPtr()->GetNodeByName(Name_K(DemoCreatures::kCreature)).GetPtr();
   ASSERT_NE(node, nullptr);
   const Vec3f at = node->GetWorldTranslation();
@@ -70,13 +73,21 @@ TEST_F(DemoCreatureTest, TheCreatureEntersInitAndStaysThereStandingOnTheSlab) {
   CreaturesMove_G* m = Adopt(node);
   ASSERT_NE(m, nullptr);
 
-  for (int f = 0; f < 60; ++f) _CoreMainLoop();
+  std::string trace;
+  for (int f = 0; f < 60; ++f) {
+    _CoreMainLoop();
+    const std::string s = g_StateInfos[m->currentState].name;
+    if (trace.empty() || trace.substr(trace.size() - s.size()) != s) trace += (trace.empty() ? "" : " ") + s;
+  }
   EXPECT_EQ(m->agentPtr, node->GetAgent().GetPtr());
-  EXPECT_EQ(m->currentState, INIT);
-  EXPECT_EQ(m->lastRunState, INIT) << "INVALIDSTATE was left in the first pass";
-  EXPECT_EQ(m->previousState, INVALIDSTATE);
-  EXPECT_GT(m->timeInState, 0.0f) << "60 frames in INIT";
-  EXPECT_EQ(m->timeSinceState[INIT], 0.0f);
+  EXPECT_EQ(m->currentState, WAIT);
+  EXPECT_EQ(m->lastRunState, WAIT);
+  // Before its first collision pass it has no ground: it falls for a frame
+  // and lands where it stands.
+  EXPECT_TRUE(trace == "WAIT" || trace == "FALL WAIT") << trace;
+  EXPECT_GT(m->timeInState, 0.0f) << "60 frames in WAIT";
+  EXPECT_GT(m->timeSinceState[INIT], 0.0f) << "INIT lasts one pass";
+  EXPECT_EQ(m->timeSinceState[WAIT], 0.0f);
   EXPECT_EQ(m->framePos, at);
   EXPECT_EQ(node->GetWorldTranslation(), at) << "it stands where the disc put it";
   std::printf("%s: %s\n", DemoCreatures::kCreature, g_StateInfos[m->currentState].name);
@@ -133,6 +144,79 @@ TEST_F(DemoCreatureTest, HeldAboveTheSlabTheProbeMeasuresItsHeightAndItsGroundLa
   for (int f = 0; f < 3; ++f) _CoreMainLoop();
   EXPECT_TRUE(m->HasFlag(MoverHigh(0x800)));
   EXPECT_EQ(m->heightAboveGround, 0.0f);
+}
+
+TEST_F(DemoCreatureTest, TurnedTowardAPointItTurnsAtMostItsTurnSpeedAFrameAndReadsTheSlabsGroundKind) {
+  Node_K* node = game->GetWorldPtr()->GetNodeByName(Name_K(DemoCreatures::kCreature)).GetPtr();
+  ASSERT_NE(node, nullptr);
+  CreaturesMove_G* m = Adopt(node);
+  ASSERT_NE(m, nullptr);
+  for (int f = 0; f < 3; ++f) _CoreMainLoop();
+  const uint32_t kind = (static_cast<uint32_t>(m->groundFlags) >> 22) & 0xF;
+  EXPECT_EQ(kind, DemoMovers::kSlabGroundKind) << "from the slab's surface flags";
+  EXPECT_EQ(m->groundHitNode.GetPtr(), game->GetWorldPtr()->GetNodeByName(Name_K(DemoMovers::kSlab)).GetPtr());
+  std::printf("%s: ground kind %u\n", DemoCreatures::kCreature, kind);
+
+  // A point behind it and to its left: half a turn and more to make.
+  const auto yaw = [&] {
+    const Vec3f f = node->GetRotInWorld() * VEC3F_FRONT;
+    return std::atan2(f.x, f.z);
+  };
+  const Vec3f at = node->GetWorldTranslation();
+  const float target = 2.5f;
+  m->SetPositionToFace(at + Vec3f(std::sin(target), 0, std::cos(target)) * 5.0f);
+  float last = yaw();
+  int steps = 0;
+  constexpr float kYawEstimate = 5e-3f;
+  for (int f = 0; f < 600 && m->faceTargetValid; ++f) {
+    // A frame may hold more than one step of the game: the time its steps
+    // took is what the creature's timer gained.
+    const float before = m->watchTimer;
+    _CoreMainLoop();
+    const float now = yaw();
+    // The heading is read back through the engine's arc cosine estimate.
+    EXPECT_LE(std::fabs(now - last), (m->watchTimer - before) * m->turnSpeed + kYawEstimate) << "frame " << f;
+    EXPECT_GE(now, last - kYawEstimate) << "always the short way round";
+    last = now;
+    ++steps;
+  }
+  EXPECT_EQ(m->faceTargetValid, 0) << "faced within 600 frames";
+  EXPECT_NEAR(yaw(), target, 1e-2f);
+  EXPECT_GT(steps, 1) << "more than one frame's turn";
+  ExpectVecNear(node->GetWorldTranslation(), at, "it turned where it stood", 1e-3f);
+  std::printf("%s: faced the point in %d frames\n", DemoCreatures::kCreature, steps);
+}
+
+TEST_F(DemoCreatureTest, AComputerCreatureWalksAndRunsWhereItsRunForcePointsAndStopsWhenItIsReleased) {
+  Node_K* node = game->GetWorldPtr()->GetNodeByName(Name_K(DemoCreatures::kCreature)).GetPtr();
+  ASSERT_NE(node, nullptr);
+  // Its command source is the test's: the movement direction ramps from 0
+  // to 1 eastward over a second, is held a second, then released.
+  auto* m = dynamic_cast<RecordingCreatureMove_G*>(Adopt(node, "RecordingCreatureMove_G"));
+  ASSERT_NE(m, nullptr);
+  const Vec3f start = node->GetWorldTranslation();
+  float t = 0.0f;
+  std::string trace;
+  for (int f = 0; f < 5000 && t < 4.0f; ++f) {
+    const float ramp = t < 1.0f ? t : (t < 2.0f ? 1.0f : 0.0f);
+    m->fedMoveDir = Vec3f(ramp, 0, 0);
+    _CoreMainLoop();
+    t += m->lastTimeStep;
+    const std::string s = g_StateInfos[m->currentState].name;
+    if (trace.size() < s.size() || trace.substr(trace.size() - s.size()) != s) trace += (trace.empty() ? "" : " ") + s;
+  }
+  std::printf("%s: %s\n", DemoCreatures::kCreature, trace.c_str());
+  // A computer creature's run force eases off in a second: it has long left
+  // RUN when it comes to a stop, so it stops without the run's end.
+  EXPECT_NE(trace.find("WAIT WALK RUN WALK WAIT"), std::string::npos) << trace;
+  EXPECT_EQ(m->currentState, WAIT);
+  const Vec3f moved = node->GetWorldTranslation() - start;
+  EXPECT_GT(moved.x, 1.5f) << "it went east";
+  EXPECT_NEAR(moved.y, 0.0f, 0.05f) << "on the slab";
+  EXPECT_NEAR(moved.z, 0.0f, 0.05f);
+  const Vec3f f = node->GetRotInWorld() * VEC3F_FRONT;
+  EXPECT_GT(f.x, 0.9f) << "facing where it went";
+  std::printf("%s: went %.2f east\n", DemoCreatures::kCreature, moved.x);
 }
 
 }  // namespace
