@@ -1,0 +1,154 @@
+// The demo disc's described interface in the real program on the GL device:
+// the menu "DEMO.MNU" drawn in viewport 0 with its title from the language
+// texts and its lives line filled in by an agent, the interface items of
+// "DEMO.ITM" with their glyphs, and a window of in-game objects showing the
+// player's model turning; "ScreenShot" writes the frame ImageMagick reads.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "engine/agents/Agent_K.h"
+#include "engine/core/ClassManager_K.h"
+#include "engine/platform/InGameDatas_K.h"
+#include "engine/platform/InGameObjects_K.h"
+#include "engine/platform/Language_K.h"
+#include "engine/platform/Menu2D_K.h"
+#include "engine/program/Console_K.h"
+#include "engine/program/GameManager_K.h"
+#include "engine/program/Globals.h"
+#include "engine/program/Program_K.h"
+#include "engine/scene/World_K.h"
+#include "engine/scene/Warp_K.h"
+#include "tests/support/GlDemoFixture.h"
+#include "tools/demodisc/DemoLevel.h"
+#include "tools/demodisc/DemoMenus.h"
+#include "tools/demodisc/DemoTexts.h"
+
+namespace demomenustest {
+
+namespace {
+
+constexpr long kLives = 3;
+
+class LivesAgent_K : public Agent_K {
+ public:
+  static BaseObject_K* NewObject() { return NewObjectOf<LivesAgent_K>(); }
+  long GetDisplayValue(Name_K keyword, Name_K param) override {
+    return keyword == Name_K("PLAYER") && param == Name_K(DemoMenus::kLivesParam) ? kLives : 0;
+  }
+};
+
+// The largest red, green or blue value ImageMagick finds in a rectangle of
+// the shot, one channel at a time (-1 when it cannot read it).
+int MaxIn(const std::string& tga, const char* channel, int x, int y, int w, int h) {
+  const std::string cmd = "convert '" + tga + "' -crop " + std::to_string(w) + "x" + std::to_string(h) + "+" +
+                          std::to_string(x) + "+" + std::to_string(y) + " +repage -channel " + channel +
+                          " -separate -format '%[fx:int(255*maxima)]' info: 2>&1";
+  std::string out;
+  if (FILE* p = popen(cmd.c_str(), "r")) {
+    char buf[256];
+    while (std::fgets(buf, sizeof buf, p)) out += buf;
+    pclose(p);
+  }
+  int v = -1;
+  return std::sscanf(out.c_str(), "%d", &v) == 1 ? v : -1;
+}
+
+class DemoMenusTest : public GlDemoFixture {
+ protected:
+  void SetUp() override {
+    GlDemoFixture::SetUp();
+    StartOnGl("menus", false);
+    if (HasFatalFailure()) return;
+    RunUntilShown();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(gData.Cons->InterpCommand("SetLanguage 1"));
+    for (int f = 0; f < 60 && std::strcmp(TT(DemoTexts::kTitleText), DemoTexts::kEnglishTexts[0]); ++f)
+      _CoreMainLoop();
+    // The level's picture is kept out of the shot: what is drawn shows over
+    // the black frame.
+    world->GetRoot().GetPtr()->Hide(true);
+    if (Warp_K* sky = world->GetWarp().GetPtr()) sky->GetBlock().flags |= WarpBlock_K::WF_HIDE_ALL_FACES;
+  }
+  void TearDown() override {
+    Language_K::Reset();
+    GlDemoFixture::TearDown();
+  }
+  ClassManager_K& cm() { return *gData.ClassMgr; }
+};
+
+TEST_F(DemoMenusTest, TheMenuAndTheTurningPlayerDrawOverTheGame) {
+  cm().RegisterClass("LivesAgent_K", "Manipulator_K", LivesAgent_K::NewObject);
+  auto* menu = dynamic_cast<Menu2D_K*>(cm().GetPtr(cm().NewObject("Menu2D_K")));
+  ASSERT_NE(menu, nullptr);
+  ASSERT_TRUE(menu->LoadMenuDesc(DemoMenus::kMenuPath, 0));
+  ASSERT_EQ(menu->GetNbItems(), 4);
+  EXPECT_NE(menu->GetFont(), 255);  // the demo font
+  EXPECT_EQ(menu->GetCurrent(), 1);  // the title cannot be chosen
+  const BaseObject_KHdl agent = cm().NewObject("LivesAgent_K");
+  menu->SetAgent(agent);
+  char text[MenuItem::kTextSize];
+  menu->MakeString(0, text);
+  EXPECT_STREQ(text, DemoTexts::kEnglishTexts[0]);
+  menu->MakeString(1, text);
+  EXPECT_STREQ(text, "Lives 3");
+  menu->ActivateMenu(0);
+
+  auto* items = dynamic_cast<InGameDatas_K*>(cm().GetPtr(cm().NewObject("InGameDatas_K")));
+  ASSERT_NE(items, nullptr);
+  ASSERT_TRUE(items->LoadDataDesc(DemoMenus::kItemsPath));
+  ASSERT_EQ(items->GetNbItems(), 2);
+  EXPECT_STREQ(items->GetItem(0).text, "PRESS \x80 TO JUMP");
+  EXPECT_STREQ(items->GetItem(1).text, "\x87 \x88 TO TURN");
+  EXPECT_NE(items->GetItem(0).font, 255);
+
+  // The player's model in a window of the lower right quarter, seen from
+  // 4 units ahead, turned by its turner.
+  auto* window = dynamic_cast<InGameObjects_K*>(cm().GetPtr(cm().NewObject("InGameObjects_K")));
+  ASSERT_NE(window, nullptr);
+  Node_K* player = NodeOf(DemoLevel::kPlayer);
+  ASSERT_NE(player, nullptr);
+  Node_KHdl model;
+  player->Clone(model, false);
+  ASSERT_NE(model.GetPtr(), nullptr);
+  window->SetRoot(model);
+  window->GetAllNodes();
+  window->SetPosAndSize(0.5f, 0.5f, 0.45f, 0.45f);
+  Node_K* eye = window->GetCameraNode().GetPtr();
+  ASSERT_NE(eye, nullptr);
+  eye->SetTranslation(Vec3f(0, 1.0f, 4.0f));
+  eye->Changed();
+  eye->InitNode(false);
+  window->GetCamera().GetPtr()->SetTarget(Vec3f(0, 1.0f, 0));
+  window->ActivateDatas(0);
+  auto* turner = dynamic_cast<InGameObjectsManipulator_K*>(cm().GetPtr(cm().NewObject("InGameObjectsManipulator_K")));
+  ASSERT_NE(turner, nullptr);
+  BaseObject_KHdl target = window->GetHandle();
+  turner->SetTarget(target);
+  turner->Activate();
+  for (int f = 0; f < 30; ++f) _CoreMainLoop();
+  EXPECT_GT(turner->GetAngle(), 0.0f);
+
+  const std::string tga = Shot();
+  ASSERT_EQ(system(("convert '" + tga + "' /tmp/kalvu-demo-menus.png").c_str()), 0);
+  // The title, white, on the first line (16 to 24, the font's line), the
+  // chosen lives line green below it, the prompt white on the third.
+  EXPECT_GE(MaxIn(tga, "R", 240, 16, 160, 7), 200);
+  EXPECT_GE(MaxIn(tga, "G", 240, 25, 160, 6), 200);
+  EXPECT_LE(MaxIn(tga, "R", 240, 25, 160, 6), 20);
+  EXPECT_GE(MaxIn(tga, "R", 240, 33, 160, 6), 200);
+  // The player in its window, nothing outside it but the menu.
+  EXPECT_GE(MaxIn(tga, "RGB", 320, 240, 288, 216), 30);
+  EXPECT_LE(MaxIn(tga, "RGB", 20, 300, 280, 160), 5);
+
+  menu->DeactivateMenu();
+  window->DeactivateDatas();
+  turner->Deactivate();
+}
+
+}  // namespace
+
+}  // namespace demomenustest
