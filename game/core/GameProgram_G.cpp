@@ -6,6 +6,7 @@
 #include "engine/platform/ScriptInputManager_K.h"
 #include "engine/program/Globals.h"
 #include "game/core/CInputDef_G.h"
+#include "game/core/DevCommands_G.h"
 #include "game/core/LanguageCommands_G.h"
 #include "game/core/ScriptManager_G.h"
 #include "game/core/UserCommand_G.h"
@@ -63,6 +64,7 @@ void RegisterGameCommands() {
   // Handlers built in their own files join the game's table before it is
   // registered.
   ProvideLanguageCommands_G();
+  ProvideDevCommands_G();
   CInputDef_G::RegisterCommands();
   RegisterUserCommand();
 }

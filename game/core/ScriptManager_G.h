@@ -102,6 +102,9 @@ class ScriptManager_G : public ABC_ScriptManager {
   const PlayerSaveStruct_G& GetVitals() const { return vitals_; }
   uint32_t GetUnlockWord() const { return unlock_; }
   float GetPlatformClock() const { return platformClock_; }
+  // The development tools' switch (the press-start screen and menu keys).
+  void SetDebugTools(bool on) { debugTools_ = on ? 1 : 0; }
+  bool GetDebugTools() const { return debugTools_ != 0; }
 
   // Appends an in-game dialogue group; its index in the list.
   long AddDialogGroup(const BaseObject_KHdl& group);
