@@ -3,3 +3,8 @@
 #include "engine/core/ClassManager_K.h"
 
 BaseObject_K* GlobalInGameDatas_G::NewObject() { return NewObjectOf<GlobalInGameDatas_G>(); }
+
+void GlobalInGameDatas_G::Init() {
+  BaseInGameDatas_G::Init();
+  autoCompletion_.Init();
+}
