@@ -95,6 +95,31 @@ float DescWords_K::Number() {
   return std::strtof(w, nullptr);
 }
 
+void DescWords_K::SkipPast(const char* word) {
+  char w[ItemData::kTextSize];
+  while (Next(w, sizeof w) && std::strcmp(w, word)) {
+  }
+}
+
+void DescWords_K::TextBlock(char* text, unsigned long size, const char* const* glyphs, const unsigned char* codes) {
+  char w[ItemData::kTextSize];
+  Next(w, sizeof w);  // "{"
+  text[0] = 0;
+  while (Next(w, sizeof w) && std::strcmp(w, "}")) AppendDescWord(text, size, w, glyphs, codes);
+}
+
+void DescWords_K::NameBlock(Name_K* names, uint8_t& count, int max) {
+  char w[ItemData::kTextSize];
+  Next(w, sizeof w);  // "{"
+  while (Next(w, sizeof w) && std::strcmp(w, "}"))
+    if (count < max) names[count++] = Name_K(w);
+}
+
+const Txt_K* DescWords_K::Find(const char* path) {
+  ClassManager_K* cm = gCore->ClassMgr;
+  return cm ? dynamic_cast<const Txt_K*>(cm->GetPtr(cm->GetResourceObject(path))) : nullptr;
+}
+
 void AppendDescWord(char* text, unsigned long size, const char* word, const char* const* glyphs,
                     const unsigned char* codes) {
   char glyph[2] = {0, 0};
@@ -145,8 +170,7 @@ void InGameDatas_K::DeactivateDatas() {
 }
 
 bool InGameDatas_K::LoadDataDesc(const char* path) {
-  ClassManager_K* cm = gCore->ClassMgr;
-  const Txt_K* txt = cm ? dynamic_cast<const Txt_K*>(cm->GetPtr(cm->GetResourceObject(path))) : nullptr;
+  const Txt_K* txt = DescWords_K::Find(path);
   if (!txt) return false;
   DescWords_K words(txt->GetText(), txt->GetText() ? txt->GetTextSize() : 0);
   char w[ItemData::kTextSize];
@@ -158,20 +182,14 @@ bool InGameDatas_K::LoadDataDesc(const char* path) {
 
 void InGameDatas_K::LoadItem(DescWords_K& words) {
   char w[ItemData::kTextSize];
-  while (words.Next(w, sizeof w) && std::strcmp(w, "{")) {
-  }
+  words.SkipPast("{");
   ItemData item;
   SystemDatas_K* sys = gCore->SystemDatas;
   while (words.Next(w, sizeof w) && std::strcmp(w, "}")) {
     if (!std::strcmp(w, "NAME")) {
-      words.Next(w, sizeof w);  // "{"
-      item.text[0] = 0;
-      while (words.Next(w, sizeof w) && std::strcmp(w, "}"))
-        AppendDescWord(item.text, sizeof item.text, w, kItemGlyphs, kItemCodes);
+      words.TextBlock(item.text, sizeof item.text, kItemGlyphs, kItemCodes);
     } else if (!std::strcmp(w, "PARAM")) {
-      words.Next(w, sizeof w);  // "{"
-      while (words.Next(w, sizeof w) && std::strcmp(w, "}"))
-        if (item.nbParams < ItemData::kMaxParams) item.params[item.nbParams++] = Name_K(w);
+      words.NameBlock(item.params, item.nbParams, ItemData::kMaxParams);
     } else if (!std::strcmp(w, "KEYWORD")) {
       words.Braced(w, sizeof w);
       item.keyword = Name_K(w);

@@ -11,6 +11,8 @@
 #include "engine/core/Name_K.h"
 #include "engine/render/MaterialAnim_K.h"
 
+class Txt_K;
+
 // The blank-separated words of a description text, read in turn.
 class DescWords_K {
  public:
@@ -27,6 +29,15 @@ class DescWords_K {
   long Integer();
   float Number();
   bool AtEnd();
+  // Skips the words up to and with word.
+  void SkipPast(const char* word);
+  // A "{" words "}" block: the words joined into text (see AppendDescWord),
+  // or each word's name appended to names while fewer than max are held.
+  void TextBlock(char* text, unsigned long size, const char* const* glyphs, const unsigned char* codes);
+  void NameBlock(Name_K* names, uint8_t& count, int max);
+
+  // The text resource of a data-base path, or null when none is loaded.
+  static const Txt_K* Find(const char* path);
 
  private:
   void SkipBlanks();

@@ -123,8 +123,7 @@ long Menu2D_K::AddItem(const Menu2DItem& item) {
 }
 
 bool Menu2D_K::LoadMenuDesc(const char* path, long) {
-  ClassManager_K* cm = gCore->ClassMgr;
-  const Txt_K* txt = cm ? dynamic_cast<const Txt_K*>(cm->GetPtr(cm->GetResourceObject(path))) : nullptr;
+  const Txt_K* txt = DescWords_K::Find(path);
   if (!txt) return false;
   DescWords_K words(txt->GetText(), txt->GetText() ? txt->GetTextSize() : 0);
   SystemDatas_K* sys = gCore->SystemDatas;
@@ -204,20 +203,13 @@ bool Menu2D_K::LoadMenuDesc(const char* path, long) {
 
 void Menu2D_K::LoadItem(DescWords_K& words) {
   char w[MenuItem::kTextSize];
-  while (words.Next(w, sizeof w) && std::strcmp(w, "{")) {
-  }
+  words.SkipPast("{");
   Menu2DItem item;
   while (words.Next(w, sizeof w) && std::strcmp(w, "}")) {
     if (!std::strcmp(w, "NAME")) {
-      words.Next(w, sizeof w);  // "{"
-      item.text[0] = 0;
-      while (words.Next(w, sizeof w) && std::strcmp(w, "}"))
-        AppendDescWord(item.text, sizeof item.text, w, threeD_ ? kGlyphs3D : kGlyphs2D,
-                       threeD_ ? kCodes3D : kCodes2D);
+      words.TextBlock(item.text, sizeof item.text, threeD_ ? kGlyphs3D : kGlyphs2D, threeD_ ? kCodes3D : kCodes2D);
     } else if (!std::strcmp(w, "PARAM")) {
-      words.Next(w, sizeof w);  // "{"
-      while (words.Next(w, sizeof w) && std::strcmp(w, "}"))
-        if (item.nbParams < Menu2DItem::kMaxParams) item.params[item.nbParams++] = Name_K(w);
+      words.NameBlock(item.params, item.nbParams, Menu2DItem::kMaxParams);
     } else if (!std::strcmp(w, "IT_NEXT")) {
       words.Braced(w, sizeof w);
       item.next = Name_K(w);

@@ -51,6 +51,14 @@ bool Toggle(uint8_t& flag) {
 // A hook that is not filled in yet: said, and the line refused.
 bool Missing() { return gData.Cons ? gData.Cons->RefuseLine("not available in this build") : false; }
 
+// Calls the hook when it is filled in.
+template <class Hook, class... Args>
+bool Call(Hook hook, Args... args) {
+  if (!hook) return Missing();
+  hook(args...);
+  return true;
+}
+
 // The flags that nothing else in the game reads, kept for their commands.
 uint8_t gUnreadFlags[7] = {};
 float gLightLevel[2] = {0, 0};
@@ -106,15 +114,10 @@ bool DebugTools(bool on) {
   return true;
 }
 
-bool KillPlayer() {
-  if (!Hooks().decreaseLife) return Missing();
-  Hooks().decreaseLife(1000);
-  return true;
-}
+bool KillPlayer() { return Call(Hooks().decreaseLife, 1000L); }
 
 bool UnlockAll() {
-  if (!Hooks().unlockAll) return Missing();
-  Hooks().unlockAll();
+  if (!Call(Hooks().unlockAll)) return false;
   if (Hooks().checkAutostartMissions) Hooks().checkAutostartMissions();
   return true;
 }
@@ -132,35 +135,11 @@ bool MakeAllBF() {
   return Hooks().makeAllLevelsBF(onlyPerso, noPerso, level);
 }
 
-bool MakeRTCBF() {
-  if (!Hooks().makeRTCBF) return Missing();
-  Hooks().makeRTCBF(Word(1));
-  return true;
-}
-
-bool GetMemoryStats() {
-  if (!Hooks().getMemoryStats) return Missing();
-  Hooks().getMemoryStats();
-  return true;
-}
-
-bool BuyAll() {
-  if (!Hooks().buyAll) return Missing();
-  Hooks().buyAll();
-  return true;
-}
-
-bool BeRich() {
-  if (!Hooks().setMoney) return Missing();
-  Hooks().setMoney(1000000, 1);
-  return true;
-}
-
-bool SwitchEnemies() {
-  if (!Hooks().switchEnemies) return Missing();
-  Hooks().switchEnemies();
-  return true;
-}
+bool MakeRTCBF() { return Call(Hooks().makeRTCBF, Word(1)); }
+bool GetMemoryStats() { return Call(Hooks().getMemoryStats); }
+bool BuyAll() { return Call(Hooks().buyAll); }
+bool BeRich() { return Call(Hooks().setMoney, 1000000L, static_cast<uint8_t>(1)); }
+bool SwitchEnemies() { return Call(Hooks().switchEnemies); }
 
 bool PlayerPP() {
   if (!gData.Cons) return false;

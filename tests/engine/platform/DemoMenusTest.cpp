@@ -41,22 +41,6 @@ class LivesAgent_K : public Agent_K {
   }
 };
 
-// The largest red, green or blue value ImageMagick finds in a rectangle of
-// the shot, one channel at a time (-1 when it cannot read it).
-int MaxIn(const std::string& tga, const char* channel, int x, int y, int w, int h) {
-  const std::string cmd = "convert '" + tga + "' -crop " + std::to_string(w) + "x" + std::to_string(h) + "+" +
-                          std::to_string(x) + "+" + std::to_string(y) + " +repage -channel " + channel +
-                          " -separate -format '%[fx:int(255*maxima)]' info: 2>&1";
-  std::string out;
-  if (FILE* p = popen(cmd.c_str(), "r")) {
-    char buf[256];
-    while (std::fgets(buf, sizeof buf, p)) out += buf;
-    pclose(p);
-  }
-  int v = -1;
-  return std::sscanf(out.c_str(), "%d", &v) == 1 ? v : -1;
-}
-
 class DemoMenusTest : public GlDemoFixture {
  protected:
   void SetUp() override {
@@ -78,6 +62,16 @@ class DemoMenusTest : public GlDemoFixture {
     GlDemoFixture::TearDown();
   }
   ClassManager_K& cm() { return *gData.ClassMgr; }
+  // The largest value ImageMagick finds in a channel of a rectangle of the
+  // shot (-1 when it cannot read it).
+  static int MaxIn(const std::string& tga, const char* channel, int x, int y, int w, int h) {
+    const std::string out =
+        Capture("convert '" + tga + "' -crop " + std::to_string(w) + "x" + std::to_string(h) + "+" +
+                std::to_string(x) + "+" + std::to_string(y) + " +repage -channel " + channel +
+                " -separate -format '%[fx:int(255*maxima)]' info: 2>&1");
+    int v = -1;
+    return std::sscanf(out.c_str(), "%d", &v) == 1 ? v : -1;
+  }
 };
 
 TEST_F(DemoMenusTest, TheMenuAndTheTurningPlayerDrawOverTheGame) {
