@@ -1,5 +1,6 @@
 #include "engine/platform/Menu2D_K.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,8 @@
 #include "engine/render/Renderer_K.h"
 #include "engine/render/SystemDatas_K.h"
 #include "engine/render/Viewport_K.h"
+#include "engine/geometry/Surface_K.h"
+#include "engine/scene/CameraZone_K.h"
 #include "engine/scene/World_K.h"
 #include "engine/scene/WorldManager_K.h"
 
@@ -269,7 +272,42 @@ void Menu2D_K::InitMenuDisplay() {
     rect_[0] = cx - bw, rect_[2] = cx + bw;
     rect_[1] = cy - bh, rect_[3] = cy + bh;
   }
+  FitSurface(fx, fy, fw, fh);
   textScale_ = baseTextScale_ - kTextScaleStep;
+}
+
+void Menu2D_K::FitSurface(float x, float y, float w, float h) {
+  Node_K* node = objectNode_.GetPtr();
+  const Surface_K* surface = node ? dynamic_cast<const Surface_K*>(node->GetObject()) : nullptr;
+  auto* world = dynamic_cast<World_K*>(gCore->ClassMgr ? gCore->ClassMgr->GetPtr(world_) : nullptr);
+  if (!surface || !world || !node->GetWorldMatrixPtr() || !(h > 0.0f)) return;
+  CameraZoneInterpolData_K cam;
+  if (!world->GetCameraFromNode(objectNode_, Vec3f(0, 0, 0), cam)) return;
+  Vec3f dir = cam.target - cam.position;
+  if (!(dir.GetNorm2() > 0.0f) || !(cam.fov > 0.0f)) return;
+  dir = dir * (1.0f / std::sqrt(dir.GetNorm2()));
+  // Camera space: the look-at rotation taken back; the field of view spans
+  // the width of a 4:3 window, as the viewports project.
+  Mat4x4 look, toCamera;
+  BuildLookAtMatrix(dir, Vec3f(0, 1, 0), look);
+  Inverse2(look, toCamera);
+  const float focal = (h * 2.0f / 3.0f) / std::tan(cam.fov / 2.0f);
+  Vec3f corners[8];
+  const long n = surface->GetCorner(corners, 8);
+  float box[4] = {0, 0, 0, 0};
+  long seen = 0;
+  for (long i = 0; i < n; ++i) {
+    const Vec3f p = toCamera.RotateVector(node->GetWorldMatrixPtr()->TransformPoint(corners[i]) - cam.position);
+    if (!(p.z > 0.0f)) continue;
+    const float sx = x + w / 2.0f + focal * p.x / p.z, sy = y + h / 2.0f - focal * p.y / p.z;
+    if (seen++ == 0) {
+      box[0] = box[2] = sx, box[1] = box[3] = sy;
+      continue;
+    }
+    box[0] = std::min(box[0], sx), box[2] = std::max(box[2], sx);
+    box[1] = std::min(box[1], sy), box[3] = std::max(box[3], sy);
+  }
+  if (seen >= 2) std::memcpy(rect_, box, sizeof box);
 }
 
 void Menu2D_K::MakeString(unsigned long index, char* out) {

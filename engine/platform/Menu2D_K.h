@@ -56,6 +56,9 @@ class Menu2D_K : public Menu_K {
 
  private:
   void LoadItem(class DescWords_K& words);
+  // The rectangle becomes the screen box of the object node's surface, seen
+  // through the world's camera for that node, in the viewport x, y, w, h.
+  void FitSurface(float x, float y, float w, float h);
   void RepointItems();
 
   uint8_t startLine_ = 0;

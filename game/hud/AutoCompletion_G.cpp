@@ -10,6 +10,7 @@
 #include "engine/platform/Movie_K.h"
 #include "engine/program/Console_K.h"
 #include "engine/program/GameManager_K.h"
+#include "engine/program/Game_K.h"
 #include "engine/program/Globals.h"
 #include "engine/render/Fonts_K.h"
 #include "engine/render/SystemDatas_K.h"
@@ -21,6 +22,8 @@
 #include "game/core/MissionEnum_G.h"
 #include "game/core/ScriptManager_G.h"
 #include "game/core/UserCommand_G.h"
+#include "game/creatures/Creatures_G.h"
+#include "game/creatures/CreaturesMove_G.h"
 #include "game/hud/GlobalInGameDatas_G.h"
 #include "game/missions/MissionInfo_G.h"
 #include "game/missions/MissionManager_G.h"
@@ -76,7 +79,13 @@ class GameServices_G : public AutoCompletion_G::Services {
       v->StartMission(false, nullptr);
   }
   Node_K* ChangeLevelVolume(long) override { return nullptr; }
-  void PlacePlayer(Node_K*) override {}
+  void PlacePlayer(Node_K* node) override {
+    Game_K* game = gData.GameMgr && gData.GameMgr->GetGameCount() > 0 ? gData.GameMgr->GetGame(0) : nullptr;
+    auto* player = game ? dynamic_cast<Creatures_G*>(game->GetPlayer(0).GetPtr()) : nullptr;
+    if (!player || !player->MoveCache || !node) return;
+    player->MoveCache->SetMyPosAndRot(node->GetWorldTranslation(), node->GetRotInWorld(), true, true, true);
+    if (CameraAgent_K* camera = game->GetCamera(0).GetPtr()) camera->Reset();
+  }
   void PushLine(const char* line) override {
     if (gData.Cons) gData.Cons->PushCommand(line, false);
   }
