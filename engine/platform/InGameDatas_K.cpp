@@ -44,23 +44,28 @@ bool DescWords_K::AtEnd() {
   return p_ >= end_;
 }
 
-bool DescWords_K::Next(char* out, unsigned long size) {
+bool DescWords_K::Next(char* out, unsigned long size, bool keyword) {
   SkipBlanks();
   if (p_ >= end_) {
     CopyCut(out, size, "", 0);
     return false;
   }
   const char* s = p_;
-  while (p_ < end_ && !IsBlank(*p_)) ++p_;
+  while (p_ < end_ && !IsBlank(*p_) && !(keyword && *p_ == '{' && p_ > s)) ++p_;
   CopyCut(out, size, s, static_cast<unsigned long>(p_ - s));
+  return true;
+}
+
+bool DescWords_K::SeekBrace() {
+  while (p_ < end_ && *p_ != '{') ++p_;
+  if (p_ >= end_) return false;
+  ++p_;
   return true;
 }
 
 bool DescWords_K::Braced(char* out, unsigned long size) {
   CopyCut(out, size, "", 0);
-  while (p_ < end_ && *p_ != '{') ++p_;
-  if (p_ >= end_) return false;
-  ++p_;
+  if (!SeekBrace()) return false;
   const char* s = p_;
   while (p_ < end_ && *p_ != '}') ++p_;
   const char* e = p_;
@@ -103,14 +108,14 @@ void DescWords_K::SkipPast(const char* word) {
 
 void DescWords_K::TextBlock(char* text, unsigned long size, const char* const* glyphs, const unsigned char* codes) {
   char w[ItemData::kTextSize];
-  Next(w, sizeof w);  // "{"
   text[0] = 0;
+  if (!SeekBrace()) return;
   while (Next(w, sizeof w) && std::strcmp(w, "}")) AppendDescWord(text, size, w, glyphs, codes);
 }
 
 void DescWords_K::NameBlock(Name_K* names, uint8_t& count, int max) {
   char w[ItemData::kTextSize];
-  Next(w, sizeof w);  // "{"
+  if (!SeekBrace()) return;
   while (Next(w, sizeof w) && std::strcmp(w, "}"))
     if (count < max) names[count++] = Name_K(w);
 }
@@ -185,7 +190,7 @@ void InGameDatas_K::LoadItem(DescWords_K& words) {
   words.SkipPast("{");
   ItemData item;
   SystemDatas_K* sys = gCore->SystemDatas;
-  while (words.Next(w, sizeof w) && std::strcmp(w, "}")) {
+  while (words.Next(w, sizeof w, true) && std::strcmp(w, "}")) {
     if (!std::strcmp(w, "NAME")) {
       words.TextBlock(item.text, sizeof item.text, kItemGlyphs, kItemCodes);
     } else if (!std::strcmp(w, "PARAM")) {

@@ -17,8 +17,9 @@ class Txt_K;
 class DescWords_K {
  public:
   DescWords_K(const char* text, unsigned long size) : p_(text), end_(text + size) {}
-  // The next word into out (cut to size - 1 bytes); false at the end.
-  bool Next(char* out, unsigned long size);
+  // The next word into out (cut to size - 1 bytes); false at the end. An
+  // item's keyword ends at a "{" too, which stays to be read.
+  bool Next(char* out, unsigned long size, bool keyword = false);
   // The text between the next "{" and the following "}", found character by
   // character and trimmed; false when the text ends first.
   bool Braced(char* out, unsigned long size);
@@ -31,8 +32,9 @@ class DescWords_K {
   bool AtEnd();
   // Skips the words up to and with word.
   void SkipPast(const char* word);
-  // A "{" words "}" block: the words joined into text (see AppendDescWord),
-  // or each word's name appended to names while fewer than max are held.
+  // A "{" words "}" block, its "{" found character by character: the words
+  // joined into text (see AppendDescWord), or each word's name appended to
+  // names while fewer than max are held.
   void TextBlock(char* text, unsigned long size, const char* const* glyphs, const unsigned char* codes);
   void NameBlock(Name_K* names, uint8_t& count, int max);
 
@@ -41,6 +43,8 @@ class DescWords_K {
 
  private:
   void SkipBlanks();
+  // Past the next "{"; false when the text ends first.
+  bool SeekBrace();
   const char* p_;
   const char* end_;
 };

@@ -208,7 +208,7 @@ void Menu2D_K::LoadItem(DescWords_K& words) {
   char w[MenuItem::kTextSize];
   words.SkipPast("{");
   Menu2DItem item;
-  while (words.Next(w, sizeof w) && std::strcmp(w, "}")) {
+  while (words.Next(w, sizeof w, true) && std::strcmp(w, "}")) {
     if (!std::strcmp(w, "NAME")) {
       words.TextBlock(item.text, sizeof item.text, threeD_ ? kGlyphs3D : kGlyphs2D, threeD_ ? kCodes3D : kCodes2D);
     } else if (!std::strcmp(w, "PARAM")) {

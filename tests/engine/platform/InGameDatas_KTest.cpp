@@ -54,8 +54,8 @@ class InGameDatasTest : public ::testing::Test {
 
 TEST_F(InGameDatasTest, TheItemGrammarFillsEachField) {
   InGameDatas_K* d = Load(
-      "junk ITEM first { NAME { PRESS ITEM_CROSS TO JUMP } ALIGN HCENTER ALIGN VCENTER KEYWORD {JUMP} "
-      "PARAM { A B C D E } HIDE TRUE GREY FALSE START_COLOR 255 0 51 CENTER 300 7 SCALE 0.5 FONT {NONE} BOGUS }\n"
+      "junk ITEM first { NAME{PRESS ITEM_CROSS TO JUMP } ALIGN HCENTER ALIGN VCENTER KEYWORD{JUMP} "
+      "PARAM { A B C D E } HIDE TRUE GREY FALSE START_COLOR 255 0 51 CENTER 300 7 SCALE 0.5 FONT{NONE} BOGUS }\n"
       "ITEM { GREY TRUE }");
   ASSERT_NE(d, nullptr);
   ASSERT_EQ(d->GetNbItems(), 2);
