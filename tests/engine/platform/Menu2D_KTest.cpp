@@ -14,7 +14,11 @@
 #include "engine/platform/Menu2D_K.h"
 #include "engine/platform/Menu3D_K.h"
 #include "tests/support/RecordingRenderer.h"
-#include "tests/support/SceneScope.h"
+#include "engine/render/Bitmap_K.h"
+#include "engine/render/Material_K.h"
+#include "engine/render/MaterialAnim_K.h"
+#include "engine/render/SystemDatas_K.h"
+#include "tests/support/MeshScope.h"
 #include "tools/bigfile/BigFileWriter.h"
 
 namespace menu2d_ktest {
@@ -72,7 +76,7 @@ class MenuTest : public ::testing::Test {
     return s;
   }
 
-  SceneScope scope;
+  MeshScope scope;
   RecordingRenderer rdr;
   Renderer_K* oldRdr = nullptr;
   std::vector<std::vector<uint8_t>> bytes;
@@ -228,6 +232,33 @@ TEST_F(MenuTest, TheLayoutAndTheColoursHoldAcrossInits) {
   EXPECT_FLOAT_EQ(colour, 0.25f);
   EXPECT_FLOAT_EQ(m->GetBackColour()[0], back);
   m->DeactivateMenu();
+}
+
+TEST_F(MenuTest, ABitmapCentresTheRectangleOnTheViewportWhereverItStands) {
+  scope.cm().RegisterClass("Bitmap_K", "ResourceObject_K", Bitmap_K::NewObject);
+  MaterialAnim_K* anim = scope.AddMaterialAnim("MENU_BACK", 0);
+  ASSERT_NE(anim, nullptr);
+  const BaseObject_KHdl bh = scope.cm().NewResource(Name_K("Bitmap_K"), Name_K("MENU_BACK_TEX"));
+  auto* bitmap = dynamic_cast<Bitmap_K*>(scope.cm().GetPtr(bh));
+  ASSERT_NE(bitmap, nullptr);
+  ASSERT_TRUE(bitmap->InitBmap(64, 32, Bitmap_K::FMT_BGRA, nullptr, nullptr));
+  anim->GetMaterial().GetPtr()->SetBitmap(Bitmap_KHdl(bh), 0);
+  auto* sys = new SystemDatas_K();
+  SystemDatas_K* oldSys = gCore->SystemDatas;
+  gCore->SystemDatas = sys;
+  Menu2D_K* m = Load("BITMAP \"MENU_BACK\" ITEM { NAME { ONE } }");
+  ASSERT_NE(m, nullptr);
+  rdr.GetViewport(1)->SetPosAndSize(320, 240, 320, 240);
+  m->ActivateMenu(1);
+  const float* r = m->GetRect();
+  // Centred on (480, 360), the bitmap's width and height either side.
+  EXPECT_FLOAT_EQ(r[0], 416.0f);
+  EXPECT_FLOAT_EQ(r[2], 544.0f);
+  EXPECT_FLOAT_EQ(r[1], 328.0f);
+  EXPECT_FLOAT_EQ(r[3], 392.0f);
+  m->DeactivateMenu();
+  gCore->SystemDatas = oldSys;
+  delete sys;
 }
 
 }  // namespace
