@@ -20,6 +20,7 @@
 #include "engine/render/Viewport_K.h"
 #include "engine/geometry/Surface_K.h"
 #include "engine/scene/CameraZone_K.h"
+#include "engine/scene/Camera_K.h"
 #include "engine/scene/World_K.h"
 #include "engine/scene/WorldManager_K.h"
 
@@ -280,26 +281,33 @@ void Menu2D_K::FitSurface(float x, float y, float w, float h) {
   Node_K* node = objectNode_.GetPtr();
   const Surface_K* surface = node ? dynamic_cast<const Surface_K*>(node->GetObject()) : nullptr;
   auto* world = dynamic_cast<World_K*>(gCore->ClassMgr ? gCore->ClassMgr->GetPtr(world_) : nullptr);
-  if (!surface || !world || !node->GetWorldMatrixPtr() || !(h > 0.0f)) return;
+  if (!surface || !world || !node->GetWorldMatrixPtr() || !(w > 0.0f) || !(h > 0.0f)) return;
   CameraZoneInterpolData_K cam;
   if (!world->GetCameraFromNode(objectNode_, Vec3f(0, 0, 0), cam)) return;
   Vec3f dir = cam.target - cam.position;
   if (!(dir.GetNorm2() > 0.0f) || !(cam.fov > 0.0f)) return;
   dir = dir * (1.0f / std::sqrt(dir.GetNorm2()));
-  // Camera space: the look-at rotation taken back; the field of view spans
-  // the width of a 4:3 window, as the viewports project.
-  Mat4x4 look, toCamera;
-  BuildLookAtMatrix(dir, Vec3f(0, 1, 0), look);
-  Inverse2(look, toCamera);
-  const float focal = (h * 2.0f / 3.0f) / std::tan(cam.fov / 2.0f);
+  // The look-at camera as a camera object builds it, and the viewport's
+  // projection sizes for its field of view.
+  Mat4x4 view, toCamera;
+  Camera_K::BuildViewRotation(dir, view);
+  view.SetRow(3, cam.position.x, cam.position.y, cam.position.z, 1.0f);
+  Inverse2(view, toCamera);
+  constexpr float kFourThirds = 4.0f / 3.0f;
+  const Renderer_K* r = gCore->MainRdr;
+  const float tang = std::tan(cam.fov / 2.0f), ratio = (w / h) / kFourThirds, dfov = w / (2.0f * tang);
+  const float xScale = r && r->GetXScaleFactor() > 0.0f ? r->GetXScaleFactor() : kFourThirds;
+  const float sr = Renderer_K::GetScreenRatio() / xScale;
+  const float hsize = w > h ? dfov / (ratio * sr) : 0.5f * dfov / ratio;
+  const float vsize = w > h ? dfov / ratio : 0.5f * dfov / (ratio / sr);
   Vec3f corners[8];
   const long n = surface->GetCorner(corners, 8);
   float box[4] = {0, 0, 0, 0};
   long seen = 0;
   for (long i = 0; i < n; ++i) {
-    const Vec3f p = toCamera.RotateVector(node->GetWorldMatrixPtr()->TransformPoint(corners[i]) - cam.position);
+    const Vec3f p = toCamera.TransformPoint(node->GetWorldMatrixPtr()->TransformPoint(corners[i]));
     if (!(p.z > 0.0f)) continue;
-    const float sx = x + w / 2.0f + focal * p.x / p.z, sy = y + h / 2.0f - focal * p.y / p.z;
+    const float sx = x + w / 2.0f + hsize * p.x / p.z, sy = y + h / 2.0f - vsize * p.y / p.z;
     if (seen++ == 0) {
       box[0] = box[2] = sx, box[1] = box[3] = sy;
       continue;

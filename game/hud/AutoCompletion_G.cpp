@@ -63,8 +63,9 @@ class GameServices_G : public AutoCompletion_G::Services {
   MissionDef_G* MissionForAutoCompletion() override { return nullptr; }
   MissionDef_G* HighestPriorityMission() override { return nullptr; }
   bool IsRunning(MissionDef_G* m) override {
-    auto* mm = Sm() && gData.ClassMgr ? dynamic_cast<MissionManager_G*>(gData.ClassMgr->GetPtr(Sm()->GetMissionManager()))
-                                      : nullptr;
+    ScriptManager_G* sm = Sm();
+    auto* mm = sm && gData.ClassMgr ? dynamic_cast<MissionManager_G*>(gData.ClassMgr->GetPtr(sm->GetMissionManager()))
+                                    : nullptr;
     return mm && mm->GetIdMission(m) >= 0;
   }
   void WinMission(MissionDef_G* m) override {

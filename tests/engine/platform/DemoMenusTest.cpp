@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/agents/Agent_K.h"
 #include "engine/core/ClassManager_K.h"
@@ -20,9 +22,14 @@
 #include "engine/program/GameManager_K.h"
 #include "engine/program/Globals.h"
 #include "engine/program/Program_K.h"
+#include "engine/render/gc/GCRenderer_K.h"
+#include "engine/scene/CameraZone_K.h"
+#include "engine/scene/Camera_K.h"
 #include "engine/scene/World_K.h"
 #include "engine/scene/Warp_K.h"
 #include "tests/support/GlDemoFixture.h"
+#include "engine/core/Txt_K.h"
+#include "tools/bigfile/BigFileWriter.h"
 #include "tools/demodisc/DemoLevel.h"
 #include "tools/demodisc/DemoMenus.h"
 #include "tools/demodisc/DemoTexts.h"
@@ -141,6 +148,58 @@ TEST_F(DemoMenusTest, TheMenuAndTheTurningPlayerDrawOverTheGame) {
   menu->DeactivateMenu();
   window->DeactivateDatas();
   turner->Deactivate();
+}
+
+// A menu over the hill's surface: its rectangle is the box of the surface's
+// corners on the screen, seen through the level's camera zone for the hill's
+// node; the hill drawn alone from that camera lies over it.
+TEST_F(DemoMenusTest, AMenuOverTheHillFitsItsRectangleToTheSurface) {
+  const std::string text = std::string("WORLD \"") + DemoLevel::kWorld + "\" OBJECT \"HILL\" ITEM { NAME { HILL } }";
+  auto* t = dynamic_cast<Txt_K*>(cm().GetPtr(cm().NewResource(Name_K("Txt_K"), Name_K("DB:>MENUS>HILL.MNU"))));
+  ASSERT_NE(t, nullptr);
+  std::vector<uint8_t> bytes = BigFileWriter::TextData(text);
+  void* cursor = bytes.data();
+  t->Load(&cursor);
+  auto* menu = dynamic_cast<Menu2D_K*>(cm().GetPtr(cm().NewObject("Menu2D_K")));
+  ASSERT_NE(menu, nullptr);
+  ASSERT_TRUE(menu->LoadMenuDesc("DB:\\MENUS\\HILL.MNU", 0));
+  ASSERT_FALSE(menu->GetWorld().IsNull());
+  ASSERT_NE(menu->GetObjectNode().GetPtr(), nullptr);
+  menu->ActivateMenu(0);
+  const float r[4] = {menu->GetRect()[0], menu->GetRect()[1], menu->GetRect()[2], menu->GetRect()[3]};
+  menu->DeactivateMenu();
+  // The hill alone drawn from that camera: its pixels' box is the rectangle.
+  CameraZoneInterpolData_K cam;
+  ASSERT_TRUE(world->GetCameraFromNode(menu->GetObjectNode(), Vec3f(0, 0, 0), cam));
+  Node_K* hill = NodeOf("HILL");
+  ASSERT_NE(hill, nullptr);
+  hill->UnHide(false);
+  auto* gc = dynamic_cast<GCRenderer_K*>(gData.MainRdr);
+  ASSERT_NE(gc, nullptr);
+  Node_K* eye = Node_KHdl(gc->viewports[0].GetCamera()).GetPtr();
+  auto* vpCamera = eye ? dynamic_cast<Camera_K*>(eye->GetObject()) : nullptr;
+  ASSERT_NE(vpCamera, nullptr);
+  vpCamera->SetFov(cam.fov);
+  const std::vector<uint8_t> px = DrawFrom(cam.position, cam.target);
+  ASSERT_EQ(px.size(), static_cast<std::size_t>(vw * vh * 4));
+  long box[4] = {vw, vh, -1, -1};
+  for (long y = 0; y < vh; ++y)
+    for (long x = 0; x < vw; ++x) {
+      const uint8_t* p = &px[static_cast<std::size_t>((y * vw + x) * 4)];
+      if (p[0] + p[1] + p[2] == 0) continue;
+      box[0] = std::min(box[0], x), box[1] = std::min(box[1], y);
+      box[2] = std::max(box[2], x), box[3] = std::max(box[3], y);
+    }
+  ASSERT_GE(box[2], box[0]) << "the hill is not in view";
+  // The surface's corners bound it where it meets the ground: the same
+  // centre and bottom; the hill's ends thin out to nothing at its corners
+  // and its middle rises above them.
+  EXPECT_NEAR((r[0] + r[2]) / 2.0f, static_cast<float>(box[0] + box[2]) / 2.0f, 4.0f);
+  EXPECT_NEAR(r[3], static_cast<float>(box[3]), 3.0f);
+  EXPECT_LE(r[0], static_cast<float>(box[0]));
+  EXPECT_GE(r[2], static_cast<float>(box[2]));
+  EXPECT_GE(r[1], static_cast<float>(box[1]));
+  EXPECT_GT(r[2] - r[0], 200.0f);  // not the default rectangle's 576 nor a point
 }
 
 }  // namespace
