@@ -1,26 +1,106 @@
 #include "engine/platform/InGameObjects_K.h"
 
 #include "engine/core/ClassManager_K.h"
-#include "engine/core/Trigo_K.h"
 #include "engine/core/CoreGlobals_K.h"
+#include "engine/core/Trigo_K.h"
 #include "engine/render/DrawInfo_K.h"
 #include "engine/render/Renderer_K.h"
+#include "engine/render/SystemDatas_K.h"
 #include "engine/render/Viewport_K.h"
+#include "engine/scene/LightData_K.h"
 #include "engine/scene/Mat4x4Buffer_K.h"
+
+namespace {
+constexpr float kFourThirds = 4.0f / 3.0f;
+constexpr float kTwoPi = 6.28318531f;
+constexpr float kTurnSeconds = 6.0f;
+}  // namespace
 
 BaseObject_K* InGameObjects_K::NewObject() { return NewObjectOf<InGameObjects_K>(); }
 
-InGameObjects_K::~InGameObjects_K() { nodes_.Flush(); }
-
-void InGameObjects_K::SetWindow(float left, float top, float width, float height) {
-  window_[0] = left, window_[1] = top, window_[2] = width, window_[3] = height;
+InGameObjects_K::~InGameObjects_K() {
+  if (gCore->MainRdr && IsActive()) {
+    VpUnRegister();
+    Deactivate();
+  }
+  nodes_.Flush();
 }
 
-bool InGameObjects_K::GetInGameVpDrawParams(const Viewport_K* vp, long& x, long& y, long& w, long& h, float& ex,
-                                            float& ey, float& a, float& b) const {
+void InGameObjects_K::Init() {
+  if (ClassManager_K* cm = gCore->ClassMgr) {
+    cameraNode_ = cm->NewObject(Name_K("Node_K"), Name_K("InGameCameraNode"));
+    camera_ = cm->NewObject(Name_K("Camera_K"), Name_K("InGameCamera"));
+    Node_K* node = cameraNode_.GetPtr();
+    if (Camera_K* cam = camera_.GetPtr()) {
+      if (node) {
+        node->SetObject(cam);
+        node->Changed();
+      }
+      cam->SetNearClip(0.1f);
+      cam->SetFarClip(20.0f);
+    }
+  }
+  ManipulatorDraw_K::Init();
+  SetGroup(ag_scene_draw);
+}
+
+void InGameObjects_K::SetLights(Node_KHdl& ambient, Node_KHdl& light1, Node_KHdl& light2, Node_KHdl& light3) {
+  lights_[0] = ambient, lights_[1] = light1, lights_[2] = light2, lights_[3] = light3;
+}
+
+void InGameObjects_K::SetRoot(Node_KHdl& root) {
+  root_ = root;
+  if (Node_K* n = root_.GetPtr()) {
+    n->SetTranslation(Vec3f(0, 0, 0));
+    n->SetRotation(Quat(0, 0, 0, 1));
+    n->SetScale(1.0f);
+    n->Changed();
+  }
+}
+
+void InGameObjects_K::GetAllNodes() {
+  nodes_.Empty();
+  if (Node_K* n = root_.GetPtr()) n->GetAllNodes(nodes_);
+}
+
+void InGameObjects_K::SetNearClip(float v) {
+  if (Camera_K* c = camera_.GetPtr()) c->SetNearClip(v);
+}
+void InGameObjects_K::SetFarClip(float v) {
+  if (Camera_K* c = camera_.GetPtr()) c->SetFarClip(v);
+}
+void InGameObjects_K::SetFov(float v) {
+  if (Camera_K* c = camera_.GetPtr()) c->SetFov(v);
+}
+
+void InGameObjects_K::SetPosAndSize(float x, float y, float width, float height) {
+  area_[0] = x, area_[1] = y, area_[2] = width, area_[3] = height;
+}
+
+void InGameObjects_K::ActivateDatas() {
+  if (IsActive()) return;
+  VpRegister();
+  Activate();
+}
+
+void InGameObjects_K::ActivateDatas(long viewport) {
+  if (IsActive()) return;
+  SetViewportIndex(viewport);
+  ActivateDatas();
+}
+
+void InGameObjects_K::DeactivateDatas() {
+  if (!IsActive()) return;
+  VpUnRegister();
+  Deactivate();
+}
+
+bool InGameObjects_K::GetInGameVpDrawParams(const Viewport_K* vp, long& x, long& y, long& w, long& h, float& a,
+                                            float& b, float& c, float& d) {
   if (!vp) return false;
-  const float l = window_[0], t = window_[1], fw = window_[2], fh = window_[3];
-  if (!(l >= 0.0f && fw >= 0.0f && l + fw <= 1.0f && t >= 0.0f && fh >= 0.0f && t + fh <= 1.0f)) return false;
+  const float l = area_[0], t = area_[1], fw = area_[2], fh = area_[3];
+  // Written so that a NaN fails too.
+  if (!(l >= 0.0f && t >= 0.0f && l + fw <= 1.0f && t + fh <= 1.0f)) return false;
   long vx, vy, vw, vh;
   vp->GetPosAndSize(vx, vy, vw, vh);
   x = vx + static_cast<long>(l * static_cast<float>(vw));
@@ -30,23 +110,35 @@ bool InGameObjects_K::GetInGameVpDrawParams(const Viewport_K* vp, long& x, long&
   if (w < 1) w = 1;
   if (h < 1) h = 1;
   const Camera_K* cam = camera_.GetPtr();
-  const float tang = O_Tan(0.5f * (cam ? cam->GetFov() : Camera_K::kDefaultFov));
-  constexpr float kFourThirds = 4.0f / 3.0f;
-  a = (static_cast<float>(w) / static_cast<float>(h)) / kFourThirds;
-  b = Renderer_K::GetScreenRatio() / kFourThirds;
-  // As a viewport projects: the field of view spans the width of a 4:3 window.
-  ex = b * tang * a;
-  ey = tang / kFourThirds;
+  fov_ = cam ? cam->GetFov() : Camera_K::kDefaultFov;
+  tangent_ = O_Tan(0.5f * fov_);
+  const float tg = tangent_;
+  const float fw2 = static_cast<float>(w), fh2 = static_cast<float>(h);
+  aspect_ = (fw2 / fh2) / kFourThirds;
+  const float r = Renderer_K::GetScreenRatio() / (Renderer_K::PixelRatio > 0.0f ? Renderer_K::PixelRatio : 1.0f);
+  const float s = fw2 / (2.0f * tg);
+  if (w > h) {
+    b = tg / kFourThirds;
+    c = s / (aspect_ * r);
+    d = s / aspect_;
+    a = r * tg * aspect_;
+  } else {
+    b = tg * r / kFourThirds;
+    c = (s / 2.0f) / aspect_;
+    d = (s / 2.0f) * r / aspect_;
+    a = 2.0f * tg * aspect_;
+  }
+  projection_[0] = a, projection_[1] = b, projection_[2] = c, projection_[3] = d;
   return true;
 }
 
 void InGameObjects_K::Draw(const Viewport_K* vp) {
   Renderer_K* r = gCore->MainRdr;
   Camera_K* cam = camera_.GetPtr();
-  if (!r || !vp || !cam) return;
+  if (!r || !vp || !cam || !IsActive()) return;
   DrawInfo_K info;
   info.viewport = const_cast<Viewport_K*>(vp);
-  info.viewportIndex = r->GetActiveViewport();
+  info.viewportIndex = GetViewportIndex();
   info.camera = cam;
   info.cameraNode = cameraNode_.GetPtr();
   info.viewMatrix = cam->GetInverseViewMatrix(gCore->MatrixBuffer ? gCore->MatrixBuffer->GetCurrentEntry() : 0);
@@ -55,10 +147,17 @@ void InGameObjects_K::Draw(const Viewport_K* vp) {
   info.x = static_cast<float>(x), info.y = static_cast<float>(y);
   info.width = static_cast<float>(w), info.height = static_cast<float>(h);
   info.flags = 0;
+  // The set's own ambient light, else the system's.
+  info.light = nullptr;
+  if (const Node_K* amb = lights_[0].GetPtr()) info.light = dynamic_cast<LightData_K*>(amb->GetObjectDatas());
+  if (!info.light && gCore->SystemDatas) info.light = gCore->SystemDatas->GetDefaultLight();
+  const uint32_t hideMask = (0x1000u << (GetViewportIndex() & 15)) | 2u;
+  if (Node_K* root = root_.GetPtr()) root->Update();
   for (long i = 0; i < nodes_.GetSize(); ++i) {
     Node_K* n = nodes_[i].GetPtr();
     Object_K* o = n ? n->GetObject() : nullptr;
-    if (!o) continue;
+    if (!o || (n->GetFlag() & Node_K::NF_HIDDEN)) continue;
+    if (const ObjectDatas_K* od = n->GetObjectDatas(); od && (od->GetFlags() & hideMask)) continue;
     info.node = n;
     info.factor = 1.0f;
     r->DrawObject(info, o, n->GetObjectDatas());
@@ -69,10 +168,27 @@ void InGameObjects_K::Draw(const Viewport_K* vp) {
 bool InGameObjects_K::MarkHandles() {
   if (!ManipulatorDraw_K::MarkHandles()) return false;
   if (ClassManager_K* cm = gCore->ClassMgr) {
+    if (!root_.IsNull()) cm->MarkHandles(root_);
+    for (const Node_KHdl& l : lights_)
+      if (!l.IsNull()) cm->MarkHandles(l);
     if (!cameraNode_.IsNull()) cm->MarkHandles(cameraNode_);
     if (!camera_.IsNull()) cm->MarkHandles(camera_);
     for (long i = 0; i < nodes_.GetSize(); ++i)
       if (!nodes_[i].IsNull()) cm->MarkHandles(nodes_[i]);
   }
   return true;
+}
+
+BaseObject_K* InGameObjectsManipulator_K::NewObject() { return NewObjectOf<InGameObjectsManipulator_K>(); }
+
+void InGameObjectsManipulator_K::Update(float dt) {
+  auto* objects = dynamic_cast<InGameObjects_K*>(gCore->ClassMgr ? gCore->ClassMgr->GetPtr(target_) : nullptr);
+  Node_K* root = objects ? objects->GetRoot().GetPtr() : nullptr;
+  if (!root) return;
+  Vec2f sc;
+  O_SinCos(sc, 0.5f * rot_);
+  root->SetRotation(Quat(0, sc.x, 0, sc.y));
+  root->Changed();
+  rot_ += kTwoPi * dt / kTurnSeconds;
+  if (rot_ > kTwoPi) rot_ -= kTwoPi;
 }

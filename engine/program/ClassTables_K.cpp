@@ -47,6 +47,10 @@
 #include "engine/geometry/Tree_K.h"
 #include "engine/geometry/UserDefine_K.h"
 #include "engine/platform/GCMovieManipulator_K.h"
+#include "engine/platform/InGameDatas_K.h"
+#include "engine/platform/InGameObjects_K.h"
+#include "engine/platform/Menu2D_K.h"
+#include "engine/platform/Menu3D_K.h"
 #include "engine/platform/Sound_K.h"
 #include "engine/program/ConsoleInterp_K.h"
 #include "engine/program/Game_K.h"
@@ -153,16 +157,16 @@ const ClassRow_K kEngineRows[] = {
     {"VehiculeMove_K", "LodMove_K", VehiculeMove_K::NewObject},
     {"ObjectsGame_K", "ObjectGame_K", ObjectsGame_K::NewObject},
     {"ObjectsGameClip_K", "ObjectGame_K", ObjectsGameClip_K::NewObject},
-    {"Menu_K", "ManipulatorDraw_K", nullptr},  // builds a Menu3D_K
-    {"Menu3D_K", "Menu_K", nullptr},
-    {"Menu2D_K", "Menu_K", nullptr},
+    {"Menu_K", "ManipulatorDraw_K", Menu3D_K::NewObject},  // builds a Menu3D_K
+    {"Menu3D_K", "Menu_K", Menu3D_K::NewObject},
+    {"Menu2D_K", "Menu_K", Menu2D_K::NewObject},
     {"RtcPlayer_K", "Manipulator_K", RtcPlayer_K::NewObject},
     {"Ghost_K", "Manipulator_K", Ghost_K::NewObject},
     {"SelfRunning_K", "Manipulator_K", SelfRunning_K::NewObject},
-    {"InGameDatas_K", "ManipulatorDraw_K", nullptr},
+    {"InGameDatas_K", "ManipulatorDraw_K", InGameDatas_K::NewObject},
     {"PlayParticles_K", "Manipulator_K", PlayParticles_K::NewObject},
     {"SuperSpray_K", "PlayParticles_K", SuperSpray_K::NewObject},
-    {"InGameObjectsManipulator_K", "Manipulator_K", nullptr},
+    {"InGameObjectsManipulator_K", "Manipulator_K", InGameObjectsManipulator_K::NewObject},
     {"StreamFile_K", "Manipulator_K", StreamFile_K::NewObject},
     {"ConsoleInterp_K", "Manipulator_K", ConsoleInterp_K::NewObject},
     {"ObjectsMove_K", "ObjectMove_K", ObjectsMove_K::NewObject},

@@ -7,6 +7,7 @@
 #include "engine/program/Globals.h"
 #include "game/core/CInputDef_G.h"
 #include "game/core/PersoLight_G.h"
+#include "game/core/DevCommands_G.h"
 #include "game/core/LanguageCommands_G.h"
 #include "game/core/LevelCommands_G.h"
 #include "game/core/LevelFlowCommands_G.h"
@@ -68,6 +69,8 @@ void RegisterGameCommands() {
   ProvideLanguageCommands_G();
   ProvideLevelCommands_G();
   ProvideLevelFlowCommands_G();
+  ProvideDevCommands_G();
+  ScriptManager_G::InstallDevCommandHooks();
   CInputDef_G::RegisterCommands();
   PersoLight_G::RegisterCommands();
   RegisterUserCommand();

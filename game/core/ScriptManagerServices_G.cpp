@@ -16,6 +16,7 @@
 #include "game/core/LevelAdvancement_G.h"
 #include "game/core/LevelData_G.h"
 #include "game/core/LevelHooks_G.h"
+#include "game/core/DevCommands_G.h"
 #include "game/core/ScriptManager_G.h"
 
 uint8_t FLAG_TestDurLow = 0, FLAG_DebugDynamicInfo = 0, FLAG_PlayerInvincible = 0, FLAG_PlayerInvisible = 0,
@@ -252,4 +253,31 @@ void ScriptManager_G::UpdateInterfaceToBeDrawn() {
   auto* update = GetLevelHooks_G().updateNeedToBeDrawn;
   for (long i = 0, n = GetNbPlayer(); update && i < n; ++i)
     if (ABC_Agent* player = GetMainPlayer(i)) update(player);
+}
+
+void ScriptManager_G::InstallDevCommandHooks() {
+  DevCommandHooks_G& h = GetDevCommandHooks_G();
+  static auto sm = [] { return dynamic_cast<ScriptManager_G*>(gData.ScriptMgr); };
+  h.unlockAll = [] {
+    if (ScriptManager_G* m = sm()) m->UnlockAll();
+  };
+  h.makeAllLevelsBF = [](bool onlyCharacters, bool noCharacters, long level) {
+    ScriptManager_G* m = sm();
+    return m && m->MakeAllLevelsBF(onlyCharacters, noCharacters, level);
+  };
+  h.makeRTCBF = [](const char* level) {
+    if (ScriptManager_G* m = sm()) m->MakeRTCBF(level);
+  };
+  h.getMemoryStats = [] {
+    if (ScriptManager_G* m = sm()) m->GetMemoryStats();
+  };
+  h.decreaseLife = [](long amount) {
+    if (ScriptManager_G* m = sm()) m->GetVitals().DecreaseLife(amount);
+  };
+  h.buyAll = [] {
+    if (ScriptManager_G* m = sm()) m->GetCTFGameMgr().GetShop().BuyAll();
+  };
+  h.setMoney = [](long money, uint8_t) {
+    if (ScriptManager_G* m = sm()) m->GetCTFGameMgr().GetShop().SetMoney(money);
+  };
 }

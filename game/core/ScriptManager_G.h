@@ -158,6 +158,9 @@ class ScriptManager_G : public ABC_ScriptManager {
   PlayerSaveStruct_G& GetVitals() { return vitals_; }
   uint32_t GetUnlockWord() const { return unlock_; }
   float GetPlatformClock() const { return platformClock_; }
+  // The development tools' switch (the press-start screen and menu keys).
+  void SetDebugTools(bool on) { debugTools_ = on ? 1 : 0; }
+  bool GetDebugTools() const { return debugTools_ != 0; }
 
   // Appends an in-game dialogue group; its index in the list.
   long AddDialogGroup(const BaseObject_KHdl& group);
@@ -285,6 +288,9 @@ class ScriptManager_G : public ABC_ScriptManager {
   bool IsDravenuAvailable() const;
   void UpdateInterfaceToBeDrawn();
   void GetMemoryStats() {}
+  // Gives the development commands the script manager's answers: unlocking,
+  // the packed-file builds, the player's life and the shop.
+  static void InstallDevCommandHooks();
   uint32_t& AbilityMask() { return unlock_; }
   BriefData& GetBriefData() { return briefData_; }
   UnLockEvents_G& GetUnlockEvents() { return unlockEvents_; }

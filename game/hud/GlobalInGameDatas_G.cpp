@@ -9,4 +9,5 @@ GlobalInGameDatas_G::GlobalInGameDatas_G() { SetInitialGroup(kGroup); }
 void GlobalInGameDatas_G::Init() {
   BaseInGameDatas_G::Init();
   StartFadeToBlack(0.0f, Agent_KHdl(), 0, 0, true, false, false);
+  autoCompletion_.Init();
 }

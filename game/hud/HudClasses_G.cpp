@@ -3,6 +3,7 @@
 #include "game/core/GameClassFactories_G.h"
 #include "game/core/GameHooks_G.h"
 #include "game/hud/ActionHelper_G.h"
+#include "game/hud/AutoCompletion_G.h"
 #include "game/hud/GlobalInGameDatas_G.h"
 #include "game/hud/InGameCreatures_G.h"
 #include "game/hud/InGamePlayer_G.h"
@@ -21,4 +22,5 @@ void ProvideHudClasses_G() {
   ProvideGameClass_G("TextGameDraw_G", TextGameDraw_G::NewObject);
   ProvideGameClass_G("ActionHelper_G", ActionHelper_G::NewObject);
   ProvideGameClass_G("PermanentDraw", PermanentDraw::NewObject);
+  AutoCompletion_G::ProvideCommand();
 }

@@ -27,6 +27,7 @@
 #include "tools/demodisc/DemoLights.h"
 #include "tools/demodisc/DemoMaterials.h"
 #include "tools/demodisc/DemoMenuLevel.h"
+#include "tools/demodisc/DemoMenus.h"
 #include "tools/demodisc/DemoMeshes.h"
 #include "tools/demodisc/DemoMovers.h"
 #include "tools/demodisc/DemoTextures.h"
@@ -133,6 +134,8 @@ void AddLevel(BigFileWriter& w) {
   DemoMaterials::AddMaterials(w);
   // The font of "LoadFOnt DEMO".
   DemoFont::AddFont(w);
+  // The described menu and interface items.
+  DemoMenus::AddMenus(w);
   DemoSounds::AddSounds(w);
 
   NodeRecord root = At(0, 0, 0);

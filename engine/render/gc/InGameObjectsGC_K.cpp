@@ -12,12 +12,12 @@ BaseObject_K* InGameObjectsGC_K::NewObject() { return NewObjectOf<InGameObjectsG
 void InGameObjectsGC_K::Draw(const Viewport_K* vp) {
   if (!IsActive() || !vp) return;
   long x, y, w, h;
-  float ex, ey, a, b;
-  if (!GetInGameVpDrawParams(vp, x, y, w, h, ex, ey, a, b)) return;
+  float a, b, c, dd;
+  if (!GetInGameVpDrawParams(vp, x, y, w, h, a, b, c, dd)) return;
   auto* r = dynamic_cast<GCRenderer_K*>(gCore->MainRdr);
   host::gfx::Device* d = r ? r->GetDevice() : nullptr;
   Camera_K* cam = camera_.GetPtr();
-  if (!d || !cam || !(ex > 0.0f) || !(ey > 0.0f)) return;
+  if (!d || !cam || !(a > 0.0f) || !(b > 0.0f)) return;
   d->DrawDone();
   r->ClearZBuffer(x, y, w, h);
   cam->UpdateObject(cameraNode_.GetPtr(), nullptr);
@@ -25,8 +25,8 @@ void InGameObjectsGC_K::Draw(const Viewport_K* vp) {
   const float n = cam->GetNearClip(), f = cam->GetFarClip();
   float m[4][4];
   std::memset(m, 0, sizeof m);
-  m[0][0] = 1.0f / ex;
-  m[1][1] = 1.0f / ey;
+  m[0][0] = 1.0f / a;
+  m[1][1] = 1.0f / b;
   if (f > n) {
     m[2][2] = -n / (f - n);
     m[2][3] = -f * n / (f - n);

@@ -3,6 +3,9 @@
 #include <string>
 
 #include "engine/core/Txt_K.h"
+#include "engine/platform/InGameDatas_K.h"
+#include "engine/platform/InGameObjects_K.h"
+#include "engine/platform/Menu3D_K.h"
 #include "engine/program/ClassTables_K.h"
 #include "engine/program/GameLayer_K.h"
 #include "engine/program/Globals.h"
@@ -91,6 +94,16 @@ TEST_F(ClassTables_KTest, OnlyClassesWithAFactoryAreCreated) {
   EXPECT_NE(dynamic_cast<Txt_K*>(cm().GetPtr(txt)), nullptr);
   EXPECT_EQ(cm().GetClassName(txt), Name_K("Txt_K"));
   EXPECT_EQ(cm().IsResourceRef(Name_K("DB:>TEXT")), static_cast<long>(txt.ID()));
+}
+
+TEST_F(ClassTables_KTest, TheInterfaceClassesAreCreatedByNameAndMenuKMakesTheThreeDimensionalKind) {
+  EXPECT_NE(dynamic_cast<InGameDatas_K*>(cm().GetPtr(cm().NewObject("InGameDatas_K"))), nullptr);
+  EXPECT_NE(dynamic_cast<InGameObjectsManipulator_K*>(cm().GetPtr(cm().NewObject("InGameObjectsManipulator_K"))),
+            nullptr);
+  for (const char* name : {"Menu_K", "Menu3D_K"})
+    EXPECT_NE(dynamic_cast<Menu3D_K*>(cm().GetPtr(cm().NewObject(name))), nullptr) << name;
+  EXPECT_EQ(dynamic_cast<Menu3D_K*>(cm().GetPtr(cm().NewObject("Menu2D_K"))), nullptr);
+  EXPECT_NE(dynamic_cast<Menu2D_K*>(cm().GetPtr(cm().NewObject("Menu2D_K"))), nullptr);
 }
 
 TEST_F(ClassTables_KTest, FragmentsAndTheSelfRunningManipulatorAreCreatedByName) {

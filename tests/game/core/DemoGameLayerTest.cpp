@@ -61,6 +61,26 @@ TEST_F(DemoGameLayerTest, TheGamesScriptManagerRunsTheDemoLevelAndItsCutScene) {
   EXPECT_GT(sm->GetCTFGameMgr().GetSeconds(), 0.0f);
 }
 
+// "PlayerPP" without a character word tunes the main player's own block.
+TEST_F(DemoGameLayerTest, PlayerPPTunesTheMainPlayersBlock) {
+  std::string error;
+  ASSERT_TRUE(DemoLevel::WriteDisc(disc.Root(), kUserTsc, error)) << error;
+  Start();
+  gData.FixedFrames = 1.0f;
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(gData.Cons->InterpCommand("BSource User.tsc"));
+  for (int f = 0; f < 300 && !(GameOf() && GameOf()->IsActive() && !GameOf()->GetPlayer(0).IsNull()); ++f)
+    _CoreMainLoop();
+  testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(GameOf() && !GameOf()->GetPlayer(0).IsNull());
+  char line[96];
+  while (gData.Cons->PopCommand(line)) {
+  }
+  ASSERT_TRUE(gData.Cons->InterpCommand("PlayerPP 7 1.5"));
+  ASSERT_TRUE(gData.Cons->PopCommand(line));
+  EXPECT_STREQ(line, "PP 10107 1.500000");  // the player model's block starts at 10100
+}
+
 }  // namespace
 
 }  // namespace demogamelayertest

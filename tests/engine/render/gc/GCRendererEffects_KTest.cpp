@@ -312,8 +312,10 @@ class InGameObjectsGCTest : public GCRendererEffectsTest {
     objects->SetCamera(Node_KHdl(camNode->GetHandle()), Camera_KHdl(cam));
     Node_K* item = scope->NewNode("HUD_ITEM");
     item->SetObject(dynamic_cast<Object_K*>(cm.GetPtr(cm.NewObject("FarPaint_K"))));
-    objects->AddObject(Node_KHdl(item->GetHandle()));
-    objects->Activate();
+    Node_KHdl root(item->GetHandle());
+    objects->SetRoot(root);
+    objects->GetAllNodes();
+    objects->ActivateDatas(0);
     FarPaint_K::draws = 0;
     // The world: red, near, its depth written over the whole frame.
     Paint(0, 0, 64, 64, Rgba8{255, 0, 0, 255}, -0.95f, true);
@@ -322,7 +324,7 @@ class InGameObjectsGCTest : public GCRendererEffectsTest {
 };
 
 TEST_F(InGameObjectsGCTest, ItsObjectsAreNeverHiddenByTheWorld) {
-  objects->SetWindow(0.25f, 0.25f, 0.5f, 0.5f);
+  objects->SetPosAndSize(0.25f, 0.25f, 0.5f, 0.5f);
   objects->Draw(r->GetViewport(0));
   EXPECT_EQ(FarPaint_K::draws, 1);
   const Rgba8 in = At(32, 32), out = At(4, 4);
@@ -334,11 +336,11 @@ TEST_F(InGameObjectsGCTest, ItsObjectsAreNeverHiddenByTheWorld) {
 
 TEST_F(InGameObjectsGCTest, AWindowOutsideItsViewportOrAnInactiveSetDrawsNothingAndLeavesTheDepth) {
   for (int i = 0; i < 3; ++i) {
-    if (i == 0) objects->SetWindow(0.75f, 0.25f, 0.5f, 0.5f);
-    if (i == 1) objects->SetWindow(0.25f, -0.1f, 0.5f, 0.5f);
+    if (i == 0) objects->SetPosAndSize(0.75f, 0.25f, 0.5f, 0.5f);
+    if (i == 1) objects->SetPosAndSize(0.25f, -0.1f, 0.5f, 0.5f);
     if (i == 2) {
-      objects->SetWindow(0.25f, 0.25f, 0.5f, 0.5f);
-      objects->Deactivate();
+      objects->SetPosAndSize(0.25f, 0.25f, 0.5f, 0.5f);
+      objects->DeactivateDatas();
     }
     objects->Draw(r->GetViewport(0));
   }
