@@ -13,6 +13,8 @@
 #include "engine/core/Name_K.h"
 #include "engine/platform/Parameters_K.h"
 #include "engine/program/Console_K.h"
+#include "game/core/ScriptManager_G.h"
+#include "game/core/Shop.h"
 #include "tests/support/GameLayerFixture.h"
 
 namespace devcommands_gtest {
@@ -131,13 +133,14 @@ TEST_F(DevCommands_GTest, PlayerPPQueuesTheTunableOfTheCharactersBlock) {
 }
 
 TEST_F(DevCommands_GTest, TheOwnersAreCalledThroughTheirHooks) {
-  // Until their owners fill them in, the commands say so.
+  // Without their owners' answers, the commands say so.
+  DevCommandHooks_G& h = GetDevCommandHooks_G();
+  h = DevCommandHooks_G{};
   testing::internal::CaptureStderr();
   for (const char* line : {"KillPlayer", "UnlockAll", "BuyAll", "BeRich", "MakeAllBF", "SWitchEnemies"})
     EXPECT_FALSE(Line(line)) << line;
   EXPECT_NE(testing::internal::GetCapturedStderr().find("not available"), std::string::npos);
 
-  DevCommandHooks_G& h = GetDevCommandHooks_G();
   h.decreaseLife = [](long n) { gCalls.push_back("life -" + std::to_string(n)); };
   h.unlockAll = [] { gCalls.push_back("unlock"); };
   h.checkAutostartMissions = [] { gCalls.push_back("autostart"); };
@@ -153,6 +156,21 @@ TEST_F(DevCommands_GTest, TheOwnersAreCalledThroughTheirHooks) {
   const std::vector<std::string> want = {"life -1000", "unlock", "autostart", "money 1000000 1", "bf 00 0",
                                          "bf 01 0", "bf 10 0", "bf 00 0", "rtc INTRO"};
   EXPECT_EQ(gCalls, want);
+}
+
+// The game's own answers: the shop and the player's life are the script
+// manager's.
+TEST_F(DevCommands_GTest, TheScriptManagerAnswersTheShopAndLifeCommands) {
+  auto* sm = dynamic_cast<ScriptManager_G*>(gData.ScriptMgr);
+  ASSERT_NE(sm, nullptr);
+  Shop& shop = sm->GetCTFGameMgr().GetShop();
+  EXPECT_TRUE(Line("BeRich"));
+  EXPECT_EQ(shop.GetMoney(), 1000000);
+  EXPECT_TRUE(Line("BuyAll"));
+  for (uint8_t owned : shop.owned) EXPECT_EQ(owned, 1);
+  const long lives = sm->GetVitals().lives;
+  EXPECT_TRUE(Line("KillPlayer"));
+  EXPECT_LT(sm->GetVitals().lives, lives);
 }
 
 }  // namespace
