@@ -46,6 +46,8 @@ class MusicManager_G : public Manipulator_K {
   void StopMusic();
 
   int32_t GetState() const { return state_; }
+  // A cut-scene's music is asked, waits for its start or plays.
+  bool IsRtcMusicState() const { return state_ >= 4 && state_ <= 6; }
   uint32_t GetFlags() const { return flags_; }
   long GetZone() const { return zone_; }
   const char* GetRtcMusic() const { return rtcMusic_; }

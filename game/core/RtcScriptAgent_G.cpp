@@ -18,6 +18,7 @@
 #include "game/core/LevelData_G.h"
 #include "game/core/RtcScriptServices_G.h"
 #include "game/core/RtcScripted_G.h"
+#include "game/core/MusicManager_G.h"
 #include "game/core/ScriptManager_G.h"
 
 ABC_CategoryList RtcScriptAgent_G::categories;
@@ -333,11 +334,18 @@ void RtcScriptAgent_G::Start(long viewport) {
   DelayedStart();
 }
 
+MusicManager_G* RtcScriptAgent_G::Music() {
+  auto* sm = dynamic_cast<ScriptManager_G*>(gCore->ScriptMgr);
+  return sm ? dynamic_cast<MusicManager_G*>(ResolveHandle_K(sm->GetMusicMgr())) : nullptr;
+}
+
 void RtcScriptAgent_G::DelayedStart() {
   if (levelKind_ == LevelRTC_G::INGAME) gData.TimeFactor = 1.0f;
   playing_ = true;
   auto* sm = dynamic_cast<ScriptManager_G*>(gCore->ScriptMgr);
   if (sm) sm->GetCTFGameMgr().SetFadeVolume(1.0f);
+  // The cut-scene's own music, set to wait for this moment, starts now.
+  if (MusicManager_G* music = Music()) music->StartRtcMusic();
   Game_K* game = GetGamePtr();
   if (!hadViewport_ && game && gData.GameMgr) gData.GameMgr->ActivateGame(gData.GameMgr->GetGameId(game_), -1);
   if (game && game->GetPlayerCount() > 0) Services().StopLoopingSounds(game->GetPlayer(0).GetPtr());
@@ -505,6 +513,9 @@ void RtcScriptAgent_G::SkipRtc() {
     if (gCore->ClassMgr && gCore->ClassMgr->GetClassName(cam->GetHandle()) == Name_K("CameraAgent_G"))
       Services().SendCAMCommand(game, 5, nullptr);
   if (gCore->SoundMgr) gCore->SoundMgr->StopStreamSound(nullptr);
+  // A cut-scene music asked, waiting or playing goes with the skip; the
+  // zone's music is left alone.
+  if (MusicManager_G* music = Music(); music && music->IsRtcMusicState()) music->SkipRtcMusic();
   if (p) {
     for (long w = 0; w < p->GetNbGotoPlayer(); ++w) {
       const BaseObject_KHdl walker = *p->GetGotoPlayer(w);

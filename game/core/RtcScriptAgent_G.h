@@ -20,6 +20,8 @@ struct LevelRTC_G;
 class RtcScripted_G;
 
 
+class MusicManager_G;
+
 class RtcScriptAgent_G : public RtcAgent_K {
   ABC_AGENT_CLASS(RtcAgent_K)
 
@@ -122,6 +124,8 @@ class RtcScriptAgent_G : public RtcAgent_K {
   static char dummyRtcStart[32];
 
  private:
+  // The script manager's music manager, null without.
+  static MusicManager_G* Music();
   // What Start holds until End (or Shut, or the agent's deletion) gives it
   // back.
   void ReleaseHeld();

@@ -2,6 +2,8 @@
 // records are played in the in-memory world of the cut-scene fixture, the
 // creatures, camera and HUD answered by a recorder that logs what the script
 // asks of them.
+#include "game/core/ScriptManager_G.h"
+#include "game/core/MusicManager_G.h"
 #include "game/core/RtcScriptAgent_G.h"
 
 #include <gtest/gtest.h>
@@ -282,6 +284,35 @@ TEST_F(RtcScriptAgent_GTest, SkippingNeedsAMarkerAheadAndNoUnskippableMessage) {
     EXPECT_EQ(a->IsEnded(), c.skips) << c.what;
     if (!a->IsEnded()) a->End();
     ASSERT_TRUE(game()->ShutRtc(0));
+  }
+}
+
+// The cut-scene's music waits for the cut-scene's real start and goes with
+// a skip; a skip leaves the zone's music alone when the cut-scene has none.
+TEST_F(RtcScriptAgent_GTest, TheCutScenesMusicStartsWithItAndGoesWithItsSkip) {
+  auto* sm = dynamic_cast<ScriptManager_G*>(gData.ScriptMgr);
+  ASSERT_NE(sm, nullptr);
+  auto* music = dynamic_cast<MusicManager_G*>(ResolveHandle_K(sm->GetMusicMgr()));
+  ASSERT_NE(music, nullptr);
+  const std::vector<MessageKeyRecord> skippable = {At(3.0f, {M(142)})};
+  for (const bool withMusic : {true, false}) {
+    SCOPED_TRACE(withMusic ? "with its music" : "without");
+    if (withMusic) {
+      music->SetRtcMusic("DEMO");
+      music->Update(0.02f);  // nothing plays: the music waits for the start
+      ASSERT_EQ(music->GetState(), 5);
+    }
+    const int before = music->GetState();
+    RtcScriptAgent_G* a = Play(skippable, 4.0f, withMusic ? "MUSIC1" : "MUSIC2");
+    ASSERT_NE(a, nullptr);
+    Run(a, 1.5f);
+    EXPECT_EQ(music->GetState(), withMusic ? 6 : before);
+    gData.ScriptMgr->Send(RtcScriptAgent_G::MSG_SKIP, a);
+    Step(a);
+    EXPECT_TRUE(a->IsEnded());
+    EXPECT_EQ(music->GetState(), withMusic ? 7 : before);
+    ASSERT_TRUE(game()->ShutRtc(0));
+    for (int i = 0; i < 200 && music->GetState() != 0; ++i) music->Update(0.02f);
   }
 }
 
