@@ -17,12 +17,19 @@ void EnemyDummyGen::Add(Node_K* spawnNode) {
 }
 
 void EnemyDummyGen::Generate(Friends_G& character) {
-  agent = Agent_KHdl(character.GetHandle());
   // The character reads its settings and program from the point's lines.
   Node_K* spawnNode = node.GetPtr();
   Node_K* own = character.GetNode().GetPtr();
   if (spawnNode && own && spawnNode->GetUserDefine()) own->SetUserDefine(spawnNode->GetUserDefine());
+  // Not yet the point's character while it resets, so that its reset does
+  // not start it a second time.
+  agent = Agent_KHdl();
   character.Reset();
+  agent = Agent_KHdl(character.GetHandle());
+  Restart(character);
+}
+
+void EnemyDummyGen::Restart(Friends_G& character) {
   CreaturesMove_G* m = character.MoveCache;
   if (!m) return;
   m->ResetCommandStack();
@@ -33,8 +40,13 @@ void EnemyDummyGen::Generate(Friends_G& character) {
     n->Update();
     n->UnHide(false);
   }
+  KeepRunning(character);
+}
+
+void EnemyDummyGen::KeepRunning(Friends_G& character) {
   // Kept running out of the camera's sight until the creature manager
-  // decides which creatures run.
+  // decides which creatures run. A reset mover drops the flag, so it is
+  // given again each time.
   character.classFlags |= Creatures_G::kNoSuspend;
   character.Restore();
 }

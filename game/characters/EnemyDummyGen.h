@@ -31,6 +31,13 @@ struct EnemyDummyGen {
   // Resets the character, rebuilds its program from its keyword lines and
   // places it at the point.
   void Generate(Friends_G& character);
+  // The same without the character's reset: for its own reset, with its
+  // game's (a reset game, or one loaded from a save).
+  void Restart(Friends_G& character);
+  // Runs the character and keeps it running out of the camera's sight: the
+  // activity clipping passes over it, so whoever stops its mover (its game
+  // going out of view) restores it again.
+  void KeepRunning(Friends_G& character);
 
   Node_KHdl node;
   Agent_KHdl agent;

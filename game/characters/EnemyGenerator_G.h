@@ -16,6 +16,9 @@ class EnemyGenerator_G : public ObjectGame_K {
   // Makes the spawn points of a subtree; forgets those of one about to go.
   void ParseHierarchy(Node_K*, EnemyDummyGen*) {}
   void StreamRemoving(const Node_KHdl&) {}
+  // Its game shown again (hiding it stopped every mover): the characters of
+  // its game that spawn points keep running run again.
+  void ActionOnActivate() override;
 
   // Read by its update; "SWitchEnemies" inverts it.
   uint8_t flag = 0;

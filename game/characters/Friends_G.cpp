@@ -47,12 +47,10 @@ void Friends_G::Reset() {
   Creatures_G::Reset();
   if (!MoveCache) return;
   MoveCache->ResetCommandStack();
-  // A character its spawn point generated starts its program again with its
-  // game (a reset game, or one loaded from a save).
-  if (spawn_.agent == Agent_KHdl(GetHandle())) {
-    GetCommandsFromUserdefine();
-    MoveCache->ReStartCommandStack();
-  }
+  // A character its spawn point generated is generated again with its game
+  // (a reset game, or one loaded from a save): its program starts afresh and
+  // it runs again out of the camera's sight.
+  if (spawn_.agent == Agent_KHdl(GetHandle())) spawn_.Restart(*this);
 }
 
 void Friends_G::RegisterWithGame(Game_KHdl& game) {

@@ -1,10 +1,12 @@
 // The demo disc played with the game layer: nothing is ranked during its
-// cut-scene, whose character takes the second pair of lights; once it is
-// over the creature manager ranks CREATURE02 (in view, 20 units beyond the
-// player) before CREATURE01 (out of view), the player carries its own back
-// and top lights, Box2 is listed among the volume-lit objects, and tufts
-// stand on the turf terrace beside the camera, faded by distance, withdrawn
-// when the camera leaves.
+// cut-scene, whose character takes the second pair of lights; once the
+// start-up's save has been loaded back and the cut-scene, played again after
+// the load's reset, is over, the creature manager ranks CREATURE02 (in view,
+// 20 units beyond the player) before FRIEND01 and CREATURE01 (out of view,
+// nearer in that order), the player carries its own back and top lights,
+// Box2 is listed among the volume-lit objects, and tufts stand on the turf
+// terrace beside the camera, faded by distance, withdrawn when the camera
+// leaves.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -22,6 +24,7 @@
 #include "engine/scene/Omni_K.h"
 #include "engine/scene/World_K.h"
 #include "game/core/CreaturesMgr_G.h"
+#include "game/core/LevelAgent_G.h"
 #include "game/core/PersoLight_G.h"
 #include "game/core/ProGroundMgr_G.h"
 #include "game/core/ScriptManager_G.h"
@@ -50,13 +53,17 @@ class DemoWorldServicesTest : public GlDemoFixture {
     if (HasFatalFailure()) return;
     game = gData.GameMgr->GetGame(0);
   }
-  // Frames until the cut-scene has played and the game camera shows the
-  // player; meanwhile the creatures are not ranked.
+  // Frames until the start-up's "Load" has read its slot back (the level
+  // agent is then told to put the player where the save left it) and the
+  // cut-scene, played again after the load's reset, is over, so that the
+  // game camera shows the player; meanwhile the creatures are not ranked.
   void PastTheCutScene() {
     CreaturesMgr_G* mgr = Manager<CreaturesMgr_G>();
     ASSERT_NE(mgr, nullptr);
-    for (int f = 0; f < 120 && !game->IsRtcActive(-1); ++f) _CoreMainLoop();
-    ASSERT_TRUE(game->IsRtcActive(-1));
+    for (int f = 0; f < 300 && !Loaded(); ++f) _CoreMainLoop();
+    ASSERT_TRUE(Loaded());
+    for (int f = 0; f < 60 && !game->IsRtcActive(-1); ++f) _CoreMainLoop();
+    ASSERT_TRUE(game->IsRtcActive(-1)) << "the cut-scene plays again after the load";
     const float timer = mgr->GetRankingTimer();
     for (int f = 0; f < 600 && game->IsRtcActive(-1); ++f) {
       EXPECT_EQ(mgr->GetRankingTimer(), timer) << "frame " << f;
@@ -70,6 +77,11 @@ class DemoWorldServicesTest : public GlDemoFixture {
   void TearDown() override {
     GlDemoFixture::TearDown();
     SetGameLayer(saved_);
+  }
+  static bool Loaded() {
+    auto* sm = dynamic_cast<ScriptManager_G*>(gData.ScriptMgr);
+    auto* level = sm ? dynamic_cast<LevelAgent_G*>(sm->GetLevelAgent().GetPtr()) : nullptr;
+    return level && level->restorePlayerPos;
   }
   template <class T>
   T* Manager() const {
@@ -100,18 +112,26 @@ TEST_F(DemoWorldServicesTest, TheCreatureInViewRanksFirstAndAHiddenOneKeepsItsRa
   ASSERT_NE(mgr, nullptr);
   CreaturesMove_G* first = MoverOf(DemoCreatures::kCreature);
   CreaturesMove_G* second = MoverOf(DemoGround::kCreature2);
+  CreaturesMove_G* buddy = MoverOf(DemoCreatures::kFriend);
   ASSERT_NE(first, nullptr);
   ASSERT_NE(second, nullptr);
+  ASSERT_NE(buddy, nullptr);
   Node_K* firstNode = first->agentPtr->GetNode().GetPtr();
   Node_K* secondNode = second->agentPtr->GetNode().GetPtr();
   const Vec3f player = PlayerAt();
+  // A friend is a creature that is not a player: it is ranked too.
   EXPECT_EQ(second->distanceRank, 1);
-  EXPECT_EQ(first->distanceRank, 2);
+  EXPECT_EQ(buddy->distanceRank, 2);
+  EXPECT_EQ(first->distanceRank, 3);
   EXPECT_NEAR(second->distanceKey, Distance(secondNode->GetWorldTranslation(), player), 1e-3f) << "in view";
   EXPECT_NEAR(first->distanceKey, Distance(firstNode->GetWorldTranslation(), player) + 25.0f, 1e-3f)
       << "out of view";
-  std::printf("ranks: %s %d (%.2f), %s %d (%.2f)\n", DemoGround::kCreature2, second->distanceRank,
-              second->distanceKey, DemoCreatures::kCreature, first->distanceRank, first->distanceKey);
+  EXPECT_NEAR(buddy->distanceKey,
+              Distance(buddy->agentPtr->GetNode().GetPtr()->GetWorldTranslation(), player) + 25.0f, 1e-3f)
+      << "out of view";
+  std::printf("ranks: %s %d (%.2f), %s %d (%.2f), %s %d (%.2f)\n", DemoGround::kCreature2, second->distanceRank,
+              second->distanceKey, DemoCreatures::kFriend, buddy->distanceRank, buddy->distanceKey,
+              DemoCreatures::kCreature, first->distanceRank, first->distanceKey);
 
   // Six units above the player, out of view: still farther than the
   // creature 20 units away in view.
@@ -123,10 +143,12 @@ TEST_F(DemoWorldServicesTest, TheCreatureInViewRanksFirstAndAHiddenOneKeepsItsRa
   EXPECT_NEAR(first->distanceKey, Distance(Vec3f(10, 6, 10), player) + 25.0f, 1e-3f);
   EXPECT_EQ(first->distanceRank, 2) << first->distanceKey;
   EXPECT_EQ(second->distanceRank, 1);
-  // A hidden creature is passed over: its rank stays, the other moves up.
+  EXPECT_EQ(buddy->distanceRank, 3);
+  // A hidden creature is passed over: its rank stays, the others move up.
   secondNode->Hide(false);
   mgr->SortCreatureDist(0);
   EXPECT_EQ(first->distanceRank, 1);
+  EXPECT_EQ(buddy->distanceRank, 2);
   EXPECT_EQ(second->distanceRank, 1);
   secondNode->UnHide(false);
   firstNode->SetFromWorldTrans(kept);
