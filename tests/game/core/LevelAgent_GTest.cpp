@@ -82,7 +82,11 @@ TEST_F(LevelAgent_GTest, LevelChangeMessagesBecomePlayLevelLinesAndTheMenuLevel)
 
 TEST_F(LevelAgent_GTest, AnActivationRunsTheMovieAtOncePushesItsLinesThenTheCutSceneAndTheFade) {
   level().SetMovieToChoose("OPENING");
-  for (long i : {0L, 2L, 3L}) std::snprintf(level().GetAfterActivationBuffer(i), LevelAgent_G::kLineSize, "Line%ld", i);
+  for (long i : {0L, 2L, 3L}) {
+    char* line = level().GetAfterActivationBuffer(i);
+    ASSERT_NE(line, nullptr);
+    std::snprintf(line, LevelAgent_G::kLineSize, "Line%ld", i);
+  }
   level().SetLaunchRTC("INTRO", nullptr);
   level().fadeAfterActivation = 1;
   hud().DisableFade(false);
@@ -101,9 +105,12 @@ TEST_F(LevelAgent_GTest, AnActivationRunsTheMovieAtOncePushesItsLinesThenTheCutS
   EXPECT_EQ(hud().GetFadeState(), HudLink_G::FADE_NONE);
 
   // A line too long for the console is reported and not pushed, never cut.
-  std::memset(level().GetAfterMenuBuffer(1), 'A', 100);
-  level().GetAfterMenuBuffer(1)[100] = 0;
-  std::snprintf(level().GetAfterMenuBuffer(2), LevelAgent_G::kLineSize, "Short");
+  char* longLine = level().GetAfterMenuBuffer(1);
+  char* shortLine = level().GetAfterMenuBuffer(2);
+  ASSERT_TRUE(longLine && shortLine);
+  std::memset(longLine, 'A', 100);
+  longLine[100] = 0;
+  std::snprintf(shortLine, LevelAgent_G::kLineSize, "Short");
   level().AfterMenu();
   EXPECT_EQ(Drain(), Lines{"Short"});
   EXPECT_STREQ(level().GetAfterMenuBuffer(1), "");
