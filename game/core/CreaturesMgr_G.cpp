@@ -10,15 +10,18 @@
 #include "engine/program/Game_K.h"
 #include "engine/scene/CameraEngine_K.h"
 #include "engine/scene/Camera_K.h"
+#include "game/core/RtcScriptAgent_G.h"
+#include "game/core/ScriptManager_G.h"
 #include "game/core/WorldServices_G.h"
 
 namespace {
-// Stand-ins for the script manager's logic-agent registry and the cut-scene
-// agent's class-wide "playing" flag, neither of which the core keeps yet:
-// every game counts as played, and a cut-scene plays while one of the game's
-// cut-scene slots does.
-bool HasLogicAgent(const Game_K*) { return true; }
-bool CutScenePlays(const Game_K* game) { return game && game->IsRtcActive(-1); }
+// A game is ranked once it has its logic agent, and not while a cut-scene
+// plays.
+bool HasLogicAgent(const Game_K* game) {
+  auto* sm = dynamic_cast<ScriptManager_G*>(gCore->ScriptMgr);
+  return game && sm && sm->GetLogicAgent(Game_KHdl(game->GetHandle()));
+}
+bool CutScenePlays() { return RtcScriptAgent_G::IsPlayingRtc(); }
 }  // namespace
 
 BaseObject_K* CreaturesMgr_G::NewObject() { return NewObjectOf<CreaturesMgr_G>(); }
@@ -33,7 +36,7 @@ void CreaturesMgr_G::Reset() { timer_ = 0.0f; }
 
 void CreaturesMgr_G::Update(float dt) {
   Game_K* game = game_.GetPtr();
-  if (!HasLogicAgent(game) || CutScenePlays(game)) return;
+  if (!HasLogicAgent(game) || CutScenePlays()) return;
   timer_ -= dt;
   if (timer_ < 0.0f) {
     timer_ = kRankingPeriod;

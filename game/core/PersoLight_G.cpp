@@ -16,6 +16,7 @@
 #include "engine/scene/WorldManager_K.h"
 #include "engine/scene/World_K.h"
 #include "game/core/ExtScript_G.h"
+#include "game/core/ScriptManager_G.h"
 #include "game/core/UserCommand_G.h"
 #include "game/core/WorldServices_G.h"
 
@@ -37,17 +38,10 @@ void Place(Node_K* node, const Vec3f& at) {
   node->Update();
 }
 
-// Player 0 of the first game, as the script manager answers it: the first
-// game in game order whose slot 0 holds a player, provided the first game has
-// a player slot at all.
+// Player 0 of the first game, as the script manager answers it.
 Agent_K* MainPlayer0() {
-  GameManager_K* games = gData.GameMgr;
-  Game_K* first = games ? games->GetGame(0) : nullptr;
-  if (!first || first->GetPlayerCount() < 1) return nullptr;
-  for (long i = 0; i < games->GetGameCount(); ++i)
-    if (Game_K* g = games->GetGame(i))
-      if (Agent_K* a = g->GetPlayer(0).GetPtr()) return a;
-  return nullptr;
+  auto* sm = dynamic_cast<ScriptManager_G*>(gCore->ScriptMgr);
+  return sm ? dynamic_cast<Agent_K*>(sm->GetMainPlayer(0)) : nullptr;
 }
 
 // The volume's light on the node: its light data, and the node's light.

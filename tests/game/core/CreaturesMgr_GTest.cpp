@@ -1,12 +1,15 @@
-// The creature manager's frame on a game not shown on a viewport: every
-// creature with a mover gets its permanent update, none is ranked, and the
-// ranking timer runs at ten passes a second.
+// The creature manager's frame on a game not shown on a viewport: once the
+// game has its logic agent, every creature with a mover gets its permanent
+// update, none is ranked, and the ranking timer runs at ten passes a second.
 #include "game/core/CreaturesMgr_G.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "engine/core/ClassManager_K.h"
+#include "engine/program/Globals.h"
+#include "game/core/ScriptManager_G.h"
 #include "game/core/WorldServices_G.h"
 #include "tests/support/PoolGameFixture.h"
 
@@ -66,6 +69,15 @@ TEST_F(CreaturesMgr_GTest, EveryMoverIsUpdatedEachFrameButNoneIsRankedWithoutACa
   ASSERT_NE(mgr, nullptr);
   EXPECT_EQ(mgr->GetGroup(), static_cast<ActivableGroup_K>(10));
   EXPECT_EQ(mgr->GetRankingTimer(), 0.0f);
+  // A game without its logic agent is not played yet: nothing happens.
+  mgr->Update(0.02f);
+  EXPECT_EQ(mgr->GetRankingTimer(), 0.0f);
+  EXPECT_TRUE(world.updated.empty());
+  auto* sm = dynamic_cast<ScriptManager_G*>(gData.ScriptMgr);
+  ASSERT_NE(sm, nullptr);
+  const ABC_AgentHdl logic(gData.ClassMgr->NewObject(Name_K("LogicAgent_G")));
+  ASSERT_TRUE(logic.IsValid());
+  sm->AddLogicAgent(logic, Game_KHdl(game->GetHandle()));
   mgr->Update(0.02f);
   EXPECT_FLOAT_EQ(mgr->GetRankingTimer(), CreaturesMgr_G::kRankingPeriod) << "a pass was due";
   mgr->Update(0.02f);
