@@ -52,6 +52,10 @@ void Friends_G::Reset() {
   if (spawn_.agent == Agent_KHdl(GetHandle())) {
     GetCommandsFromUserdefine();
     MoveCache->ReStartCommandStack();
+    // As when it was generated (the mover's reset took the flag away): kept
+    // running out of the camera's sight until the creature manager decides
+    // which creatures run.
+    classFlags |= kNoSuspend;
   }
 }
 
