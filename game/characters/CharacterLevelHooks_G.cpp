@@ -4,6 +4,7 @@
 #include "game/characters/CharacterLevelHooks_G.h"
 
 #include "engine/core/Math3D_K.h"
+#include "engine/program/Game_K.h"
 #include "game/characters/EnemyGenerator_G.h"
 #include "game/characters/Friends_G.h"
 #include "game/characters/Player_G.h"
@@ -51,6 +52,11 @@ void ProvideCharacterLevelHooks_G() {
   };
   h.updateNeedToBeDrawn = [](ABC_Agent* a) {
     if (auto* player = dynamic_cast<Player_G*>(a)) player->UpdateNeedToBeDrawn();
+  };
+  h.gameShownAgain = [](const Game_K* game) {
+    // Those asleep, or kept still by the creature manager, refuse the restore.
+    for (long i = 0; i < Creatures_G::GetAgentCount(); ++i)
+      if (Creatures_G* c = Creatures_G::GetIndAgent(i); c && c->GetGame().GetPtr() == game) c->Restore();
   };
   h.friendCount = FriendCount;
   h.friendAt = FriendAt;

@@ -5,6 +5,7 @@
 // empty slot is skipped.
 class ABC_Agent;
 class BaseObject_K;
+class Game_K;
 class Node_K;
 
 struct LevelHooks_G {
@@ -36,6 +37,9 @@ struct LevelHooks_G {
   void (*playerLifeDecreased)() = nullptr;
   // Every collectable flying to the player stops.
   void (*resetAllGotoPlayer)(ABC_Agent* player) = nullptr;
+  // A game shown again after being hidden: its awake characters move again
+  // (hiding a game stops every mover; showing it restarts only the players').
+  void (*gameShownAgain)(const Game_K* game) = nullptr;
 };
 
 LevelHooks_G& GetLevelHooks_G();

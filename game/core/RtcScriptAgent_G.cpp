@@ -109,6 +109,10 @@ bool RtcScriptAgent_G::MarkHandles() {
 
 void RtcScriptAgent_G::UnRegisterFromGame(Game_KHdl& game) {
   RemoveAllParticles();
+  // Out of its game mid-play, the cut-scene can no longer end: what its
+  // start held goes back now, not when the agent is collected.
+  ReleaseHeld();
+  DeactivateCategory(kRunningCategory);
   RtcAgent_K::UnRegisterFromGame(game);
 }
 

@@ -114,6 +114,7 @@ void ScriptManager_G::ActivateGame(const Game_KHdl& game) {
     if (BaseObject_K* gen = ResolveHandle_K(gameManagers_[kEnemyGenerator])) hooks.parseEnemies(gen, root);
   if (root) ParseHierarchy(root->GetNodeHdl(), false);
   SetLevelObjectsFromSave();
+  if (const LevelHooks_G& hooks = GetLevelHooks_G(); hooks.gameShownAgain) hooks.gameShownAgain(game.GetPtr());
 }
 
 void ScriptManager_G::SetLevelObjectsFromSave() {
@@ -127,6 +128,12 @@ void ScriptManager_G::RemoveGame(const Game_KHdl& game) {
   DeleteOmniForFX();
   RemoveLogicAgent(game);
   RemoveAIDummies(game);
+  // A cut-scene still playing in a game that goes (a level played from it)
+  // is taken out of the game, so it gives back the console it holds: the
+  // lines that load the next level wait on it.
+  if (Game_K* g = game.GetPtr())
+    for (long i = 0; i < g->GetRtcNb(); ++i)
+      if (g->GetRtcAgent(i).IsValid()) g->UnRegisterFromGame(g->GetRtcAgent(i));
 }
 
 void ScriptManager_G::StreamDone(const Game_KHdl& game, const Node_KHdl& root) {

@@ -11,6 +11,7 @@
 #include "engine/core/ClassManager_K.h"
 #include "engine/geometry/CollisionReport_K.h"
 #include "engine/geometry/Segment_K.h"
+#include "engine/program/ConsoleInterp_K.h"
 #include "engine/program/Console_K.h"
 #include "engine/program/GameManager_K.h"
 #include "engine/program/Globals.h"
@@ -42,6 +43,10 @@ class DemoSubLevelTest : public ProgramFixture {
     game = gData.GameMgr->GetGame(0);
     world = game->GetWorldPtr();
     EndDemoCutScene();
+    // The start-up script reads a line a frame; its #IF blocks hold for every
+    // line the console runs meanwhile, so the test's lines wait for its end.
+    for (int f = 0; f < 300 && GetConsoleInterp()->NbFiles() > 0; ++f) _CoreMainLoop();
+    ASSERT_EQ(GetConsoleInterp()->NbFiles(), 0);
   }
   void TearDown() override {
     said += testing::internal::GetCapturedStdout();

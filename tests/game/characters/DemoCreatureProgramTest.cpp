@@ -2,12 +2,15 @@
 // program: the enemy CREATURE01 patrols the square of its spawn point's line
 // "SQUARE 1.5 1" (forward-right, back-right, back-left, forward-left), and
 // stands while "FreezeTheCons" is on; the friend FRIEND01 waits 2 s, then
-// steers to FRIENDGOAL and stops within 0.5 of it. The walk states are not
-// built yet, so the test walks the friend along its pad command itself.
+// walks to FRIENDGOAL and stops within 0.5 of it. Both keep following their
+// programs after the start-up's "Load" has reset the game (hidden and shown
+// again). The start-up runs without its cut-scene INTRO, whose script walks
+// CREATURE01 itself.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -36,7 +39,9 @@ class DemoCreatureProgramTest : public GameLayerFixture {
   void SetUp() override {
     GameLayerFixture::SetUp();
     std::string error;
-    ASSERT_TRUE(DemoLevel::WriteDisc(disc.Root(), kUserTsc, error)) << error;
+    const std::string script = disc.Root() + "/NOINTRO.TSC";
+    ASSERT_TRUE(WithoutCutScene(kUserTsc, script));
+    ASSERT_TRUE(DemoLevel::WriteDisc(disc.Root(), script, error)) << error;
     Start();
     gData.FixedFrames = 1.0f;
     ASSERT_TRUE(gData.Cons->InterpCommand("BSource User.tsc"));
@@ -46,6 +51,18 @@ class DemoCreatureProgramTest : public GameLayerFixture {
     for (int f = 0; f < 600 && !(Character(DemoCreatures::kFriend) && Loaded()); ++f) _CoreMainLoop();
     ASSERT_TRUE(Loaded());
     _CoreMainLoop();
+  }
+  // The start-up script up to its cut-scene, which closes it.
+  static bool WithoutCutScene(const std::string& from, const std::string& to) {
+    std::ifstream in(from);
+    std::ofstream out(to);
+    std::string line;
+    bool cut = false;
+    while (!cut && std::getline(in, line)) {
+      cut = line.rfind("OpenBF RTC\\INTRO", 0) == 0;
+      if (!cut) out << line << "\n";
+    }
+    return cut && out.good();
   }
   void TearDown() override {
     FLAG_FreezeTheCons = 0;
@@ -65,9 +82,11 @@ class DemoCreatureProgramTest : public GameLayerFixture {
   TempDisc disc;
 };
 
-// The enemy's steering point and the friend's pad command, frame by frame.
+// The enemy's steering point and place, and the friend's pad command, frame
+// by frame.
 struct Frame {
   Vec3f square;
+  Vec3f enemyAt;
   int32_t friendIndex;
   Vec3f friendMove;
 };
@@ -90,15 +109,13 @@ TEST_F(DemoCreatureProgramTest, TheEnemyPatrolsItsSquareAndTheFriendWaitsThenWal
   EXPECT_EQ(f->commandStack[0].type, PCOM_WAITFOR);
   EXPECT_EQ(f->commandStack[1].type, PCOM_GOTONODE);
 
-  // The walk states are not built: the test moves the friend along the
-  // direction its program gives, at its run speed.
+  // Both move by their own walk states.
   const Vec3f goal(DemoCreatures::kFriendGoalAt[0], DemoCreatures::kFriendGoalAt[1], DemoCreatures::kFriendGoalAt[2]);
   std::vector<Frame> frames;
   for (int i = 0; i < 900; ++i) {
     _CoreMainLoop();
-    frames.push_back({e->commandStack[0].pos, f->commandIndex, f->lastCommand.moveDir});
-    const Vec3f at = f->NodePtr()->GetWorldTranslation();
-    f->SetMyPos(at + f->lastCommand.moveDir * (f->GetRunSpeed() * kStep), false, false, false);
+    frames.push_back({e->commandStack[0].pos, e->NodePtr()->GetWorldTranslation(), f->commandIndex,
+                      f->lastCommand.moveDir});
   }
 
   // The square: the point's turns round the spawn point, forward (+z) then
@@ -117,6 +134,12 @@ TEST_F(DemoCreatureProgramTest, TheEnemyPatrolsItsSquareAndTheFriendWaitsThenWal
   const Vec3f corners[] = {{0, 0, h}, {h, 0, h}, {h, 0, -h}, {-h, 0, -h}, {-h, 0, h}};
   ASSERT_GE(turns.size(), 5u);
   for (int i = 0; i < 5; ++i) EXPECT_NEAR((turns[i] - corners[i]).GetNorm(), 0.0f, 0.05f) << "turn " << i;
+  // Once it has set off (its first second), the enemy walks its square close
+  // behind the point.
+  for (std::size_t i = 60; i < frames.size(); ++i) {
+    const Vec3f gap = frames[i].square - frames[i].enemyAt;
+    ASSERT_LT(Vec3f(gap.x, 0, gap.z).GetNorm(), 0.6f) << "frame " << i;
+  }
 
   // The friend: 2 s of wait (its pad command empty), then the walk.
   std::size_t walkFrom = 0;
@@ -130,7 +153,8 @@ TEST_F(DemoCreatureProgramTest, TheEnemyPatrolsItsSquareAndTheFriendWaitsThenWal
   EXPECT_EQ(frames.back().friendMove, VEC3F_NULL);
   const float left = (f->NodePtr()->GetWorldTranslation() - goal).GetNorm();
   EXPECT_LE(left, 0.5f);
-  EXPECT_GT(left, 0.4f) << "it stops at the edge of its radius";
+  // The program stops pushing at the radius; the walk runs out a little past it.
+  EXPECT_GT(left, 0.25f) << "it stops near the edge of its radius, not on the goal";
   std::printf("FRIEND01 waited %.2f s, walked and stopped %.2f from FRIENDGOAL; CREATURE01 turned at",
               static_cast<float>(walkFrom) * kStep, left);
   for (int i = 0; i < 5; ++i) std::printf(" (%.2f, %.2f)", turns[i].x, turns[i].z);

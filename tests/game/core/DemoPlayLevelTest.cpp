@@ -113,6 +113,8 @@ TEST_F(DemoPlayLevelTest, PlayLevelDemoLoadsShowsAndPlaysTheLevel) {
   // character's, whose library is loaded.
   sm->PlayLevel("DEMO", 0, nullptr, nullptr, nullptr);
   EXPECT_EQ(gData.GameMgr->GetGameCount(), 0);
+  // The cut-scene that played in it went with it and gave the console back.
+  EXPECT_FALSE(gData.Cons->IsFlagEnable(CONSOLE_PAUSED));
   EXPECT_EQ(sm->GetLogicAgent(game->GetHandle()), nullptr);
   // The managers' handles stay as the game left them.
   for (int i = 0; i < ScriptManager_G::kNbGameManagers; ++i) EXPECT_FALSE(sm->GetGameManager(i).IsNull());

@@ -1,6 +1,6 @@
 // The demo disc played in-process with the game layer and its own internal
 // memory: the start-up script's "Save" writes the first slot once the level
-// stands and its "Load" reads it back (the cut-scene then plays again); a
+// stands and its "Load" reads it back before the cut-scene plays; a
 // later save killed half-way leaves that slot to load as it was, a save of
 // the options alone rewrites only them, and a damaged slot is refused and
 // kept.
@@ -89,11 +89,14 @@ TEST_F(DemoSaveTest, TheScriptSavesTheStandingLevelAndAFailedSaveLeavesTheSlotBe
   EXPECT_FLOAT_EQ(Mgr().GetSavedPlayerPos()[0], at.x);
   EXPECT_FLOAT_EQ(Mgr().GetSavedPlayerPos()[2], at.z);
   EXPECT_FALSE(mc->IsLoadedDataDamaged());
-  // The load reset the game; the cut-scene plays again.
-  for (int f = 0; f < 3; ++f) _CoreMainLoop();
-  auto* rtc = dynamic_cast<RtcAgent_K*>(gData.GameMgr->GetGame(0)->GetRtcAgent(0).GetPtr());
-  ASSERT_NE(rtc, nullptr);
-  EXPECT_TRUE(rtc->IsPlaying());
+  // The load reset the game before the cut-scene: the script's next lines
+  // play it, and nothing stops it.
+  auto rtc = [] { return dynamic_cast<RtcAgent_K*>(gData.GameMgr->GetGame(0)->GetRtcAgent(0).GetPtr()); };
+  for (int f = 0; f < 300 && !(rtc() && rtc()->IsPlaying()); ++f) _CoreMainLoop();
+  ASSERT_NE(rtc(), nullptr);
+  EXPECT_TRUE(rtc()->IsPlaying());
+  for (int f = 0; f < 10; ++f) _CoreMainLoop();
+  EXPECT_TRUE(rtc()->IsPlaying());
 
   // A save with money, then one killed half-way: the slot keeps the first.
   Mgr().GetShop().SetMoney(1234);

@@ -119,10 +119,14 @@ TEST_F(DemoWorldServicesTest, TheCreatureInViewRanksFirstAndAHiddenOneKeepsItsRa
   Node_K* firstNode = first->agentPtr->GetNode().GetPtr();
   Node_K* secondNode = second->agentPtr->GetNode().GetPtr();
   const Vec3f player = PlayerAt();
-  // A friend is a creature that is not a player: it is ranked too.
+  // The characters walk their programs: a pass now ranks them where they
+  // stand. A friend is a creature that is not a player: it is ranked too;
+  // the one in view comes first, the two out of view after it by distance.
+  mgr->SortCreatureDist(0);
   EXPECT_EQ(second->distanceRank, 1);
-  EXPECT_EQ(buddy->distanceRank, 2);
-  EXPECT_EQ(first->distanceRank, 3);
+  const bool buddyNearer = buddy->distanceKey < first->distanceKey;
+  EXPECT_EQ(buddy->distanceRank, buddyNearer ? 2 : 3);
+  EXPECT_EQ(first->distanceRank, buddyNearer ? 3 : 2);
   EXPECT_NEAR(second->distanceKey, Distance(secondNode->GetWorldTranslation(), player), 1e-3f) << "in view";
   EXPECT_NEAR(first->distanceKey, Distance(firstNode->GetWorldTranslation(), player) + 25.0f, 1e-3f)
       << "out of view";
