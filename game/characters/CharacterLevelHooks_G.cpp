@@ -5,11 +5,14 @@
 
 #include "engine/core/Math3D_K.h"
 #include "engine/program/Game_K.h"
+#include "engine/program/Globals.h"
 #include "game/characters/EnemyGenerator_G.h"
 #include "game/characters/Friends_G.h"
 #include "game/characters/Player_G.h"
 #include "game/characters/VibrationManager_C.h"
+#include "game/core/DevCommands_G.h"
 #include "game/core/LevelHooks_G.h"
+#include "game/core/ScriptManager_G.h"
 #include "game/creatures/CreaturesMove_G.h"
 
 namespace {
@@ -31,6 +34,13 @@ ABC_Agent* FriendAt(long k) {
 }  // namespace
 
 void ProvideCharacterLevelHooks_G() {
+  // "SWitchEnemies": the current game's generator's flag byte.
+  GetDevCommandHooks_G().switchEnemies = [] {
+    auto* sm = dynamic_cast<ScriptManager_G*>(gData.ScriptMgr);
+    auto* gen = sm ? dynamic_cast<EnemyGenerator_G*>(ResolveHandle_K(sm->GetGameManager(ScriptManager_G::kEnemyGenerator)))
+                   : nullptr;
+    if (gen) gen->flag = gen->flag ? 0 : 1;
+  };
   LevelHooks_G& h = GetLevelHooks_G();
   h.flushEnemies = [](BaseObject_K* g) {
     if (auto* gen = dynamic_cast<EnemyGenerator_G*>(g)) gen->Flush();

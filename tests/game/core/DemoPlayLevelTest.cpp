@@ -14,6 +14,7 @@
 #include "engine/program/GameManager_K.h"
 #include "engine/program/Program_K.h"
 #include "engine/scene/World_K.h"
+#include "game/characters/EnemyGenerator_G.h"
 #include "game/characters/Player_G.h"
 #include "game/core/GameLogicAgent_G.h"
 #include "game/core/LevelData_G.h"
@@ -100,6 +101,15 @@ TEST_F(DemoPlayLevelTest, PlayLevelDemoLoadsShowsAndPlaysTheLevel) {
   }
   // The physics world and the six managers, declared to the game.
   EXPECT_GE(game->GetObjectGameCount(), 1 + ScriptManager_G::kNbGameManagers);
+  // "SWitchEnemies" inverts the game's enemy generator's switch, and back.
+  auto* generator =
+      dynamic_cast<EnemyGenerator_G*>(ResolveHandle_K(sm->GetGameManager(ScriptManager_G::kEnemyGenerator)));
+  ASSERT_NE(generator, nullptr);
+  const uint8_t was = generator->flag;
+  ASSERT_TRUE(gData.Cons->InterpCommand("SWitchEnemies"));
+  EXPECT_NE(generator->flag, was);
+  ASSERT_TRUE(gData.Cons->InterpCommand("SWitchEnemies"));
+  EXPECT_EQ(generator->flag, was);
   // Nodes for scripts: a friend character's by its class, else the world's.
   auto* player = dynamic_cast<Player_G*>(sm->GetMainPlayer(0));
   ASSERT_NE(player, nullptr);
