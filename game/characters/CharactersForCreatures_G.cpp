@@ -1,5 +1,6 @@
 #include "game/characters/CharactersForCreatures_G.h"
 
+#include "engine/program/Game_K.h"
 #include "game/characters/Player_G.h"
 #include "game/creatures/Creatures_G.h"
 
@@ -69,6 +70,11 @@ uint32_t CharactersForCreatures_G::GetClassKindFlags(Agent_K& agent) const { ret
 
 Agent_K* CharactersForCreatures_G::GetPlayerAgent(long n) const {
   return n >= 0 ? Player_G::GetIndAgent(static_cast<unsigned long>(n)) : nullptr;
+}
+
+long CharactersForCreatures_G::GetMainPlayerViewport() const {
+  Player_G* p = Player_G::GetIndAgent(0);
+  return p && p->GetGame().GetPtr() ? p->GetPlayerIndex() : -1;
 }
 
 void CharactersForCreatures_G::Install() { CreatureGameServices_G::Install(&kCharacters); }

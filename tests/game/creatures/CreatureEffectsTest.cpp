@@ -20,6 +20,9 @@ class CreatureEffects : public PoolGameFixture {
  protected:
   void SetUp() override {
     PoolGameFixture::SetUp();
+    // The game layer put the characters' answers in place: the test's own
+    // go back over them.
+    CreatureGameServices_G::Install(&services);
     for (int i = 0; i < 4; ++i) ASSERT_NE(AddEffect(g_CreatureEffects[i].name, 1.0f), nullptr);
     fx = NewManager<GameParticleMgr_G>("GameParticleMgr_G");
     ASSERT_NE(fx, nullptr);

@@ -16,6 +16,7 @@
 #include "game/characters/Player_G.h"
 #include "game/creatures/CreatureGameServices_G.h"
 #include "game/creatures/CreaturesMove_G.h"
+#include "game/creatures/StateTests.h"
 #include "tests/support/GameLayerFixture.h"
 #include "tests/support/TempDisc.h"
 #include "tools/demodisc/DemoCreatures.h"
@@ -81,6 +82,12 @@ TEST_F(DemoCreatureAgentTest, ThePlayerAndTheCreatureReadTheirOwnBlocks) {
   EXPECT_EQ(playerMover->GetPlayerId(), 0);
   EXPECT_EQ(services.GetPlayerAgent(0), player);
   EXPECT_EQ(services.GetPersoHeight(*player), DemoTexts::kPlayerHeight);
+  EXPECT_EQ(services.GetMainPlayerViewport(), 0);
+  const Node_K* cameraNode = game->GetCameraNode(0).GetPtr();
+  ASSERT_NE(cameraNode, nullptr);
+  EXPECT_EQ(mover->GetCameraPosition(), cameraNode->GetWorldTranslation());
+  EXPECT_NE(GetPlayerCamera(), nullptr) << "the camera on the main viewport's camera node";
+  EXPECT_EQ(static_cast<const Object_K*>(GetPlayerCamera()), cameraNode->GetObject());
 
   // The player's skeleton has its tail bone under its ground bone.
   Skel_K* skel = ObjectThrow_K::SkeletonOfNode(player->GetNode().GetPtr());

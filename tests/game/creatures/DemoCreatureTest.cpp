@@ -214,12 +214,14 @@ TEST_F(DemoCreatureTest, TurnedTowardAPointItTurnsAtMostItsTurnSpeedAFrameAndRea
   constexpr float kYawEstimate = 5e-3f;
   for (int f = 0; f < 600 && m->faceTargetValid; ++f) {
     // A frame may hold more than one step of the game: the time its steps
-    // took is what the creature's timer gained.
-    const float before = m->watchTimer;
+    // took is what the creature's clock since it left INIT gained (the
+    // watched direction's timer starts again every quarter of a second).
+    const float before = m->timeSinceState[INIT];
     _CoreMainLoop();
     const float now = yaw();
     // The heading is read back through the engine's arc cosine estimate.
-    EXPECT_LE(std::fabs(now - last), (m->watchTimer - before) * m->turnSpeed + kYawEstimate) << "frame " << f;
+    EXPECT_LE(std::fabs(now - last), (m->timeSinceState[INIT] - before) * m->turnSpeed + kYawEstimate)
+        << "frame " << f;
     EXPECT_GE(now, last - kYawEstimate) << "always the short way round";
     last = now;
     ++steps;
