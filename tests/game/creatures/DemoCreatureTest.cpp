@@ -151,7 +151,12 @@ TEST_F(DemoCreatureTest, TurnedTowardAPointItTurnsAtMostItsTurnSpeedAFrameAndRea
   ASSERT_NE(node, nullptr);
   CreaturesMove_G* m = Adopt(node);
   ASSERT_NE(m, nullptr);
-  for (int f = 0; f < 3; ++f) _CoreMainLoop();
+  // A frame's step is measured at the end of the frame before it.
+  float totalBefore = gData.TotalTime;
+  for (int f = 0; f < 3; ++f) {
+    totalBefore = gData.TotalTime;
+    _CoreMainLoop();
+  }
   const uint32_t kind = (static_cast<uint32_t>(m->groundFlags) >> 22) & 0xF;
   EXPECT_EQ(kind, DemoMovers::kSlabGroundKind) << "from the slab's surface flags";
   EXPECT_EQ(m->groundHitNode.GetPtr(), game->GetWorldPtr()->GetNodeByName(Name_K(DemoMovers::kSlab)).GetPtr());
@@ -169,13 +174,15 @@ TEST_F(DemoCreatureTest, TurnedTowardAPointItTurnsAtMostItsTurnSpeedAFrameAndRea
   int steps = 0;
   constexpr float kYawEstimate = 5e-3f;
   for (int f = 0; f < 600 && m->faceTargetValid; ++f) {
-    // A frame may hold more than one step of the game: the time its steps
-    // took is what the creature's timer gained.
-    const float before = m->watchTimer;
+    // The time the frame gives the game (in one or more steps), whatever the
+    // load: the step the frame before it measured. (The creature's own
+    // timers restart on their own cadence.)
+    const float step = gData.TotalTime - totalBefore;
+    totalBefore = gData.TotalTime;
     _CoreMainLoop();
     const float now = yaw();
     // The heading is read back through the engine's arc cosine estimate.
-    EXPECT_LE(std::fabs(now - last), (m->watchTimer - before) * m->turnSpeed + kYawEstimate) << "frame " << f;
+    EXPECT_LE(std::fabs(now - last), step * m->turnSpeed + kYawEstimate) << "frame " << f;
     EXPECT_GE(now, last - kYawEstimate) << "always the short way round";
     last = now;
     ++steps;
