@@ -14,6 +14,7 @@
 #include "engine/geometry/BoneNode_K.h"
 #include "engine/scene/LodData_K.h"
 #include "engine/scene/Node_K.h"
+#include "game/creatures/CreaturesBoneManip.h"
 #include "game/creatures/CreaturesMove_G.h"
 #include "game/creatures/MoveStates.h"
 
@@ -68,6 +69,7 @@ void Creatures_G::Init() {
   if ((agentFlags & kKindCreature) && !(agentFlags & (kKindFriend | kKindPlayer))) MakeMover("CreaturesMove_G");
   MoveCache = dynamic_cast<CreaturesMove_G*>(mover_.GetPtr());
   if (HasBoneManipulator() && gCore->ClassMgr) BoneManip = gCore->ClassMgr->NewObject(Name_K("CreaturesBoneManip"));
+  if (auto* manip = dynamic_cast<CreaturesBoneManip*>(BoneManip.GetPtr())) manip->creature = this;
   LinkedObjectScale = 1.0f;
   InitVars();
 }
