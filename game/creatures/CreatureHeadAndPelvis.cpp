@@ -218,7 +218,9 @@ void CreaturesMove_G::OrientHead(float dt) {
       const Vec3f d = Flat(const_cast<Node_K*>(other)->GetWorldTranslation() - at);
       if (d.GetNorm2() < 9.0f && d * front > 0.0f) target = other;
     };
-    const float height = self ? self->GetPersoHeight() : CreatureGameServices_G::Get().GetPersoHeight(*agentPtr);
+    const float height = self       ? self->GetPersoHeight()
+                         : agentPtr ? CreatureGameServices_G::Get().GetPersoHeight(*agentPtr)
+                                    : 1.0f;
     for (long i = 0; i < Creatures_G::GetAgentCount(); ++i) {
       Creatures_G* c = Creatures_G::GetIndAgent(i);
       if (c && c != self && c->GetPersoHeight() > height + 0.2f) consider(c->GetNode().GetPtr());
