@@ -97,7 +97,11 @@ void CreaturesBoneManip::ChangeBoneRotation(long index, const Quat& rot, float b
   BoneManipInfo* info = GetBoneInfo(index);
   if (!info || !info->bone) return;
   if (!info->changed) info->savedRot = info->bone->GetRotation();
-  const Quat r = GetBoneOrgRotInSkel(info);
+  // The bind pose is looked up once for the read and the write.
+  Skel_K* skel = Skeleton();
+  const BoneNode_K* org = skel ? skel->GetOrgBoneNode(info->boneIndex) : nullptr;
+  const Quat bind = org ? org->GetRotInWorld() : QUAT_NULL;
+  const Quat r = info->bone->GetRotInWorld() * bind.Conjugate();
   Quat t = r * rot;
   t.Normalize();
   Quat q;
@@ -108,7 +112,7 @@ void CreaturesBoneManip::ChangeBoneRotation(long index, const Quat& rot, float b
   else
     q = BoneManipSlerp(r, t, blend);
   q.Normalize();
-  SetBoneOrgRotInSkel(info, q);
-  if (Skel_K* skel = Skeleton()) skel->Update(info->bone, false);
+  info->bone->SetFromWorldRot(q * bind);
+  if (skel) skel->Update(info->bone, false);
   info->changed = 1;
 }
