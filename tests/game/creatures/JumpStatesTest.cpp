@@ -207,6 +207,39 @@ TEST_F(JumpStates, TheJumpLandsOnceAndItsSecondJumpNeedsANewPressADescentAndHeig
   EXPECT_EQ(m->landingAnim, 0);
 }
 
+
+TEST_F(JumpStates, TheDoubleAndTheFreeingJumpsStartFromTheirOwnTunables) {
+  tunables.Set(4, 0.5f).Set(5, 2.0f).Set(6, 4.0f / kRunSpeed);
+  tunables.Set(25, 0.25f).Set(26, 1.0f).Set(27, 2.0f / kRunSpeed);
+  struct Case {
+    MOVE_STATES state;
+    float vy;  // (4 H) / (L / v)
+    long anim;
+  } cases[] = {{DOUBLEJUMP, 4 * 0.5f / 0.5f, 38}, {DEGAGJUMP, 4 * 0.25f / 0.5f, 36}};
+  for (const Case& c : cases) {
+    game.effects.clear();
+    m->SetTotalSpeed(VEC3F_NULL);
+    EXPECT_EQ(Run(c.state, true), c.state);
+    EXPECT_NEAR(m->totalSpeed.y, c.vy, 1e-4f) << g_StateInfos[c.state].name;
+    EXPECT_EQ(m->currentAnim, c.anim);
+    for (const std::string& e : game.effects)
+      EXPECT_EQ(e.find("FX_DoubleJump"), std::string::npos) << "no skeleton of more than 70 bones";
+  }
+  // The freeing jump goes somewhere between +X and +Z.
+  EXPECT_GT(m->jumpDirection.x, 0.0f);
+  EXPECT_GT(m->jumpDirection.z, 0.0f);
+  EXPECT_NEAR(m->jumpDirection.GetNorm(), 1.0f, 1e-5f);
+  // It lands with its sound and message, then waits out its landing.
+  m->EnableFlag(kOnGround);
+  m->timeInState = 0.2f;
+  EXPECT_EQ(Run(DEGAGJUMP), DEGAGJUMP);
+  EXPECT_EQ(m->currentAnim, 37);
+  EXPECT_EQ(Landings(), 1);
+  m->DisableFlag(kOnGround);
+  EXPECT_EQ(Run(DEGAGJUMP), WAIT);
+  EXPECT_EQ(m->totalSpeed, VEC3F_NULL) << "the landing holds it still";
+}
+
 }  // namespace
 
 }  // namespace jumpstatestest
