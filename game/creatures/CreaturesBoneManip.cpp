@@ -104,14 +104,15 @@ void CreaturesBoneManip::ChangeBoneRotation(long index, const Quat& rot, float b
   const Quat r = info->bone->GetRotInWorld() * bind.Conjugate();
   Quat t = r * rot;
   t.Normalize();
-  Quat q;
+  // Every branch leaves the result of unit length (the slerp normalises its
+  // own).
+  Quat q = r;
   if (blend >= 1.0f)
     q = t;
   else if (blend == 0.0f)
-    q = r;
+    q.Normalize();
   else
     q = BoneManipSlerp(r, t, blend);
-  q.Normalize();
   info->bone->SetFromWorldRot(q * bind);
   if (skel) skel->Update(info->bone, false);
   info->changed = 1;
