@@ -33,6 +33,7 @@
 #include "game/characters/P_PLAT01.h"
 #include "game/characters/P_SOUP01.h"
 #include "game/characters/P_TIKO.h"
+#include "game/characters/Hero_G.h"
 #include "game/characters/P_TIKO_C.h"
 #include "game/characters/P_TIKO_R.h"
 #include "game/characters/P_TIKO_S.h"
@@ -83,6 +84,7 @@ void ProvideCharacterClasses_G() {
   ProvideGameAgentClass_G("GangAgent_G", GangAgent_G::NewObject, GangAgent_G::InitClass, &GangAgent_G::categories);
   ProvideGameAgentClass_G("RepulseAnimatedAgent_G", RepulseAnimatedAgent_G::NewObject, RepulseAnimatedAgent_G::InitClass, &RepulseAnimatedAgent_G::categories);
   ProvideGameAgentClass_G("P_TIKO", P_TIKO::NewObject, P_TIKO::InitClass, &P_TIKO::categories);
+  ProvideGameAgentClass_G("Hero_G", Hero_G::NewObject, Hero_G::InitClass, &Hero_G::categories);
   ProvideGameAgentClass_G("P_MAVO_M", P_MAVO_M::NewObject, P_MAVO_M::InitClass, &P_MAVO_M::categories);
   ProvideGameAgentClass_G("P_YVARK", P_YVARK::NewObject, P_YVARK::InitClass, &P_YVARK::categories);
   ProvideGameAgentClass_G("P_AIYVAR", P_AIYVAR::NewObject, P_AIYVAR::InitClass, &P_AIYVAR::categories);

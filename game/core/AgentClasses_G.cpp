@@ -50,6 +50,7 @@ const AgentClassRow_G kRows[] = {
     {"P_T_SWKN", "Player_G"},
     {"P_FISH", "Player_G"},
     {"P_T_WCCT", "Player_G"},
+    {"Hero_G", "Player_G"},
     {"IT_SOUND", "Agent_K"},
     {"ObjectAgent_G", "BaseAgent_G"},
     {"IT_BREAKBASE_G", "Agent_K"},

@@ -53,6 +53,7 @@ class CreatureGameServices_G {
   virtual float GetRunningGravity(Agent_K& agent) const;
   virtual float GetPersoHeight(Agent_K&) const { return 1.0f; }
   virtual bool HasJump(Agent_K&) const { return false; }
+  virtual bool HasDoubleJump(Agent_K&) const { return false; }
   virtual bool HasDash(Agent_K&) const { return true; }
   virtual void SetLinkedObjectScale(Agent_K&, float) const {}
   // A cut-scene holds the players still (one playing whose kind lets them
@@ -63,6 +64,9 @@ class CreatureGameServices_G {
   virtual uint32_t GetClassKindFlags(Agent_K&) const { return 0; }
   // A repulsion started by the player's mover is running.
   virtual bool IsRepulsing(Agent_K&) const { return false; }
+  // The guards of the level, whose nodes a player's head looks at.
+  virtual long GetGuardCount() const { return 0; }
+  virtual Node_K* GetGuardNode(long) const { return nullptr; }
   // The agent of player n, null without.
   virtual Agent_K* GetPlayerAgent(long) const { return nullptr; }
 

@@ -29,6 +29,9 @@ class CreatureObjectServices_G {
   // The level's smell trails: shown while the search lasts.
   virtual void SmellBegin() const {}
   virtual void SmellEnd() const {}
+  // A player came down from a jump: the breakables and the switches under it
+  // are told.
+  virtual void PlayerLanded() const {}
   // The kind flags of a carried object (0 when unknown).
   virtual unsigned long GetCarriedKindFlags(ObjectThrow_K&) const { return 0; }
   static const CreatureObjectServices_G& Get();

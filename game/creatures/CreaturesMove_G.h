@@ -17,6 +17,8 @@
 #include "game/creatures/PCommand_K.h"
 
 class Agent_K;
+class Skel_K;
+class CreaturesBoneManip;
 struct ColLineResult_K;
 struct ColSphereResult_K;
 struct Segment_K;
@@ -111,6 +113,15 @@ struct CreatureMoveVars_G {
   float dialogCooldown = 0.0f, dialogDelay = 0.0f;
   BaseObject_KHdl pendingDialogGroup, currentDialogGroup;
   uint8_t jumpDescending = 0;
+  // The planned jump: its decay time constant, gravity, start speed factor,
+  // time since planning, this frame's speed factor and its own direction;
+  // whether its landing event was sent, and whether a plan it could not make
+  // was reported (once a creature).
+  float jumpDecayTime = 1.0f, jumpGravity = 0.0f, jumpStartSpeed = 0.0f;
+  float jumpTime = 0.0f, jumpSpeedFactor = 0.0f;
+  Vec3f jumpDirection{0, 0, 1};
+  uint8_t jumpLanded = 0;
+  uint8_t jumpPlanReported = 0;
 
   // Unsticking.
   Vec3f unstickPos{0, 0, 0};
@@ -139,7 +150,7 @@ struct CreatureMoveVars_G {
   float hitDamage = 1.0f;
   uint8_t lookReset = 1;
   float lookWeight = 0.0f, pelvisGroundWeight = 0.0f;
-  Vec3f lookCurrentDir{0, 0, 0};
+  Vec3f lookCurrentDir{0, 0, 0}, lookTargetDir{0, 0, 0};
   float headYaw = 0.0f;
   Vec3f animLockBonePos{0, 0, 0};
   float tailRoll = 0.0f;
@@ -300,6 +311,23 @@ class CreaturesMove_G : public LodMove_K, public CreatureMoveVars_G {
   // The head and pelvis bones' orientation, once a frame after placing.
   void OrientPelvisFromGround(float dt);
   void OrientHead(float dt);
+  // Turns the head bone toward a world direction (back to its rest direction
+  // when asked), at most 0.75 rad from rest and 15 rad/s, with the weight.
+  void TurnHeadTowards(float dt, bool& reset, const Vec3f& wanted, Vec3f& current, Node_K* node, bool backToRest,
+                       float weight);
+  // A guard's head toward the main player (the node's own creature, not
+  // this mover's, is turned).
+  void TurnHeadTowardsPlayer(float dt, bool& reset, Vec3f& current, Node_K* node, bool backToRest);
+  // The skeleton of the creature's animation player, null without; its
+  // bone count (0 without).
+  virtual Skel_K* GetSkel() const;
+  long GetSkelBoneCount() const;
+  // The bone manipulator of the creature, null without.
+  virtual CreaturesBoneManip* GetBoneManip() const;
+  // A bone's animated position in the world; null vector without the bone.
+  Vec3f GetBoneOrgPosInWorld(int bone);
+  // A bone's rest rotation relative to its parent's; identity without.
+  Quat GetBoneOrgRotLocal(int bone);
   virtual void ComputeRunForce(float dt, PCommand_K& command);
   virtual void LimitTotalSpeed();
   // Measures how fast the node really moved since the last sample.

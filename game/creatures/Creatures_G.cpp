@@ -19,6 +19,7 @@
 #include "engine/scene/Node_K.h"
 #include "game/core/GameParticleMgr_G.h"
 #include "game/core/ScriptManager_G.h"
+#include "game/creatures/CreaturesBoneManip.h"
 #include "game/creatures/CreaturesMove_G.h"
 #include "game/creatures/MoveStates.h"
 
@@ -87,6 +88,7 @@ void Creatures_G::Init() {
   if ((agentFlags & kKindCreature) && !(agentFlags & (kKindFriend | kKindPlayer))) MakeMover("CreaturesMove_G");
   MoveCache = dynamic_cast<CreaturesMove_G*>(mover_.GetPtr());
   if (HasBoneManipulator() && gCore->ClassMgr) BoneManip = gCore->ClassMgr->NewObject(Name_K("CreaturesBoneManip"));
+  if (auto* manip = dynamic_cast<CreaturesBoneManip*>(BoneManip.GetPtr())) manip->creature = this;
   LinkedObjectScale = 1.0f;
   InitVars();
 }

@@ -1,7 +1,9 @@
 #include "game/objects/ObjectsForCreatures_G.h"
 
 #include "engine/agents/ObjectThrow_K.h"
+#include "game/objects/IT_Break.h"
 #include "game/objects/IT_Carrying.h"
+#include "game/objects/IT_Switch.h"
 #include "game/objects/LightVolumeAgent_G.h"
 
 namespace {
@@ -17,6 +19,11 @@ void ObjectsForCreatures_G::StopCarryObject(ObjectThrow_K& carried, bool strongT
 Agent_K* ObjectsForCreatures_G::GetSmallestLightVolume(SeadZone_K& zone, const Sphere_K& sphere) const {
   LightVolumeAgent_G* found = nullptr;
   return LightVolumeAgent_G::GetSmallestLightVolume(zone, &found, sphere) ? found : nullptr;
+}
+
+void ObjectsForCreatures_G::PlayerLanded() const {
+  IT_Break::CollisionWithPlayer(8, VEC3F_DOWN);
+  IT_Switch::CollisionWithPlayer(1, VEC3F_DOWN);
 }
 
 void ObjectsForCreatures_G::Install() { CreatureObjectServices_G::Install(&kObjects); }

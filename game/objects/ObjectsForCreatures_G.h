@@ -8,6 +8,7 @@ class ObjectsForCreatures_G : public CreatureObjectServices_G {
   // The carried object is the agent of the carried mover.
   void StopCarryObject(ObjectThrow_K& carried, bool strongThrow, bool hide, float force) const override;
   Agent_K* GetSmallestLightVolume(SeadZone_K& zone, const Sphere_K& sphere) const override;
+  void PlayerLanded() const override;
 
   static void Install();
   static void Uninstall();

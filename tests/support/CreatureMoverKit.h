@@ -81,6 +81,9 @@ class RecordingGameServices_G : public CreatureGameServices_G {
   }
   Agent_K* GetPlayerAgent(long n) const override { return n == 0 ? playerAgent : nullptr; }
   bool IsPlayerInvisible() const override { return playerInvisible; }
+  bool HasDoubleJump(Agent_K&) const override { return doubleJump; }
+  long GetGuardCount() const override { return static_cast<long>(guards.size()); }
+  Node_K* GetGuardNode(long i) const override { return guards[static_cast<size_t>(i)]; }
 
   bool paused = false;
   bool frozen = false;
@@ -92,6 +95,8 @@ class RecordingGameServices_G : public CreatureGameServices_G {
   bool cutScenePlaying = false;
   Agent_K* playerAgent = nullptr;
   bool playerInvisible = false;
+  bool doubleJump = false;
+  std::vector<Node_K*> guards;
   bool hasCheckPoint = false;
   Vec3f checkPointPos{0, 0, 0};
   Quat checkPointRot{0, 0, 0, 1};

@@ -14,6 +14,7 @@
 #include "tools/bigfile/SystemLibraryWriter.h"
 #include "tools/bigfile/WorldRecordWriter.h"
 #include "tools/demodisc/DemoAnimations.h"
+#include "tools/demodisc/DemoJumpAnimations.h"
 #include "tools/demodisc/DemoBreakable.h"
 #include "tools/demodisc/DemoCameraZones.h"
 #include "tools/demodisc/DemoFont.h"
@@ -249,6 +250,7 @@ void AddPlayers(BigFileWriter& w) {
   DemoParticles::AddPlayerEffect(w);
   DemoSkeleton::AddPlayerSkeleton(w);
   DemoAnimations::AddPlayerAnimations(w);
+  DemoJumpAnimations::AddJumpAnimations(w);
   DemoSkin::AddPlayerSkin(w);
 }
 

@@ -15,16 +15,26 @@ void AddPlayerSkeleton(BigFileWriter& w) {
   r.sphere[3] = 1.5f;
   const int sol = r.AddBone(id("SOL"), -1, 0, 0.05f, 0);
   const int hips = r.AddBone(id("HIPS"), sol, 0, 1.0f, 0);
-  const int back = r.AddBone(id("MILDOS"), hips, 0, 0.4f, 0);
-  r.AddBone(id("TETE"), back, 0, 0.4f, 0);
+  // The game's bones stand where the creatures' code turns and reads them:
+  // the pelvis tilt under the back, the neck and head above it, a foot in
+  // each foot, the spine, the forearms, the link and the tail's end.
+  const int pelvis = r.AddBone(id("PELVIS"), hips);
+  r.AddBone(id("SPINE"), pelvis, 0, 0.2f, 0);
+  const int back = r.AddBone(id("MILDOS"), pelvis, 0, 0.4f, 0);
+  const int neck = r.AddBone(id("NECK"), back, 0, 0.4f, 0);
+  r.AddBone(id("TETE"), r.AddBone(id("HEAD"), neck));
   const int rightShoulder = r.AddBone(id("EPADRO"), back, -0.3f, 0.3f, 0);
-  r.AddBone(id("COUDRO"), rightShoulder, -0.3f, 0, 0);
+  const int rightElbow = r.AddBone(id("COUDRO"), rightShoulder, -0.3f, 0, 0);
+  r.AddBone(id("RIGHTFOREARM"), rightElbow, -0.15f, 0, 0);
   const int leftShoulder = r.AddBone(id("EPAGAU"), back, 0.3f, 0.3f, 0);
-  r.AddBone(id("COUGAU"), leftShoulder, 0.3f, 0, 0);
-  r.AddBone(id("PIEDRO"), hips, -0.15f, -0.9f, 0);
-  r.AddBone(id("PIEGAU"), hips, 0.15f, -0.9f, 0);
+  const int leftElbow = r.AddBone(id("COUGAU"), leftShoulder, 0.3f, 0, 0);
+  r.AddBone(id("LEFTFOREARM"), leftElbow, 0.15f, 0, 0);
+  r.AddBone(id("RIGHTFOOT"), r.AddBone(id("PIEDRO"), hips, -0.15f, -0.9f, 0));
+  r.AddBone(id("LEFTFOOT"), r.AddBone(id("PIEGAU"), hips, 0.15f, -0.9f, 0));
+  r.AddBone(id("LINK"), sol);
   int tail = hips;
   for (const char* dyn : {"DYN1", "DYN2", "DYN3"}) tail = r.AddBone(id(dyn), tail, 0, 0, -0.2f);
+  r.AddBone(id("TAIL5"), tail, 0, 0, -0.2f);
 
   SkelSphereRecord contact;
   contact.sphere[3] = 0.5f;

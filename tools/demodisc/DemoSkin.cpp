@@ -9,6 +9,7 @@
 #include "tools/bigfile/MeshRecordWriter.h"
 #include "tools/bigfile/SkinRecordWriter.h"
 #include "tools/demodisc/DemoAnimations.h"
+#include "tools/demodisc/DemoJumpAnimations.h"
 #include "tools/demodisc/DemoMovers.h"
 #include "tools/demodisc/DemoSkeleton.h"
 
@@ -82,6 +83,7 @@ void AddPlayerSkin(BigFileWriter& w) {
   lod.anims = {{DemoAnimations::kIdleId, Id(DemoAnimations::kIdle)},
                {DemoAnimations::kWaitId, Id(DemoAnimations::kIdle)},
                {DemoAnimations::kWaveId, Id(DemoAnimations::kWave)}};
+  for (const auto& [number, name] : DemoJumpAnimations::Rows()) lod.anims.push_back({static_cast<uint32_t>(number), Id(name)});
   // The mover's ground and volume spheres.
   DemoMovers::AddPlayerBody(lod);
   w.AddRawRecord(Id("Lod_K"), Id(kLod), WriteObjectHeader(lodHeader), WriteLodRecord(lod));

@@ -55,6 +55,10 @@ inline constexpr float kCreatureGravity = 9.5f;
 // the run's end) and how fast it turns (102, radians a second).
 inline constexpr int kRunForceTunables[3] = {100, 101, 102};
 inline constexpr float kRunForceValues[3] = {1.5f, 5.0f, 6.0f};
+// The player's jumps (tunables 1 to 3) and double jumps (4 to 6): height,
+// length, and horizontal speed as a multiple of the run speed.
+inline constexpr int kJumpTunables[6] = {1, 2, 3, 4, 5, 6};
+inline constexpr float kJumpValues[6] = {1.2f, 1.5f, 1.0f, 0.9f, 1.2f, 1.0f};
 inline constexpr int kLastIndex = 16383;
 inline constexpr float kLastValue = 1.0f;
 

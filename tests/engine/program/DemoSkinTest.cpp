@@ -77,7 +77,7 @@ TEST_F(DemoSkinTest, ThePlayerShowsItsSkinOverASkeletonOfItsOwn) {
   // The resource's skeleton and one more for each node that shows the skin:
   // the player library's node and the game's player; and the breakable
   // vase's skeleton with its node's copy, of 5 bones each.
-  EXPECT_NE(said.find("5 Skel - 49 Bones"), std::string::npos) << said;
+  EXPECT_NE(said.find("5 Skel - 79 Bones"), std::string::npos) << said;
 }
 
 TEST_F(DemoSkinTest, WorldQueriesMeetTheHeadBoxTheGroundAndTheWall) {

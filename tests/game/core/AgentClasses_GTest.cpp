@@ -20,7 +20,7 @@ class AgentClasses_GTest : public StartedGameLayerFixture {};
 TEST_F(AgentClasses_GTest, EveryRowMakesAnAgentOfItsOwnClassRegisteredUnderItsParent) {
   long count = 0;
   const AgentClassRow_G* rows = GetGameAgentClassRows(count);
-  ASSERT_EQ(count, 100);
+  ASSERT_EQ(count, 101);
   ClassManager_K& cm = *gData.ClassMgr;
   for (long i = 0; i < count; ++i) {
     const long index = cm.GetClassIndex(Name_K(rows[i].name));
