@@ -26,8 +26,17 @@ constexpr float kStripDepth = 0.051f;
 constexpr float kCoverGain = 1.2f;
 const Color kSepiaTint(0.245f, 0.242f, 0.007f, 1.0f);
 
-// A piece of a shown game's world is on its way in.
-bool AnyPieceStreaming() {
+// A rectangle of one colour, untextured.
+void Quad(float x0, float y0, float x1, float y1, const Color& c, float depth) {
+  Renderer_K* rdr = gData.MainRdr;
+  if (!rdr) return;
+  rdr->SetBlankMaterial();
+  rdr->DrawQuad(Vec2f(x0, y0), Vec2f(x1, y1), c, depth);
+}
+
+}  // namespace
+
+bool BaseInGameDatas_G::IsStreamActive() {
   const GameManager_K* gm = gData.GameMgr;
   for (long id = 0; gm && id < gm->GetGameCount(); ++id) {
     Game_K* game = gm->GetGame(id);
@@ -39,16 +48,6 @@ bool AnyPieceStreaming() {
   }
   return false;
 }
-
-void Quad(float x0, float y0, float x1, float y1, const Color& c, float depth) {
-  Renderer_K* rdr = gData.MainRdr;
-  if (!rdr) return;
-  rdr->SetBlankMaterial();
-  rdr->DrawQuad(Vec2f(x0, y0), Vec2f(x1, y1), c, depth);
-}
-}  // namespace
-
-bool (*BaseInGameDatas_G::IsStreamActive)() = AnyPieceStreaming;
 
 BaseInGameDatas_G::BaseInGameDatas_G() {
   BigFontID = 0xFF;
@@ -285,7 +284,7 @@ void BaseInGameDatas_G::UpdateFade(float dt) {
 // The screen stays covered while a piece of the level streams in: the fade
 // starts again from full cover every frame until the streaming ends.
 void BaseInGameDatas_G::HoldWhileStreaming() {
-  if (!streamBlack_ || fadeState_ == FADE_NONE || fadeState_ == FADE_TO_BLACK || !IsStreamActive || !IsStreamActive()) return;
+  if (!streamBlack_ || fadeState_ == FADE_NONE || fadeState_ == FADE_TO_BLACK || !IsStreamActive()) return;
   fadeLevel_ = 1.0f;
   fadeTimer_ = 0.0f;
 }

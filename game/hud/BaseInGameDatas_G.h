@@ -55,9 +55,9 @@ class BaseInGameDatas_G : public ManipulatorDraw_K, public HudLink_G {
   // cover as long as sub-level streaming is active.
   void SetStreamBlack(bool on) { streamBlack_ = on; }
   bool IsStreamBlack() const { return streamBlack_; }
-  // Whether sub-level streaming is active: a piece of the current game's
-  // world is being streamed in. Replaceable for a caller that knows better.
-  static bool (*IsStreamActive)();
+  // Whether sub-level streaming is active: a piece of a shown game's world
+  // is on its way in.
+  static bool IsStreamActive();
 
   // The fonts of the display, looked up again after loading (0xFF: not yet).
   static uint8_t BigFontID;
@@ -78,7 +78,7 @@ class BaseInGameDatas_G : public ManipulatorDraw_K, public HudLink_G {
   void UpdateFade(float dt);
   void UpdateStrips(float dt);
   void HoldWhileStreaming();
-  // The viewport's rectangle in pixels, and the strip's height in them.
+  // The viewport's rectangle in pixels.
   static void Rect(const Viewport_K* viewport, float& x, float& y, float& w, float& h);
 
   bool streamBlack_ = false;
