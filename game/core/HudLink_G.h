@@ -46,6 +46,8 @@ class HudLink_G {
   virtual float GetFadePreDelay() const = 0;
   virtual void SetFadePreDelay(float seconds) = 0;
 
+  // Shows the display on viewport n (6: the whole screen).
+  virtual void ActivateDatas(long) {}
   // The shared display's own; the others do nothing.
   virtual void InitInGame3D(const Game_KHdl&) {}
   virtual void GameActivated() {}

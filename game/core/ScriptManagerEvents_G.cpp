@@ -24,6 +24,7 @@
 #include "engine/scene/WorldManager_K.h"
 #include "game/core/ExtScript_G.h"
 #include "game/core/LevelHooks_G.h"
+#include "game/core/HudLink_G.h"
 #include "game/core/ScriptManager_G.h"
 
 namespace {
@@ -106,6 +107,8 @@ void ScriptManager_G::GameAgentSet(const Game_KHdl& game) {
 }
 
 void ScriptManager_G::ActivateGame(const Game_KHdl& game) {
+  // The shared display lies over the whole screen.
+  if (HudLink_G* hud = GetHud()) hud->ActivateDatas(6);
   for (int which : {kMissionManager, kInGameFX})
     if (auto* m = dynamic_cast<Manipulator_K*>(ResolveHandle_K(singletons_[which]))) m->Activate();
   GetAIDummies(game);

@@ -87,6 +87,7 @@ void ScriptManager_G::PlayLevel(const char* name, long nbPlayers, const long* ch
     if (ABC_Agent* player = GetMainPlayer(0)) hooks.resetAllGotoPlayer(player);
   StopAllVibrations();
   if (!level) return;
+  if (gData.Cons) gData.Cons->MessageBold("PlayLevel %s: level %d, world %s", level->levelName, static_cast<int>(level->index), level->worldName);
   if (hooks.levelWillChange) hooks.levelWillChange(level->index);
 
   // The running games go, keeping their worlds and resources.

@@ -1,8 +1,12 @@
 #include "game/hud/BaseInGameDatas_G.h"
 
+#include "engine/platform/Movie_K.h"
+#include "engine/program/GameManager_K.h"
 #include "engine/program/Globals.h"
 #include "engine/render/Renderer_K.h"
 #include "engine/render/Viewport_K.h"
+#include "engine/scene/World_K.h"
+#include "game/core/DevCommands_G.h"
 #include "game/core/LevelFlowServices_G.h"
 #include "game/core/LogicAgent_G.h"
 #include "game/core/ScriptManager_G.h"
@@ -13,7 +17,37 @@ bool BaseInGameDatas_G::InterfaceWindowDraw = true;
 
 namespace {
 float AsParam(uint32_t param) { return static_cast<float>(param); }
+
+// The fade and the tint lie just behind the screen's front; the strips just
+// behind them.
+constexpr float kOverlayDepth = 0.05f;
+constexpr float kStripDepth = 0.051f;
+// A fade's cover is drawn a little ahead of its level.
+constexpr float kCoverGain = 1.2f;
+const Color kSepiaTint(0.245f, 0.242f, 0.007f, 1.0f);
+
+// A rectangle of one colour, untextured.
+void Quad(float x0, float y0, float x1, float y1, const Color& c, float depth) {
+  Renderer_K* rdr = gData.MainRdr;
+  if (!rdr) return;
+  rdr->SetBlankMaterial();
+  rdr->DrawQuad(Vec2f(x0, y0), Vec2f(x1, y1), c, depth);
+}
+
 }  // namespace
+
+bool BaseInGameDatas_G::IsStreamActive() {
+  const GameManager_K* gm = gData.GameMgr;
+  for (long id = 0; gm && id < gm->GetGameCount(); ++id) {
+    Game_K* game = gm->GetGame(id);
+    World_K* world = game && game->IsActive() ? game->GetWorldPtr() : nullptr;
+    if (!world) continue;
+    DynArray_K<SubWorldData_K, 8>& pieces = world->GetSubWorlds();
+    for (long i = 0; i < pieces.GetSize(); ++i)
+      if (pieces[i].state & SubWorldData_K::STATE_LOADING) return true;
+  }
+  return false;
+}
 
 BaseInGameDatas_G::BaseInGameDatas_G() {
   BigFontID = 0xFF;
@@ -204,6 +238,7 @@ void BaseInGameDatas_G::UpdateFade(float dt) {
   // A fade started from its beginning shows its first level for one frame.
   if (fadeSkip_) {
     fadeSkip_ = false;
+    HoldWhileStreaming();
     return;
   }
   if (fadePreDelay_ > 0.0f)
@@ -243,6 +278,63 @@ void BaseInGameDatas_G::UpdateFade(float dt) {
       fadeLevel_ = fadeTimer_ >= span ? 1.0f : fadeTimer_ / span;
   }
   ApplyFadeVolume();
+  HoldWhileStreaming();
+}
+
+// The screen stays covered while a piece of the level streams in: the fade
+// starts again from full cover every frame until the streaming ends.
+void BaseInGameDatas_G::HoldWhileStreaming() {
+  if (!streamBlack_ || fadeState_ == FADE_NONE || fadeState_ == FADE_TO_BLACK || !IsStreamActive()) return;
+  fadeLevel_ = 1.0f;
+  fadeTimer_ = 0.0f;
+}
+
+void BaseInGameDatas_G::ActivateDatas(long viewport) {
+  if (GetViewportIndex() != viewport) VpUnRegister();
+  SetViewportIndex(viewport);
+  VpRegister();
+  Activate();
+}
+
+void BaseInGameDatas_G::Rect(const Viewport_K* viewport, float& x, float& y, float& w, float& h) {
+  long px = 0, py = 0, pw = 0, ph = 0;
+  if (viewport) viewport->GetPosAndSize(px, py, pw, ph);
+  x = static_cast<float>(px);
+  y = static_cast<float>(py);
+  w = static_cast<float>(pw);
+  h = static_cast<float>(ph);
+}
+
+void BaseInGameDatas_G::Draw(const Viewport_K* viewport) {
+  if (!IsActive() || !viewport) return;
+  if (gData.MovieMgr && gData.MovieMgr->IsPlaying()) return;
+  DrawSepiaFilter(viewport);
+  if (fadeState_ == FADE_NONE || b_NoFadeAndStrip) return;
+  float x, y, w, h;
+  Rect(viewport, x, y, w, h);
+  const bool white = fadeState_ >= FADE_FROM_WHITE || (GLB_DebugWhiteFade && !LevelFlowServices_G::Get().IsPlayingRtc());
+  const float cover = kCoverGain * fadeLevel_ < 1.0f ? kCoverGain * fadeLevel_ : 1.0f;
+  const float c = white ? 1.0f : 0.0f;
+  const float inset = fadeBetweenStrips_ ? h * stripHeight_ : 0.0f;
+  Quad(x, y + inset, x + w, y + h - inset, Color(c, c, c, cover), kOverlayDepth);
+}
+
+void BaseInGameDatas_G::DrawSepiaFilter(const Viewport_K* viewport) {
+  if (sepia_ <= 0.0f) return;
+  float x, y, w, h;
+  Rect(viewport, x, y, w, h);
+  const float inset = h * stripHeight_;
+  Quad(x, y + inset, x + w, y + h - inset, Color(kSepiaTint.r, kSepiaTint.g, kSepiaTint.b, sepia_), kOverlayDepth);
+}
+
+void BaseInGameDatas_G::DrawStrip(const Viewport_K* viewport) {
+  if (stripHeight_ <= 0.0f || b_NoFadeAndStrip || !viewport) return;
+  float x, y, w, h;
+  Rect(viewport, x, y, w, h);
+  const float s = h * stripHeight_;
+  const Color black(0.0f, 0.0f, 0.0f, 1.0f);
+  Quad(x, y, x + w, y + s, black, kStripDepth);
+  Quad(x, y + h - s, x + w, y + h, black, kStripDepth);
 }
 
 void BaseInGameDatas_G::UpdateStrips(float dt) {

@@ -2,8 +2,9 @@
 // The base of the game's head-up display objects: it runs the screen fades to
 // and from black or white, the cinema strips and the sepia filter of its
 // viewport, and tells an agent by message when a fade or a strip animation
-// ends. Every construction makes the display look its fonts up again. The
-// pages and the drawing are still to come: nothing is drawn yet.
+// ends. Every construction makes the display look its fonts up again. It
+// draws the sepia tint and the fade over its viewport (the shared display
+// the cinema strips too); the pages are still to come.
 #include <cstdint>
 
 #include "engine/core/Manipulator_K.h"
@@ -15,6 +16,14 @@ class BaseInGameDatas_G : public ManipulatorDraw_K, public HudLink_G {
 
   void Init() override;
   void Update(float dt) override;
+  using ManipulatorDraw_K::Draw;
+  // The sepia tint, then the fade; nothing while a movie plays.
+  void Draw(const Viewport_K* viewport) override;
+  // Shows the display on viewport n, moving it from another one.
+  void ActivateDatas(long viewport) override;
+  virtual void DrawSepiaFilter(const Viewport_K* viewport);
+  // The two cinema strips, drawn by the shared display alone.
+  void DrawStrip(const Viewport_K* viewport);
 
   void StartFadeToBlack(float duration, Agent_KHdl agent, int msg, unsigned long param, bool restart, bool white,
                         bool betweenStrips) override;
@@ -42,6 +51,13 @@ class BaseInGameDatas_G : public ManipulatorDraw_K, public HudLink_G {
   // 0 clear to 1 fully covered.
   float GetFadeLevel() const { return fadeLevel_; }
   float GetStripHeight() const { return stripHeight_; }
+  // While set, a running fade other than a fade to black is held at full
+  // cover as long as sub-level streaming is active.
+  void SetStreamBlack(bool on) { streamBlack_ = on; }
+  bool IsStreamBlack() const { return streamBlack_; }
+  // Whether sub-level streaming is active: a piece of a shown game's world
+  // is on its way in.
+  static bool IsStreamActive();
 
   // The fonts of the display, looked up again after loading (0xFF: not yet).
   static uint8_t BigFontID;
@@ -61,7 +77,11 @@ class BaseInGameDatas_G : public ManipulatorDraw_K, public HudLink_G {
   void ApplyFadeVolume();
   void UpdateFade(float dt);
   void UpdateStrips(float dt);
+  void HoldWhileStreaming();
+  // The viewport's rectangle in pixels.
+  static void Rect(const Viewport_K* viewport, float& x, float& y, float& w, float& h);
 
+  bool streamBlack_ = false;
   uint32_t fadeState_ = FADE_NONE;
   float fadePreDelay_ = 0.0f;
   float fadeTimer_ = 0.0f;

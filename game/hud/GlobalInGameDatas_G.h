@@ -1,8 +1,9 @@
 #pragma once
-// The head-up display shared by all players: its fade covers the players'
-// displays and the menus. A new one starts on a black screen until someone
-// fades in. It runs the play-through tester and draws its status; the pages
-// and texts are still to come.
+// The head-up display shared by all players: its fade and cinema strips
+// cover the players' displays and the menus. A new one starts on a black
+// screen until someone fades in, and holds its fades black while a piece of
+// the level streams in. It runs the play-through tester and draws its
+// status; the pages and texts are still to come.
 #include "game/hud/AutoCompletion_G.h"
 #include "game/hud/BaseInGameDatas_G.h"
 
@@ -20,7 +21,9 @@ class GlobalInGameDatas_G : public BaseInGameDatas_G {
     BaseInGameDatas_G::Update(dt);
     autoCompletion_.Update(dt);
   }
-  void Draw(const Viewport_K* viewport) override { autoCompletion_.Draw(viewport, this); }
+  // The cinema strips under the fade, then the tester's status; only the
+  // status while the display is not shown.
+  void Draw(const Viewport_K* viewport) override;
   using BaseInGameDatas_G::Draw;
   AutoCompletion_G& GetAutoCompletion() { return autoCompletion_; }
 

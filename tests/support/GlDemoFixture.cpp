@@ -55,8 +55,13 @@ void GlDemoFixture::StartDemo(bool errorsToo) {
 }
 
 void GlDemoFixture::RunUntilShown() {
-  for (int f = 0; f < 300 && !(gData.GameMgr->GetGameCount() > 0 && gData.GameMgr->GetGame(0)->IsActive()); ++f)
-    _CoreMainLoop();
+  // The demo game: shown, with its player (the front end's game, shown
+  // before it with the game layer, has none).
+  const auto shown = [] {
+    const Game_K* g = gData.GameMgr->GetGameCount() > 0 ? gData.GameMgr->GetGame(0) : nullptr;
+    return g && g->IsActive() && g->GetPlayer(0).GetPtr();
+  };
+  for (int f = 0; f < 300 && !shown(); ++f) _CoreMainLoop();
   EndCapture();
   ASSERT_GT(gData.GameMgr->GetGameCount(), 0) << said;
   world = gData.GameMgr->GetGame(0)->GetWorldPtr();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/program/Console_K.h"
+#include "engine/program/GameManager_K.h"
 #include "engine/program/Program_K.h"
 #include "game/core/CharsData_G.h"
 #include "game/core/DialogGroup_G.h"
@@ -35,7 +36,12 @@ TEST_F(DemoDeclarationsTest, TheStartUpScriptDeclaresTheDemosContent) {
   gData.FixedFrames = 1.0f;
   testing::internal::CaptureStdout();
   ASSERT_TRUE(gData.Cons->InterpCommand("BSource User.tsc"));
-  for (int f = 0; f < 60; ++f) _CoreMainLoop();
+  // The front end shows first, then the level.
+  const auto shown = [] {
+    const Game_K* g = gData.GameMgr->GetGameCount() > 0 ? gData.GameMgr->GetGame(0) : nullptr;
+    return g && g->IsActive() && g->GetPlayer(0).GetPtr();
+  };
+  for (int f = 0; f < 300 && !shown(); ++f) _CoreMainLoop();
   const std::string said = testing::internal::GetCapturedStdout();
   // Declared before the level opened, without a refused line.
   EXPECT_NE(said.find("ActivateGame: game DEMO shown"), std::string::npos) << said;

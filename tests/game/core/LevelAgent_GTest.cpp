@@ -10,6 +10,9 @@
 #include <cstring>
 #include <functional>
 
+#include "engine/agents/RtcAgent_K.h"
+#include "engine/animation/RtcPlayer_K.h"
+#include "engine/platform/Movie_K.h"
 #include "game/hud/BaseInGameDatas_G.h"
 #include "tests/support/LevelFlowFixture.h"
 
@@ -27,6 +30,24 @@ bool Record() {
   gRan.push_back(line);
   return true;
 }
+
+// A video that plays from the start, and a movie player that lists it.
+class ShownVideo : public GCMovieManipulator_K {
+ public:
+  static BaseObject_K* NewObject() { return NewObjectOf<ShownVideo>(); }
+  ShownVideo() { state_ = 1; }
+};
+class VideoList : public Movie_K {
+ public:
+  void Show(const GCMovieManipulator_KHdl& video) { manips_.Add(video); }
+  void Clear() { manips_.Flush(); }
+};
+// A cut-scene agent handed its running player.
+class PlayingRtcAgent : public RtcAgent_K {
+ public:
+  static BaseObject_K* NewObject() { return NewObjectOf<PlayingRtcAgent>(); }
+  void Play(const RtcPlayer_KHdl& player) { SetPlayer(player); }
+};
 
 class LevelAgent_GTest : public LevelFlowFixture {
  protected:
@@ -173,11 +194,36 @@ TEST_F(LevelAgent_GTest, ACutSceneEndFadesInOnlyFromAHeldOrFallingFade) {
 }
 
 TEST_F(LevelAgent_GTest, ThePlayerIsFrozenByEachOfItsConditions) {
+  // The level W is the current one; it lists two cut-scenes, one the player
+  // stays in.
+  ASSERT_TRUE(Line("AddRTC W OWN INGAMEACTIVPLAYER NONE"));
+  ASSERT_TRUE(Line("AddRTC W SCENE INGAME NONE"));
+  Sm()->PlayLevel("W", 0, nullptr, nullptr, nullptr);
+  Drain();
   // Without any game the player is frozen, whatever else holds.
   level().timeSinceActivation = 9.0f;
   EXPECT_TRUE(level().PlayerInteractionsFreezed());
   Game_K* g = MakeGame("W");
   ASSERT_NE(g, nullptr);
+  // A video the movie player lists as playing.
+  cm().RegisterClass("ShownVideo", "GCMovieManipulator_K", ShownVideo::NewObject);
+  const GCMovieManipulator_KHdl video(cm().NewObject(Name_K("ShownVideo"), Name_K("VIDEO")));
+  VideoList videos;
+  struct Restore {
+    Movie_K* movies = gData.MovieMgr;
+    ~Restore() { gData.MovieMgr = movies; }
+  } restore;
+  gData.MovieMgr = &videos;
+  // A cut-scene agent of the game, its player stopped.
+  cm().RegisterClass("PlayingRtcAgent", "RtcAgent_K", PlayingRtcAgent::NewObject);
+  const auto rtc = [](const char* name) { return Rtc_KHdl(cm().NewObject(Name_K("Rtc_K"), Name_K(name))); };
+  ASSERT_TRUE(g->SetRtcNb(1));
+  ASSERT_TRUE(g->SetRtc(0, rtc("OTHER"), Name_K("PlayingRtcAgent")));
+  auto* scene = dynamic_cast<PlayingRtcAgent*>(g->GetRtcAgent(0).GetPtr());
+  ASSERT_NE(scene, nullptr);
+  const RtcPlayer_KHdl rtcPlayer(cm().NewObject(Name_K("RtcPlayer_K"), Name_K("RTC_PLAYER")));
+  ASSERT_NE(rtcPlayer.GetPtr(), nullptr);
+  scene->Play(rtcPlayer);
   // A game without its main player.
   EXPECT_TRUE(level().PlayerInteractionsFreezed());
   const Node_KHdl hero(cm().NewObject(Name_K("Node_K"), Name_K("HERO")));
@@ -205,6 +251,9 @@ TEST_F(LevelAgent_GTest, ThePlayerIsFrozenByEachOfItsConditions) {
        [this] { dynamic_cast<BaseInGameDatas_G&>(hud()).StartStripOn(0.0f, 0.175f, nullptr, 0, 0); },
        [this] { dynamic_cast<BaseInGameDatas_G&>(hud()).StartStripOff(0.0f, 0.175f, nullptr, 0, 0); }},
       {"big file read", [] { cm().bigFileReading = true; }, [] { cm().bigFileReading = false; }},
+      {"movie", [&] { videos.Show(video); }, [&] { videos.Clear(); }},
+      {"cut-scene the level does not list", [&] { rtcPlayer.GetPtr()->Activate(); },
+       [&] { rtcPlayer.GetPtr()->Deactivate(); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -213,6 +262,15 @@ TEST_F(LevelAgent_GTest, ThePlayerIsFrozenByEachOfItsConditions) {
     c.undo();
     EXPECT_FALSE(level().PlayerInteractionsFreezed());
   }
+  // A cut-scene the level lists freezes the player unless it is one the
+  // player stays in.
+  rtcPlayer.GetPtr()->Activate();
+  scene->SetRtc(rtc("OWN"));
+  EXPECT_FALSE(level().PlayerInteractionsFreezed());
+  scene->SetRtc(rtc("SCENE"));
+  EXPECT_TRUE(level().PlayerInteractionsFreezed());
+  rtcPlayer.GetPtr()->Deactivate();
+
   // A mission that controls the fades lets the player act during them, not
   // during the strips.
   level().missionControlsFades = 1;

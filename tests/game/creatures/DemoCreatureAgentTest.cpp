@@ -43,7 +43,8 @@ TEST_F(DemoCreatureAgentTest, ThePlayerAndTheCreatureReadTheirOwnBlocks) {
   Start();
   gData.FixedFrames = 1.0f;
   ASSERT_TRUE(gData.Cons->InterpCommand("BSource User.tsc"));
-  for (int f = 0; f < 60; ++f) _CoreMainLoop();
+  // The front end shows first, then the level with its player.
+  for (int f = 0; f < 300 && !(GameOf() && GameOf()->GetPlayer(0).GetPtr()); ++f) _CoreMainLoop();
   Game_K* game = GameOf();
   ASSERT_NE(game, nullptr);
 
