@@ -310,6 +310,13 @@ bool ClassManager_K::UpdateLinkFromId(BaseObject_KHdl& out, const Name_K& id) {
   return true;
 }
 
+long ClassManager_K::FindResourceOfClass(const Name_K& name, long classIndex) const {
+  for (long i = IsResourceRef(name), steps = 0; i >= 0 && steps < static_cast<long>(recCount_);
+       i = NextResourceOfName(i), ++steps)
+    if (HandleRecDA[i].classIndex == classIndex) return i;
+  return -1;
+}
+
 bool ClassManager_K::UpdateLink(BaseObject_KHdl& slot) {
   const Name_K id = Name_K::FromID(slot.GetWord());
   return UpdateLinkFromId(slot, id);
@@ -413,14 +420,27 @@ bool ClassManager_K::LoadResource(BigFileRsc_K& rsc) {
 bool ClassManager_K::LoadResourceLink(BigFileRsc_K& rsc) {
   const RscHeader_K h = RscHeader_K::Read(rsc.header);
   const Name_K name = Name_K::FromID(h.nameId);
-  const long found = IsResourceRef(name);
+  // A record whose name is loaded is skipped, unless what holds the name is
+  // of another class: a library node and the object it carries may share a
+  // name, and the second then loads beside the first (links that ask for
+  // its class find it, UpdateLinkAs).
+  const long cls = GetClassIndex(Name_K::FromID(h.classId));
+  const long first = IsResourceRef(name);
+  const long found = first >= 0 && cls >= 0 ? FindResourceOfClass(name, cls) : first;
   if (found >= 0) {
     const HandleRec_K& rec = HandleRecDA[found];
     if (!rec.ObjPtr) ExceptionFonc_K("HandleRecDA[result].ObjPtr", "ClassManager_K", __LINE__, "");
     if (!(rec.Name == name)) ExceptionFonc_K("HandleRecDA[result].Name==pRscName", "ClassManager_K", __LINE__, "");
     return false;
   }
-  const BaseObject_KHdl hdl = NewResource(Name_K::FromID(h.classId), name);
+  BaseObject_KHdl hdl;
+  {
+    // The name is taken by another class on purpose: not a fault to report.
+    const bool updating = gCore->UpdatingResource;
+    if (first >= 0) gCore->UpdatingResource = true;
+    hdl = NewResource(Name_K::FromID(h.classId), name);
+    gCore->UpdatingResource = updating;
+  }
   BaseObject_K* obj = GetPtr(hdl);
   if (!obj) return false;
   rsc.object = obj;
@@ -439,7 +459,13 @@ bool ClassManager_K::LoadResourceLink(BigFileRsc_K& rsc) {
 
 bool ClassManager_K::LoadResourceData(BigFileRsc_K& rsc) {
   const RscHeader_K h = RscHeader_K::Read(rsc.header);
-  const long found = IsResourceRef(Name_K::FromID(h.nameId));
+  // The record's own resource: of its name and, when several share it, of its class.
+  const Name_K name = Name_K::FromID(h.nameId);
+  long found = IsResourceRef(name);
+  if (found >= 0) {
+    const long own = FindResourceOfClass(name, GetClassIndex(Name_K::FromID(h.classId)));
+    if (own >= 0) found = own;
+  }
   if (found < 0) {
     ExceptionFonc_K("result>=0", "ClassManager_K", __LINE__, "LoadResourceData Unknown Object");
     return false;

@@ -132,6 +132,23 @@ class ClassManager_K : public HandleManager_K {
   // that name (the null handle when none); true when found.
   bool UpdateLink(BaseObject_KHdl& slot);
   bool UpdateLinkFromId(BaseObject_KHdl& out, const Name_K& id);
+  // A link stores a name id alone, and resources of different classes may
+  // share one (a library node and the object it carries): this resolves to
+  // the first resource of that name that is a T, else as UpdateLink does.
+  template <class T>
+  bool UpdateLinkAs(BaseObject_KHdl& slot) {
+    const Name_K id = Name_K::FromID(slot.GetWord());
+    for (long i = IsResourceRef(id), steps = 0; i >= 0 && steps < static_cast<long>(recCount_);
+         i = NextResourceOfName(i), ++steps)
+      if (dynamic_cast<T*>(HandleRecDA[i].ObjPtr)) {
+        slot = BaseObject_KHdl(static_cast<uint32_t>(i), HandleRecDA[i].key);
+        return true;
+      }
+    return UpdateLinkFromId(slot, id);
+  }
+  // The loaded resource of that name and exactly that class (a descriptor
+  // index), or -1.
+  long FindResourceOfClass(const Name_K& name, long classIndex) const;
 
   // Loading resources from big files. LoadResource is true when it created a
   // new resource; a record whose name is loaded, whose class is unknown or

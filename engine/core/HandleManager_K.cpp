@@ -100,12 +100,20 @@ BaseObject_KHdl HandleManager_K::CreateNewHandle(BaseObject_K* obj, const Name_K
 
 bool HandleManager_K::EnterResourceName(long index) {
   HandleRec_K& rec = HandleRecDA[index];
+  rec.sameName = -1;
   S32Hash_K entry;
   entry.key = static_cast<int32_t>(rec.Name.id);
   entry.value = static_cast<int32_t>(index);
   if (rscNames_.Insert(entry)) {
     rec.Flag &= static_cast<uint8_t>(~HandleRec_K::SHADOWED);
     return true;
+  }
+  // Behind the last of the name's resources, so that they keep their order.
+  long last = TableFind(rscNames_, rec.Name.id);
+  if (last >= 0 && last != index) {
+    for (long steps = 0; HandleRecDA[last].sameName >= 0 && steps < static_cast<long>(recCount_); ++steps)
+      last = HandleRecDA[last].sameName;
+    HandleRecDA[last].sameName = static_cast<int32_t>(index);
   }
   rec.Flag |= HandleRec_K::SHADOWED;
   ++shadowedCount_;
@@ -114,29 +122,37 @@ bool HandleManager_K::EnterResourceName(long index) {
 
 void HandleManager_K::LeaveResourceName(long index) {
   HandleRec_K& rec = HandleRecDA[index];
+  const uint32_t id = rec.Name.id;
   if (rec.Flag & HandleRec_K::SHADOWED) {
-    // The table holds another resource under this name: leave it alone.
+    // The table holds another resource under this name: leave it alone,
+    // and let the chain of the name skip this one.
     rec.Flag &= static_cast<uint8_t>(~HandleRec_K::SHADOWED);
     --shadowedCount_;
+    long prev = TableFind(rscNames_, id);
+    for (long steps = 0; prev >= 0 && HandleRecDA[prev].sameName != index && steps < static_cast<long>(recCount_);
+         ++steps)
+      prev = HandleRecDA[prev].sameName;
+    if (prev >= 0 && HandleRecDA[prev].sameName == index) HandleRecDA[prev].sameName = rec.sameName;
+    rec.sameName = -1;
     return;
   }
-  const uint32_t id = rec.Name.id;
   if (TableFind(rscNames_, id) != index) {
     ExceptionFonc_K("bResult", "HandleManager_K", __LINE__, "");
     return;
   }
   TableRemove(rscNames_, id);
-  if (shadowedCount_ == 0) return;
-  // A resource of the same name that was shadowed takes the name over.
-  for (long i = 0; i < static_cast<long>(recCount_); ++i) {
-    HandleRec_K& other = HandleRecDA[i];
-    if (i != index && other.ObjPtr && (other.Flag & HandleRec_K::SHADOWED) && other.Name.id == id) {
-      other.Flag &= static_cast<uint8_t>(~HandleRec_K::SHADOWED);
-      --shadowedCount_;
-      EnterResourceName(i);
-      return;
-    }
-  }
+  const long next = rec.sameName;
+  rec.sameName = -1;
+  if (next < 0) return;
+  // The resource of the same name that came next takes the name over, the
+  // rest of the chain behind it.
+  HandleRec_K& other = HandleRecDA[next];
+  other.Flag &= static_cast<uint8_t>(~HandleRec_K::SHADOWED);
+  --shadowedCount_;
+  S32Hash_K entry;
+  entry.key = static_cast<int32_t>(id);
+  entry.value = static_cast<int32_t>(next);
+  rscNames_.Insert(entry);
 }
 
 void HandleManager_K::DeleteHandle(const BaseObject_KHdl& h) {

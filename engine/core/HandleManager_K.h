@@ -39,6 +39,9 @@ struct HandleRec_K {
   Name_K Name;
   int16_t classIndex = -1;
   int16_t xramBlock = -1;
+  // The next resource under the same name id: the table holds the first,
+  // and the others it shadows follow from it in the order they came.
+  int32_t sameName = -1;
 };
 
 class HandleManager_K : public MemObject_K {
@@ -104,6 +107,12 @@ class HandleManager_K : public MemObject_K {
   const BaseObject_KHdl& GetNullHandle() const { return nullHandle_; }
 
   long IsResourceRef(const Name_K& name) const;
+  // After a record found by IsResourceRef, the next resource under the same
+  // name id (one of another class that the first shadows), or -1.
+  long NextResourceOfName(long index) const {
+    const HandleRec_K* rec = index >= 0 && index < static_cast<long>(recCount_) ? &HandleRecDA[index] : nullptr;
+    return rec ? rec->sameName : -1;
+  }
 
   bool MarkHandle(const BaseObject_KHdl& h);
   void MarkHandles(const BaseObject_KHdl& h);

@@ -37,11 +37,13 @@ void LoadIdList(DynArray_K<Hdl, 32, 1, 1, 4>& list, void** cursor, const BaseObj
   }
 }
 
-template <class Hdl>
+// Each id becomes the handle of the loaded T of that name (a library node
+// and the object it carries may share one).
+template <class T, class Hdl>
 void ResolveIdList(DynArray_K<Hdl, 32, 1, 1, 4>& list) {
   for (long i = 0; i < list.GetSize(); ++i) {
     BaseObject_KHdl h = list[i];
-    Cm()->UpdateLink(h);
+    Cm()->UpdateLinkAs<T>(h);
     list[i] = h;
   }
 }
@@ -121,7 +123,7 @@ void GameObj_K::Load(void** cursor) {
 
 void GameObj_K::EndLoad() {
   ResourceObject_K::EndLoad();
-  ResolveIdList(nodes_);
+  ResolveIdList<Node_K>(nodes_);
   LightData_K* light = gCore->SystemDatas ? gCore->SystemDatas->GetDefaultLight() : nullptr;
   for (long i = 0; i < nodes_.GetSize(); ++i)
     if (Node_K* n = nodes_[i].GetPtr()) n->SetLight(light);
@@ -156,7 +158,7 @@ void MaterialObj_K::Load(void** cursor) {
 
 void MaterialObj_K::EndLoad() {
   ResourceObject_K::EndLoad();
-  ResolveIdList(materials_);
+  ResolveIdList<MaterialAnim_K>(materials_);
 }
 
 bool MaterialObj_K::MarkHandles() {

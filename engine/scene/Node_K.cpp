@@ -918,7 +918,8 @@ T* ResolveLink(BaseObject_KHdl& link, const Node_K* node) {
     link.SetNull();
     return nullptr;
   }
-  cm->UpdateLink(link);
+  // A name may be shared by resources of other classes: the link asks for a T.
+  cm->UpdateLinkAs<T>(link);
   BaseObject_K* obj = cm->GetPtr(link);
   link.SetNull();
   T* typed = dynamic_cast<T*>(obj);

@@ -58,12 +58,15 @@ Agent_KHdl ItemMgr_G::UseItem(const Name_K& className) {
     pool = &pools_[pools_.Add(fresh)];
   }
   if (pool->freeCount > 0) {
-    for (long i = 0; i < pool->entries.GetSize(); ++i) {
+    for (long i = pool->firstFree; i < pool->entries.GetSize(); ++i) {
       BoolGameItem& e = pool->entries[i];
+      // The stamp first: the entries in use are passed without resolving their handles.
+      if (e.freeStamp == 0) continue;
       Agent_K* a = e.agent.GetPtr();
-      if (!a || e.freeStamp == 0) continue;
+      if (!a) continue;
       --pool->freeCount;
       e.freeStamp = 0;
+      pool->firstFree = i + 1;
       Show(a);
       return e.agent;
     }
@@ -105,27 +108,36 @@ bool ItemMgr_G::Release(BoolGameItemGlobal& pool, long i) {
   if (BaseAgent_G* b = AsBaseAgent(a)) b->Sleep();
   e.freeStamp = ItemMgr_FrameCounter;
   ++pool.freeCount;
+  if (i < pool.firstFree) pool.firstFree = i;
   return true;
+}
+
+long ItemMgr_G::Find(BoolGameItemGlobal& pool, const Agent_KHdl& agent) {
+  const long n = pool.entries.GetSize();
+  for (long k = 0; k < n; ++k) {
+    const long i = (pool.letCursor + k) % n;
+    if (pool.entries[i].agent == agent) {
+      pool.letCursor = i + 1;
+      return i;
+    }
+  }
+  return -1;
 }
 
 void ItemMgr_G::LetItem(const Agent_KHdl& agent, const Name_K& className) {
   BoolGameItemGlobal* pool = FindPool(className);
   if (!pool || !agent.GetPtr()) return;
-  for (long i = 0; i < pool->entries.GetSize(); ++i)
-    if (pool->entries[i].agent == agent) {
-      Release(*pool, i);
-      return;
-    }
+  const long i = Find(*pool, agent);
+  if (i >= 0) Release(*pool, i);
 }
 
 void ItemMgr_G::LetItem(const Agent_KHdl& agent) {
   if (!agent.GetPtr()) return;
   for (long p = 0; p < pools_.GetSize(); ++p)
-    for (long i = 0; i < pools_[p].entries.GetSize(); ++i)
-      if (pools_[p].entries[i].agent == agent) {
-        Release(pools_[p], i);
-        return;
-      }
+    if (const long i = Find(pools_[p], agent); i >= 0) {
+      Release(pools_[p], i);
+      return;
+    }
 }
 
 void ItemMgr_G::FlushUnusedItems(unsigned long n, unsigned long age) {
@@ -143,8 +155,7 @@ void ItemMgr_G::FlushUnusedItems(unsigned long n, unsigned long age) {
     BoolGameItemGlobal& pool = pools_[p];
     for (long i = 0; i < pool.entries.GetSize(); ++i) {
       BoolGameItem& e = pool.entries[i];
-      if (!e.agent.GetPtr() || e.freeStamp == 0) continue;
-      if (e.freeStamp >= threshold && e.freeStamp <= counter) continue;
+      if (e.freeStamp == 0 || (e.freeStamp >= threshold && e.freeStamp <= counter) || !e.agent.GetPtr()) continue;
       if (game) game->DeleteAgentOfSystemObject(e.agent);
       e.agent = Agent_KHdl();
       e.freeStamp = 1;

@@ -23,6 +23,11 @@ struct BoolGameItemGlobal {
   uint16_t emptyCount = 0;
   Name_K className;
   DynArray_K<BoolGameItem, 4> entries;
+  // Lookup aids, no part of the pool's state: no entry below firstFree is
+  // free with its agent, and an agent given back is looked for from
+  // letCursor on (agents come back about in the order they went out).
+  long firstFree = 0;
+  long letCursor = 0;
 };
 
 // Counts item manager updates, shared by every game; restarts at 1 when a
@@ -54,6 +59,8 @@ class ItemMgr_G : public ObjectGame_K {
  private:
   BoolGameItemGlobal* FindPool(const Name_K& className);
   static bool Release(BoolGameItemGlobal& pool, long i);
+  // The entry holding the agent, or -1.
+  static long Find(BoolGameItemGlobal& pool, const Agent_KHdl& agent);
   static void Show(Agent_K* agent);
 
   DynArray_K<BoolGameItemGlobal, 4> pools_;

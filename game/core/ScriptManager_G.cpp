@@ -12,6 +12,9 @@
 #include "engine/render/Renderer_K.h"
 #include "game/core/AgentClasses_G.h"
 #include "game/core/DialogGroup_G.h"
+#include "game/core/FootstepPools_G.h"
+#include "game/core/GameParticleMgr_G.h"
+#include "game/core/Game_SoundMgr.h"
 #include "game/core/GameHooks_G.h"
 #include "game/core/LevelAgent_G.h"
 #include "game/core/LevelData_G.h"
@@ -154,6 +157,11 @@ void ScriptManager_G::ResetAdvancement() {
 
 void ScriptManager_G::Update(float dt) {
   ABC_ScriptManager::Update(dt);
+  // The agents were handed the last frame's animation messages only when time went on.
+  if (!paused && dt != 0.0f)
+    FootstepPools_G::PlayFrame(dynamic_cast<Agent_K*>(GetMainPlayer(0)),
+                               dynamic_cast<GameParticleMgr_G*>(Live(gameManagers_[kParticleMgr])),
+                               dynamic_cast<Game_SoundMgr*>(Live(gameManagers_[kSoundMgr])));
   UpdateOmnis(dt);
   UpdatePlatForms(dt);
   for (bool* flag : GetGameHooks_G().frameFlags)

@@ -18,8 +18,8 @@ inline constexpr int32_t kIdleId = 0;
 // The creature states' wait animation is number 1: the idle again.
 inline constexpr int32_t kWaitId = 1;
 inline constexpr int32_t kWaveId = 2;
-// The footstep message and the hips' height over the root at the keys.
-inline constexpr int32_t kFootstep = 100;
+// The footstep message (the game's message of a foot with its bone) and the hips' height over the root at the keys.
+inline constexpr int32_t kFootstep = 196;
 inline constexpr float kHipsUp = 1.0f;
 inline constexpr float kHipsDown = 0.95f;
 

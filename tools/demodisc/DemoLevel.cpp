@@ -35,6 +35,7 @@
 #include "tools/demodisc/DemoWater.h"
 #include "tools/demodisc/DemoOccluder.h"
 #include "tools/demodisc/DemoParticles.h"
+#include "tools/demodisc/DemoSystemObjects.h"
 #include "tools/demodisc/DemoPaths.h"
 #include "tools/demodisc/DemoRtc.h"
 #include "tools/demodisc/DemoSkeleton.h"
@@ -248,6 +249,7 @@ void AddPlayers(BigFileWriter& w) {
   w.AddRecord("GameObj_K", kPlayerLibraryPath, {}, PlayerLibrary());
   DemoGround::AddTuft(w);
   DemoParticles::AddPlayerEffect(w);
+  DemoSystemObjects::AddSystemObjects(w);
   DemoSkeleton::AddPlayerSkeleton(w);
   DemoAnimations::AddPlayerAnimations(w);
   DemoJumpAnimations::AddJumpAnimations(w);

@@ -85,6 +85,31 @@ ParticlesRecord Sparks() {
   return r;
 }
 
+// A puff of grains thrown low and sideways from the foot, falling back: not
+// looping, so a step emits for kRunEarthEmit and its grains die out.
+ParticlesRecord Dust() {
+  ParticlesEmitterRecord e;
+  e.maxQuantity = 16;
+  e.emitRate = 40;
+  e.speed = 1.2f;
+  e.shape[0] = 0.0f;
+  e.shape[1] = 1.2f;
+  e.shape[2] = 0.0f;
+  e.shape[3] = 3.14159265f;
+  e.emitRange = kRunEarthEmit;
+  e.life = kRunEarthLife;
+  e.sizeX = e.sizeY = 0.08f;
+  e.gravity = 4.0f;
+  e.flag = 0;
+  e.emitColor = {{0, {150, 110, 70}}};
+  e.partSxRVA = {{0, {ParticlesKey(1), ParticlesKey(1), ParticlesKey(1), ParticlesKey(1)}},
+                 {1, {ParticlesKey(1.5f), ParticlesKey(1), ParticlesKey(1), ParticlesKey(0)}}};
+  e.materialAnim = Id(kAnim);
+  ParticlesRecord r;
+  r.emitters.push_back(e);
+  return r;
+}
+
 void AddEffect(BigFileWriter& w, const char* name, const ParticlesRecord& r) {
   const std::string data = std::string(name) + "_DATA";
   ObjectHeaderRecord header = ParticlesHeader(r, Id(name), Id(data));
@@ -138,6 +163,14 @@ void AddPlayerEffect(BigFileWriter& w) {
   node.object = Id("FX_VP");
   node.flags = 0;
   w.AddRecord("Node_K", kPlayerEffect, {}, NodeRecordWriter::Write(node));
+}
+
+void AddRunEarth(BigFileWriter& w) {
+  AddEffect(w, kRunEarth, Dust());
+  NodeRecord node = At(0, 0, 0);
+  node.object = Id(kRunEarth);
+  node.flags = 0;
+  w.AddRecord("Node_K", kRunEarth, {}, NodeRecordWriter::Write(node));
 }
 
 }  // namespace DemoParticles

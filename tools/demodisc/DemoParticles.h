@@ -3,7 +3,9 @@
 // "Fountain1" in front of the start, a jet of drops that fall back and bounce
 // on the ground under its node, run by the node's particle agent; and the
 // effect "FX_VP" on the node "FX_VP_0" of the player library, a slow glow of
-// sparks for the viewports' particle drawing.
+// sparks for the viewports' particle drawing; and the footstep dust
+// "FX_RunEarth", a short puff of brown grains, whose node and effect share
+// that name (the game makes the effect from the node of the effect's name).
 #include <cstdint>
 
 class BigFileWriter;
@@ -19,6 +21,10 @@ inline constexpr float kFountainAt[3] = {-6.0f, 0.05f, 6.0f};
 inline constexpr int kFountainPool = 128;
 inline constexpr float kFountainReach = 4.0f;
 inline constexpr const char* kPlayerEffect = "FX_VP_0";
+inline constexpr const char* kRunEarth = "FX_RunEarth";
+// How long the dust is emitted, and how long a grain lives.
+inline constexpr float kRunEarthEmit = 0.3f;
+inline constexpr float kRunEarthLife = 0.6f;
 
 // Writes the fountain's records and lists its node in the world's grids,
 // between the brothers prev and next (name ids) under ROOT; returns the id
@@ -26,5 +32,7 @@ inline constexpr const char* kPlayerEffect = "FX_VP_0";
 uint32_t AddFountain(BigFileWriter& writer, WorldRecord& world, uint32_t prev, uint32_t next);
 // Writes the player library's effect node, its object and its data.
 void AddPlayerEffect(BigFileWriter& writer);
+// Writes the dust's node and effect (both "FX_RunEarth") and its data.
+void AddRunEarth(BigFileWriter& writer);
 
 }  // namespace DemoParticles

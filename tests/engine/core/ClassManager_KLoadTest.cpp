@@ -9,6 +9,7 @@
 #include "engine/core/StreamManager_K.h"
 #include "engine/core/Txt_K.h"
 #include "engine/core/CoreGlobals_K.h"
+#include "engine/core/Exception_K.h"
 #include "tests/support/CoreLoadingFixture.h"
 #include "tests/support/CoreScope.h"
 #include "tests/support/CoreFixture.h"
@@ -121,6 +122,52 @@ TEST_F(ClassManagerLoadTest, LoadResourceSkipsLoadedNamesAndUnknownClasses) {
   ASSERT_NE(t, nullptr);
   EXPECT_STREQ(t->GetText(), "one");
   EXPECT_FALSE(cm().GetPtr(cm().GetResourceObject("DB:>U")));
+}
+
+// A resource of another class than the text, and one that derives from it.
+class Tag_K : public ResourceObject_K {};
+class TaggedTxt_K : public Txt_K {};
+
+TEST_F(ClassManagerLoadTest, ARecordOfAnotherClassUnderALoadedNameLoadsBesideIt) {
+  cm().RegisterClass("Tag_K", "ResourceObject_K", NewObjectOf<Tag_K>);
+  Bytes text = Record("Txt_K", "DB:>FX", BigFileWriter::TextData("text"));
+  Bytes tag = Record("Tag_K", "DB:>FX", {});
+  Bytes textAgain = Record("Txt_K", "DB:>FX", BigFileWriter::TextData("again"));
+  const long exceptions = ExceptionLog_K::Count();
+  BaseObject_K* loaded[3] = {};
+  Bytes* records[3] = {&tag, &text, &textAgain};
+  for (int i = 0; i < 3; ++i) {
+    BigFileRsc_K rsc;
+    rsc.header = records[i]->data();
+    rsc.end = records[i]->data() + records[i]->size();
+    EXPECT_EQ(cm().LoadResource(rsc), i < 2) << i;
+    loaded[i] = rsc.object;
+  }
+  EXPECT_EQ(ExceptionLog_K::Count(), exceptions) << "sharing a name across classes is no fault";
+  ASSERT_NE(dynamic_cast<Tag_K*>(loaded[0]), nullptr);
+  auto* txt = dynamic_cast<Txt_K*>(loaded[1]);
+  ASSERT_NE(txt, nullptr);
+  EXPECT_STREQ(txt->GetText(), "text") << "the second record's data went to its own resource";
+
+  // A link holds the name id alone: the class it asks for picks the resource;
+  // a plain link and a class nothing of that name has find the first loaded.
+  const auto link = [&](auto asks) {
+    BaseObject_KHdl slot;
+    slot.SetWord(Name_K("DB:>FX").id);
+    asks(slot);
+    return cm().GetPtr(slot);
+  };
+  EXPECT_EQ(link([&](BaseObject_KHdl& h) { cm().UpdateLinkAs<Txt_K>(h); }), txt);
+  EXPECT_EQ(link([&](BaseObject_KHdl& h) { cm().UpdateLinkAs<Tag_K>(h); }), loaded[0]);
+  EXPECT_EQ(link([&](BaseObject_KHdl& h) { cm().UpdateLinkAs<TaggedTxt_K>(h); }), loaded[0]);
+  EXPECT_EQ(link([&](BaseObject_KHdl& h) { cm().UpdateLink(h); }), loaded[0]);
+
+  // The first going hands the name to the other; the other going leaves no name.
+  cm().DeleteHandle(loaded[0]->GetHandle());
+  EXPECT_EQ(link([&](BaseObject_KHdl& h) { cm().UpdateLinkAs<Tag_K>(h); }), txt);
+  cm().DeleteHandle(txt->GetHandle());
+  EXPECT_EQ(cm().IsResourceRef(Name_K("DB:>FX")), -1);
+  EXPECT_EQ(ExceptionLog_K::Count(), exceptions);
 }
 
 TEST_F(ClassManagerLoadTest, LoadResourceRefusesARecordThatLeavesItsBlock) {

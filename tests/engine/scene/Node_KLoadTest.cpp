@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "engine/core/ClassManager_K.h"
+#include "engine/core/Exception_K.h"
 #include "engine/scene/Node_K.h"
 #include "tests/support/SceneScope.h"
+#include "tools/bigfile/BigFileWriter.h"
 #include "tools/bigfile/NodeRecordWriter.h"
+#include "tools/bigfile/ObjectRecordWriter.h"
 
 namespace node_kloadtest {
 
@@ -234,6 +239,52 @@ TEST(Node_KLoadTest, ShortRecordsAndLinksOfTheWrongKindAreRefused) {
   w.node->EndLoad();
   EXPECT_EQ(w.node->GetParent(), nullptr);
   EXPECT_EQ(w.node->GetObject(), scene.cm().GetPtr(mesh));
+}
+
+// A node and the object it carries under one name, read from a big file in
+// either order: the node's object link finds the object, a brother's link
+// the node, and nothing is reported.
+TEST(Node_KLoadTest, ANodeAndTheObjectItCarriesMayShareAName) {
+  for (bool nodeFirst : {true, false}) {
+    SCOPED_TRACE(nodeFirst ? "node first" : "object first");
+    SceneScope scene;
+    const long exceptions = ExceptionLog_K::Count();
+    const std::string name = "FX_RunEarth";
+    ObjectHeaderRecord header;
+    header.name = BigFileWriter::Id(name);
+    NodeRecord node;
+    node.object = BigFileWriter::Id(name);
+    node.nextBrother = BigFileWriter::Id("OTHER");
+    NodeRecord other;
+    other.prevBrother = BigFileWriter::Id(name);
+    BigFileWriter w;
+    const auto addNode = [&] { w.AddRecord("Node_K", name, {}, NodeRecordWriter::Write(node)); };
+    if (nodeFirst) addNode();
+    w.AddRawRecord(BigFileWriter::Id("TestObject_K"), BigFileWriter::Id(name), WriteObjectHeader(header), {});
+    if (!nodeFirst) addNode();
+    w.AddRecord("Node_K", "OTHER", {}, NodeRecordWriter::Write(other));
+    BigFileWriter::Layout layout;
+    const std::vector<uint8_t> file = w.Build(&layout);
+    std::vector<BaseObject_K*> loaded;
+    const uint8_t* at = file.data() + layout.blocks[0].offset;
+    for (int i = 0; i < 3; ++i) {
+      BigFileRsc_K rsc;
+      rsc.header = at;
+      rsc.end = file.data() + file.size();
+      ASSERT_TRUE(scene.cm().LoadResource(rsc)) << i;
+      loaded.push_back(rsc.object);
+      ObjectSystemScope::Roots().push_back(rsc.object->GetHandle());
+      at += RscHeader_K::kSize + RscHeader_K::Read(at).size;
+    }
+    for (auto it = loaded.rbegin(); it != loaded.rend(); ++it) (*it)->EndLoad();
+    auto* fxNode = dynamic_cast<Node_K*>(loaded[nodeFirst ? 0 : 1]);
+    auto* fxObject = dynamic_cast<TestObject_K*>(loaded[nodeFirst ? 1 : 0]);
+    auto* otherNode = dynamic_cast<Node_K*>(loaded[2]);
+    ASSERT_TRUE(fxNode && fxObject && otherNode);
+    EXPECT_EQ(fxNode->GetObject(), fxObject);
+    EXPECT_EQ(otherNode->GetPrev(), fxNode);
+    EXPECT_EQ(ExceptionLog_K::Count(), exceptions);
+  }
 }
 
 }  // namespace node_kloadtest

@@ -75,6 +75,25 @@ TEST_F(ItemMgr_GTest, AReturnedAgentIsHiddenAsleepAndServesTheNextRequestOfItsCl
   EXPECT_EQ(items->GetPool(piece)->freeCount, 0);
 }
 
+// Whatever order agents come back in, a request takes the first free one in
+// the pool's order.
+TEST_F(ItemMgr_GTest, ARequestTakesTheFirstFreeAgentInThePoolsOrder) {
+  Agent_KHdl a[4];
+  for (Agent_KHdl& h : a) h = items->UseItem(piece);
+  const struct {
+    std::initializer_list<int> back;
+    int taken;
+  } cases[] = {{{2, 0}, 0}, {{3}, 2}, {{1, 3}, 1}};
+  for (const auto& c : cases) {
+    for (int i : c.back) items->LetItem(a[i]);
+    EXPECT_EQ(items->UseItem(piece), a[c.taken]) << "taken " << c.taken;
+  }
+  EXPECT_EQ(items->UseItem(piece), a[3]);
+  EXPECT_EQ(Piece::made, 4);
+  EXPECT_NE(items->UseItem(piece), Agent_KHdl()) << "none free: a new one";
+  EXPECT_EQ(Piece::made, 5);
+}
+
 TEST_F(ItemMgr_GTest, AFreeAgentIsDeletedOnlyOnceItStayedFreeOver240Frames) {
   // The counter starts at 1: a return in the first frames is not taken for
   // "in use", and the age threshold does not wrap to delete it at once.
