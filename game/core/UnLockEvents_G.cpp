@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "game/core/CommandWords_G.h"
 #include "game/core/MissionDef_G.h"
@@ -101,24 +102,34 @@ void UnLockEvents_G::ResetJustUnlocked() {
   for (long i = 0, n = GetSize(); i < n; ++i) (*this)[i].justUnlocked = 0;
 }
 
-void UnLockEvents_G::ForceUnlock(long index) { ForceUnlock(index, 0); }
+void UnLockEvents_G::ForceUnlock(long index) {
+  if (index < 0 || index >= GetSize()) return;
+  // The rules on the chain being forced: one met again is a cycle of rules
+  // that need each other, which is reported and not followed.
+  std::vector<bool> onChain(static_cast<size_t>(GetSize()), false);
+  ForceUnlock(index, onChain);
+}
 
-// A chain of rules is followed at most as deep as there are rules, so rules
-// that need each other end instead of recursing without end.
-void UnLockEvents_G::ForceUnlock(long index, long depth) {
-  if (index < 0 || index >= GetSize() || depth > GetSize()) return;
+void UnLockEvents_G::ForceUnlock(long index, std::vector<bool>& onChain) {
   const UnlockInfo_G target = (*this)[index].target;
   if (target.AlreadyUnlocked()) return;
+  if (onChain[static_cast<size_t>(index)]) {
+    Console_K::PrintErrorString(~0ull, "ForceUnlock: the rules for \"%s\" need each other: cycle not followed",
+                                target.label);
+    return;
+  }
+  onChain[static_cast<size_t>(index)] = true;
   for (long i = 0, n = GetSize(); i < n; ++i) {
     const UnlockElem_G& rule = (*this)[i];
     if (!rule.target.SameTarget(target) || rule.condition.ConditionOkToUnlock(false)) continue;
     for (long j = 0; j < n; ++j)
       if ((*this)[j].target.SameTarget(rule.condition)) {
-        ForceUnlock(j, depth + 1);
+        ForceUnlock(j, onChain);
         break;
       }
     rule.condition.ConditionOkToUnlock(true);
   }
+  onChain[static_cast<size_t>(index)] = false;
 }
 
 void UnLockEvents_G::ForceUnlock(MissionDef_G* mission) {
