@@ -392,12 +392,21 @@ bool ChoosePlayMovie() {
   const bool pause = strcasecmp(Word(2), "FALSE") != 0;
   char path[256];
   unsigned long flags = 0;
-  GameFlowCommands_G::ChooseMoviePath(Word(1), path, sizeof path, flags);
-  if (!Services().PlayMovie(path, flags)) return true;
-  // Only a movie that started brings the level music back when it ends:
-  // the dialogue and the music stop for it alone.
-  Services().StopLastDialog();
-  if (MusicManager_G* music = Music()) music->SetMusicZone(0);
+  const bool found = GameFlowCommands_G::ChooseMoviePath(Word(1), path, sizeof path, flags);
+  // The dialogue and the music stop only for a movie about to play: only its
+  // end brings the level music back. The music is stopped before the movie
+  // starts (the music manager takes no change while one plays), and given
+  // back when the file found does not start after all.
+  MusicManager_G* music = Music();
+  const long zone = music ? music->GetZone() : 0;
+  if (found) {
+    Services().StopLastDialog();
+    if (music) music->SetMusicZone(0);
+  }
+  if (!Services().PlayMovie(path, flags)) {
+    if (found && music) music->SetMusicZone(zone);
+    return true;
+  }
   gData.Cons->PushCommand("CheckHandles", true);
   GameManager_K* gm = gData.GameMgr;
   Game_K* first = gm && gm->GetGameCount() > 0 ? gm->GetGame(0) : nullptr;
@@ -429,7 +438,7 @@ bool ReadMission(const char* word, MissionDef_G*& mission) {
   return true;
 }
 
-void ChooseMoviePath(const char* name, char* path, unsigned long size, unsigned long& flags) {
+bool ChooseMoviePath(const char* name, char* path, unsigned long size, unsigned long& flags) {
   static const char* const kLanguages[] = {"_JP", "_US", "_FR", "_SP", "_DE", "_IT", "_DU"};
   char base[200];
   std::snprintf(base, sizeof base, (gData.PlatformFlags & kPalBits) ? "VIDEOS\\PAL\\%s" : "VIDEOS\\NTSC\\%s", name);
@@ -445,21 +454,22 @@ void ChooseMoviePath(const char* name, char* path, unsigned long size, unsigned 
     return File_K::DoFileExists(file);
   };
   flags = 0;
-  if (exists("", "")) return;
+  if (exists("", "")) return true;
   if (exists(aspect, "")) {
     flags = wideFlags;
-    return;
+    return true;
   }
   char upper[64];
   std::snprintf(upper, sizeof upper, "%s", name);
   for (char* p = upper; *p; ++p) *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
   if (!std::strcmp(upper, "STRAP")) GameFlowServices_G::Get().LockHomeButtonMgr(kStrapLock);
-  if (exists(language, "")) return;
+  if (exists(language, "")) return true;
   if (exists(language, aspect)) {
     flags = wideFlags;
-    return;
+    return true;
   }
   std::snprintf(path, size, "%s", base);
+  return false;
 }
 
 }  // namespace GameFlowCommands_G

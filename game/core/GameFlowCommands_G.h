@@ -13,6 +13,7 @@ namespace GameFlowCommands_G {
 // The mission a pushed line names by its number: true with null for "0",
 // true with the record for a live one, false (reported) for anything else.
 bool ReadMission(const char* word, MissionDef_G*& mission);
-// The path "ChoosePlayMovie" plays for a name, and its movie flags.
-void ChooseMoviePath(const char* name, char* path, unsigned long size, unsigned long& flags);
+// The path "ChoosePlayMovie" plays for a name, and its movie flags; false
+// when no candidate is on the disc (the base name is then given).
+bool ChooseMoviePath(const char* name, char* path, unsigned long size, unsigned long& flags);
 }  // namespace GameFlowCommands_G

@@ -308,11 +308,15 @@ TEST_F(GameFlowCommands_GTest, OnlyAStartedMovieStopsTheDialogueAndTheMusicAndPa
   gData.ProgramFlags &= ~0x200u;
   EXPECT_TRUE(fake.Take().empty());
 
-  // Not started: the music plays on, and nothing waits for the movie's end.
+  // Not on the disc, or there and not started: the music plays on, and
+  // nothing waits for the movie's end.
   gData.TimeFactor = 0.5f;
   EXPECT_TRUE(Line("ChoosePlayMovie M"));
   EXPECT_EQ(gData.TimeFactor, 1.0f);
   EXPECT_EQ(fake.Take(), Lines{"PlayMovie VIDEOS\\NTSC\\M 0"});
+  disc.Write("VIDEOS/NTSC/M.BIK", "x");
+  EXPECT_TRUE(Line("ChoosePlayMovie M"));
+  EXPECT_EQ(fake.Take(), (Lines{"StopLastDialog", "PlayMovie VIDEOS\\NTSC\\M 0"}));
   EXPECT_EQ(music->GetZone(), 3);
   EXPECT_TRUE(Drain().empty());
   EXPECT_FALSE(Sm()->paused);
@@ -327,7 +331,7 @@ TEST_F(GameFlowCommands_GTest, OnlyAStartedMovieStopsTheDialogueAndTheMusicAndPa
     SCOPED_TRACE(c.line);
     music->SetMusicZone(3);
     EXPECT_TRUE(Line(c.line));
-    EXPECT_EQ(fake.Take(), (Lines{"PlayMovie VIDEOS\\NTSC\\M 0", "StopLastDialog"}));
+    EXPECT_EQ(fake.Take(), (Lines{"StopLastDialog", "PlayMovie VIDEOS\\NTSC\\M 0"}));
     EXPECT_EQ(music->GetZone(), 0);
     EXPECT_EQ(Drain(), Lines{"CheckHandles"});
     EXPECT_EQ(Sm()->paused, c.paused);
