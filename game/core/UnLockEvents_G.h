@@ -38,5 +38,4 @@ class UnLockEvents_G : public DynArray_K<UnlockElem_G, 4> {
  private:
   void ForceUnlock(long rule, std::vector<bool>& onChain);
   UnlockElem_G* FirstWithTarget(const UnlockInfo_G& target);
-  bool AllConditionsHold(const UnlockInfo_G& target) const;
 };
