@@ -8,6 +8,7 @@
 #include "game/core/CInputDef_G.h"
 #include "game/core/PersoLight_G.h"
 #include "game/core/DevCommands_G.h"
+#include "game/core/GameFlowCommands_G.h"
 #include "game/core/LanguageCommands_G.h"
 #include "game/core/LevelCommands_G.h"
 #include "game/core/LevelFlowCommands_G.h"
@@ -69,6 +70,7 @@ void RegisterGameCommands() {
   ProvideLanguageCommands_G();
   ProvideLevelCommands_G();
   ProvideLevelFlowCommands_G();
+  ProvideGameFlowCommands_G();
   ProvideDevCommands_G();
   ScriptManager_G::InstallDevCommandHooks();
   CInputDef_G::RegisterCommands();

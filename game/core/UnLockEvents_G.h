@@ -2,6 +2,7 @@
 // The unlock rules the data scripts declare: each opens a target when its
 // condition, and those of every rule with the same target, hold.
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/DynArray_K.h"
 #include "game/core/UnlockInfo_G.h"
@@ -35,7 +36,6 @@ class UnLockEvents_G : public DynArray_K<UnlockElem_G, 4> {
   static UnlockInfo_G ReadReference(int first);
 
  private:
-  void ForceUnlock(long rule, long depth);
+  void ForceUnlock(long rule, std::vector<bool>& onChain);
   UnlockElem_G* FirstWithTarget(const UnlockInfo_G& target);
-  bool AllConditionsHold(const UnlockInfo_G& target) const;
 };

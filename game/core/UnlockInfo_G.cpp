@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include "engine/core/Exception_K.h"
+#include "engine/program/Console_K.h"
 #include "engine/program/Globals.h"
 #include "game/core/LevelAdvancement_G.h"
 #include "game/core/LevelData_G.h"
@@ -50,13 +51,16 @@ LevelAdvancement_G* AdvancementAt(ScriptManager_G* sm, long index) {
   return level ? level->GetAdvancement() : nullptr;
 }
 
-// The readable form, cut to its field.
+// The readable form, cut to its field; a form too long for it is reported.
 void SetLabel(char* label, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void SetLabel(char* label, const char* format, ...) {
   va_list args;
   va_start(args, format);
-  std::vsnprintf(label, UnlockInfo_G::kLabelSize, format, args);
+  const int length = std::vsnprintf(label, UnlockInfo_G::kLabelSize, format, args);
   va_end(args);
+  if (length >= UnlockInfo_G::kLabelSize)
+    Console_K::PrintErrorString(~0ull, "unlock reference \"%s...\" longer than %ld characters: cut", label,
+                                UnlockInfo_G::kLabelSize - 1);
 }
 
 void UnknownMission() {

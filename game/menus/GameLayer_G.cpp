@@ -8,6 +8,7 @@
 #include "game/core/GameProgram_G.h"
 #include "game/creatures/CreatureClasses_G.h"
 #include "game/hud/HudClasses_G.h"
+#include "game/menus/GameFlowForCore_G.h"
 #include "game/menus/MenuClasses_G.h"
 #include "game/menus/MenuCommands_G.h"
 #include "game/missions/MissionClasses_G.h"
@@ -41,9 +42,12 @@ void InitGameLayer() {
   WorldForCore_G::Install();
   // The cut-scene agent of the core reaches the creatures and the camera.
   RtcForCore_G::Install();
+  // The game flow commands reach the missions, the players and the menus.
+  GameFlowForCore_G::Install();
 }
 
 void CloseGameLayer() {
+  GameFlowForCore_G::Uninstall();
   RtcForCore_G::Uninstall();
   WorldForCore_G::Uninstall();
   CharactersForCreatures_G::Uninstall();

@@ -1,6 +1,9 @@
 #include "game/menus/MenuManager_G.h"
 
 #include "engine/core/ClassManager_K.h"
+#include "engine/program/Console_K.h"
+#include "engine/program/Globals.h"
+#include "game/core/LogicAgent_G.h"
 
 BaseObject_K* MenuManager_G::NewObject() { return NewObjectOf<MenuManager_G>(); }
 
@@ -8,7 +11,14 @@ MenuManager_G::MenuManager_G() { SetInitialGroup(kGroup); }
 
 void MenuManager_G::ActiveInGameMenu(long viewport, MENU_TYPE type, MenuParams*) {
   activeMenu_ = type;
+  lastMenu_ = type;
   viewport_ = viewport;
+  if (!gData.Cons || !gData.Cons->IsFlagEnable(CONSOLE_PAUSED)) return;
+  if (auto* logic = dynamic_cast<LogicAgent_G*>(owner.GetPtr()))
+    logic->StopPauseGame();
+  else
+    DeactivateDatas();
+  gData.Cons->DisableFlag(CONSOLE_PAUSED);
 }
 
 void MenuManager_G::DeactivateDatas() {

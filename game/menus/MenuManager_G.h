@@ -1,7 +1,9 @@
 #pragma once
 // The front-end and in-game menu system with its styles. For now its least
 // form: made by a logic agent, it records the menu it is asked to open and
-// whether a movie plays, and opens nothing yet.
+// whether a movie plays, and opens nothing yet. A menu asked for by a console
+// line that holds the console for it has no screen to close it later: it
+// closes as it opens, ending its game's pause and giving the console back.
 #include "game/core/MenuLink_G.h"
 #include "game/hud/BaseInGameDatas_G.h"
 
@@ -19,11 +21,14 @@ class MenuManager_G : public BaseInGameDatas_G, public MenuLink_G {
 
   // The menu asked for last and its viewport; MENU_NONE once closed.
   MENU_TYPE GetActiveMenu() const { return activeMenu_; }
+  // The menu asked for last, kept once it closes.
+  MENU_TYPE GetLastMenu() const { return lastMenu_; }
   long GetMenuViewport() const { return viewport_; }
   bool IsMoviePlaying() const { return moviePlaying_; }
 
  private:
   MENU_TYPE activeMenu_ = MENU_NONE;
+  MENU_TYPE lastMenu_ = MENU_NONE;
   long viewport_ = -1;
   bool moviePlaying_ = false;
 };

@@ -2,7 +2,9 @@
 // The mission manager: creates, starts, updates and ends a level's missions.
 // For now only the queries and notifications its callers use, with no
 // mission listed: nothing is active, and the level-flow notifications are
-// recorded in order for the callers to be checked.
+// recorded in order for the callers to be checked. Its least mission flow
+// keeps the mission started last as the current one; winning a mission marks
+// it won, evaluates the unlock rules and says on the console what they opened.
 #include "engine/core/DynArray_K.h"
 #include "engine/core/Manipulator_K.h"
 #include "game/core/MissionServices_G.h"
@@ -12,6 +14,7 @@ class Creatures_G;
 class CreaturesMove_G;
 class MissionDef_G;
 class MissionTemplate_G;
+class MissionVolumeAgent_G;
 class ObjectThrow_K;
 
 class MissionManager_G : public Manipulator_K {
@@ -36,6 +39,18 @@ class MissionManager_G : public Manipulator_K {
   MissionTemplate_G* GetMissionTemplate(MissionDef_G*) const { return nullptr; }
   long GetIdMission(MissionDef_G*) const { return -1; }
 
+  // The mission flow of the console's mission commands.
+  void StartMission(MissionDef_G* mission, bool restart);
+  void AddMission(MissionVolumeAgent_G& volume, bool restart);
+  // Null wins the current mission.
+  void WinMission(MissionDef_G* mission);
+  void LoseMission();
+  void ContinueAfterMission(MissionDef_G*) { Record("ContinueAfterMission"); }
+  void SeeStartedMission();
+  MissionDef_G* GetCurrentMission() const { return current_; }
+  // Cleared by the teleport to a named node.
+  uint8_t pendingMenu = 0;
+
   // Level-flow notifications, recorded by name.
   void LevelWillChange(long) { Record("LevelWillChange"); }
   void StartGameActivation() { Record("StartGameActivation"); }
@@ -53,4 +68,5 @@ class MissionManager_G : public Manipulator_K {
  private:
   void Record(const char* call) { calls_.Add(call); }
   DynArray_K<const char*, 8> calls_;
+  MissionDef_G* current_ = nullptr;
 };

@@ -1,11 +1,74 @@
 #include "game/objects/MissionVolumeAgent_G.h"
-#include "engine/core/ClassManager_K.h"
 
-long MissionVolumeAgent_G::GetAgentCount() { return 0; }
-MissionVolumeAgent_G* MissionVolumeAgent_G::GetIndAgent(unsigned long) { return nullptr; }
-MissionVolumeAgent_G* MissionVolumeAgent_G::GetVolumeType(int32_t, long) { return nullptr; }
+#include <cstdio>
+#include <vector>
+
+#include "engine/core/ClassManager_K.h"
+#include "engine/program/Console_K.h"
+#include "engine/program/Globals.h"
+#include "game/core/LevelAdvancement_G.h"
+#include "game/core/MissionDef_G.h"
+
+namespace {
+// The live volumes in creation order. It outlives the engine heap, so it
+// takes its storage from the C++ library.
+std::vector<MissionVolumeAgent_G*>& Volumes() {
+  static std::vector<MissionVolumeAgent_G*> volumes;
+  return volumes;
+}
+}  // namespace
+
+MissionVolumeAgent_G::MissionVolumeAgent_G() { Volumes().push_back(this); }
+
+MissionVolumeAgent_G::~MissionVolumeAgent_G() {
+  std::vector<MissionVolumeAgent_G*>& list = Volumes();
+  for (auto it = list.begin(); it != list.end(); ++it)
+    if (*it == this) {
+      list.erase(it);
+      break;
+    }
+}
+
+long MissionVolumeAgent_G::GetAgentCount() { return static_cast<long>(Volumes().size()); }
+
+MissionVolumeAgent_G* MissionVolumeAgent_G::GetIndAgent(unsigned long index) {
+  return index < Volumes().size() ? Volumes()[index] : nullptr;
+}
+
+MissionVolumeAgent_G* MissionVolumeAgent_G::GetVolumeType(int32_t kind, long number) {
+  for (MissionVolumeAgent_G* v : Volumes())
+    if (v->mission && v->mission->kind == kind && v->mission->number == number) return v;
+  return nullptr;
+}
+
+MissionVolumeAgent_G* MissionVolumeAgent_G::GetVolumeForMissionDef(const MissionDef_G* def) {
+  for (MissionVolumeAgent_G* v : Volumes())
+    if (def && v->mission == def) return v;
+  return nullptr;
+}
+
+unsigned long MissionVolumeAgent_G::GetVolumeId() const { return HandleToU32(GetHandle()); }
+
+MissionVolumeAgent_G* MissionVolumeAgent_G::GetVolumeFromId(unsigned long id) {
+  if (id == 0 || id > 0xFFFFFFFFul) return nullptr;
+  return dynamic_cast<MissionVolumeAgent_G*>(ResolveHandle_K(U32ToHandle(static_cast<uint32_t>(id))));
+}
+
 void MissionVolumeAgent_G::CheckPlayerPointJump(Player_G*) {}
-void MissionVolumeAgent_G::StartMission(bool, Player_G*) {}
+
+void MissionVolumeAgent_G::StartMission(bool restart, Player_G*) {
+  if (!mission || !gData.Cons) return;
+  char line[64];
+  std::snprintf(line, sizeof line, "StartMission %ld %s", LevelAdvancement_G::GetMissionId(mission),
+                restart ? "TRUE" : "FALSE");
+  gData.Cons->PushCommand(line, false);
+}
+
+void MissionVolumeAgent_G::EnteringNOPIF(const Agent_KHdl&) { StartMission(false, nullptr); }
+
+void MissionVolumeAgent_G::CheckAutostartMission() {
+  if (autoStart && mission && mission->IsOpened(false) && !mission->IsWon(false)) StartMission(false, nullptr);
+}
 
 ABC_CategoryList MissionVolumeAgent_G::categories;
 BaseObject_K* MissionVolumeAgent_G::NewObject() { return NewObjectOf<MissionVolumeAgent_G>(); }

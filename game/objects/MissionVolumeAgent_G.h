@@ -1,9 +1,12 @@
 #pragma once
-// A mission start volume. For now only what the creatures call of it, with
-// none in the level: the queries find nothing.
+// A mission start volume. For now its least form: every volume is listed in
+// creation order with the mission it starts (given by whoever places it),
+// and starting its mission pushes the mission manager's start line.
 #include <cstdint>
+
 #include "game/objects/VolumeDelayedStart_G.h"
 
+class MissionDef_G;
 class Player_G;
 
 class MissionVolumeAgent_G : public VolumeDelayedStart_G {
@@ -11,13 +14,32 @@ class MissionVolumeAgent_G : public VolumeDelayedStart_G {
  public:
   static BaseObject_K* NewObject();
   static void InitClass();
-  virtual ~MissionVolumeAgent_G() = default;
+  MissionVolumeAgent_G();
+  ~MissionVolumeAgent_G() override;
+
+  // Every mission volume, in creation order.
   static long GetAgentCount();
   static MissionVolumeAgent_G* GetIndAgent(unsigned long index);
   // The volume whose mission has that kind (a mission kind number) and
   // number, or null.
   static MissionVolumeAgent_G* GetVolumeType(int32_t kind, long number);
+  static MissionVolumeAgent_G* GetVolumeForMissionDef(const MissionDef_G* mission);
+  // The number that names a volume in the console lines of this run (its
+  // handle word), and the live volume of such a number (null otherwise).
+  unsigned long GetVolumeId() const;
+  static MissionVolumeAgent_G* GetVolumeFromId(unsigned long id);
   // Lets every mission volume react to the player's use of a jump point.
   static void CheckPlayerPointJump(Player_G* player);
+  static void InitAllVolumes() {}
+  static void CheckAnims() {}
+
+  // Pushes the start of the volume's mission.
   virtual void StartMission(bool restart, Player_G* player);
+  // An agent enters the volume: the player starts its mission.
+  void EnteringNOPIF(const Agent_KHdl& agent);
+  // Starts the mission when it starts by itself and is open and not won.
+  void CheckAutostartMission();
+
+  MissionDef_G* mission = nullptr;
+  uint8_t autoStart = 0;
 };

@@ -2,7 +2,7 @@
 // The demo disc's declaration script, DECLARE.TSC, run by USER.TSC before the
 // level opens when the game layer is in place: the menu level MENU02, the
 // level DEMO with its cut-scene INTRO, music and ten missions of several
-// kinds, the character PLAYER01, two story steps with their missions, two
+// kinds, the character PLAYER01, two story steps with their missions, three
 // unlock rules, two languages, one dialogue group and one level-menu entry.
 #include <string>
 

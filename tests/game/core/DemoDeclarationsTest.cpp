@@ -70,8 +70,8 @@ TEST_F(DemoDeclarationsTest, TheStartUpScriptDeclaresTheDemosContent) {
   EXPECT_EQ(demo->GetMission(MISSION_CHASE, 0)->levelIndex, 0);
   EXPECT_EQ(demo->GetMission(MISSION_GOTO, 0)->value1, 101);
   // The unlock rules ran: the first collect mission is open, the second
-  // waits for it.
-  ASSERT_EQ(sm->GetUnlockEvents().GetSize(), 2);
+  // and the wall jump wait for it.
+  ASSERT_EQ(sm->GetUnlockEvents().GetSize(), 3);
   EXPECT_EQ(sm->GetUnlockEvents()[1].textId, 300);
   EXPECT_TRUE(demo->GetMission(MISSION_COLLECT, 0)->IsOpened(false));
   EXPECT_FALSE(demo->GetMission(MISSION_COLLECT, 1)->IsOpened(false));
