@@ -81,6 +81,7 @@ class Recorder : public RtcScriptServices_G {
     Log("strips on " + std::to_string(d).substr(0, 3) + " " + std::to_string(h).substr(0, 5));
   }
   void DialogTextOff() const override { Log("text off"); }
+  void HideCreature(Agent_K* a) const override { Log(a == creature ? "hide walker" : "hide"); }
   void ShowDialogText(const char* text, float length) const override {
     Log(std::string("subtitle '") + text + "' " + std::to_string(length).substr(0, 4));
   }
@@ -411,6 +412,94 @@ TEST_F(RtcScriptAgent_GTest, TheEndTellsItsListenersAndFreesThePlayers) {
   for (const ABC_Message* m = listener->GetCurrentMessages(); m; m = m->next) told = told || m->id == 194;
   for (const ABC_Message* m = listener->GetIncomingMessages(); m; m = m->next) told = told || m->id == 194;
   EXPECT_TRUE(told);
+}
+
+// The queued records of the track messages, and the messages run at once.
+TEST_F(RtcScriptAgent_GTest, TrackMessagesBecomeTheirScriptRecords) {
+  RtcScriptAgent_G* a = Play({At(3.0f, {M(146)})});
+  ASSERT_NE(a, nullptr);
+  ASSERT_EQ(a->GetQueueSize(), 0);
+  struct Record {
+    int32_t kind;
+    float value;
+    int32_t number;
+    const char* first;
+  };
+  const struct {
+    const char* what;
+    std::vector<MessageRecord> messages;
+    std::vector<Record> queued;
+  } cases[] = {
+      {"148 W1 4: to black then from black", {M(148, 4)}, {{26, 0, -1, nullptr}, {27, 0, -1, nullptr}}},
+      {"148 W1 3", {M(148, 3)}, {}},
+      {"148 W1 7", {M(148, 7)}, {}},
+      {"148 W1 10", {M(148, 10)}, {}},
+      {"148 W1 6: to white, between the strips", {M(148, 6)}, {{28, 1, -1, nullptr}}},
+      {"148 W1 5: from white", {M(148, 5)}, {{29, 1, -1, nullptr}}},
+      {"148 W1 9", {M(148, 9)}, {{26, 1, -1, nullptr}}},
+      {"148 W1 8", {M(148, 8)}, {{27, 1, -1, nullptr}}},
+      {"131 PURSUIT on slot 5", {M(126, 5, "WALKER"), M(131, 5, "PURSUIT")}, {{4, 3, -1, "WALKER"}}},
+      {"131 on slot 5", {M(126, 5, "WALKER"), M(131, 5)}, {{4, 5, -1, "WALKER"}}},
+      {"150: text 300 for 5 s", {M(150, (300u << 16) | 5000u)}, {{31, 5, 300, nullptr}}},
+      {"141 naming no node", {M(126, 2, "TARGET"), M(141, (150u << 16) | 2u, "NOBODY")}, {}},
+      {"141", {M(126, 2, "TARGET"), M(141, (150u << 16) | 2u, "WALKER")}, {{15, 1.5f, -1, "WALKER"}}},
+      {"153 on slot 3", {M(126, 3, "WALKER"), M(153, (2u << 16) | 3u)}, {{32, 2, -1, "WALKER"}}},
+      {"155 to slot 2", {M(126, 2, "TARGET"), M(155, 2, "WALKER")}, {{34, 0, -1, "WALKER"}}},
+      {"155 to slot 40", {M(155, 40, "WALKER")}, {}},
+      {"126 to slot 32", {M(126, 32, "WALKER")}, {}},
+      {"157 on slot -1 (W1.hi signed)", {M(157, 0xFFFFu)}, {}},
+  };
+  testing::internal::CaptureStderr();
+  for (const auto& c : cases) {
+    const long before = a->GetQueueSize();
+    for (const MessageRecord& m : c.messages) {
+      RegMessage_K r;
+      r.message.id = m.id;
+      r.message.param = m.param;
+      r.message.name.id = m.name;
+      a->GlobalTrackMessage(r, false);
+    }
+    ASSERT_EQ(a->GetQueueSize() - before, static_cast<long>(c.queued.size())) << c.what;
+    for (size_t i = 0; i < c.queued.size(); ++i) {
+      const RtcScriptCmd_K& q = a->GetQueued(before + static_cast<long>(i));
+      EXPECT_EQ(q.kind, c.queued[i].kind) << c.what;
+      EXPECT_FLOAT_EQ(q.value, c.queued[i].value) << c.what;
+      EXPECT_EQ(q.number, c.queued[i].number) << c.what;
+      if (c.queued[i].first) {
+        ASSERT_NE(q.first.GetPtr(), nullptr) << c.what;
+        EXPECT_EQ(q.first.GetPtr()->GetName(), Name_K(c.queued[i].first)) << c.what;
+      }
+    }
+  }
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("slot 40"), std::string::npos) << said;
+  EXPECT_NE(said.find("slot 32"), std::string::npos) << said;
+  EXPECT_EQ(a->GetSlot(0).GetPtr(), nullptr) << "a dropped slot binds nothing";
+
+  // A node message of an id the node table does not list is the global one.
+  RegMessage_K node;
+  node.message.id = 148;
+  node.message.param = 2;
+  node.node = root;
+  const long before = a->GetQueueSize();
+  a->NodeMessage(node, false);
+  ASSERT_EQ(a->GetQueueSize(), before + 1);
+  EXPECT_EQ(a->GetQueued(before).kind, RTC_CMD_FADE_TO_BLACK);
+
+  // Past 0.001 s: run at once, with no completion asked.
+  rec.log.clear();
+  RegMessage_K hide;
+  hide.message.id = 128;
+  hide.message.name = Name_K("WALKER");
+  hide.time = 2.0f;
+  a->GlobalTrackMessage(hide, false);
+  RegMessage_K fade;
+  fade.message.id = 148;
+  fade.message.param = 2;
+  fade.time = 2.0f;
+  a->GlobalTrackMessage(fade, false);
+  EXPECT_EQ(a->GetQueueSize(), before + 1) << "nothing queued";
+  EXPECT_EQ(rec.log, (std::vector<std::string>{"hide walker", "to black 0.1"}));
 }
 
 // ---------------------------------------------------------------- commands
