@@ -251,9 +251,8 @@ bool ShutPreLoadedRtc() {
   Push("PrintFreeMem");
   Push("ShutRtc %s %ld", world, slot);
   Push("PrintFreeMem");
-  const Name_K name(rtc);
-  RtcScriptServices_G::Get().RtcShut(name);
-  if (LevelAgent_G* l = Level()) l->RtcShut(name);
+  // The missions and the level agent.
+  RtcScriptServices_G::Get().RtcShut(Name_K(rtc));
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include "engine/agents/ABC_ScriptManager.h"
 #include "engine/core/CoreGlobals_K.h"
 #include "game/core/HudLink_G.h"
+#include "game/core/LevelAgent_G.h"
 #include "game/core/ScriptManager_G.h"
 
 namespace {
@@ -52,6 +53,11 @@ void RtcScriptServices_G::StartStripOn(float d, float h, ABC_AgentHdl agent, int
 
 void RtcScriptServices_G::StartStripOff(float d, float h, ABC_AgentHdl agent, int msg, unsigned long param) const {
   if (HudLink_G* hud = Hud()) hud->StartStripOff(d, h, dynamic_cast<Agent_K*>(agent.GetPtr()), msg, param);
+}
+
+void RtcScriptServices_G::RtcShut(const Name_K& rtc) const {
+  auto* sm = dynamic_cast<ScriptManager_G*>(gCore->ScriptMgr);
+  if (auto* level = sm ? dynamic_cast<LevelAgent_G*>(sm->GetLevelAgent().GetPtr()) : nullptr) level->RtcShut(rtc);
 }
 
 const RtcScriptServices_G& RtcScriptServices_G::Get() { return gInstalled ? *gInstalled : gDefault; }

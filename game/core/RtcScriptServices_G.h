@@ -77,9 +77,10 @@ class RtcScriptServices_G {
   virtual void StartCountDown(float, float) const {}
   virtual bool SubtitlesOn() const { return false; }
 
-  // Missions and the level agent.
+  // Missions and the level agent (by default the script manager's level
+  // agent is told of the shut).
   virtual void RtcStarted(const Name_K&) const {}
-  virtual void RtcShut(const Name_K&) const {}
+  virtual void RtcShut(const Name_K&) const;
 
   static const RtcScriptServices_G& Get();
   // Null puts the default answers back.

@@ -16,7 +16,7 @@ void AddPlayerSkeleton(BigFileWriter& w) {
   const int sol = r.AddBone(id("SOL"), -1, 0, 0.05f, 0);
   const int hips = r.AddBone(id("HIPS"), sol, 0, 1.0f, 0);
   const int back = r.AddBone(id("MILDOS"), hips, 0, 0.4f, 0);
-  r.AddBone(id("TETE"), back, 0, 0.4f, 0);
+  const int tete = r.AddBone(id("TETE"), back, 0, 0.4f, 0);
   const int rightShoulder = r.AddBone(id("EPADRO"), back, -0.3f, 0.3f, 0);
   r.AddBone(id("COUDRO"), rightShoulder, -0.3f, 0, 0);
   const int leftShoulder = r.AddBone(id("EPAGAU"), back, 0.3f, 0.3f, 0);
@@ -25,6 +25,8 @@ void AddPlayerSkeleton(BigFileWriter& w) {
   r.AddBone(id("PIEGAU"), hips, 0.15f, -0.9f, 0);
   int tail = hips;
   for (const char* dyn : {"DYN1", "DYN2", "DYN3"}) tail = r.AddBone(id(dyn), tail, 0, 0, -0.2f);
+  // The jaw that a cut-scene's lip sync opens while the character speaks.
+  r.AddBone(id(kJaw), tete, 0, -0.1f, 0.1f);
 
   SkelSphereRecord contact;
   contact.sphere[3] = 0.5f;

@@ -1,7 +1,8 @@
 #pragma once
 // The player's skeleton on the demo disc, "PLAYER_SKEL" beside the player
-// library: thirteen bones from the root SOL up through HIPS, MILDOS and TETE,
-// two arms of two bones, two feet and a dynamic tail DYN1 to DYN3; a contact
+// library: fourteen bones from the root SOL up through HIPS, MILDOS and TETE,
+// two arms of two bones, two feet, a dynamic tail DYN1 to DYN3 and the jaw
+// "JawDown" under TETE; a contact
 // sphere, the named spheres "LOD", "SHADOW" and "KICK", a box on the head,
 // two skinned pieces "BODY" and "HEAD" with the bones that carry them, and a
 // morph target of the head.
@@ -12,7 +13,8 @@ class BigFileWriter;
 namespace DemoSkeleton {
 
 inline constexpr const char* kSkeleton = "PLAYER_SKEL";
-inline constexpr long kBones = 13;
+inline constexpr long kBones = 14;
+inline constexpr const char* kJaw = "JawDown";
 // The instance data of the two pieces and the head's morph mesh.
 inline constexpr const char* kBody = "BODY";
 inline constexpr const char* kHead = "HEAD";
