@@ -508,6 +508,35 @@ TEST_F(RtcScriptAgent_GTest, TrackMessagesBecomeTheirScriptRecords) {
   EXPECT_EQ(rec.log, (std::vector<std::string>{"hide walker", "to black 0.1"}));
 }
 
+// Messages 201 and 202 switch the world's omni lights marked for cut-scenes
+// (and not kept) off and on; the others are left alone.
+TEST_F(RtcScriptAgent_GTest, OmniSwitchesReachOnlyTheMarkedOmnis) {
+  RtcScriptAgent_G* a = Play({At(3.0f, {M(146)})});
+  ASSERT_NE(a, nullptr);
+  const struct {
+    const char* name;
+    uint32_t flags;
+    bool switched;
+  } omnis[] = {{"MARKED", 0x2000000, true}, {"KEPT", 0x2000000 | 0x4000000, false}, {"PLAIN", 0, false}};
+  std::vector<Object_K*> made;
+  for (const auto& o : omnis) {
+    auto* omni = dynamic_cast<Object_K*>(cm().GetPtr(cm().NewObject(Name_K("Omni_K"), Name_K(o.name))));
+    ASSERT_NE(omni, nullptr);
+    omni->SetFlags(o.flags | 0x100000);
+    Node_K* node = Node_KHdl(cm().NewObject(Name_K("Node_K"), Name_K((std::string(o.name) + "_NODE").c_str()))).GetPtr();
+    node->SetObject(omni);
+    root->AddSon(node->GetNodeHdl(), false, true);
+    made.push_back(omni);
+  }
+  for (const int32_t id : {201, 202}) {
+    RegMessage_K r;
+    r.message.id = id;
+    a->GlobalTrackMessage(r, false);
+    for (size_t i = 0; i < made.size(); ++i)
+      EXPECT_EQ((made[i]->GetFlags() & 0x100000) != 0, id == 202 || !omnis[i].switched) << omnis[i].name << " " << id;
+  }
+}
+
 // ---------------------------------------------------------------- commands
 
 TEST_F(RtcScriptAgent_GTest, CameraCommandsSendTheirIdsAndRecords) {
