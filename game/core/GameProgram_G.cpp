@@ -7,6 +7,7 @@
 #include "engine/program/Globals.h"
 #include "game/core/CInputDef_G.h"
 #include "game/core/PersoLight_G.h"
+#include "game/core/RtcCommands_G.h"
 #include "game/core/DevCommands_G.h"
 #include "game/core/GameFlowCommands_G.h"
 #include "game/core/LanguageCommands_G.h"
@@ -75,6 +76,7 @@ void RegisterGameCommands() {
   ScriptManager_G::InstallDevCommandHooks();
   CInputDef_G::RegisterCommands();
   PersoLight_G::RegisterCommands();
+  ProvideRtcCommands_G();
   RegisterUserCommand();
   RegisterLevelFlowDevCommands_G();
 }

@@ -45,6 +45,10 @@ class HudLink_G {
   virtual unsigned long GetStripState() const = 0;
   virtual float GetFadePreDelay() const = 0;
   virtual void SetFadePreDelay(float seconds) = 0;
+  // The cinema strips grow in to the height (a fraction of the viewport's)
+  // or shrink from it; at the end the agent, when given, gets the message.
+  virtual void StartStripOn(float, float, Agent_K*, int, unsigned long) {}
+  virtual void StartStripOff(float, float, Agent_K*, int, unsigned long) {}
 
   // Shows the display on viewport n (6: the whole screen).
   virtual void ActivateDatas(long) {}
@@ -54,6 +58,9 @@ class HudLink_G {
 
   // The loading screen is up (cleared when a menu starts).
   bool loadingScreen = false;
+  // A press-start or tutorial dialog is about to open (a cut-scene that
+  // allows it is skipped for it).
+  bool dialogOpening = false;
   // The logic agent of the running level.
   Agent_KHdl logicAgent;
 };

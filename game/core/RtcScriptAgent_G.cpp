@@ -279,16 +279,21 @@ RTC_WAITING_BEHAVIOR(RtcWaitPreLoad, RTC_NO_CATEGORY, MSG_PRELOADED, {
 
 // ------------------------------------------------------------ start and end
 
+bool RtcScriptAgent_G::RtcNameIs(const Rtc_K* rtc, const char* name) {
+  if (!rtc || !name) return false;
+  char path[CommandQueue_K::kLineSize];
+  const int n = std::snprintf(path, sizeof path, "DB:>%s_RTC.TRTC", name);
+  return Name_K(name) == rtc->GetName() ||
+         (n > 0 && static_cast<size_t>(n) < sizeof path && Name_K(path) == rtc->GetName());
+}
+
 const LevelRTC_G* RtcScriptAgent_G::FindLevelEntry() const {
   auto* sm = dynamic_cast<ScriptManager_G*>(gCore->ScriptMgr);
   const LevelData_G* level = sm ? dynamic_cast<LevelData_G*>(ResolveHandle_K(sm->GetCurrentLevelData())) : nullptr;
   const Rtc_K* rtc = GetRtcName();
   if (!level || !rtc) return nullptr;
-  for (long i = 0; i < level->rtcs.GetSize(); ++i) {
-    char path[64];
-    std::snprintf(path, sizeof path, "DB:>%s_RTC.TRTC", level->rtcs[i].name);
-    if (Name_K(path) == rtc->GetName() || Name_K(level->rtcs[i].name) == rtc->GetName()) return &level->rtcs[i];
-  }
+  for (long i = 0; i < level->rtcs.GetSize(); ++i)
+    if (RtcNameIs(rtc, level->rtcs[i].name)) return &level->rtcs[i];
   return nullptr;
 }
 

@@ -73,6 +73,8 @@ class RtcScriptAgent_G : public RtcAgent_K {
   ParticlesAgent_K* GetParticles(RegMessage_K& rec);
   void RemoveAllParticles();
   bool HasSkipMessageFromNow() const;
+  // The game world's omni lights that cut-scenes switch: on or off.
+  void SwitchBackOmnis(bool on);
   // Whether the global track holds the message between the two times.
   bool TrackHolds(int32_t id, float from, float to) const;
 
@@ -83,6 +85,9 @@ class RtcScriptAgent_G : public RtcAgent_K {
   static bool IsRtcReallyStarted();
   static bool IsPlayingAMaxRtc();
   static bool IsPlayingANonInteractiveRtc();
+  // The cut-scene resource is the one of that name (the bare name or its
+  // resource path), ignoring case.
+  static bool RtcNameIs(const Rtc_K* rtc, const char* name);
   // The live cut-scene agents, oldest first.
   static long GetAgentCount();
   static RtcScriptAgent_G* GetIndAgent(long i);

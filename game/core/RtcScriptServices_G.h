@@ -3,9 +3,10 @@
 // the core: the creatures (control, walking, placing, hiding), the game
 // camera's commands, the HUD's fader, strips and dialogue text, and the
 // missions and level agent told of a cut-scene's start and end. The game
-// installs its answers at start-up; until then nothing is a creature, the
-// camera takes no command and the HUD shows nothing (a fade then ends at once,
-// so that a script waiting for it goes on).
+// installs its answers at start-up; until then nothing is a creature and the
+// camera takes no command. Fades and strips go to the script manager's shared
+// display; without one a fade ends at once, so that a script waiting for it
+// goes on.
 #include <cstdint>
 
 #include "engine/agents/ABC_Agent.h"
@@ -62,12 +63,13 @@ class RtcScriptServices_G {
 
   // The HUD: fades and strips tell the agent the message with the parameter
   // at their end (no message for message 0).
+  // By default the script manager's shared display answers.
   virtual void StartFadeToBlack(float, ABC_AgentHdl agent, int msg, unsigned long param, bool, bool, bool) const;
   virtual void StartFadeFromBlack(float, ABC_AgentHdl agent, int msg, unsigned long param, bool, bool, bool) const;
-  virtual void DisableFade(bool) const {}
-  virtual void SetBlockFader(bool) const {}
-  virtual void StartStripOn(float, float, ABC_AgentHdl, int, unsigned long) const {}
-  virtual void StartStripOff(float, float, ABC_AgentHdl, int, unsigned long) const {}
+  virtual void DisableFade(bool) const;
+  virtual void SetBlockFader(bool) const;
+  virtual void StartStripOn(float, float, ABC_AgentHdl, int, unsigned long) const;
+  virtual void StartStripOff(float, float, ABC_AgentHdl, int, unsigned long) const;
   // The dialogue text: switched off, or shown for that long.
   virtual void DialogTextOff() const {}
   virtual void ShowDialogText(const char*, float) const {}
@@ -75,9 +77,10 @@ class RtcScriptServices_G {
   virtual void StartCountDown(float, float) const {}
   virtual bool SubtitlesOn() const { return false; }
 
-  // Missions and the level agent.
+  // Missions and the level agent (by default the script manager's level
+  // agent is told of the shut).
   virtual void RtcStarted(const Name_K&) const {}
-  virtual void RtcShut(const Name_K&) const {}
+  virtual void RtcShut(const Name_K&) const;
 
   static const RtcScriptServices_G& Get();
   // Null puts the default answers back.

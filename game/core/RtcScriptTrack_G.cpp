@@ -11,6 +11,8 @@
 #include "engine/platform/Language_K.h"
 #include "engine/platform/SoundManager_K.h"
 #include "engine/core/CoreGlobals_K.h"
+#include "engine/program/Game_K.h"
+#include "engine/scene/World_K.h"
 #include "game/core/RtcScriptAgent_G.h"
 
 namespace {
@@ -26,7 +28,30 @@ Words Split(const RegMessage_K& rec) {
   return {w1, static_cast<long>(w1 & 0xFFFF), static_cast<long>(static_cast<int16_t>(w1 >> 16))};
 }
 
+// Omni lights marked as switched by cut-scenes (and not kept), and the bit
+// they switch.
+constexpr uint32_t kOmniRtcSwitched = 0x2000000;
+constexpr uint32_t kOmniRtcKept = 0x4000000;
+constexpr uint32_t kOmniOn = 0x100000;
+constexpr long kOmniType = 16;
+
 }  // namespace
+
+void RtcScriptAgent_G::SwitchBackOmnis(bool on) {
+  Game_K* game = GetGamePtr();
+  World_K* world = game ? game->GetWorldPtr() : nullptr;
+  if (!world) return;
+  DynArray_K<Object_KHdl> omnis;
+  world->GetObjectByType(omnis, kOmniType);
+  for (long i = 0; i < omnis.GetSize(); ++i) {
+    Object_K* o = omnis[i].GetPtr();
+    if (!o || (o->GetFlags() & (kOmniRtcSwitched | kOmniRtcKept)) != kOmniRtcSwitched) continue;
+    if (on)
+      o->EnableFlags(kOmniOn);
+    else
+      o->DisableFlags(kOmniOn);
+  }
+}
 
 // The node of slot i; false (reported) for a slot outside the 32.
 static bool SlotNode(RtcScriptAgent_G* agent, long i, Node_KHdl& out) {
@@ -171,6 +196,8 @@ void RtcScriptAgent_G::GlobalTrackMessage(RegMessage_K& rec, bool skipping) {
     case 161: PushCommand(RTC_CMD_PLAY_SOUND, a, b, nullptr, rec.message.value, -1); break;
     case 163: nowOrQueued(RTC_CMD_UNHIDE_ALL_CREATURES, a, b, 0.0f, -1, RTC_CMD_UNHIDE_ALL_CREATURES); break;
     case 164: SetHold(true); break;
+    case 201:
+    case 202: SwitchBackOmnis(id == 202); break;
     default: break;
   }
 }
@@ -199,6 +226,13 @@ void RtcScriptAgent_G::NodeMessage(RegMessage_K& rec, bool skipping) {
       break;
     }
     case 203:
+      break;
+    // The semaphore mission's messages: that mission is not in the game
+    // yet, so it is never active and they do nothing.
+    case 218:
+    case 219:
+    case 222:
+    case 223:
       break;
     default:
       GlobalTrackMessage(rec, skipping);

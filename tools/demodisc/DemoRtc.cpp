@@ -61,12 +61,14 @@ void AddRtc(BigFileWriter& w) {
   NodeRecord actor = At(kActorAt);
   actor.flags |= 0x4000;
   w.AddRecord("Node_K", kActorNode, {}, NodeRecordWriter::Write(actor));
+  w.AddRecord("Node_K", kWalkTarget, {}, NodeRecordWriter::Write(At(kWalkTargetAt)));
 
   RtcRecord r;
   r.duration = kDuration;
   r.nodes = {{0, id(kCameraNode), 0, -1, 0, id(kCameraNode), 0},
              {0, id("Start_Base"), id("Start_Base"), -1, 1, 0, 0},
-             {0, id(kActorNode), 0, 1, 0, id(kActorNode), 0}};
+             {0, id(kActorNode), 0, 1, 0, id(kActorNode), 0},
+             {0, id(kWalkTarget), 0, -1, 0, id(kWalkTarget), 0}};
   RtcCameraTrack track;
   track.name = id(kCamera);
   track.nodeIndex = 0;
@@ -76,14 +78,14 @@ void AddRtc(BigFileWriter& w) {
   r.persos = {{2, id(kActorNode), id(DemoSkin::kSkin), id(DemoAnimations::kWave)}};
   const uint32_t bars = (kBarsFrames << 16) | (kBarsPercent << 8) | kBarsPercent;
   // The script, queued at the start: a fade from black, the strips, the
-  // creature bound to slot 1 and Start_Base to slot 2, its walk there, a
-  // dialogue line of the character, and the wait for the walk's end.
+  // creature bound to slot 1 and the walk's goal to slot 2, its walk there,
+  // a dialogue line of the character, and the wait for the walk's end.
   MessageKeyRecord script;
   script.time = 0.0f;
   script.messages = {Msg(148, 1),
                      Msg(130, 1),
                      Msg(126, kWalkerSlot, id(kWalker)),
-                     Msg(126, kTargetSlot, id("Start_Base")),
+                     Msg(126, kTargetSlot, id(kWalkTarget)),
                      Msg(141, (kWalkSpeed << 16) | kTargetSlot, id(kWalker)),
                      Msg(154, kDialogueLine, id(kActorNode)),
                      Msg(157, kWalkerSlot)};

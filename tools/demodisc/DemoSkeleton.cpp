@@ -22,7 +22,7 @@ void AddPlayerSkeleton(BigFileWriter& w) {
   r.AddBone(id("SPINE"), pelvis, 0, 0.2f, 0);
   const int back = r.AddBone(id("MILDOS"), pelvis, 0, 0.4f, 0);
   const int neck = r.AddBone(id("NECK"), back, 0, 0.4f, 0);
-  r.AddBone(id("TETE"), r.AddBone(id("HEAD"), neck));
+  const int tete = r.AddBone(id("TETE"), r.AddBone(id("HEAD"), neck));
   const int rightShoulder = r.AddBone(id("EPADRO"), back, -0.3f, 0.3f, 0);
   const int rightElbow = r.AddBone(id("COUDRO"), rightShoulder, -0.3f, 0, 0);
   r.AddBone(id("RIGHTFOREARM"), rightElbow, -0.15f, 0, 0);
@@ -35,6 +35,8 @@ void AddPlayerSkeleton(BigFileWriter& w) {
   int tail = hips;
   for (const char* dyn : {"DYN1", "DYN2", "DYN3"}) tail = r.AddBone(id(dyn), tail, 0, 0, -0.2f);
   r.AddBone(id("TAIL5"), tail, 0, 0, -0.2f);
+  // The jaw that a cut-scene's lip sync opens while the character speaks.
+  r.AddBone(id(kJaw), tete, 0, -0.1f, 0.1f);
 
   SkelSphereRecord contact;
   contact.sphere[3] = 0.5f;

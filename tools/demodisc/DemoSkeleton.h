@@ -2,7 +2,7 @@
 // The player's skeleton on the demo disc, "PLAYER_SKEL" beside the player
 // library: from the root SOL up through HIPS, PELVIS, MILDOS, NECK, HEAD and
 // TETE, two arms of three bones, two feet of two, a dynamic tail DYN1 to
-// DYN3 ending in TAIL5, SPINE and LINK (the game's bones, up to node id 95,
+// DYN3 ending in TAIL5, SPINE and LINK, and the jaw "JawDown" under TETE (the game's bones, up to node id 95,
 // where the creatures' code reads and turns them); a contact
 // sphere, the named spheres "LOD", "SHADOW" and "KICK", a box on the head,
 // two skinned pieces "BODY" and "HEAD" with the bones that carry them, and a
@@ -14,7 +14,8 @@ class BigFileWriter;
 namespace DemoSkeleton {
 
 inline constexpr const char* kSkeleton = "PLAYER_SKEL";
-inline constexpr long kBones = 23;
+inline constexpr long kBones = 24;
+inline constexpr const char* kJaw = "JawDown";
 // The instance data of the two pieces and the head's morph mesh.
 inline constexpr const char* kBody = "BODY";
 inline constexpr const char* kHead = "HEAD";

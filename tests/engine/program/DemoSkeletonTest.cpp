@@ -51,7 +51,8 @@ TEST_F(DemoSkeletonTest, ThePlayersSkeletonLoadsAndShowsInTheMatrixUsage) {
   // The resource and a copy for each node that shows the player's skin (the
   // library's player node, the game's and the intro cut-scene's character),
   // beside the breakable vase's skeleton and its node's copy (5 bones each).
-  EXPECT_NE(said.find("6 Skel - 102 Bones"), std::string::npos) << said;
+  const std::string usage = "6 Skel - " + std::to_string(4 * DemoSkeleton::kBones + 10) + " Bones";
+  EXPECT_NE(said.find(usage), std::string::npos) << said;
   Skel_K* k = Skeleton();
   ASSERT_NE(k, nullptr);
   ASSERT_NE(k->GetRoot(), nullptr);

@@ -20,6 +20,7 @@
 #include "tests/support/TempDisc.h"
 #include "tools/demodisc/DemoLevel.h"
 #include "tools/demodisc/DemoMeshes.h"
+#include "tools/demodisc/DemoSkeleton.h"
 #include "tools/demodisc/DemoSkin.h"
 
 namespace demoskintest {
@@ -77,7 +78,8 @@ TEST_F(DemoSkinTest, ThePlayerShowsItsSkinOverASkeletonOfItsOwn) {
   // The resource's skeleton and one more for each node that shows the skin:
   // the player library's node and the game's player; and the breakable
   // vase's skeleton with its node's copy, of 5 bones each.
-  EXPECT_NE(said.find("5 Skel - 79 Bones"), std::string::npos) << said;
+  const std::string usage = "5 Skel - " + std::to_string(3 * DemoSkeleton::kBones + 10) + " Bones";
+  EXPECT_NE(said.find(usage), std::string::npos) << said;
 }
 
 TEST_F(DemoSkinTest, WorldQueriesMeetTheHeadBoxTheGroundAndTheWall) {

@@ -129,7 +129,8 @@ TEST_F(DemoPlayLevelTest, PlayLevelDemoLoadsShowsAndPlaysTheLevel) {
   // The managers' handles stay as the game left them.
   for (int i = 0; i < ScriptManager_G::kNbGameManagers; ++i) EXPECT_FALSE(sm->GetGameManager(i).IsNull());
   const std::vector<std::string> lines = Drain();
-  EXPECT_EQ(lines, (std::vector<std::string>{"CheckHandles", "OpenBF WORLD\\DEMO StreamGameAgent_G",
+  // (After the check, the start-up's last line, which its cut-scene held.)
+  EXPECT_EQ(lines, (std::vector<std::string>{"CheckHandles", "PrintFreeMem", "OpenBF WORLD\\DEMO StreamGameAgent_G",
                                              "LoadMap LEVELS\\DEMO\\DEMO", "CloseBF", "SetGame DEMO 1 CameraAgent_G",
                                              "SetGameLogicAgent DEMO GameLogicAgent_G", "AddGamePlayer DEMO 1 PLAYER01",
                                              "ActivateGame DEMO"}));

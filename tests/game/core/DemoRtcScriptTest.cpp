@@ -102,11 +102,11 @@ TEST_F(DemoRtcScriptTest, ASkipEndsTheIntroAtOnceAndPlacesTheWalkerAtItsTarget) 
   EXPECT_TRUE(!Agent() || Agent()->IsEnded());
   EXPECT_FALSE(Held(RtcScriptAgent_G::kConsoleHoldAll));
   const Node_K* walker = world->GetNodeByName(Name_K(DemoRtc::kWalker)).GetPtr();
-  const Node_K* target = world->GetNodeByName(Name_K("Start_Base")).GetPtr();
   ASSERT_NE(walker, nullptr);
-  ASSERT_NE(target, nullptr);
-  const Vec3f w = walker->GetWorldTranslation(), t = target->GetWorldTranslation();
-  EXPECT_LT(std::hypot(w.x - t.x, w.z - t.z), 0.5f) << "placed at Start_Base";
+  // The goal stands under the level's root.
+  const Vec3f w = walker->GetWorldTranslation();
+  const float* t = DemoRtc::kWalkTargetAt;
+  EXPECT_LT(std::hypot(w.x - t[0], w.z - t[2]), 0.5f) << "placed at its goal";
 }
 
 }  // namespace demortcscripttest

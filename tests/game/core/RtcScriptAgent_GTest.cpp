@@ -8,13 +8,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include <glm/gtc/quaternion.hpp>
+
 #include "engine/agents/ABC_ScriptManager.h"
 #include "engine/core/ClassManager_K.h"
+#include "engine/platform/InputPlatForm_K.h"
 #include "engine/platform/Parameters_K.h"
+#include "engine/platform/SoundManager_K.h"
+#include "game/core/HudLink_G.h"
 #include "engine/program/Console_K.h"
 #include "engine/program/GameLayer_K.h"
 #include "engine/program/Globals.h"
@@ -81,6 +87,7 @@ class Recorder : public RtcScriptServices_G {
     Log("strips on " + std::to_string(d).substr(0, 3) + " " + std::to_string(h).substr(0, 5));
   }
   void DialogTextOff() const override { Log("text off"); }
+  void HideCreature(Agent_K* a) const override { Log(a == creature ? "hide walker" : "hide"); }
   void ShowDialogText(const char* text, float length) const override {
     Log(std::string("subtitle '") + text + "' " + std::to_string(length).substr(0, 4));
   }
@@ -413,6 +420,123 @@ TEST_F(RtcScriptAgent_GTest, TheEndTellsItsListenersAndFreesThePlayers) {
   EXPECT_TRUE(told);
 }
 
+// The queued records of the track messages, and the messages run at once.
+TEST_F(RtcScriptAgent_GTest, TrackMessagesBecomeTheirScriptRecords) {
+  RtcScriptAgent_G* a = Play({At(3.0f, {M(146)})});
+  ASSERT_NE(a, nullptr);
+  ASSERT_EQ(a->GetQueueSize(), 0);
+  struct Record {
+    int32_t kind;
+    float value;
+    int32_t number;
+    const char* first;
+  };
+  const struct {
+    const char* what;
+    std::vector<MessageRecord> messages;
+    std::vector<Record> queued;
+  } cases[] = {
+      {"148 W1 4: to black then from black", {M(148, 4)}, {{26, 0, -1, nullptr}, {27, 0, -1, nullptr}}},
+      {"148 W1 3", {M(148, 3)}, {}},
+      {"148 W1 7", {M(148, 7)}, {}},
+      {"148 W1 10", {M(148, 10)}, {}},
+      {"148 W1 6: to white, between the strips", {M(148, 6)}, {{28, 1, -1, nullptr}}},
+      {"148 W1 5: from white", {M(148, 5)}, {{29, 1, -1, nullptr}}},
+      {"148 W1 9", {M(148, 9)}, {{26, 1, -1, nullptr}}},
+      {"148 W1 8", {M(148, 8)}, {{27, 1, -1, nullptr}}},
+      {"131 PURSUIT on slot 5", {M(126, 5, "WALKER"), M(131, 5, "PURSUIT")}, {{4, 3, -1, "WALKER"}}},
+      {"131 on slot 5", {M(126, 5, "WALKER"), M(131, 5)}, {{4, 5, -1, "WALKER"}}},
+      {"150: text 300 for 5 s", {M(150, (300u << 16) | 5000u)}, {{31, 5, 300, nullptr}}},
+      {"141 naming no node", {M(126, 2, "TARGET"), M(141, (150u << 16) | 2u, "NOBODY")}, {}},
+      {"141", {M(126, 2, "TARGET"), M(141, (150u << 16) | 2u, "WALKER")}, {{15, 1.5f, -1, "WALKER"}}},
+      {"153 on slot 3", {M(126, 3, "WALKER"), M(153, (2u << 16) | 3u)}, {{32, 2, -1, "WALKER"}}},
+      {"155 to slot 2", {M(126, 2, "TARGET"), M(155, 2, "WALKER")}, {{34, 0, -1, "WALKER"}}},
+      {"155 to slot 40", {M(155, 40, "WALKER")}, {}},
+      {"126 to slot 32", {M(126, 32, "WALKER")}, {}},
+      {"157 on slot -1 (W1.hi signed)", {M(157, 0xFFFFu)}, {}},
+  };
+  testing::internal::CaptureStderr();
+  for (const auto& c : cases) {
+    const long before = a->GetQueueSize();
+    for (const MessageRecord& m : c.messages) {
+      RegMessage_K r;
+      r.message.id = m.id;
+      r.message.param = m.param;
+      r.message.name.id = m.name;
+      a->GlobalTrackMessage(r, false);
+    }
+    ASSERT_EQ(a->GetQueueSize() - before, static_cast<long>(c.queued.size())) << c.what;
+    for (size_t i = 0; i < c.queued.size(); ++i) {
+      const RtcScriptCmd_K& q = a->GetQueued(before + static_cast<long>(i));
+      EXPECT_EQ(q.kind, c.queued[i].kind) << c.what;
+      EXPECT_FLOAT_EQ(q.value, c.queued[i].value) << c.what;
+      EXPECT_EQ(q.number, c.queued[i].number) << c.what;
+      if (c.queued[i].first) {
+        ASSERT_NE(q.first.GetPtr(), nullptr) << c.what;
+        EXPECT_EQ(q.first.GetPtr()->GetName(), Name_K(c.queued[i].first)) << c.what;
+      }
+    }
+  }
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("slot 40"), std::string::npos) << said;
+  EXPECT_NE(said.find("slot 32"), std::string::npos) << said;
+  EXPECT_EQ(a->GetSlot(0).GetPtr(), nullptr) << "a dropped slot binds nothing";
+
+  // A node message of an id the node table does not list is the global one.
+  RegMessage_K node;
+  node.message.id = 148;
+  node.message.param = 2;
+  node.node = root;
+  const long before = a->GetQueueSize();
+  a->NodeMessage(node, false);
+  ASSERT_EQ(a->GetQueueSize(), before + 1);
+  EXPECT_EQ(a->GetQueued(before).kind, RTC_CMD_FADE_TO_BLACK);
+
+  // Past 0.001 s: run at once, with no completion asked.
+  rec.log.clear();
+  RegMessage_K hide;
+  hide.message.id = 128;
+  hide.message.name = Name_K("WALKER");
+  hide.time = 2.0f;
+  a->GlobalTrackMessage(hide, false);
+  RegMessage_K fade;
+  fade.message.id = 148;
+  fade.message.param = 2;
+  fade.time = 2.0f;
+  a->GlobalTrackMessage(fade, false);
+  EXPECT_EQ(a->GetQueueSize(), before + 1) << "nothing queued";
+  EXPECT_EQ(rec.log, (std::vector<std::string>{"hide walker", "to black 0.1"}));
+}
+
+// Messages 201 and 202 switch the world's omni lights marked for cut-scenes
+// (and not kept) off and on; the others are left alone.
+TEST_F(RtcScriptAgent_GTest, OmniSwitchesReachOnlyTheMarkedOmnis) {
+  RtcScriptAgent_G* a = Play({At(3.0f, {M(146)})});
+  ASSERT_NE(a, nullptr);
+  const struct {
+    const char* name;
+    uint32_t flags;
+    bool switched;
+  } omnis[] = {{"MARKED", 0x2000000, true}, {"KEPT", 0x2000000 | 0x4000000, false}, {"PLAIN", 0, false}};
+  std::vector<Object_K*> made;
+  for (const auto& o : omnis) {
+    auto* omni = dynamic_cast<Object_K*>(cm().GetPtr(cm().NewObject(Name_K("Omni_K"), Name_K(o.name))));
+    ASSERT_NE(omni, nullptr);
+    omni->SetFlags(o.flags | 0x100000);
+    Node_K* node = Node_KHdl(cm().NewObject(Name_K("Node_K"), Name_K((std::string(o.name) + "_NODE").c_str()))).GetPtr();
+    node->SetObject(omni);
+    root->AddSon(node->GetNodeHdl(), false, true);
+    made.push_back(omni);
+  }
+  for (const int32_t id : {201, 202}) {
+    RegMessage_K r;
+    r.message.id = id;
+    a->GlobalTrackMessage(r, false);
+    for (size_t i = 0; i < made.size(); ++i)
+      EXPECT_EQ((made[i]->GetFlags() & 0x100000) != 0, id == 202 || !omnis[i].switched) << omnis[i].name << " " << id;
+  }
+}
+
 // ---------------------------------------------------------------- commands
 
 TEST_F(RtcScriptAgent_GTest, CameraCommandsSendTheirIdsAndRecords) {
@@ -519,6 +643,168 @@ TEST_F(RtcScriptAgent_GTest, PlacingANodeWithoutAgentGivesItACreatureAgent) {
   EXPECT_EQ(RunRtcScriptCommand(cmd, a, false, RTC_CMD_POS_PERSO), 0);
   ASSERT_NE(bare->GetAgent().GetPtr(), nullptr);
   EXPECT_EQ(cm().GetClassName(bare->GetAgent()), Name_K("Creatures_G"));
+}
+
+// ---------------------------------------------------------------- player
+
+namespace {
+
+// A voice stream whose lip-sync level the test sets (-1: no stream).
+class LipLevel : public SoundManager_K {
+ public:
+  LipLevel() : old_(gData.SoundMgr) { gData.SoundMgr = this; }
+  ~LipLevel() override { gData.SoundMgr = old_; }
+  float GetLipSyncFromStream(const Node_KHdl&) override { return level; }
+  float level = -1.0f;
+
+ private:
+  SoundManager_K* old_;
+};
+
+glm::quat G(const Quat& q) {
+  glm::quat g;
+  g.x = q.x;
+  g.y = q.y;
+  g.z = q.z;
+  g.w = q.w;
+  return g;
+}
+
+// The same rotation (a quaternion or its opposite), within the table
+// trigonometry's error.
+void ExpectSameRotation(const Quat& q, const glm::quat& g, const char* what) {
+  // The table's sines and cosines are chords: their quaternions fall a little
+  // short of unit length.
+  const float d = std::fabs(q.x * g.x + q.y * g.y + q.z * g.z + q.w * g.w) /
+                  std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+  EXPECT_NEAR(d, 1.0f, 2e-4f) << what << ": (" << q.x << " " << q.y << " " << q.z << " " << q.w << ")";
+}
+
+}  // namespace
+
+using RtcScripted_GTest = RtcScriptAgent_GTest;
+
+TEST_F(RtcScripted_GTest, TheJawFollowsTheVoiceLevelAndClosesInSilence) {
+  LipLevel voice;
+  RtcScripted_G lips;
+  PlayAnim_K* player = PlayAnim_KHdl(cm().NewObject(Name_K("PlayAnim_K"), Name_K("LIPS"))).GetPtr();
+  ASSERT_NE(player, nullptr);
+  LipSynchData params;
+  RtcScripted_G::GetLipParam(Node_KHdl(), params);
+  EXPECT_EQ(params.gain, 0.5f);
+  EXPECT_EQ(params.offset, 0.0f);
+  EXPECT_EQ(params.jawBone, gData.AnimationMgr->GetNodeByName(Name_K("JawDown")));
+  const struct {
+    const char* what;
+    float level, jaw, offset, dt;
+    int32_t bone;
+    float after;
+  } cases[] = {
+      // The gap halves every 0.033 s.
+      {"silence", 0.0f, 0.3f, 0.0f, 0.033f, 0, 0.15f},
+      {"no stream", -1.0f, 0.3f, 0.0f, 0.066f, 0, 0.075f},
+      // Target offset + L x gain x sqrt(0.5 + 0.5 sin(20 x 0)).
+      {"full voice", 1.0f, 0.0f, 0.0f, 0.033f, 0, 0.5f * std::sqrt(0.5f) * 0.5f},
+      {"within a millionth: on target", 0.0f, 0.1000005f, 0.1f, 0.02f, 0, 0.1f},
+      {"no jaw bone", 1.0f, 0.2f, 0.0f, 0.033f, -1, 0.2f},
+  };
+  for (const auto& c : cases) {
+    voice.level = c.level;
+    LipSynchData d = params;
+    d.jawAngle = c.jaw;
+    d.offset = c.offset;
+    d.jawBone = c.bone < 0 ? -1 : params.jawBone;
+    lips.DoLip(player, d, c.dt);
+    EXPECT_NEAR(d.jawAngle, c.after, 1e-4f) << c.what;
+    EXPECT_FLOAT_EQ(d.clock, c.bone < 0 ? 0.0f : c.dt) << c.what;
+  }
+}
+
+// The blend from the bone's rotation to the lip pose, against a reference.
+TEST_F(RtcScripted_GTest, TheLipBlendIsTheShorterArcSlerpWithExactEnds) {
+  const Quat a = RtcScripted_G::LipPose(0.0f, 0.4f, Quat(0, 0, 0, 1));
+  const Quat b = RtcScripted_G::LipPose(0.9f, 0.0f, Quat(0, 0, 0, 1));
+  const Quat minusB{-b.x, -b.y, -b.z, -b.w};
+  ExpectSameRotation(b, glm::angleAxis(0.9f, glm::vec3(0, -1, 0)), "the pose turns about the down axis");
+  ExpectSameRotation(RtcScripted_G::LipPose(0.9f, 0.4f, a), glm::angleAxis(0.9f, glm::vec3(0, -1, 0)) *
+                                                                  glm::angleAxis(0.4f, glm::vec3(0, 0, 1)) * G(a),
+                     "jaw, then wobble, then the reference");
+  const struct {
+    const char* what;
+    Quat from, to;
+    float t;
+  } cases[] = {
+      {"a third", a, b, 0.3f}, {"half", a, b, 0.5f}, {"the other hemisphere", a, minusB, 0.5f}, {"equal", a, a, 0.5f},
+  };
+  for (const auto& c : cases)
+    ExpectSameRotation(RtcScripted_G::LipBlend(c.from, c.to, c.t), glm::slerp(G(c.from), G(c.to), c.t), c.what);
+  // The ends are taken as they stand, even across the hemispheres.
+  const Quat start = RtcScripted_G::LipBlend(a, minusB, 0.0f), end = RtcScripted_G::LipBlend(a, minusB, 1.0f);
+  EXPECT_EQ(std::vector<float>({start.x, start.y, start.z, start.w}), std::vector<float>({a.x, a.y, a.z, a.w}));
+  EXPECT_EQ(std::vector<float>({end.x, end.y, end.z, end.w}), std::vector<float>({minusB.x, minusB.y, minusB.z, minusB.w}));
+}
+
+TEST_F(RtcScripted_GTest, TheSkipButtonAsksASkipPastTheFirstSecondWhileAMarkerLiesAhead) {
+  auto* sm = dynamic_cast<ScriptManager_G*>(gData.ScriptMgr);
+  ASSERT_NE(sm, nullptr);
+  const long skip = sm->GetCTFGameMgr().GetInputDef().GetAction(RtcScripted_G::kSkipActionRow);
+  ASSERT_GE(skip, 0);
+  const struct {
+    const char* what;
+    float markerAt, pressAt;
+    bool dialog, autoSkip, skips;
+  } cases[] = {
+      {"pressed after a second", 3.0f, 1.5f, false, false, true},
+      {"pressed in the first second", 3.0f, 0.5f, false, false, false},
+      {"pressed with no marker ahead", 0.5f, 1.5f, false, false, false},
+      {"an opening dialog with the automatic skip", 3.0f, 1.5f, true, true, true},
+      {"an opening dialog without it", 3.0f, 1.5f, true, false, false},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    RtcScriptAgent_G* a = Play({At(c.markerAt, {M(142)})}, 4.0f, ("G" + std::to_string(n++)).c_str());
+    ASSERT_NE(a, nullptr);
+    RtcScripted_G* p = a->GetScripted();
+    ASSERT_GE(p->GetInputContext(), 0) << "a context for the skip";
+    Run(a, c.pressAt);
+    if (c.dialog) {
+      ASSERT_TRUE(Line("CreatGlobalInGameDatas"));
+      ASSERT_NE(sm->GetHud(), nullptr);
+      sm->GetHud()->dialogOpening = true;
+      if (c.autoSkip) gData.ProgramFlags |= RtcScripted_G::kAutoSkipFlag;
+    } else {
+      gData.InputMgr->GetInputAction(p->GetInputContext(), skip).justPressed = 1;
+    }
+    Step(a);
+    EXPECT_EQ(p->WasSkipSent(), c.skips) << c.what;
+    EXPECT_EQ(a->IsEnded(), c.skips) << c.what;
+    gData.InputMgr->GetInputAction(p->GetInputContext(), skip).justPressed = 0;
+    gData.ProgramFlags &= ~RtcScripted_G::kAutoSkipFlag;
+    if (sm->GetHud()) sm->GetHud()->dialogOpening = false;
+    if (!a->IsEnded()) a->End();
+    ASSERT_TRUE(game()->ShutRtc(0));
+  }
+}
+
+TEST_F(RtcScripted_GTest, EachWaitingWalkerIsReportedWithItsIndexEveryFrame) {
+  RtcScriptAgent_G* a = Play({At(0.0f, {M(150, 60000u)})});
+  ASSERT_NE(a, nullptr);
+  RtcScripted_G* p = a->GetScripted();
+  auto* other = Agent_KHdl(cm().NewObject(Name_K("Agent_K"), Name_K("OTHER_WALKER"))).GetPtr();
+  p->AddGotoPlayer(rec.creature->GetHandle());
+  p->AddGotoPlayer(other->GetHandle());
+  p->RemoveGotoPlayer(cm().NewObject(Name_K("Agent_K"), Name_K("NOT_WALKING")));
+  ASSERT_EQ(p->GetNbGotoPlayer(), 2) << "removing a walker not listed leaves the list";
+  rec.arrived = true;
+  for (int frame = 0; frame < 2; ++frame) {
+    a->FlushEveryMessage(RtcScriptAgent_G::MSG_GOTO_ARRIVED);
+    p->Update(0.02f);
+    std::vector<float> params;
+    for (const ABC_Message* m = a->GetIncomingMessages(); m; m = m->next)
+      if (m->id == RtcScriptAgent_G::MSG_GOTO_ARRIVED) params.push_back(m->param);
+    std::sort(params.begin(), params.end());
+    EXPECT_EQ(params, (std::vector<float>{0.0f, 1.0f})) << "frame " << frame;
+  }
 }
 
 }  // namespace rtcscriptagent_gtest
