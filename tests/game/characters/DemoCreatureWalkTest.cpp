@@ -21,6 +21,7 @@
 #include "engine/scene/World_K.h"
 #include "game/characters/PlayerMove_G.h"
 #include "game/characters/Player_G.h"
+#include "game/core/CInputDef_G.h"
 #include "game/core/LevelAgent_G.h"
 #include "game/core/ScriptManager_G.h"
 #include "game/creatures/CreatureGameServices_G.h"
@@ -163,6 +164,32 @@ TEST_F(DemoCreatureWalk, ThePlayerWalksRunsComesToTheRunsEndAndWaitsFromThePadAn
   EXPECT_LT(std::fabs(moved.x * ahead.z - moved.z * ahead.x), 0.25f * along) << "straight ahead";
   EXPECT_NEAR(moved.y, 0.0f, 0.05f) << "on the slab";
   std::printf("PLAYER01: went %.2f along the camera's heading\n", along);
+}
+
+TEST_F(DemoCreatureWalk, ThePlayerReadsItsOwnPadWhileRegisteredAndIsHitOnlyWhenItMayBe) {
+  Player_G* player = Player();
+  InputPlatForm_K* input = gData.InputMgr;
+  const long context = player->ActionContext;
+  const InputActionContext_K* c = input->GetContext(context);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->device, player->GetInputId()) << "the pad of its game slot";
+  EXPECT_EQ(c->active, 1);
+  EXPECT_EQ(c->actions.GetSize(), CInputDef_G::kNbActions);
+
+  PlayerSaveStruct_G& vitals = Sm()->GetVitals();
+  vitals.Reset();
+  EXPECT_TRUE(player->SetImpact(1));
+  EXPECT_EQ(vitals.health, 2);
+  FLAG_PlayerInvincible = 1;
+  EXPECT_FALSE(player->SetImpact(1)) << "invincible";
+  FLAG_PlayerInvincible = 0;
+  EXPECT_EQ(vitals.health, 2);
+
+  Game_KHdl game(Game()->GetHandle());
+  player->UnRegisterFromGame(game);
+  EXPECT_EQ(player->ActionContext, -1);
+  EXPECT_EQ(input->GetContext(context), nullptr) << "its context is given back";
+  EXPECT_EQ(Player_G::GetIndAgent(0), nullptr);
 }
 
 }  // namespace
