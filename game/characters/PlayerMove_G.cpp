@@ -71,8 +71,12 @@ void PlayerMove_G::Update(float dt) {
 }
 
 void PlayerMove_G::GetCurrentCommand(float dt, PCommand_K& command) {
-  if (GetMachineCommand(dt, command) != 0) return;
-  GetPadCommand(command);
+  if (GetMachineCommand(dt, command) == 0) {
+    GetPadCommand(command);
+    return;
+  }
+  // The lock counts frames, whoever steers the player.
+  if (Player_G* player = PlayerAgent(); player && player->InputLockFrames > 0) --player->InputLockFrames;
 }
 
 void PlayerMove_G::OnGroundInWait() {
