@@ -14,6 +14,8 @@
 #include <fstream>
 #include <string>
 
+#include "engine/animation/PlayAnim_K.h"
+#include "engine/core/ClassManager_K.h"
 #include "engine/platform/InputPlatForm_K.h"
 #include "engine/program/Console_K.h"
 #include "engine/program/GameManager_K.h"
@@ -28,6 +30,7 @@
 #include "tests/support/FakeInput.h"
 #include "tests/support/GameLayerFixture.h"
 #include "tests/support/TempDisc.h"
+#include "tools/demodisc/DemoAnimations.h"
 #include "tools/demodisc/DemoInput.h"
 #include "tools/demodisc/DemoLevel.h"
 #include "tools/demodisc/DemoTexts.h"
@@ -144,7 +147,16 @@ TEST_F(DemoCreatureWalk, ThePlayerWalksRunsComesToTheRunsEndAndWaitsFromThePadAn
   ahead.y = 0.0f;
   ahead.Normalize();
 
+  // The disc's gait clips stand in the player's animation table under the
+  // numbers the states play them by.
+  for (const DemoAnimations::Gait& g : DemoAnimations::kGaits)
+    EXPECT_EQ(player->GetAnimation(g.id).GetPtr(), Animation_KHdl(gData.ClassMgr->GetObjectByName(Name_K(g.name))).GetPtr())
+        << g.name;
+  const PlayAnim_K* anim = player->GetPlayAnim().GetPtr();
+  ASSERT_NE(anim, nullptr);
+
   std::string trace = g_StateInfos[m->currentState].name;
+  std::string clips;
   float fullForce = 0.0f;
   for (long f = DemoInput::kRampStart; f < DemoInput::kFrames + 120; ++f) {
     Feed(f);
@@ -152,7 +164,14 @@ TEST_F(DemoCreatureWalk, ThePlayerWalksRunsComesToTheRunsEndAndWaitsFromThePadAn
     const std::string s = g_StateInfos[m->currentState].name;
     if (trace.size() < s.size() || trace.substr(trace.size() - s.size()) != s) trace += " " + s;
     if (f == DemoInput::kRelease - 1) fullForce = m->runForce.GetNorm();
+    // The clip each state plays, as the player's animation player shows it.
+    for (const DemoAnimations::Gait& g : DemoAnimations::kGaits)
+      if (anim->GetSlot(0).animation.GetPtr() == player->GetAnimation(g.id).GetPtr() &&
+          clips.find(s + ":" + std::to_string(g.id)) == std::string::npos)
+        clips += " " + s + ":" + std::to_string(g.id);
   }
+  std::printf("PLAYER01 played%s\n", clips.c_str());
+  for (const char* played : {"WALK:7", "RUN:11", "RUNEND:12"}) EXPECT_NE(clips.find(played), std::string::npos) << played;
   std::printf("PLAYER01: %s\n", trace.c_str());
   EXPECT_EQ(trace, "WAIT WALK RUN WALK RUNEND WAIT");
   EXPECT_GT(fullForce, 0.95f) << "the stick held full pushes the run force to full";
