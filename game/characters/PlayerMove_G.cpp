@@ -113,10 +113,11 @@ Vec3f PlayerMove_G::StickToWorld(const Vec3f& stick) const {
   const Game_K* game = agentPtr ? agentPtr->GetGame().GetPtr() : nullptr;
   const long slot = game ? game->GetPlayerId(Agent_KHdl(agentPtr->GetHandle())) : -1;
   const Node_K* camera = slot >= 0 ? game->GetCameraNode(slot).GetPtr() : nullptr;
-  if (!camera) return stick;
-  // The camera's heading on the ground; one looking straight down heads
-  // where its top points.
-  const Quat rot = camera->GetRotInWorld();
+  return camera ? TurnToHeading(stick, camera->GetRotInWorld()) : stick;
+}
+
+Vec3f PlayerMove_G::TurnToHeading(const Vec3f& stick, const Quat& rot) {
+  // A camera looking straight down heads where its top points.
   Vec3f front = rot * VEC3F_FRONT;
   front.y = 0.0f;
   if (front.GetNorm2() <= 0.000001f) {

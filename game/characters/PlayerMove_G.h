@@ -27,6 +27,9 @@ class PlayerMove_G : public FriendsMove_G {
   // A pad-space stick turned to the heading of the player's camera, its
   // length kept; the stick as it is without a camera.
   Vec3f StickToWorld(const Vec3f& stick) const;
+  // The same for a camera of that rotation: the stick's forward goes where
+  // the camera heads on the ground, its right to the camera's right.
+  static Vec3f TurnToHeading(const Vec3f& stick, const Quat& cameraRot);
 
   // The player was in a fall volume; forgotten once it stands in WAIT.
   uint8_t fallVolume = 0;

@@ -5,6 +5,7 @@
 // wait on ground that forgets the fall volume and the catcher's release.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "engine/core/ClassManager_K.h"
@@ -108,6 +109,30 @@ TEST_F(PlayerPad, TheSlotsHoldTheirActionsAndTheSticksAreTheDirectionsDifference
   Push(kCameraLeft, 0.5f);
   Push(kCameraUp, 1.0f);
   ExpectVecNear(Pad().cameraStick, Vec3f(-0.4472136f, 0, 0.8944272f), "camera stick", 1e-5f);
+}
+
+TEST(PlayerMove_G, TheStickTurnsToTheCamerasHeadingOnTheGroundKeepingItsLength) {
+  const auto yaw = [](float a) { return Quat(0, std::sin(a / 2), 0, std::cos(a / 2)); };
+  const auto pitch = [](float a) { return Quat(std::sin(a / 2), 0, 0, std::cos(a / 2)); };
+  // The pitch that looks down.
+  const float down = (pitch(0.5f) * VEC3F_FRONT).y < 0.0f ? 1.0f : -1.0f;
+  const Vec3f stick(0.6f, 0, 0.3f);
+  struct Case {
+    const char* what;
+    float heading, tilt;
+  } cases[] = {
+      {"level, ahead", 0, 0},
+      {"level, a quarter turn", 1.5707963f, 0},
+      {"looking down a little, turned back", 3.1415927f, 0.5f},
+      {"looking straight down, turned", -0.7f, 1.5707963f},
+  };
+  for (const Case& k : cases) {
+    const Quat rot = yaw(k.heading) * pitch(down * k.tilt);
+    // Where a level camera of that heading would send the stick.
+    ExpectVecNear(PlayerMove_G::TurnToHeading(stick, rot), yaw(k.heading) * stick, k.what, 1e-5f);
+  }
+  const Vec3f right = PlayerMove_G::TurnToHeading(Vec3f(1, 0, 0), QUAT_NULL);
+  ExpectVecNear(right, VEC3F_RIGHT, "a camera at rest: right is right", 1e-6f);
 }
 
 TEST_F(PlayerPad, TheLockLastsItsFramesAndAStateWithoutInputEmptiesTheCommand) {
