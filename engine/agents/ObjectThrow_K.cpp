@@ -203,6 +203,8 @@ void ObjectThrow_K::Reset() {
   groundContacts_ = 0;
 }
 
+Skel_K* ObjectThrow_K::SkeletonOfNode(Node_K* node) { return node ? SkeletonOf(node) : nullptr; }
+
 void ObjectThrow_K::SetNodeObject(const Node_KHdl& node, long piece) {
   ObjectMove_K::SetNodeObject(node, piece);
   Node_K* n = NodePtr();

@@ -108,6 +108,9 @@ class ObjectThrow_K : public ObjectMove_K {
   void UnHideMesh(const Name_K& name);
   const Object_KHdl& GetLodObject() const { return lodObject_; }
   const Skel_KHdl& GetSkelObject() const { return skelObject_; }
+  // The skeleton an animated node's object data holds (a skin's, or that of
+  // a level of detail's first level when it is a skin); null without one.
+  static Skel_K* SkeletonOfNode(Node_K* node);
   const ObjectThrow_KHdl& GetCarrying() const { return carried_; }
   const ObjectThrow_KHdl& GetCarrier() const { return carrier_; }
   void SetCurRot(const Quat& q) { curRot_ = q; }

@@ -9,6 +9,7 @@
 #include "engine/render/Viewport_K.h"
 #include "engine/scene/LightData_K.h"
 #include "engine/scene/Mat4x4Buffer_K.h"
+#include "engine/scene/Omni_K.h"
 
 namespace {
 constexpr float kFourThirds = 4.0f / 3.0f;
@@ -135,12 +136,26 @@ bool InGameObjects_K::GetInGameVpDrawParams(const Viewport_K* vp, long& x, long&
 void InGameObjects_K::Draw(const Viewport_K* vp) {
   Renderer_K* r = gCore->MainRdr;
   Camera_K* cam = camera_.GetPtr();
+  Node_K* camNode = cameraNode_.GetPtr();
   if (!r || !vp || !cam || !IsActive()) return;
+  auto* view = const_cast<Viewport_K*>(vp);
+  // The window is seen through its own camera: what reads the viewport's
+  // camera while the nodes draw (distances, frustum) must see this one.
+  // (A viewport whose node carries no camera keeps it: giving it back would
+  // report it again each frame.)
+  const BaseObject_KHdl previousCamera = view->GetCamera();
+  const bool swap = camNode && (vp->GetCameraObject() || !Node_KHdl(previousCamera).GetPtr());
+  if (swap) {
+    camNode->Changed();
+    camNode->Update();
+    view->SetCamera(cameraNode_);
+    view->UpdateFrustrum();
+  }
   DrawInfo_K info;
-  info.viewport = const_cast<Viewport_K*>(vp);
+  info.viewport = view;
   info.viewportIndex = GetViewportIndex();
   info.camera = cam;
-  info.cameraNode = cameraNode_.GetPtr();
+  info.cameraNode = camNode;
   info.viewMatrix = cam->GetInverseViewMatrix(gCore->MatrixBuffer ? gCore->MatrixBuffer->GetCurrentEntry() : 0);
   long x, y, w, h;
   vp->GetPosAndSize(x, y, w, h);
@@ -151,6 +166,20 @@ void InGameObjects_K::Draw(const Viewport_K* vp) {
   info.light = nullptr;
   if (const Node_K* amb = lights_[0].GetPtr()) info.light = dynamic_cast<LightData_K*>(amb->GetObjectDatas());
   if (!info.light && gCore->SystemDatas) info.light = gCore->SystemDatas->GetDefaultLight();
+  // Its three point lights light every node of the window; each draw picks
+  // among them by its own bounds.
+  info.nbOmnis = 0;
+  for (long i = 1; i < 4 && info.nbOmnis < DrawInfo_K::kMaxOmnis; ++i) {
+    Node_K* ln = lights_[i].GetPtr();
+    Omni_K* omni = ln ? dynamic_cast<Omni_K*>(ln->GetObject()) : nullptr;
+    if (!omni) continue;
+    DrawOmni_K& out = info.omnis[info.nbOmnis++];
+    out.omni = omni;
+    out.node = ln;
+    out.center = ln->GetWorldTranslation();
+    out.radius = omni->end * ln->GetWorldScale();
+    out.flags = omni->GetFlags();
+  }
   const uint32_t hideMask = (0x1000u << (GetViewportIndex() & 15)) | 2u;
   if (Node_K* root = root_.GetPtr()) root->Update();
   for (long i = 0; i < nodes_.GetSize(); ++i) {
@@ -160,9 +189,27 @@ void InGameObjects_K::Draw(const Viewport_K* vp) {
     if (const ObjectDatas_K* od = n->GetObjectDatas(); od && (od->GetFlags() & hideMask)) continue;
     info.node = n;
     info.factor = 1.0f;
+    // The node's sphere, as placed by its world matrix, in the window's view.
+    const Sphere_K sphere = n->GetWorldMatrix() * o->GetBSphere();
+    info.modelView = info.viewMatrix * n->GetWorldMatrix();
+    info.clipSphere.center = info.viewMatrix.TransformPoint(sphere.center);
+    info.clipSphere.radius = sphere.radius;
+    info.clipFlags = DrawInfo_K::CLIP_ANY;
+    for (long k = 0; k < info.nbOmnis; ++k) {
+      DrawOmni_K& l = info.omnis[k];
+      l.localPos = n->GetInverseWorldMatrix().TransformPoint(l.center);
+      const float scale = l.node->GetWorldScale() * n->GetInvWorldScale();
+      const float start = l.omni->start * scale, end = l.omni->end * scale;
+      l.start2 = start * start;
+      l.attenuation = end * end > start * start ? 1.0f / (end * end - start * start) : 0.0f;
+    }
     r->DrawObject(info, o, n->GetObjectDatas());
   }
   r->DrawTransparent(info);
+  if (swap) {
+    view->SetCamera(previousCamera);
+    view->UpdateFrustrum();
+  }
 }
 
 bool InGameObjects_K::MarkHandles() {

@@ -917,7 +917,10 @@ void World_K::DrawNodePass(DrawInfo_K& info, const NodeArray_K& list, bool spher
     if (sphereTest) {
       if (info.camera && !SphereVsFrustrum(info.camera->GetFrustrum(), info, node)) continue;
     } else {
+      // No frustum test places the node for its draw: do it here, or it would
+      // draw where the last tested node stood.
       const Sphere_K& s = node->GetWorldSphere();
+      info.modelView = info.viewMatrix * node->GetWorldMatrix();
       info.clipSphere.center = info.viewMatrix.TransformPoint(s.center);
       info.clipSphere.radius = s.radius;
       info.clipFlags = DrawInfo_K::CLIP_ANY;

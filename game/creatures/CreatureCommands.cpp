@@ -52,10 +52,12 @@ void CreaturesMove_G::TraceProgram(float dt) {
   const int32_t type = running ? commandStack[commandIndex].type : PCOM_NONE;
   auto* creature = dynamic_cast<Creatures_G*>(agentPtr);
   const char* kind = creature ? (creature->IsEnemy() ? "enemy" : "friend") : "creature";
-  gData.Cons->MessageBold("AI %s, node %s: command %d %s (%d of %d), state %s", kind, n ? n->GetDebugName() : "-",
-                             static_cast<int>(type), running ? kTypeNames[type] : "(done)",
-                             static_cast<int>(commandIndex), static_cast<int>(commandStack.GetSize()),
-                             IsValidState(currentState) ? g_StateInfos[currentState].name : "?");
+  gData.Cons->MessageBold("AI %s, node %s: command %d %s (%d of %d), state %s, %.2f above ground", kind,
+                             n ? n->GetDebugName() : "-", static_cast<int>(type),
+                             running ? kTypeNames[type] : "(done)", static_cast<int>(commandIndex),
+                             static_cast<int>(commandStack.GetSize()),
+                             IsValidState(currentState) ? g_StateInfos[currentState].name : "?",
+                             static_cast<double>(heightAboveGround));
 }
 
 int CreaturesMove_G::RunProgram(float dt, PCommand_K& command) {

@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "engine/agents/ObjectThrow_K.h"
+#include "engine/animation/KeyframerMessage_K.h"
 #include "engine/core/ClassManager_K.h"
+#include "engine/core/Random_K.h"
 #include "engine/core/CoreGlobals_K.h"
 #include "engine/core/ConsoleSink_K.h"
 #include "engine/core/Manipulator_K.h"
@@ -11,9 +13,12 @@
 #include "engine/geometry/Skel_K.h"
 #include "engine/platform/Parameters_K.h"
 #include "engine/program/Game_K.h"
+#include "engine/program/Globals.h"
 #include "engine/geometry/BoneNode_K.h"
 #include "engine/scene/LodData_K.h"
 #include "engine/scene/Node_K.h"
+#include "game/core/GameParticleMgr_G.h"
+#include "game/core/ScriptManager_G.h"
 #include "game/creatures/CreaturesMove_G.h"
 #include "game/creatures/MoveStates.h"
 
@@ -27,6 +32,20 @@ namespace {
 constexpr uint32_t kSkinnedModel = 0x100000;
 constexpr const char* kActionButtonObject = "IT_XBOX_X";
 constexpr unsigned long kLinkedNodeFlags = 0x8010000;
+constexpr const char* kTailBone = "TONCUL";
+constexpr const char* kGroundBone = "SOL";
+constexpr long kImpactSound = 7;
+constexpr long kImpactVoice = 6;
+constexpr unsigned long kSoundFlags = 15;
+
+ScriptManager_G* Scripts() { return dynamic_cast<ScriptManager_G*>(gData.ScriptMgr); }
+
+// The current game's pool of particle effects; null before the game has one.
+GameParticleMgr_G* Particles() {
+  ScriptManager_G* sm = Scripts();
+  return sm ? dynamic_cast<GameParticleMgr_G*>(ResolveHandle_K(sm->GetGameManager(ScriptManager_G::kParticleMgr)))
+            : nullptr;
+}
 }  // namespace
 
 BaseObject_K* Creatures_G::NewObject() { return NewObjectOf<Creatures_G>(); }
@@ -191,6 +210,11 @@ void Creatures_G::RegisterWithGame(Game_KHdl& game) {
 void Creatures_G::UnRegisterFromGame(Game_KHdl& game) {
   RemoveFromStaticList();
   DeleteLinkedObjects();
+  if (GameParticleMgr_G* fx = Particles()) {
+    RegMessage_K from;
+    from.node = NodePtr();
+    if (from.node) fx->FreeParticlesFrom(from);
+  }
   if (auto* d = WeaponBlurData.GetPtr()) d->Deactivate();
   BaseAgent_G::UnRegisterFromGame(game);
 }
@@ -204,13 +228,23 @@ void Creatures_G::Reset() {
   if (MoveCache) MoveCache->UnHideNeededMesh();
 }
 
-void Creatures_G::UseNode(Node_KHdl& node) { BaseAgent_G::UseNode(node); }
+void Creatures_G::UseNode(Node_KHdl& node) {
+  // A player's skinned model gets the tail bone under its ground bone, once:
+  // the skeleton keeps it when the node is used again.
+  Node_K* n = node.GetPtr();
+  const Object_K* model = n ? n->GetObject() : nullptr;
+  if (IsPlayer() && model && (model->GetFlags() & kSkinnedModel))
+    if (Skel_K* skel = ObjectThrow_K::SkeletonOfNode(n); skel && !skel->FindNodeByName(Name_K(kTailBone)))
+      skel->InsertNode(Name_K(kTailBone), Name_K(kGroundBone));
+  BaseAgent_G::UseNode(node);
+}
 
 void Creatures_G::Sleep() {
   classFlags = (classFlags | kSleeping) & ~kNoSuspend;
   Suspend();
   if (Node_K* n = NodePtr()) n->Hide(true);
   RemoveLinkedObjects();
+  KillParticlesOnNode();
   DeactivateAllBehaviors();
   RemoveFromStaticList();
 }
@@ -236,12 +270,33 @@ void Creatures_G::HideCreature() {
   if (Node_K* n = NodePtr()) n->Hide(true);
   UpdateLinkedObjects();
   RemoveLinkedObjects();
+  KillParticlesOnNode();
 }
 
 void Creatures_G::UnHideCreature() {
   Restore();
   if (Node_K* n = NodePtr()) n->UnHide(true);
   UpdateLinkedObjects();
+}
+
+void Creatures_G::KillParticlesOnNode() {
+  if (GameParticleMgr_G* fx = Particles())
+    if (Node_K* n = NodePtr()) fx->KillParticleOnNode(n);
+}
+
+void Creatures_G::SetImpactSound() {
+  SetSound(kImpactSound, kSoundFlags);
+  SetSoundPitchRatio(kImpactSound, 0.9f + 0.1f * Random());
+  if (!(Random() > 0.5f)) return;
+  SetSound(kImpactVoice, kSoundFlags);
+  SetSoundPitchRatio(kImpactVoice, 0.9f + 0.1f * Random());
+  // The voice follows the dialogue volume where it is set below the effects'.
+  ScriptManager_G* sm = Scripts();
+  if (!sm) return;
+  const long effects = sm->GetCTFGameMgr().GetSfxVolume();
+  const long dialog = sm->GetCTFGameMgr().GetDialogVolume();
+  if (effects > 0 && dialog < effects)
+    SetSoundVolumeFactor(kImpactVoice, static_cast<float>(dialog) / static_cast<float>(effects));
 }
 
 bool Creatures_G::MarkHandles() {

@@ -151,6 +151,9 @@ class Creatures_G : public BaseAgent_G {
   void HideCreature();
   void UnHideCreature();
   void InitVars();
+  // The impact sound at a random pitch, and one time in two the impact
+  // voice, no louder than the dialogue volume allows.
+  void SetImpactSound();
 
   float LinkedObjectScale = 1.0f;
   uint8_t HiddenBeforeRtc = 0;
@@ -178,6 +181,8 @@ class Creatures_G : public BaseAgent_G {
   // ("cat_default") unless it runs only when activated by itself.
   long WaitingBehavior(BehaviorRef self, behavior_state_type code, ABC_Behavior* rec, bool inDefaultCategory);
   void SetPlayerNodeFloats();
+  // Frees every particle effect on the creature's node.
+  void KillParticlesOnNode();
   // The name id of the model the creature's node carries; 0 without one.
   uint32_t ModelNameId() const;
   bool reportedMissingBlock_ = false;

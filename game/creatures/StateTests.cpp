@@ -5,6 +5,10 @@
 #include "engine/agents/Agent_K.h"
 #include "engine/agents/MovingAgent_K.h"
 #include "engine/core/CoreGlobals_K.h"
+#include "engine/program/GameManager_K.h"
+#include "engine/program/Game_K.h"
+#include "engine/program/Globals.h"
+#include "engine/scene/Camera_K.h"
 #include "engine/scene/WorldManager_K.h"
 #include "engine/geometry/CollisionReport_K.h"
 #include "engine/geometry/Segment_K.h"
@@ -50,6 +54,21 @@ bool Pull(CreaturesMove_G* mover, const Vec3f& point, float reach, float inner, 
   mover->SetTotalSpeed(mover->totalSpeed + u * (e * mover->Tunable(130) / dt));
   return true;
 }
+// The sub-world table has one state byte per piece: its loading bit stands
+// for the zone's "streaming" flag and its loaded bit for the "active" flag;
+// any bit set counts the zone.
+constexpr uint8_t kZoneStreaming = SubWorldData_K::STATE_LOADING;
+constexpr uint8_t kZoneActive = SubWorldData_K::STATE_LOADED;
+
+World_K* CurrentWorld() {
+  if (!gData.GameMgr || gData.GameMgr->GetGameCount() == 0) return nullptr;
+  const Game_K* game = gData.GameMgr->GetGame(0);
+  return game ? game->GetWorldPtr() : nullptr;
+}
+
+bool Counted(const SubWorldData_K& zone) { return zone.state != 0; }
+
+bool Holds(const SubWorldData_K& zone, const Vec3f& pos) { return zone.range.Inside(Vec2f(pos.x, pos.z)); }
 }  // namespace
 
 bool PST_TOOLS_IsGroundUnderFeetNow(const CreaturesMove_G* mover) {
@@ -152,4 +171,63 @@ bool GetPlayerFront(Vec3f& out) {
 float GetPlayerDist(const Vec3f& pos) {
   Vec3f p;
   return GetPlayerPos(p) ? (p - pos).GetNorm() : 10000.0f;
+}
+
+Camera_K* GetPlayerCamera() {
+  const CreatureGameServices_G& services = CreatureGameServices_G::Get();
+  Agent_K* player = services.GetPlayerAgent(0);
+  const Game_K* game = player ? player->GetGame().GetPtr() : nullptr;
+  const long vp = services.GetMainPlayerViewport();
+  if (!game || vp < 0) return nullptr;
+  Node_K* node = game->GetCameraNode(vp).GetPtr();
+  return node ? dynamic_cast<Camera_K*>(node->GetObject()) : nullptr;
+}
+
+bool IsInActiveStreamZone(const Vec3f& pos) { return IsInActiveStreamZone(CurrentWorld(), pos); }
+
+bool IsStreamActive() { return IsStreamActive(CurrentWorld()); }
+
+bool HasStreamZoneStateChanged(const Vec3f& pos, DynArray_K<unsigned short, 32, 0, 0, 4>& list) {
+  return HasStreamZoneStateChanged(CurrentWorld(), pos, list);
+}
+
+bool IsInActiveStreamZone(World_K* world, const Vec3f& pos) {
+  if (!world) return true;
+  const auto& zones = world->GetSubWorlds();
+  for (long i = 0; i < zones.GetSize(); ++i)
+    if (Counted(zones[i]) && Holds(zones[i], pos)) return (zones[i].state & kZoneActive) != 0;
+  return true;
+}
+
+bool IsStreamActive(World_K* world) {
+  if (!world) return false;
+  const auto& zones = world->GetSubWorlds();
+  for (long i = 0; i < zones.GetSize(); ++i)
+    if (Counted(zones[i]) && (zones[i].state & kZoneStreaming)) return true;
+  return false;
+}
+
+bool HasStreamZoneStateChanged(World_K* world, const Vec3f& pos,
+                               DynArray_K<unsigned short, 32, 0, 0, 4>& list) {
+  if (!world) return false;
+  const auto& zones = world->GetSubWorlds();
+  bool changed = false;
+  for (long i = 0; i < zones.GetSize() && i <= 0xFFFF; ++i) {
+    if (!Counted(zones[i])) continue;
+    const bool wanted = (zones[i].state & kZoneActive) && Holds(zones[i], pos);
+    long at = -1;
+    for (long k = 0; k < list.GetSize(); ++k)
+      if (list[k] == i) {
+        at = k;
+        break;
+      }
+    if (wanted && at < 0) {
+      list.Add(static_cast<unsigned short>(i));
+      changed = true;
+    } else if (!wanted && at >= 0) {
+      list.Remove(at);
+      changed = true;
+    }
+  }
+  return changed;
 }

@@ -4,8 +4,11 @@
 // a world ray that leaves the creature out, and questions about player 0.
 #include <cstdint>
 
+#include "engine/core/DynArray_K.h"
 #include "engine/core/Math3D_K.h"
 
+class Camera_K;
+class World_K;
 class CreaturesMove_G;
 struct PCommand_K;
 struct ColLineResult_K;
@@ -44,3 +47,22 @@ bool PST_TOOLS_GetCreatureCollisionRay(CreaturesMove_G* mover, const Segment_K& 
 bool GetPlayerPos(Vec3f& out);
 bool GetPlayerFront(Vec3f& out);
 float GetPlayerDist(const Vec3f& pos);
+// The camera on the camera node of player 0's viewport; null without player
+// 0, its viewport or a camera there.
+Camera_K* GetPlayerCamera();
+
+// The streamed zones of the current (first) game's world. A zone counts once
+// its piece is asked for (loading, loaded or going); it is active once its
+// piece is loaded, and streaming runs while one is still loading.
+// True when the first counted zone holding (x, z) is active, and when none
+// holds it or there is no world.
+bool IsInActiveStreamZone(const Vec3f& pos);
+// True while some zone's piece is loading; false without a world.
+bool IsStreamActive();
+// Keeps the list equal to the active zones holding (x, z) (zones not counted
+// are left as they are); true when it changed.
+bool HasStreamZoneStateChanged(const Vec3f& pos, DynArray_K<unsigned short, 32, 0, 0, 4>& zones);
+// The same questions about the zones of a given world (null: no world).
+bool IsInActiveStreamZone(World_K* world, const Vec3f& pos);
+bool IsStreamActive(World_K* world);
+bool HasStreamZoneStateChanged(World_K* world, const Vec3f& pos, DynArray_K<unsigned short, 32, 0, 0, 4>& zones);

@@ -3,6 +3,7 @@
 #include "game/camera/CameraClasses_G.h"
 #include "game/camera/RtcForCore_G.h"
 #include "game/characters/CharacterClasses_G.h"
+#include "game/characters/CharactersForCreatures_G.h"
 #include "game/core/CoreClasses_G.h"
 #include "game/core/GameProgram_G.h"
 #include "game/creatures/CreatureClasses_G.h"
@@ -36,6 +37,7 @@ void InitGameLayer() {
   GameProgramInit();
   PhysicsForCreatures_G::Install();
   ObjectsForCreatures_G::Install();
+  CharactersForCreatures_G::Install();
   WorldForCore_G::Install();
   // The cut-scene agent of the core reaches the creatures and the camera.
   RtcForCore_G::Install();
@@ -44,6 +46,7 @@ void InitGameLayer() {
 void CloseGameLayer() {
   RtcForCore_G::Uninstall();
   WorldForCore_G::Uninstall();
+  CharactersForCreatures_G::Uninstall();
   ObjectsForCreatures_G::Uninstall();
   PhysicsForCreatures_G::Uninstall();
   GameProgramClose();

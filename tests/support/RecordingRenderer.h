@@ -50,9 +50,11 @@ class RecordingRenderer : public Renderer_K {
     std::vector<Node_K*> omnis;
     // The draw alpha the object's own Draw left.
     float alpha = 1.0f;
+    // Where the model-view matrix puts the node's origin.
+    Vec3f viewOrigin{0, 0, 0};
   };
   void DrawObject(DrawInfo_K& info, Object_K* object, ObjectDatas_K* datas) override {
-    Drawn d{info.viewportIndex, info.node, object, info.clipFlags, {}, 1.0f};
+    Drawn d{info.viewportIndex, info.node, object, info.clipFlags, {}, 1.0f, info.modelView.TransformPoint(Vec3f(0, 0, 0))};
     for (long i = 0; i < info.nbOmnis; ++i) d.omnis.push_back(info.omnis[i].node);
     Renderer_K::DrawObject(info, object, datas);
     d.alpha = info.factor;

@@ -38,6 +38,20 @@ void AddFont(BigFileWriter& w) {
     font.glyphs.push_back(FontGlyphRecord{CodeOf(v), 0, 0, static_cast<float>(x), static_cast<float>(y),
                                           static_cast<float>(x + 8), static_cast<float>(y + 8)});
   }
+  {
+    // The button glyphs: texts carry the pad's buttons as single bytes 128 to
+    // 138, which the font reads as the one code 1, so one round button shape
+    // stands for them all.
+    static constexpr uint8_t kButton[8] = {0x3C, 0x7E, 0xE7, 0xC3, 0xC3, 0xE7, 0x7E, 0x3C};
+    const int x = (cell % 16) * 8, y = (cell / 16) * 8;
+    ++cell;
+    for (int r = 0; r < 8; ++r)
+      for (int c = 0; c < 8; ++c)
+        if (kButton[r] & (0x80 >> c))
+          for (int k = 0; k < 4; ++k) lin[4 * ((y + r) * kSide + x + c) + k] = 255;
+    font.glyphs.push_back(FontGlyphRecord{1u, 0, 0, static_cast<float>(x), static_cast<float>(y),
+                                          static_cast<float>(x + 8), static_cast<float>(y + 8)});
+  }
   BitmapRecord tex;
   tex.sizeX = tex.sizeY = kSide;
   tex.format = tex.formatCopy = 12;

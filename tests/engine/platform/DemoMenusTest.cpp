@@ -25,6 +25,11 @@
 #include "engine/render/gc/GCRenderer_K.h"
 #include "engine/scene/CameraZone_K.h"
 #include "engine/scene/Camera_K.h"
+#include "engine/scene/Omni_K.h"
+#include "engine/scene/LightData_K.h"
+#include "engine/render/Fonts_K.h"
+#include "engine/render/SystemDatas_K.h"
+#include "engine/render/Viewport_K.h"
 #include "engine/scene/World_K.h"
 #include "engine/scene/Warp_K.h"
 #include "tests/support/GlDemoFixture.h"
@@ -72,10 +77,17 @@ class DemoMenusTest : public GlDemoFixture {
   // The largest value ImageMagick finds in a channel of a rectangle of the
   // shot (-1 when it cannot read it).
   static int MaxIn(const std::string& tga, const char* channel, int x, int y, int w, int h) {
+    return Measure(tga, channel, x, y, w, h, "maxima");
+  }
+  // Its mean, in thousandths of full scale.
+  static int MeanIn(const std::string& tga, const char* channel, int x, int y, int w, int h) {
+    return Measure(tga, channel, x, y, w, h, "mean*1000/255");
+  }
+  static int Measure(const std::string& tga, const char* channel, int x, int y, int w, int h, const char* what) {
     const std::string out =
         Capture("convert '" + tga + "' -crop " + std::to_string(w) + "x" + std::to_string(h) + "+" +
                 std::to_string(x) + "+" + std::to_string(y) + " +repage -channel " + channel +
-                " -separate -format '%[fx:int(255*maxima)]' info: 2>&1");
+                " -separate -format '%[fx:int(255*" + what + ")]' info: 2>&1");
     int v = -1;
     return std::sscanf(out.c_str(), "%d", &v) == 1 ? v : -1;
   }
@@ -105,6 +117,13 @@ TEST_F(DemoMenusTest, TheMenuAndTheTurningPlayerDrawOverTheGame) {
   EXPECT_STREQ(items->GetItem(0).text, "PRESS \x80 TO JUMP");
   EXPECT_STREQ(items->GetItem(1).text, "\x87 \x88 TO TURN");
   EXPECT_NE(items->GetItem(0).font, 255);
+  // The demo font has a shape for the button bytes, as wide as a letter.
+  ASSERT_NE(gCore->SystemDatas, nullptr);
+  ASSERT_LT(items->GetItem(0).font, gCore->SystemDatas->GetFonts().GetSize());
+  const Fonts_K* font = gCore->SystemDatas->GetFonts()[items->GetItem(0).font].GetPtr();
+  ASSERT_NE(font, nullptr);
+  EXPECT_EQ(font->GetSizeChar("\x80"), font->GetSizeChar("A"));
+  EXPECT_EQ(font->GetSizeStr("\x87 \x88"), 3 * font->GetSizeChar("A"));
 
   // The player's model in a window of the lower right quarter, seen from
   // 4 units ahead, turned by its turner.
@@ -115,6 +134,8 @@ TEST_F(DemoMenusTest, TheMenuAndTheTurningPlayerDrawOverTheGame) {
   Node_KHdl model;
   player->Clone(model, false);
   ASSERT_NE(model.GetPtr(), nullptr);
+  // The copy of the player, hidden with the level's root, is shown.
+  model.GetPtr()->UnHide(true);
   window->SetRoot(model);
   window->GetAllNodes();
   window->SetPosAndSize(0.5f, 0.5f, 0.45f, 0.45f);
@@ -144,6 +165,48 @@ TEST_F(DemoMenusTest, TheMenuAndTheTurningPlayerDrawOverTheGame) {
   // The player in its window, nothing outside it but the menu.
   EXPECT_GE(MaxIn(tga, "RGB", 320, 240, 288, 216), 30);
   EXPECT_LE(MaxIn(tga, "RGB", 20, 300, 280, 160), 5);
+
+  // A red point light of the window's own, beside the model, reddens it and
+  // nothing else (the level's own characters, drawn in the same quarter, are
+  // not lit by it); the viewport keeps its camera.
+  const BaseObject_KHdl viewCamera = gCore->MainRdr->GetViewport(0)->GetCamera();
+  auto* omni = dynamic_cast<Omni_K*>(cm().GetPtr(cm().NewObject(Name_K("Omni_K"), Name_K("WINDOW_LIGHT"))));
+  ASSERT_NE(omni, nullptr);
+  omni->color = Vec3f(1, 0, 0);
+  omni->intensity = 1.0f;
+  omni->Changed();
+  omni->start = 4.0f;
+  omni->SetEnd(10.0f);
+  omni->EnableFlags(Omni_K::OMNI_ON);
+  Node_KHdl lamp = cm().NewObject(Name_K("Node_K"), Name_K("WINDOW_LAMP"));
+  ASSERT_NE(lamp.GetPtr(), nullptr);
+  lamp.GetPtr()->SetObject(omni);
+  lamp.GetPtr()->SetTranslation(Vec3f(0, 1.0f, 2.0f));
+  lamp.GetPtr()->Changed();
+  lamp.GetPtr()->InitNode(false);
+  // A dim ambient light of the window's own, so that the red is not lost
+  // in a channel already full.
+  Node_KHdl dim = cm().NewObject(Name_K("Node_K"), Name_K("WINDOW_AMBIENT"));
+  auto* dimLight =
+      dynamic_cast<LightData_K*>(cm().GetPtr(cm().NewObject(Name_K("LightData_K"), Name_K("WINDOW_AMBIENT_D"))));
+  ASSERT_NE(dim.GetPtr(), nullptr);
+  ASSERT_NE(dimLight, nullptr);
+  dimLight->SetAmbiant(Vec3f(0.2f, 0.2f, 0.2f));
+  dimLight->SetColor(Vec3f(0, 0, 0));
+  dim.GetPtr()->SetObjectDatas(ObjectDatas_KHdl(dimLight->GetHandle()));
+  Node_KHdl none;
+  window->SetLights(dim, none, none, none);
+  for (int f = 0; f < 2; ++f) _CoreMainLoop();
+  const std::string dark = Shot();
+  const int redBefore = MeanIn(dark, "R", 320, 240, 288, 216), greenBefore = MeanIn(dark, "G", 320, 240, 288, 216);
+  window->SetLights(dim, lamp, none, none);
+  for (int f = 0; f < 2; ++f) _CoreMainLoop();
+  const std::string lit = Shot();
+  ASSERT_EQ(system(("convert '" + lit + "' /tmp/kalvu-demo-menus-lit.png").c_str()), 0);
+  EXPECT_GT(MeanIn(lit, "R", 320, 240, 288, 216), redBefore + redBefore / 4);
+  EXPECT_LE(MeanIn(lit, "G", 320, 240, 288, 216), greenBefore + 1);
+  EXPECT_LE(MaxIn(lit, "RGB", 20, 300, 280, 160), 5);
+  EXPECT_TRUE(gCore->MainRdr->GetViewport(0)->GetCamera() == viewCamera);
 
   menu->DeactivateMenu();
   window->DeactivateDatas();

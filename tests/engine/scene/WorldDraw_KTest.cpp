@@ -1,6 +1,8 @@
 // The world's drawing, recorded by the renderer per viewport.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -174,6 +176,16 @@ TEST_F(WorldDraw_KTest, NoClippingNodesAreDrawnOutsideTheViewAndPastTheOccludedF
   EXPECT_TRUE(s.Drawn(0, noFrustum));
   EXPECT_TRUE(s.Drawn(0, noOccluder));
   EXPECT_FALSE(s.Drawn(0, cut));
+  // Each is drawn where it stands, not where the node drawn before it stood:
+  // the view keeps the distances between the drawn nodes.
+  const auto& drawn = s.renderer->drawn;
+  ASSERT_GE(drawn.size(), 2u);
+  for (std::size_t i = 0; i < drawn.size(); ++i)
+    for (std::size_t j = i + 1; j < drawn.size(); ++j) {
+      const float world = (drawn[i].node->GetWorldTranslation() - drawn[j].node->GetWorldTranslation()).GetNorm2();
+      const float view = (drawn[i].viewOrigin - drawn[j].viewOrigin).GetNorm2();
+      EXPECT_NEAR(std::sqrt(view), std::sqrt(world), 1e-2f) << i << " " << j;
+    }
   EXPECT_LT(s.camera->GetOccludedFarClip(), 40.0f);  // given back after the pass
 }
 

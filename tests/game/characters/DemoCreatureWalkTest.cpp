@@ -26,7 +26,6 @@
 #include "game/core/CInputDef_G.h"
 #include "game/core/LevelAgent_G.h"
 #include "game/core/ScriptManager_G.h"
-#include "game/creatures/CreatureGameServices_G.h"
 #include "tests/support/FakeInput.h"
 #include "tests/support/GameLayerFixture.h"
 #include "tests/support/TempDisc.h"
@@ -40,41 +39,6 @@ namespace democreaturewalktest {
 namespace {
 
 const std::string kUserTsc = std::string(KALVU_TEST_DATA) + "/../../demo/disc/USER.TSC";
-
-// What the creatures ask of their agents, answered from the creature
-// agents themselves (which player, which block of tunables, what speed).
-class AgentAnswers : public CreatureGameServices_G {
- public:
-  AgentAnswers() : saved_(&CreatureGameServices_G::Get()) { Install(this); }
-  ~AgentAnswers() override { Install(saved_); }
-  AgentAnswers(const AgentAnswers&) = delete;
-  AgentAnswers& operator=(const AgentAnswers&) = delete;
-
-  Creatures_G* GetCreature(Agent_K& a) const override { return dynamic_cast<Creatures_G*>(&a); }
-  bool IsPlayer(Agent_K& a) const override {
-    Creatures_G* c = GetCreature(a);
-    return c && c->IsPlayer();
-  }
-  long GetPlayerIndex(Agent_K& a) const override {
-    auto* p = dynamic_cast<Player_G*>(&a);
-    return p ? p->GetPlayerIndex() : -1;
-  }
-  long GetParameterBase(Agent_K& a) const override {
-    Creatures_G* c = GetCreature(a);
-    return c ? c->ParameterBase : 0;
-  }
-  float GetParameterSPEED(Agent_K& a) const override {
-    Creatures_G* c = GetCreature(a);
-    return c ? c->GetParameterSPEED() : 1.4f;
-  }
-  float GetPersoHeight(Agent_K& a) const override {
-    Creatures_G* c = GetCreature(a);
-    return c ? c->GetPersoHeight() : 1.0f;
-  }
-
- private:
-  const CreatureGameServices_G* saved_;
-};
 
 class DemoCreatureWalk : public GameLayerFixture {
  protected:
@@ -131,13 +95,12 @@ class DemoCreatureWalk : public GameLayerFixture {
 };
 
 TEST_F(DemoCreatureWalk, ThePlayerWalksRunsComesToTheRunsEndAndWaitsFromThePadAndCrossesTheSlab) {
-  AgentAnswers answers;
   Player_G* player = Player();
   auto* m = dynamic_cast<PlayerMove_G*>(player->MoveCache);
   ASSERT_NE(m, nullptr) << "PLAYER01 moves with the player's mover";
   ASSERT_GE(player->ActionContext, 0) << "it reads its pad through an action context";
   EXPECT_EQ(player->ParameterBase, DemoTexts::kPlayerBlock);
-  ASSERT_TRUE(m->GetIsPlayerFlag());
+  ASSERT_TRUE(m->GetIsPlayerFlag()) << "the game's answers know it for a player";
   const Node_K* node = m->NodePtr();
   ASSERT_NE(node, nullptr);
   const Vec3f start = node->GetWorldTranslation();

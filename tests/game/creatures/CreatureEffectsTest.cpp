@@ -6,6 +6,8 @@
 #include <string>
 
 #include "game/core/GameParticleMgr_G.h"
+#include "game/core/ScriptManager_G.h"
+#include "game/creatures/Creatures_G.h"
 #include "game/creatures/AnimStateTools.h"
 #include "game/creatures/CreaturesMove_G.h"
 #include "tests/support/CreatureMoverKit.h"
@@ -20,6 +22,9 @@ class CreatureEffects : public PoolGameFixture {
  protected:
   void SetUp() override {
     PoolGameFixture::SetUp();
+    // The game layer put the characters' answers in place: the test's own
+    // go back over them.
+    CreatureGameServices_G::Install(&services);
     for (int i = 0; i < 4; ++i) ASSERT_NE(AddEffect(g_CreatureEffects[i].name, 1.0f), nullptr);
     fx = NewManager<GameParticleMgr_G>("GameParticleMgr_G");
     ASSERT_NE(fx, nullptr);
@@ -83,6 +88,49 @@ TEST_F(CreatureEffects, TheEffectsFollowTheGaitAndGroundEveryEighthOfASecond) {
 
   PST_TOOLS_RemoveAllEffects(m);
   EXPECT_EQ(Running(), "");
+}
+
+// A creature hidden for a cut-scene, put to sleep or leaving its game frees
+// the effects of the game's pool that play on its node.
+class CreatureOwnEffects : public PoolGameFixture {};
+
+TEST_F(CreatureOwnEffects, AHiddenSleepingOrLeavingCreatureFreesTheEffectsOnItsNode) {
+  ASSERT_NE(AddEffect("FX_TEST", 1.0f), nullptr);
+  auto* sm = dynamic_cast<ScriptManager_G*>(gData.ScriptMgr);
+  ASSERT_NE(sm, nullptr);
+  auto* fx = dynamic_cast<GameParticleMgr_G*>(ResolveHandle_K(sm->GetGameManager(ScriptManager_G::kParticleMgr)));
+  ASSERT_NE(fx, nullptr) << "the game's pool";
+  fx->SetGame(Game_KHdl(game->GetHandle()));
+  Node_K* node = NewNode("CREATURE", game->GetWorldPtr()->GetRoot().GetPtr(), Vec3f(1, 0, 1));
+  auto* c = dynamic_cast<Creatures_G*>(Agent_KHdl(sm->NewAgent("Creatures_G")).GetPtr());
+  ASSERT_NE(c, nullptr);
+  Node_KHdl h = node->GetNodeHdl();
+  c->UseNode(h);
+  Game_KHdl g(game->GetHandle());
+  c->RegisterWithGame(g);
+  const auto onNode = [&] {
+    long n = 0;
+    for (long i = 0; i < fx->GetRecordCount(); ++i) n += fx->GetRecord(i).node == node;
+    return n;
+  };
+  using Step = void (*)(Creatures_G*);
+  struct Case {
+    const char* what;
+    Step step;
+  } cases[] = {
+      {"hidden", [](Creatures_G* a) { a->HideCreature(); }},
+      {"asleep", [](Creatures_G* a) { a->Sleep(); }},
+      {"leaving its game", [](Creatures_G* a) {
+         Game_KHdl g = a->GetGame();
+         a->UnRegisterFromGame(g);
+       }},
+  };
+  for (const Case& k : cases) {
+    ASSERT_TRUE(fx->PlayParticle(Name_K("FX_TEST"), node, true)) << k.what;
+    EXPECT_EQ(onNode(), 1) << k.what;
+    k.step(c);
+    EXPECT_EQ(onNode(), 0) << k.what;
+  }
 }
 
 }  // namespace

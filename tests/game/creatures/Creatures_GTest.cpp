@@ -12,10 +12,14 @@
 #include "engine/platform/Parameters_K.h"
 #include "engine/geometry/BoneNode_K.h"
 #include "engine/scene/Node_K.h"
+#include "game/characters/CharactersForCreatures_G.h"
 #include "game/characters/Enemies_G.h"
 #include "game/characters/Player_G.h"
+#include "game/core/ScriptManager_G.h"
+#include "game/creatures/CreatureGameServices_G.h"
 #include "game/creatures/CreaturesMove_G.h"
 #include "tests/support/GameLayerFixture.h"
+#include "tests/support/RecordingSoundManager.h"
 
 namespace creatures_gtest {
 
@@ -266,6 +270,93 @@ TEST_F(Creatures_GTest, APlayerReadsItsHeightAndSpeedFromItsBlockAndGetsItsNodeF
   UnRegister(player);
   UnRegister(plain);
   EXPECT_EQ(Player_G::GetNbPlayers(), n - 1);
+}
+
+TEST_F(Creatures_GTest, TheMoverAsksTheAgentForItsTunablesAndAbilities) {
+  const CharactersForCreatures_G answers;
+  auto* plain = Make();
+  auto* player = Make<Player_G>("Player_G");
+  auto* enemy = Make<Enemies_G>("Enemies_G");
+  Agent_K* other = Agent_KHdl(Sm()->NewAgent("Agent_K")).GetPtr();
+  ASSERT_TRUE(plain && player && enemy && other);
+  plain->ParameterBase = 10100;
+  ParameterValues[10100 + 103] = 7.5f;
+  ParameterValues[10000 + 40] = 1.6f;
+  ParameterValues[10000 + 107] = 3.25f;
+  ParameterValues[103] = 2.0f;
+  enemy->SetRunningGravity(4.0f);
+  const CreatureGameServices_G plainAnswers;
+  struct Case {
+    const char* what;
+    Agent_K* agent;
+    bool creature, isPlayer;
+    long base;
+    float speed, gravity, height;
+  } cases[] = {
+      {"plain", plain, true, false, 10100, 1.4f, 7.5f, 0.7f},
+      {"player", player, true, true, 10000, 3.25f, 0.0f, 1.6f},
+      {"enemy", enemy, true, false, 10000, enemy->GetParameterSPEED(), 4.0f, enemy->GetPersoHeight()},
+      {"no creature: the plain answers", other, false, false, plainAnswers.GetParameterBase(*other),
+       plainAnswers.GetParameterSPEED(*other), plainAnswers.GetRunningGravity(*other),
+       plainAnswers.GetPersoHeight(*other)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(answers.GetCreature(*c.agent) != nullptr, c.creature) << c.what;
+    EXPECT_EQ(answers.IsPlayer(*c.agent), c.isPlayer) << c.what;
+    EXPECT_EQ(answers.GetParameterBase(*c.agent), c.base) << c.what;
+    EXPECT_EQ(answers.GetParameterSPEED(*c.agent), c.speed) << c.what;
+    EXPECT_EQ(answers.GetRunningGravity(*c.agent), c.gravity) << c.what;
+    EXPECT_EQ(answers.GetPersoHeight(*c.agent), c.height) << c.what;
+    EXPECT_FALSE(answers.HasJump(*c.agent)) << c.what;
+    EXPECT_TRUE(answers.HasDash(*c.agent)) << c.what;
+  }
+  EXPECT_EQ(answers.GetClassKindFlags(*player) & 0xE, 0xEu) << "creature, friend and player bits";
+  answers.SetLinkedObjectScale(*plain, 0.5f);
+  EXPECT_EQ(plain->LinkedObjectScale, 0.5f);
+  Register(player);
+  const long n = Player_G::GetNbPlayers();
+  EXPECT_EQ(answers.GetPlayerAgent(n - 1), player);
+  EXPECT_EQ(answers.GetPlayerAgent(n), nullptr);
+  EXPECT_EQ(answers.GetPlayerAgent(-1), nullptr);
+  EXPECT_EQ(answers.GetPlayerIndex(*plain), -1);
+  UnRegister(player);
+}
+
+TEST_F(Creatures_GTest, AnImpactPlaysItsSoundAndOneTimeInTwoItsVoiceAtTheDialogueVolume) {
+  RecordingSoundManager sounds;
+  auto* c = Make();
+  ASSERT_NE(c, nullptr);
+  CTFGameMgr_G& options = Sm()->GetCTFGameMgr();
+  const long sfx = options.GetSfxVolume(), dialog = options.GetDialogVolume();
+  options.SetSfxVolume(16);
+  options.SetDialogVolume(4);
+  constexpr int kImpacts = 400;
+  for (int i = 0; i < kImpacts; ++i) c->SetImpactSound();
+  int impacts = 0, voices = 0, quieter = 0;
+  for (const RecordingSoundManager::Call& call : sounds.calls) {
+    if (call.op == "play") {
+      EXPECT_EQ(call.flags, 15u);
+      (call.soundId == 7 ? impacts : voices) += 1;
+    } else if (call.op == "pitch") {
+      EXPECT_GE(call.value, 0.9f);
+      EXPECT_LE(call.value, 1.0f);
+    } else if (call.op == "volume") {
+      EXPECT_EQ(call.soundId, 6);
+      EXPECT_FLOAT_EQ(call.value, 0.25f);
+      ++quieter;
+    }
+  }
+  EXPECT_EQ(impacts, kImpacts);
+  EXPECT_GT(voices, kImpacts / 4);
+  EXPECT_LT(voices, 3 * kImpacts / 4);
+  EXPECT_EQ(quieter, voices) << "the voice at dialogue / effects";
+
+  sounds.calls.clear();
+  options.SetDialogVolume(16);
+  for (int i = 0; i < 40; ++i) c->SetImpactSound();
+  for (const RecordingSoundManager::Call& call : sounds.calls) EXPECT_NE(call.op, "volume") << "not below the effects";
+  options.SetSfxVolume(static_cast<unsigned long>(sfx));
+  options.SetDialogVolume(static_cast<unsigned long>(dialog));
 }
 
 }  // namespace

@@ -6,12 +6,17 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/agents/ObjectThrow_K.h"
+#include "engine/geometry/BoneNode_K.h"
+#include "engine/geometry/Skel_K.h"
 #include "engine/program/Console_K.h"
 #include "engine/program/GameManager_K.h"
 #include "engine/program/Program_K.h"
 #include "engine/scene/World_K.h"
 #include "game/characters/Player_G.h"
+#include "game/creatures/CreatureGameServices_G.h"
 #include "game/creatures/CreaturesMove_G.h"
+#include "game/creatures/StateTests.h"
 #include "tests/support/GameLayerFixture.h"
 #include "tests/support/TempDisc.h"
 #include "tools/demodisc/DemoCreatures.h"
@@ -62,8 +67,39 @@ TEST_F(DemoCreatureAgentTest, ThePlayerAndTheCreatureReadTheirOwnBlocks) {
   ASSERT_NE(mover, nullptr);
   EXPECT_EQ(creature->MoveCache, mover);
   EXPECT_NE(mover->currentState, INVALIDSTATE) << "the creature's mover runs";
-  std::printf("PLAYER01: Player_G, tunables from %d; CREATURE01: Enemies_G, tunables from %d, state %s\n",
-              player->ParameterBase, creature->ParameterBase, g_StateInfos[mover->currentState].name);
+
+  // The movers ask their agents: the creature's own tunables, speed, gravity
+  // and height, and who the player is.
+  const CreatureGameServices_G& services = CreatureGameServices_G::Get();
+  EXPECT_EQ(mover->Tunable(103), creature->Parameter(103));
+  EXPECT_EQ(mover->GetRunSpeed(), creature->GetParameterSPEED());
+  EXPECT_EQ(services.GetRunningGravity(*creature), creature->GetRunningGravity());
+  EXPECT_EQ(services.GetPersoHeight(*creature), creature->GetPersoHeight());
+  EXPECT_FALSE(mover->GetIsPlayerFlag());
+  auto* playerMover = dynamic_cast<CreaturesMove_G*>(player->GetObjectMove().GetPtr());
+  ASSERT_NE(playerMover, nullptr);
+  EXPECT_TRUE(playerMover->GetIsPlayerFlag());
+  EXPECT_EQ(playerMover->GetPlayerId(), 0);
+  EXPECT_EQ(services.GetPlayerAgent(0), player);
+  EXPECT_EQ(services.GetPersoHeight(*player), DemoTexts::kPlayerHeight);
+  EXPECT_EQ(services.GetMainPlayerViewport(), 0);
+  const Node_K* cameraNode = game->GetCameraNode(0).GetPtr();
+  ASSERT_NE(cameraNode, nullptr);
+  EXPECT_EQ(mover->GetCameraPosition(), cameraNode->GetWorldTranslation());
+  EXPECT_NE(GetPlayerCamera(), nullptr) << "the camera on the main viewport's camera node";
+  EXPECT_EQ(static_cast<const Object_K*>(GetPlayerCamera()), cameraNode->GetObject());
+
+  // The player's skeleton has its tail bone under its ground bone.
+  Skel_K* skel = ObjectThrow_K::SkeletonOfNode(player->GetNode().GetPtr());
+  ASSERT_NE(skel, nullptr);
+  const BoneNode_K* tail = skel->FindNodeByName(Name_K("TONCUL"));
+  ASSERT_NE(tail, nullptr);
+  ASSERT_NE(tail->GetParent(), nullptr);
+  EXPECT_EQ(tail->GetParent()->GetName(), Name_K("SOL"));
+  std::printf("PLAYER01: Player_G, tunables from %d, tail bone %ld of %ld; CREATURE01: Enemies_G, tunables from "
+              "%d, state %s, gravity %.2f\n",
+              player->ParameterBase, skel->GetNodeIndex(tail), skel->GetNbNodes(), creature->ParameterBase,
+              g_StateInfos[mover->currentState].name, static_cast<double>(creature->GetRunningGravity()));
 }
 
 }  // namespace

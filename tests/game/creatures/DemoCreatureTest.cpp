@@ -6,6 +6,7 @@
 // the lasting ones. Turned toward a point, it turns at its turn speed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -23,6 +24,7 @@
 #include "tools/demodisc/DemoCreatures.h"
 #include "tools/demodisc/DemoLevel.h"
 #include "tools/demodisc/DemoMovers.h"
+#include "tools/demodisc/DemoTexts.h"
 
 namespace democreaturetest {
 
@@ -146,6 +148,48 @@ TEST_F(DemoCreatureTest, HeldAboveTheSlabTheProbeMeasuresItsHeightAndItsGroundLa
   EXPECT_EQ(m->heightAboveGround, 0.0f);
 }
 
+TEST_F(DemoCreatureTest, LetGoAboveTheSlabItFallsUnderItsGravityAndLands) {
+  Node_K* node = game->GetWorldPtr()->GetNodeByName(Name_K(DemoCreatures::kCreature)).GetPtr();
+  ASSERT_NE(node, nullptr);
+  const Vec3f at = node->GetWorldTranslation();
+  CreaturesMove_G* m = Adopt(node);
+  ASSERT_NE(m, nullptr);
+  // The test's agent reads the table from its start: its tunable 103 is the
+  // running gravity the disc gives CREATURE01's block.
+  TunableScope tunables;
+  tunables.Set(103, DemoTexts::kCreatureGravity);
+  const float fixed = gData.FixedFrames;
+  gData.FixedFrames = 1.0f;
+  for (int f = 0; f < 3; ++f) _CoreMainLoop();
+  ASSERT_EQ(m->currentState, WAIT);
+  const float g = CreatureGameServices_G::Get().GetRunningGravity(*m->agentPtr);
+  EXPECT_EQ(g, DemoTexts::kCreatureGravity);
+
+  // Let go 1.0 above the slab: the air integrator the fall runs each frame
+  // pulls it down at its gravity until the slab stops it.
+  m->SetMyPos(at + Vec3f(0, 1, 0), false, false, false);
+  m->SetTotalSpeed(VEC3F_NULL);
+  float t = 0.0f, lowestVy = 0.0f;
+  std::string trace;
+  for (int f = 0; f < 300; ++f) {
+    _CoreMainLoop();
+    const std::string s = g_StateInfos[m->currentState].name;
+    if (trace.empty() || trace.substr(trace.size() - s.size()) != s) trace += (trace.empty() ? "" : " ") + s;
+    lowestVy = std::min(lowestVy, m->totalSpeed.y);
+    if (m->currentState != FALL && trace != "WAIT") break;
+    t += 1.0f / 60.0f;
+  }
+  EXPECT_EQ(trace.substr(0, 9), "WAIT FALL") << trace;
+  EXPECT_NE(m->currentState, FALL) << "landed within 5 s: " << trace;
+  // 1.0 = g t^2 / 2, to a few frames (the first pass of the fall and the
+  // landing's own frame).
+  EXPECT_NEAR(t, std::sqrt(2.0f / g), 4.0f / 60.0f) << trace;
+  EXPECT_NEAR(lowestVy, -std::min(g * std::sqrt(2.0f / g), 10.0f), 0.15f * g);
+  EXPECT_NEAR(node->GetWorldTranslation().y, at.y, 1e-2f) << "back on the slab";
+  std::printf("%s: fell 1.0 in %.2f s under gravity %.2f (%s)\n", DemoCreatures::kCreature, t, g, trace.c_str());
+  gData.FixedFrames = fixed;
+}
+
 TEST_F(DemoCreatureTest, TurnedTowardAPointItTurnsAtMostItsTurnSpeedAFrameAndReadsTheSlabsGroundKind) {
   Node_K* node = game->GetWorldPtr()->GetNodeByName(Name_K(DemoCreatures::kCreature)).GetPtr();
   ASSERT_NE(node, nullptr);
@@ -170,12 +214,14 @@ TEST_F(DemoCreatureTest, TurnedTowardAPointItTurnsAtMostItsTurnSpeedAFrameAndRea
   constexpr float kYawEstimate = 5e-3f;
   for (int f = 0; f < 600 && m->faceTargetValid; ++f) {
     // A frame may hold more than one step of the game: the time its steps
-    // took is what the creature's timer gained.
-    const float before = m->watchTimer;
+    // took is what the creature's clock since it left INIT gained (the
+    // watched direction's timer starts again every quarter of a second).
+    const float before = m->timeSinceState[INIT];
     _CoreMainLoop();
     const float now = yaw();
     // The heading is read back through the engine's arc cosine estimate.
-    EXPECT_LE(std::fabs(now - last), (m->watchTimer - before) * m->turnSpeed + kYawEstimate) << "frame " << f;
+    EXPECT_LE(std::fabs(now - last), (m->timeSinceState[INIT] - before) * m->turnSpeed + kYawEstimate)
+        << "frame " << f;
     EXPECT_GE(now, last - kYawEstimate) << "always the short way round";
     last = now;
     ++steps;

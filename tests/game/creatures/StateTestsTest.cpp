@@ -3,11 +3,13 @@
 // the player-0 questions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/geometry/CollisionReport_K.h"
 #include "engine/geometry/Segment_K.h"
 #include "engine/platform/Parameters_K.h"
+#include "engine/scene/World_K.h"
 #include "game/creatures/CreatureObjectServices_G.h"
 #include "game/creatures/StateTests.h"
 #include "tests/support/CreatureMoverKit.h"
@@ -201,11 +203,99 @@ TEST_F(StateTests, APlayerIsRepulsedOnlyFromCreaturesAndRepulsingAgents) {
   }
 }
 
+TEST_F(StateTests, APlayerOnATimedPlatformTellsIt) {
+  ASSERT_NE(Carry("FLOOR"), nullptr);
+  Agent_K* platform = NodeOf("FLOOR")->GetAgent().GetPtr();
+  ASSERT_NE(platform, nullptr);
+  RepulsionAnswers answers;
+  answers.kindOf = platform;
+  struct Case {
+    const char* what;
+    bool player, onIt;
+    uint32_t kind;
+    bool want;
+  } cases[] = {
+      {"a player on a timed platform", true, true, 0x800 | 0x1, true},
+      {"a plain creature on it", false, true, 0x800, false},
+      {"a player on a plain agent", true, true, 0x2, false},
+      {"a player on no support", true, false, 0x800, false},
+  };
+  for (const Case& c : cases) {
+    SetPlayer(m, c.player);
+    answers.players.clear();
+    if (c.player) answers.players.insert(m->agentPtr);
+    answers.kind = c.kind;
+    ColLineResult_K hit;
+    hit.node = c.onIt ? NodeOf("FLOOR") : nullptr;
+    m->EndCollisionNode(true, 0);
+    if (c.onIt) m->InitLinkCollisionNode(hit, VEC3F_NULL, 0);
+    platform->FlushEveryMessage(105, nullptr);
+    EXPECT_EQ(PST_TOOLS_ManagePlatForm(m), c.want) << c.what;
+    const ABC_Message* heard = platform->GetIncomingMessages();
+    if (c.want) {
+      ASSERT_NE(heard, nullptr) << c.what;
+      EXPECT_EQ(heard->id, 105);
+      EXPECT_EQ(heard->param, -1612.0f);
+      EXPECT_EQ(ResolveHandle_K(heard->sender), m->agentPtr) << "sent by the creature's agent";
+    } else {
+      const std::vector<int> ids = Heard(platform);
+      EXPECT_EQ(std::count(ids.begin(), ids.end(), 105), 0) << c.what;
+    }
+  }
+}
+
+// A zone over the square [x0, x1] x [z0, z1] in the given state.
+SubWorldData_K Zone(float x0, float z0, float x1, float z1, uint8_t state) {
+  SubWorldData_K zone;
+  zone.range.rect = Vec2fRect_K{{x0, z0}, {x1, z1}};
+  for (const Vec2f& p : {Vec2f(x0, z0), Vec2f(x1, z0), Vec2f(x1, z1), Vec2f(x0, z1)}) zone.range.polygon.Add(p);
+  zone.state = state;
+  return zone;
+}
+
+TEST_F(StateTests, StreamZonesAnswerFromTheirPiecesState) {
+  constexpr uint8_t loading = SubWorldData_K::STATE_LOADING, loaded = SubWorldData_K::STATE_LOADED;
+  auto& zones = world->GetSubWorlds();
+  zones.Add(Zone(0, 0, 10, 10, 0));        // not asked for: never counted
+  zones.Add(Zone(0, 0, 10, 10, loading));  // still loading
+  zones.Add(Zone(5, 5, 20, 20, loaded));
+  zones.Add(Zone(15, 15, 30, 30, loaded));
+  struct Case {
+    Vec3f pos;
+    bool active;
+  } cases[] = {
+      {{2, 0, 2}, false},     // the loading zone decides first
+      {{12, 0, 12}, true},    // only the loaded one
+      {{40, 0, 40}, true},    // in no zone
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsInActiveStreamZone(world, c.pos), c.active) << c.pos.x;
+  EXPECT_TRUE(IsInActiveStreamZone(nullptr, VEC3F_NULL)) << "no world";
+  EXPECT_TRUE(IsStreamActive(world)) << "a piece is loading";
+  EXPECT_FALSE(IsStreamActive(nullptr));
+
+  DynArray_K<unsigned short, 32, 0, 0, 4> list;
+  list.Add(0);  // a zone not counted stays in the list
+  EXPECT_TRUE(HasStreamZoneStateChanged(world, Vec3f(17, 0, 17), list));
+  EXPECT_FALSE(HasStreamZoneStateChanged(world, Vec3f(17, 0, 17), list)) << "same place, same zones";
+  ASSERT_EQ(list.GetSize(), 3);
+  EXPECT_EQ(list[0], 0);
+  EXPECT_EQ(list[1], 2);
+  EXPECT_EQ(list[2], 3);
+  EXPECT_TRUE(HasStreamZoneStateChanged(world, Vec3f(25, 0, 25), list)) << "left zone 2";
+  ASSERT_EQ(list.GetSize(), 2);
+  EXPECT_EQ(list[1], 3) << "the later entries move down";
+
+  zones[1].state = loaded;
+  EXPECT_FALSE(IsStreamActive(world)) << "nothing loading any more";
+  EXPECT_TRUE(IsInActiveStreamZone(world, Vec3f(2, 0, 2)));
+}
+
 TEST_F(StateTests, PlayerZeroQuestionsWithoutAPlayer) {
   Vec3f v;
   EXPECT_FALSE(GetPlayerPos(v));
   EXPECT_FALSE(GetPlayerFront(v));
   EXPECT_EQ(GetPlayerDist(Vec3f(1, 2, 3)), 10000.0f);
+  EXPECT_EQ(GetPlayerCamera(), nullptr);
 }
 
 }  // namespace

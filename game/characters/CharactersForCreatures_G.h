@@ -1,0 +1,30 @@
+#pragma once
+// The characters' answers to what the creature mover asks of its agent: the
+// creature's block of tunables, its speed, gravity and height, its abilities,
+// whether it is a player (and which) and its linked objects. Put in place at
+// start-up; an agent that is no creature keeps the plain answers.
+#include "game/creatures/CreatureGameServices_G.h"
+
+class CharactersForCreatures_G : public CreatureGameServices_G {
+ public:
+  Creatures_G* GetCreature(Agent_K& agent) const override;
+  bool IsPlayer(Agent_K& agent) const override;
+  bool IsIAControlled(Agent_K& agent) const override;
+  long GetPlayerIndex(Agent_K& agent) const override;
+  void UpdateLinkedObjects(Agent_K& agent) const override;
+  long GetParameterBase(Agent_K& agent) const override;
+  float GetParameterSPEED(Agent_K& agent) const override;
+  float GetRunningGravity(Agent_K& agent) const override;
+  float GetPersoHeight(Agent_K& agent) const override;
+  bool HasJump(Agent_K& agent) const override;
+  bool HasDash(Agent_K& agent) const override;
+  void SetLinkedObjectScale(Agent_K& agent, float scale) const override;
+  uint32_t GetClassKindFlags(Agent_K& agent) const override;
+  Agent_K* GetPlayerAgent(long n) const override;
+  // Player 0's slot in its game, whose camera is the main one.
+  long GetMainPlayerViewport() const override;
+
+  // Installs the answers; Uninstall puts the plain ones back.
+  static void Install();
+  static void Uninstall();
+};
