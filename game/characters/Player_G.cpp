@@ -2,6 +2,11 @@
 
 #include "engine/core/ClassManager_K.h"
 #include "engine/core/DynPtrArray_K.h"
+#include "engine/platform/InputPlatForm_K.h"
+#include "engine/program/Globals.h"
+#include "game/core/CInputDef_G.h"
+#include "game/core/LevelAgent_G.h"
+#include "game/core/ScriptManager_G.h"
 
 ABC_CategoryList Player_G::categories;
 
@@ -15,10 +20,18 @@ void Player_G::InitClass() { Friends_G::InitClass(); }
 
 Player_G::Player_G() { agentFlags |= kKindPlayer; }
 
-Player_G::~Player_G() { RemoveFromPlayers(); }
+namespace {
+ScriptManager_G* Sm() { return dynamic_cast<ScriptManager_G*>(gData.ScriptMgr); }
+}  // namespace
+
+Player_G::~Player_G() {
+  RemoveFromPlayers();
+  CloseInputContext();
+}
 
 void Player_G::RegisterWithGame(Game_KHdl& game) {
   Friends_G::RegisterWithGame(game);
+  OpenInputContext();
   for (long i = 0; i < players.GetSize(); ++i)
     if (players[i] == this) return;
   players.Add(this);
@@ -26,7 +39,36 @@ void Player_G::RegisterWithGame(Game_KHdl& game) {
 
 void Player_G::UnRegisterFromGame(Game_KHdl& game) {
   RemoveFromPlayers();
+  CloseInputContext();
   Friends_G::UnRegisterFromGame(game);
+}
+
+void Player_G::OpenInputContext() {
+  if (ActionContext >= 0) return;
+  InputPlatForm_K* input = gData.InputMgr;
+  ScriptManager_G* sm = Sm();
+  const long tpl = sm ? sm->GetCTFGameMgr().GetInputDef().GetTemplateSlot() : -1;
+  if (!input || tpl < 0) return;
+  const long pad = GetInputId();
+  const long slot = input->SetActionContext(tpl, pad);
+  if (slot < 0) return;
+  SetActionContext(static_cast<int32_t>(input->UseActionContext(slot, -1, pad)));
+}
+
+void Player_G::CloseInputContext() {
+  if (ActionContext < 0) return;
+  if (InputPlatForm_K* input = gData.InputMgr) input->ReleaseActionContext(ActionContext);
+  ActionContext = -1;
+}
+
+bool Player_G::SetImpact(long n) {
+  ScriptManager_G* sm = Sm();
+  if (!sm || sm->GetNbPlayer() != 1 || HasForwaldi()) return false;
+  if (IsInvincible() || FLAG_PlayerInvincible) return false;
+  const auto* level = dynamic_cast<const LevelAgent_G*>(sm->GetLevelAgent().GetPtr());
+  if (level && level->PlayerInteractionsFreezed()) return false;
+  sm->GetVitals().DecreaseHealth(n);
+  return true;
 }
 
 void Player_G::RemoveFromPlayers() {

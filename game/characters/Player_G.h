@@ -1,7 +1,8 @@
 #pragma once
 // A character a player plays: a creature with the pad-driven player mover,
 // its height and speed from its tunables block, and the checkpoint it goes
-// back to.
+// back to. Registered with its game, it reads its pad through an action
+// context of the game's input actions, bound to the pad of its game slot.
 #include "game/characters/Friends_G.h"
 
 class Player_G : public Friends_G {
@@ -25,6 +26,11 @@ class Player_G : public Friends_G {
   long GetPlayerIndex() const { return GetPlayerId(); }
   void SetActionContext(int32_t context) { ActionContext = context; }
 
+  // Takes n hit points from the player's saved health; nothing outside a
+  // one-player game, for the cook, while the player is invincible or while
+  // the level holds its interactions. True when it applied.
+  bool SetImpact(long n);
+
   // The registered players, in order of registration; null past the count.
   static long GetNbPlayers();
   static Player_G* GetIndAgent(unsigned long i);
@@ -34,10 +40,16 @@ class Player_G : public Friends_G {
   // Where the player goes back to when sent to its checkpoint.
   Vec3f CheckPointPos{0, 0, 0};
   Quat CheckPointRot;
+  // Frames during which the pad's presses are locked; the mover counts it
+  // down.
+  long InputLockFrames = 0;
 
  protected:
   const char* MoverClass() const override { return "PlayerMove_G"; }
 
  private:
   void RemoveFromPlayers();
+  // The player's action context of the game's input template, on its pad.
+  void OpenInputContext();
+  void CloseInputContext();
 };

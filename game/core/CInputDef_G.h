@@ -42,6 +42,10 @@ class CInputDef_G {
   // The id of a row's action (-1 before InitInputs), and the template slot.
   long GetAction(long row) const { return row >= 0 && row < kNbActions ? actions_[row] : -1; }
   long GetTemplateSlot() const { return templateSlot_; }
+  // The shake action: the one reading logical control 40 (the Remote's
+  // sideways motion), which the shake-pad screens read.
+  static constexpr long kShakeRow = 29;
+  long GetShakeAction() const { return GetAction(kShakeRow); }
 
   // The logical control an action name binds, -1 for a name the table
   // does not hold before its end.

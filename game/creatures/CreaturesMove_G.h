@@ -256,6 +256,9 @@ class CreaturesMove_G : public LodMove_K, public CreatureMoveVars_G {
   bool GetIsSkelFlag();
   // A hook of the derived movers.
   virtual void UnHideNeededMesh() {}
+  // A player standing on ground in WAIT: its mover forgets the fall volume
+  // it was in and that a catcher let it go.
+  virtual void OnGroundInWait() {}
 
   // Placement, in world coordinates. The flags: move the linked objects, one
   // without effect, and teleport (the speed model then starts afresh).

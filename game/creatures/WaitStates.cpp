@@ -126,6 +126,7 @@ int32_t PST_Func_Wait(CreaturesMove_G* mover, float dt, PCommand_K& command) {
   if (PST_TOOLS_IsFalling(mover, true)) return StateGoTo(mover, FALL);
   if (PST_DoesSmelloSearch(mover, dt, command)) return StateGoTo(mover, SMELLOSEARCH);
 
+  if (player && PST_TOOLS_IsGroundUnderFeetNow(mover)) mover->OnGroundInWait();
   PST_TOOLS_UpdateWalkSpeed(mover, dt, 1.0f);
   if (HorizontalLength(mover->watchSpeed) > kWalkStartShare * mover->GetRunSpeed()) return StateGoTo(mover, WALK);
   PST_TOOLS_ManageEffects(mover, dt, kSlowEffects);

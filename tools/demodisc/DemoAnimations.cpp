@@ -73,12 +73,53 @@ std::vector<uint8_t> Wave() {
   return WriteAnimationRecord(a);
 }
 
+// A gait clip: five keys a quarter of the clip apart. The hips dip at the
+// first and third quarter (two steps a cycle) and turn evenly over the
+// clip; the arms swing opposite ways, or are raised and flap a little; the
+// head looks aside and back.
+std::vector<uint8_t> GaitClip(const Gait& g) {
+  AnimationRecord a;
+  a.duration = g.duration;
+  a.flags = g.loop ? 1 : 0;
+  const float hips[3] = {0, kHipsUp, 0};
+  const float spine[3] = {0, 0.4f, 0};
+  const float head[3] = {0, 0.4f, 0};
+  const float right[3] = {-0.3f, 0.3f, 0};
+  const float left[3] = {0.3f, 0.3f, 0};
+  constexpr float kSin[5] = {0, 1, 0, -1, 0};
+  constexpr float kCos[5] = {1, 0, -1, 0, 1};
+  std::vector<Key> h, b, t, r, l;
+  for (int i = 0; i <= 4; ++i) {
+    const float time = g.duration * static_cast<float>(i) / 4.0f;
+    Key k = Turn(time, hips, 1, g.turn * static_cast<float>(i) / 4.0f);
+    k.t[1] = kHipsUp - g.bob * static_cast<float>(i % 2);
+    h.push_back(k);
+    b.push_back(Turn(time, spine, 0, g.lean));
+    t.push_back(Turn(time, head, 1, g.look * kSin[i]));
+    if (g.raise != 0.0f) {
+      const float flap = g.raise * (1.0f + 0.1f * kSin[i]);
+      r.push_back(Turn(time, right, 2, -flap));
+      l.push_back(Turn(time, left, 2, flap));
+    } else {
+      r.push_back(Turn(time, right, 0, g.swing * kCos[i]));
+      l.push_back(Turn(time, left, 0, -g.swing * kCos[i]));
+    }
+  }
+  a.AddBoneTrack(Id("HIPS"), h);
+  a.AddBoneTrack(Id("MILDOS"), b);
+  a.AddBoneTrack(Id("TETE"), t);
+  a.AddBoneTrack(Id("EPADRO"), r);
+  a.AddBoneTrack(Id("EPAGAU"), l);
+  return WriteAnimationRecord(a);
+}
+
 }  // namespace
 
 void AddPlayerAnimations(BigFileWriter& w) {
   // The footstep's sound is a link of the idle, loaded with it.
   w.AddRecord("Animation_K", kIdle, {DemoSounds::kStep}, Idle());
   w.AddRecord("Animation_K", kWave, {}, Wave());
+  for (const Gait& g : kGaits) w.AddRecord("Animation_K", g.name, {}, GaitClip(g));
 }
 
 }  // namespace DemoAnimations

@@ -15,8 +15,12 @@ constexpr uint32_t kA = 0x0800;
 Frame At(long frame) {
   const long f = frame < kFrames ? frame : kFrames - 1;
   Frame s{};
-  s.held = (f / 30) % 2 == 1 ? kA : 0;
-  s.stickY = f >= 30 ? 1.0f : 0.0f;
+  s.held = f < kPressesEnd && (f / 30) % 2 == 1 ? kA : 0;
+  // Nine digits carry the ramp's floats exactly.
+  if (f >= kRampStart && f < kRampFull)
+    s.stickY = static_cast<float>(f - kRampStart) / static_cast<float>(kRampFull - kRampStart);
+  else
+    s.stickY = f >= kRampFull && f < kRelease ? 1.0f : 0.0f;
   // Steps of 1/128, which the text carries exactly.
   s.pointerX = -1.0f + static_cast<float>(f % 256) / 128.0f;
   s.pointerY = 0.25f;
@@ -28,7 +32,7 @@ std::string Text() {
   char line[160];
   for (long f = 0; f < kFrames; ++f) {
     const Frame s = At(f);
-    std::snprintf(line, sizeof line, "%ld 0 0x%04x %.7g %.7g %.7g %.7g 0 0 1\n", f, s.held, s.stickX, s.stickY,
+    std::snprintf(line, sizeof line, "%ld 0 0x%04x %.9g %.9g %.9g %.9g 0 0 1\n", f, s.held, s.stickX, s.stickY,
                   s.pointerX, s.pointerY);
     text += line;
   }

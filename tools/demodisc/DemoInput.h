@@ -1,15 +1,23 @@
 #pragma once
 // The demo disc's scripted input, DEMO.INP (the line format of --input):
-// Remote 0 pushes the stick forward from half a second on, presses A for half
-// a second in every second, and moves the pointer across the screen from
-// left to right.
+// Remote 0 presses A for half a second in every second of the first five
+// (while the cut-scene INTRO plays), moves the pointer across the screen
+// from left to right, and once INTRO is over walks the player: the stick
+// goes forward from rest to full over a second, is held a second, then let
+// go, so the player walks, runs, comes to the run's end and waits.
 #include <cstdint>
 #include <string>
 
 namespace DemoInput {
 
 constexpr const char* kFile = "DEMO.INP";
-constexpr long kFrames = 300;
+constexpr long kFrames = 720;
+// The presses of A end here.
+constexpr long kPressesEnd = 300;
+// The stick's ramp starts, reaches full and is let go at these frames.
+constexpr long kRampStart = 480;
+constexpr long kRampFull = 540;
+constexpr long kRelease = 600;
 
 struct Frame {
   uint32_t held;

@@ -77,13 +77,14 @@ void AddPlayerSkin(BigFileWriter& w) {
   // The further handle is the level of detail itself, so that its class
   // tables' rows are keyed by the pair agents look up: the object's name and
   // the name its handle is registered under. The animation table holds the
-  // player's idle (also the states' wait) and wave.
+  // player's idle (also the states' wait), wave and gait clips.
   lod.further = Id(kLod);
   lod.withAnimTable = true;
   lod.anims = {{DemoAnimations::kIdleId, Id(DemoAnimations::kIdle)},
                {DemoAnimations::kWaitId, Id(DemoAnimations::kIdle)},
                {DemoAnimations::kWaveId, Id(DemoAnimations::kWave)}};
   for (const auto& [number, name] : DemoJumpAnimations::Rows()) lod.anims.push_back({static_cast<uint32_t>(number), Id(name)});
+  for (const DemoAnimations::Gait& g : DemoAnimations::kGaits) lod.anims.push_back({static_cast<uint32_t>(g.id), Id(g.name)});
   // The mover's ground and volume spheres.
   DemoMovers::AddPlayerBody(lod);
   w.AddRawRecord(Id("Lod_K"), Id(kLod), WriteObjectHeader(lodHeader), WriteLodRecord(lod));

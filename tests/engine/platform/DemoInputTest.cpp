@@ -51,6 +51,7 @@ TEST_F(DemoInputTest, TheActionsOfDeviceZeroLagTheScriptByOneFrame) {
   InputActionContext_K* tpl = input->GetContextTemplate(t);
   const long a = tpl->AddAction(0), forward = tpl->AddAction(1), pointer = tpl->AddAction(2);
   tpl->GetAction(pointer)->rescale = 0;
+  tpl->GetAction(forward)->rescale = 0;
   const long c = input->UseActionContext(input->SetActionContext(t, 0), -1, 0);
   ASSERT_GE(c, 0);
 

@@ -57,6 +57,7 @@ TEST_F(CInputDef_GTest, TheTemplateHoldsTheFiftyTwoActionsOnTheirControlsAndRuns
     EXPECT_EQ(a.rescale, row >= 29 && row <= 37 ? 0 : 1) << row;
   }
   EXPECT_EQ(t->actions[21].control, 32);  // MINIGAME_0
+  EXPECT_EQ(t->GetAction(Def().GetShakeAction())->control, 40) << "the shake action";
   // Remap mode on the menu directions, back, valid, dash, search and the
   // mini-game controls only.
   long modes = 0;
