@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/program/Console_K.h"
 #include "game/core/LevelData_G.h"
 #include "game/core/MissionDef_G.h"
 #include "game/core/UnLockEvents_G.h"
