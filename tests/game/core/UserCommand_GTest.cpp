@@ -78,7 +78,7 @@ TEST_F(UserCommand_GTest, EveryNameAndShortFormReachesItsOwnRowInAnyCase) {
 
 TEST_F(UserCommand_GTest, CommandsStillToComeRefuseTheirLine) {
   Start();
-  for (const char* line : {"PlayLevel DEMO PLAYER01", "PlayLevelMulti DEMO A B", "SetLoadingDraw",
+  for (const char* line : {"PlayLevel DEMO PLAYER01", "PlayLevelMulti DEMO A B",
                            "ReplacePLayer DEMO", "MENUDialog A"})
     EXPECT_FALSE(gData.Cons->InterpCommand(line)) << line;
   EXPECT_FALSE(ProvideGameCommand_G("NoSuchCommand", Record<0>));
