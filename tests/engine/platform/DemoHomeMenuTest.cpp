@@ -49,6 +49,7 @@ class DemoHomeMenuTest : public GlDemoFixture {
     GlDemoFixture::SetUp();
     StartOnGl("homemenu", false);
     RunUntilShown();
+    PlayVideos(true);
   }
   static bool Pixel(const std::string& tga, int x, int y, int rgb[3]) {
     const std::string out = Capture("convert '" + tga + "' -format '%[pixel:p{" + std::to_string(x) + "," +
