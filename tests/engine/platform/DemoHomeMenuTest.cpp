@@ -15,7 +15,9 @@
 #include "engine/program/Console_K.h"
 #include "engine/program/Globals.h"
 #include "engine/program/Program_K.h"
+#include "host/homemenu/HomeMenu.h"
 #include "host/input/Input.h"
+#include "host/os/Os.h"
 #include "tests/support/GlDemoFixture.h"
 
 namespace demohomemenutest {
@@ -51,6 +53,37 @@ class DemoHomeMenuTest : public GlDemoFixture {
     RunUntilShown();
     PlayVideos(true);
   }
+  // Opens the menu (unlocked, HOME) and runs frames until it hands the
+  // console over or 120 frames have gone; act runs at each menu pass.
+  int OpenAndRun(const std::function<void(int, hi::Sample&)>& act) {
+    LockHomeButtonMgr(0.0f);
+    ScriptedRemote remote;
+    int passes = 0;
+    remote.onFrame = [&](int frame, hi::Sample& s) {
+      if (GetHomeButtonMgrState().state == 4) return act(++passes, s);
+      s.held = frame >= 2 && frame < 4 ? static_cast<uint32_t>(hi::kHome) : 0u;
+    };
+    for (int f = 0; f < 120; ++f) {
+      _CoreMainLoop();
+      if (EndFrame() != 0) break;
+    }
+    return passes;
+  }
+  // A with the cursor on a button of the menu; the hand-over that follows.
+  host::os::HandOver Choose(int button) {
+    float x = 0, y = 0;
+    host::homemenu::ButtonCentre(button, &x, &y);
+    OpenAndRun([=](int pass, hi::Sample& s) {
+      s.pointerValid = true;
+      s.pointer[0] = x;
+      s.pointer[1] = y;
+      s.held = pass >= 3 ? static_cast<uint32_t>(hi::kA) : 0u;
+      if (pass > 200) s.held = hi::kB;
+    });
+    const host::os::HandOver h = host::os::GetHandOver();
+    host::os::ClearHandOver();
+    return h;
+  }
   static bool Pixel(const std::string& tga, int x, int y, int rgb[3]) {
     const std::string out = Capture("convert '" + tga + "' -format '%[pixel:p{" + std::to_string(x) + "," +
                                     std::to_string(y) + "}]' info: 2>&1");
@@ -59,6 +92,29 @@ class DemoHomeMenuTest : public GlDemoFixture {
 };
 
 }  // namespace
+
+// The power button (SIGTERM) while the menu shows fades it out and shuts the
+// console down; the system menu and reset hand it over with their codes.
+TEST_F(DemoHomeMenuTest, APowerPressInTheMenuShutsDown) {
+  // The program's button callbacks, as its entry sets them (a signal is
+  // polled into such a press at the next pass).
+  host::os::SetPowerCallback(CallBack_WiiShutDownPressed);
+  const int passes = OpenAndRun([](int pass, hi::Sample& s) {
+    if (pass == 3) host::os::PressPower();
+    // Should the press be lost, B ends the menu rather than the test hang.
+    s.held = pass > 200 ? static_cast<uint32_t>(hi::kB) : 0u;
+  });
+  host::os::SetPowerCallback(nullptr);
+  EXPECT_EQ(passes, 3 + host::homemenu::kBlackOutPasses) << "faded out from the next pass on";
+  EXPECT_EQ(host::os::GetHandOver(), host::os::HandOver::Shutdown);
+  host::os::ClearHandOver();
+}
+
+TEST_F(DemoHomeMenuTest, TheSystemMenuHandsOverToTheSystem) {
+  EXPECT_EQ(Choose(host::homemenu::kSystemMenuButton), host::os::HandOver::ReturnToMenu);
+}
+
+TEST_F(DemoHomeMenuTest, ResetRestarts) { EXPECT_EQ(Choose(host::homemenu::kResetButton), host::os::HandOver::Restart); }
 
 TEST_F(DemoHomeMenuTest, HomePausesTheGameMutedAndBGivesItBack) {
   ASSERT_NE(gData.SoundMgr, nullptr);
