@@ -20,6 +20,7 @@
 #include "engine/platform/MovieDecoder_K.h"
 #include "engine/platform/SoundManager_K.h"
 #include "engine/program/Globals.h"
+#include "host/disc/Disc.h"
 #include "host/homemenu/HomeMenu.h"
 #include "host/input/Input.h"
 #include "tests/support/CoreFixture.h"
@@ -298,6 +299,28 @@ TEST_F(HomeButtonMgr_KTest, ResumeGivesBackTheMuteMaskAndTheVideo) {
   EXPECT_FALSE(gPaused);
   EXPECT_EQ(gAsked.endFrames, 0);
   EXPECT_FALSE(IsLaunchHomeButtonMgr());
+}
+
+// A disc that does not read once the menu has closed is reported until it
+// reads again, and the video the menu paused waits for it.
+TEST_F(HomeButtonMgr_KTest, ADiscErrorAfterTheMenuHoldsThePausedVideo) {
+  Ready();
+  PlayEndlessVideo();
+  Choose(hi::kB, hm::kNoButton);
+  RunMenu();
+  ASSERT_EQ(GetHomeButtonMgrState().state, 5);
+  // The file the disc check reads.
+  disc->Write("USER.TSC", std::string("// start-up\n"));
+  host::disc::FailPath("", host::disc::Fault::NoDisc);
+  DrawHomeButtonMgr();
+  EXPECT_EQ(GetHomeButtonMgrState().checkingError, 0);
+  EXPECT_EQ(GetHomeButtonMgrDiskError(), 2);
+  for (int i = 0; i < 3; ++i) DrawHomeButtonMgr();
+  EXPECT_TRUE(gPaused);
+  host::disc::ClearFaults();
+  EXPECT_EQ(GetHomeButtonMgrDiskError(), 0);
+  EXPECT_FALSE(gPaused);
+  EXPECT_EQ(GetHomeButtonMgrState().checkingError, -1);
 }
 
 // Reset and the system menu hand over through the program; a power press
