@@ -178,6 +178,7 @@ void ProgramInit() {
   Language_K::SetSystemLanguage(ConsoleConfiguration::GetLanguage);
   CreateAndInit<StreamManager_K>(gData.StreamMgr, "StreamManager_K");
   gData.StreamMgr->SetSynchronous(host::GetOptions().fixedFrame);
+  SetProgramHomeButtonHooks();
   if (!gData.NoLowLevelInit) LowLevelInitProgram();
   CreateInto<Renderer_K>(gData.MainRdr, nullptr, [](Renderer_K&) { return true; });
   if (!gData.NetMgr) {

@@ -35,6 +35,8 @@ bool ProgramPause();
 void ProgramUnPause();
 
 int EndFrame();
+// Hands the Home Button Menu manager the console's requests and EndFrame.
+void SetProgramHomeButtonHooks();
 void CloseProgram();
 void LowLevelCloseProgram();
 void CallBack_ResetPressed();

@@ -10,6 +10,7 @@
 #include "engine/core/VolatileMgr_K.h"
 #include "engine/geometry/ColSurfaceCache_K.h"
 #include "engine/geometry/ColTriangleCache_K.h"
+#include "engine/platform/HomeButtonMgr_K.h"
 #include "engine/platform/InputPlatForm_K.h"
 #include "engine/platform/Language_K.h"
 #include "engine/platform/Movie_K.h"
@@ -45,11 +46,17 @@ void CallBack_ResetPressed() { ResetPressed = true; }
 void CallBack_WiiShutDownPressed() { WiiShutDownPressed = true; }
 void CallBack_WiiReturnToMenu() { WiiReturnMenuPressed = true; }
 
+namespace {
+
+// Set by a hand-over, so that an end of frame whose Home Button Menu handed
+// the console over (the menu's loop calls EndFrame itself) ends the loop too.
+bool gHandedOver = false;
+
 // With a request pending, the managers that touch the hardware are shut down
 // and the console is handed over. On this host the hand-over records the exit
 // code and the loop ends, so that CloseProgram tears the rest down cleanly.
-int EndFrame() {
-  if (!ResetPressed && !WiiShutDownPressed && !WiiReturnMenuPressed) return 0;
+bool HandOver() {
+  if (!ResetPressed && !WiiShutDownPressed && !WiiReturnMenuPressed) return false;
   const bool discReadable = FileHdl_K::CheckDisk(true) == 0;
   // Sound is silenced and the picture blacked out by the managers' Shut below;
   // the host has no master volume or video interface to switch first.
@@ -72,7 +79,27 @@ int EndFrame() {
   else
     host::os::RebootSystem();
   ResetPressed = WiiShutDownPressed = WiiReturnMenuPressed = false;
-  return 1;
+  gHandedOver = true;
+  return true;
+}
+
+}  // namespace
+
+void SetProgramHomeButtonHooks() {
+  HomeButtonHooks_K hooks;
+  hooks.PowerPressed = [] { return WiiShutDownPressed; };
+  hooks.ResetPressed = [] { return ResetPressed; };
+  hooks.ReturnToMenu = CallBack_WiiReturnToMenu;
+  hooks.Reset = CallBack_ResetPressed;
+  hooks.EndFrame = EndFrame;
+  SetHomeButtonMgrHooks(hooks);
+}
+
+int EndFrame() {
+  if (HandOver()) return 1;
+  gHandedOver = false;
+  DrawHomeButtonMgr();
+  return gHandedOver ? 1 : 0;
 }
 
 void LowLevelCloseProgram() {

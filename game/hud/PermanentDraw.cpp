@@ -4,7 +4,9 @@
 
 #include "engine/core/ClassManager_K.h"
 #include "engine/core/StreamManager_K.h"
+#include "engine/platform/HomeButtonMgr_K.h"
 #include "engine/platform/Movie_K.h"
+#include "engine/render/DrawInfo_K.h"
 #include "engine/program/Globals.h"
 #include "engine/program/Program_K.h"
 #include "engine/render/Renderer_K.h"
@@ -31,12 +33,14 @@ void PermanentDraw::ResetShown() {
 }
 
 long PermanentDraw::CurrentError() {
+  if (const long home = GetHomeButtonMgrDiskError()) return home;
   const long movie = gData.MovieMgr ? static_cast<long>(gData.MovieMgr->GetLastError()) : 0;
   if (movie != 0) return movie;
   return gData.StreamMgr ? gData.StreamMgr->GetError() : 0;
 }
 
 void PermanentDraw::Draw(float dt) {
+  DrawBanIcon(DrawInfo_K());
   const long error = CurrentError();
   PermanentDrawCurError = error;
   if (error == 0) {
@@ -57,7 +61,8 @@ void PermanentDraw::Draw(float dt) {
   }
   if (gRetryTimer <= 0.0f) {
     if (gData.StreamMgr && !gData.StreamMgr->IsRetryAcknowledged()) gData.StreamMgr->RequestRetry();
-    if (gData.MovieMgr) gData.MovieMgr->Retry();
+    // A video the Home Button Menu paused waits for the disc the menu checks.
+    if (gData.MovieMgr && GetHomeButtonMgrState().checkingError == -1) gData.MovieMgr->Retry();
     gRetryTimer = 0.6f;
   } else {
     gRetryTimer -= dt;

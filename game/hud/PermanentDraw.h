@@ -1,6 +1,7 @@
 #pragma once
-// The overlay drawn over everything every frame: while a disc error of the
-// movie player or of the stream service lasts it pauses the program, shows
+// The overlay drawn over everything every frame: the Home Button Menu's
+// unavailable icon, and while a disc error of that menu, of the movie player
+// or of the stream service lasts it pauses the program, shows
 // the error and asks both to retry every 0.6 s of frame time; when the error is gone the pause ends. The
 // script manager makes one object of it, which hands the overlay to the
 // renderer.
@@ -15,7 +16,8 @@ class PermanentDraw : public BaseInGameDatas_G {
   PermanentDraw();
 
   static void Draw(float dt);
-  // The movie player's last error, else the stream service's.
+  // The Home Button Menu's disc error, else the movie player's last error,
+  // else the stream service's.
   static long CurrentError();
   // The code shown for an error: codes outside 2 to 6 are shown as 4.
   static long ShownCode(long error);

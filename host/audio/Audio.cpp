@@ -73,12 +73,17 @@ uint8_t ByteAt(uint64_t nibble) { return *reinterpret_cast<const uint8_t*>(stati
 int16_t NextSample(Voice& v) {
   if (v.state != VoiceState::Running) return 0;
   uint64_t a = v.addr.currentAddr;
-  if (a % kFrameNibbles == 0) {
-    v.header = ByteAt(a);
-    a += 2;
+  int16_t s = 0;
+  if (v.addr.format == kFormatPcm16) {
+    s = *reinterpret_cast<const int16_t*>(static_cast<uintptr_t>(a * 2));
+  } else {
+    if (a % kFrameNibbles == 0) {
+      v.header = ByteAt(a);
+      a += 2;
+    }
+    const uint8_t byte = ByteAt(a);
+    s = AdpcmSample(a & 1 ? byte & 0xF : byte >> 4, v.header, v.adpcm.coefs, v.yn1, v.yn2);
   }
-  const uint8_t byte = ByteAt(a);
-  const int16_t s = AdpcmSample(a & 1 ? byte & 0xF : byte >> 4, v.header, v.adpcm.coefs, v.yn1, v.yn2);
   ++a;
   if (v.type == kVoiceStream) {
     // A stream voice turns at its end only when it reaches it: after a loop

@@ -31,12 +31,16 @@ constexpr VoiceId kNoVoice = 0;
 using DropCallback = void (*)(VoiceId);
 using FrameCallback = void (*)();
 
-// Where a voice plays, in nibbles of memory (twice a byte address): the end
-// is the last nibble played; on reaching it a looping voice goes on at the
-// loop address with the loop's header and history, another stops.
+// Where a voice plays, in nibbles of memory (twice a byte address) for
+// ADPCM and in 16-bit samples (half a byte address) for PCM16: the end is
+// the last nibble or sample played; on reaching it a looping voice goes on
+// at the loop address (ADPCM with the loop's header and history), another
+// stops.
+constexpr uint16_t kFormatAdpcm = 0;
+constexpr uint16_t kFormatPcm16 = 0xA;  // host-order 16-bit samples
 struct VoiceAddr {
   uint16_t loopFlag = 0;
-  uint16_t format = 0;  // 0 ADPCM
+  uint16_t format = kFormatAdpcm;
   uint64_t loopAddr = 0, endAddr = 0, currentAddr = 0;
 };
 struct VoiceAdpcm {

@@ -54,7 +54,19 @@ void ProgramFixture::SetUp() {
     flash = std::make_unique<TempFlash>();
 }
 
+namespace {
+constexpr uint32_t kVideosOff = 0x200;  // the program's switch
+}  // namespace
+
+void ProgramFixture::PlayVideos(bool on) {
+  if (on)
+    gData.ProgramFlags &= ~kVideosOff;
+  else
+    gData.ProgramFlags |= kVideosOff;
+}
+
 void ProgramFixture::Start() {
+  PlayVideos(playVideos);
   if (!gData.Cons) gData.Cons = K_NEW("GCConsole_K") GCConsole_K();
   gData.Cons->Init();
   testing::internal::CaptureStdout();  // the memory status blocks

@@ -35,6 +35,11 @@ class ProgramFixture : public HostFixture {
   // Starts the program; call from the test body after placing managers.
   void Start();
   bool started = false;
+  // Videos play only in the tests that ask for them before Start: the
+  // start-up's caution video would otherwise hold every start-up for 2 s of
+  // frame time. PlayVideos turns them on or off in a started program.
+  bool playVideos = false;
+  static void PlayVideos(bool on);
   // The run's internal memory: a fresh folder unless the options name one.
   std::unique_ptr<TempFlash> flash;
 };

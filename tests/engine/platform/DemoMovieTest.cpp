@@ -1,7 +1,8 @@
-// The demo disc's story video in the real program on the GL device: "PlayMOVie
-// STRAP" draws its 16:9 picture over the whole width of the 4:3 frame,
-// letterboxed between black bars, in the picture's own colour; when it ends
-// the level shows again.
+// The demo disc's videos in the real program on the GL device: the caution
+// video plays first, heard on the English track, while the start-up waits;
+// "PlayMOVie STRAP" draws its 16:9 picture over the whole width of the 4:3
+// frame, letterboxed between black bars, in the picture's own colour; when
+// it ends the level shows again.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,10 +10,12 @@
 #include <string>
 
 #include "engine/platform/GCMovieManipulator_K.h"
+#include "engine/platform/Language_K.h"
 #include "engine/platform/Movie_K.h"
 #include "engine/program/Console_K.h"
 #include "engine/program/Globals.h"
 #include "engine/program/Program_K.h"
+#include "host/audio/Audio.h"
 #include "tests/support/GlDemoFixture.h"
 #include "tools/demodisc/DemoMovies.h"
 
@@ -33,14 +36,25 @@ class DemoMovieTest : public GlDemoFixture {
     GlDemoFixture::SetUp();
     StartOnGl("movie", false);
     RunUntilShown();
+    PlayVideos(true);
   }
-  // The pixel ImageMagick reads at (x, y) of the shot.
-  static bool Pixel(const std::string& tga, int x, int y, int rgb[3]) {
-    const std::string out = Capture("convert '" + tga + "' -format '%[pixel:p{" + std::to_string(x) + "," +
-                                    std::to_string(y) + "}]' info: 2>&1");
-    return std::sscanf(out.c_str(), "srgb(%d,%d,%d)", &rgb[0], &rgb[1], &rgb[2]) == 3;
-  }
+  static bool Pixel(const std::string& tga, int x, int y, int rgb[3]);
 };
+
+// The pixel ImageMagick reads at (x, y) of the shot.
+bool DemoMovieTest_Pixel(const std::string& tga, int x, int y, int rgb[3]) {
+  std::string out;
+  const std::string command = "convert '" + tga + "' -format '%[pixel:p{" + std::to_string(x) + "," +
+                              std::to_string(y) + "}]' info: 2>&1";
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[256];
+    while (std::fgets(buf, sizeof buf, p)) out += buf;
+    pclose(p);
+  }
+  return std::sscanf(out.c_str(), "srgb(%d,%d,%d)", &rgb[0], &rgb[1], &rgb[2]) == 3;
+}
+
+bool DemoMovieTest::Pixel(const std::string& tga, int x, int y, int rgb[3]) { return DemoMovieTest_Pixel(tga, x, y, rgb); }
 
 TEST_F(DemoMovieTest, AStoryVideoIsLetterboxedInItsOwnColourAndTheLevelReturns) {
   ASSERT_TRUE(gData.Cons->InterpCommand("PlayMOVie STRAP"));
@@ -65,6 +79,42 @@ TEST_F(DemoMovieTest, AStoryVideoIsLetterboxedInItsOwnColourAndTheLevelReturns) 
   _CoreMainLoop();
   ASSERT_TRUE(Pixel(Shot(), 320, 240, got));
   EXPECT_GT(std::abs(got[0] - want[0]) + std::abs(got[1] - want[1]) + std::abs(got[2] - want[2]), 30);
+}
+
+class DemoCautionTest : public GlDemoFixture {};
+
+// The start-up's first line plays the caution video: the level waits for
+// it, its picture fills the 4:3 frame and its track of the movie language
+// (English, 440 Hz; the other is 330 Hz) is what the mix plays meanwhile.
+TEST_F(DemoCautionTest, TheCautionVideoPlaysFirstWithItsSoundThenTheLevel) {
+  playVideos = true;
+  SetLanguage(LANG_ENGLISH, LANG_ENGLISH, LANG_ENGLISH, LANG_ENGLISH);
+  StartOnGl("caution", false);
+  EndCapture();
+  auto shown = [] { return gData.GameMgr->GetGameCount() > 0 && gData.GameMgr->GetGame(0)->IsActive(); };
+  int f = 0;
+  for (; f < 400 && !(gData.MovieMgr && gData.MovieMgr->IsPlaying()); ++f) _CoreMainLoop();
+  ASSERT_TRUE(gData.MovieMgr->IsPlaying()) << "the caution video plays";
+  host::audio::TakeOutput();
+  for (int k = 0; k < 20; ++k, ++f) _CoreMainLoop();
+  ASSERT_TRUE(gData.MovieMgr->IsPlaying());
+  EXPECT_FALSE(shown()) << "the level waits";
+  const std::vector<int16_t> out = host::audio::TakeOutput();
+  long crossings = 0;
+  for (std::size_t i = 2; i < out.size(); i += 2) crossings += out[i - 2] < 0 && out[i] >= 0;
+  const double seconds = static_cast<double>(out.size() / 2) / host::audio::kMixRate;
+  ASSERT_GT(seconds, 0.1);
+  EXPECT_NEAR(crossings / seconds, 440.0, 25.0) << "the English track is heard";
+  int got[3], want[3];
+  Rgb(DemoMovies::kCautionYuv, want);
+  const std::string tga = Shot();
+  for (const int y : {10, 240, 470}) {
+    ASSERT_TRUE(DemoMovieTest_Pixel(tga, 320, y, got)) << tga;
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(got[i], want[i], 6) << "row " << y << " component " << i;
+  }
+  for (; f < 3000 && !shown(); ++f) _CoreMainLoop();
+  EXPECT_TRUE(shown());
+  EXPECT_FALSE(gData.MovieMgr->IsPlaying());
 }
 
 }  // namespace
