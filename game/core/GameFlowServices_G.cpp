@@ -1,5 +1,6 @@
 #include "game/core/GameFlowServices_G.h"
 
+#include "engine/platform/HomeButtonMgr_K.h"
 #include "engine/platform/Movie_K.h"
 #include "engine/program/Globals.h"
 
@@ -15,6 +16,8 @@ bool GameFlowServices_G::PlayMovie(const char* path, unsigned long flags) {
   if (!movies) return false;
   return movies->Play(path, flags) && movies->IsPlaying();
 }
+
+void GameFlowServices_G::LockHomeButtonMgr(float seconds) { ::LockHomeButtonMgr(seconds); }
 
 bool GameFlowServices_G::IsMoviePlaying() const { return gData.MovieMgr && gData.MovieMgr->IsPlaying(); }
 

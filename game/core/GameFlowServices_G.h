@@ -60,7 +60,7 @@ class GameFlowServices_G {
   virtual bool PlayMovie(const char* path, unsigned long flags);
   virtual bool IsMoviePlaying() const;
   // Keeps the Home Button Menu from opening for that long.
-  virtual void LockHomeButtonMgr(float) {}
+  virtual void LockHomeButtonMgr(float seconds);
 
   static GameFlowServices_G& Get();
   // Null puts the default answers back.
