@@ -82,6 +82,8 @@ void Player_G::RemoveFromPlayers() {
 
 long Player_G::GetNbPlayers() { return players.GetSize(); }
 
+void Player_G::FlushPlayers() { players.Flush(); }
+
 Player_G* Player_G::GetIndAgent(unsigned long i) {
   return i < static_cast<unsigned long>(players.GetSize()) ? players[static_cast<long>(i)] : nullptr;
 }

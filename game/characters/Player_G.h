@@ -34,6 +34,9 @@ class Player_G : public Friends_G {
   // The registered players, in order of registration; null past the count.
   static long GetNbPlayers();
   static Player_G* GetIndAgent(unsigned long i);
+  // Empties the list of players (the game layer closing: a player still
+  // registered then must not keep memory of a heap that is about to go).
+  static void FlushPlayers();
   // Decides whether its head-up display is drawn; for now it always is.
   void UpdateNeedToBeDrawn() {}
 

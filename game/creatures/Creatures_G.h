@@ -125,6 +125,9 @@ class Creatures_G : public BaseAgent_G {
 
   // The creatures registered with their games, in order of registration.
   static long GetAgentCount();
+  // Empties the class-wide list (the game layer closing: a creature still
+  // registered then must not keep memory of a heap that is about to go).
+  static void FlushInstances() { instances.Flush(); }
   // Null past the count.
   static Creatures_G* GetIndAgent(long i);
   static void SetPointToAvoid(const Vec3f& point, float radius);

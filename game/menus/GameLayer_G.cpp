@@ -1,5 +1,8 @@
 #include "game/menus/GameLayer_G.h"
 
+#include "game/characters/Player_G.h"
+#include "game/creatures/Creatures_G.h"
+
 #include "game/camera/CameraClasses_G.h"
 #include "game/camera/RtcForCore_G.h"
 #include "game/characters/CharacterClasses_G.h"
@@ -53,6 +56,11 @@ void CloseGameLayer() {
   CharactersForCreatures_G::Uninstall();
   ObjectsForCreatures_G::Uninstall();
   PhysicsForCreatures_G::Uninstall();
+  // Agents the program did not delete before it closes (one a cut-scene
+  // still held, say) leave the class-wide lists now, while their memory can
+  // still be given back.
+  Player_G::FlushPlayers();
+  Creatures_G::FlushInstances();
   GameProgramClose();
 }
 }  // namespace

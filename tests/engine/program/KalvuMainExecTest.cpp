@@ -83,12 +83,24 @@ class Shot {
   std::string bytes_;
 };
 
-// The lines wait for the queue, which the cut-scene INTRO holds while it plays
-// (7 s of frames).
+// Powered off while INTRO plays (the player still held by the level), the
+// program closes cleanly: nothing outlives the memory it came from.
+TEST(KalvuMainExec, PoweredOffDuringTheCutSceneItShutsDownCleanly) {
+  std::string folder = (fs::temp_directory_path() / "kalvu-exec-XXXXXX").string();
+  ASSERT_NE(mkdtemp(folder.data()), nullptr);
+  const int code = RunKalvu(folder, {"--headless", "--frames", "500", "--fixed-frame"});
+  const std::string said = ReadText(folder + "/stdout") + ReadText(folder + "/stderr");
+  EXPECT_EQ(code, 0) << said;
+  EXPECT_NE(said.find("RtcScript: 0"), std::string::npos) << "the cut-scene was playing";
+  EXPECT_EQ(said.find("AddressSanitizer"), std::string::npos) << said;
+}
+
+// The lines wait for the queue, which the caution video and then the
+// cut-scene INTRO hold while they play (2 s and 7 s of frames).
 TEST(KalvuMainExec, TheLinesRunInTurnOnTheLevelTheStartUpScriptShowed) {
   std::string folder = (fs::temp_directory_path() / "kalvu-exec-XXXXXX").string();
   ASSERT_NE(mkdtemp(folder.data()), nullptr);
-  const int code = RunKalvu(folder, {"--headless", "--frames", "560", "--fixed-frame", "--shots", folder, "--exec",
+  const int code = RunKalvu(folder, {"--headless", "--frames", "760", "--fixed-frame", "--shots", folder, "--exec",
                                      "ScreenShot", "--exec", "SetSplitType 2", "--exec", "ScreenShot"});
   const std::string said = ReadText(folder + "/stdout") + ReadText(folder + "/stderr");
   ASSERT_EQ(code, 0) << said;

@@ -93,6 +93,7 @@ TEST_F(DemoGameFlowTest, WinningTheFirstMissionOpensTheSecondAndTheSaveMenuGives
   ASSERT_NE(manip, nullptr);
   const long zone = music->GetZone();
   ASSERT_TRUE(Until([] { return !Sm()->paused; }, 5));
+  PlayVideos(true);
   ASSERT_TRUE(gData.Cons->InterpCommand("ChoosePlayMovie STRAP"));
   EXPECT_TRUE(gData.MovieMgr->IsPlaying());
   EXPECT_TRUE(Sm()->paused);
