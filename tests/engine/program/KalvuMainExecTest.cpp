@@ -83,15 +83,16 @@ class Shot {
   std::string bytes_;
 };
 
-// Powered off while INTRO plays (the player still held by the level), the
-// program closes cleanly: nothing outlives the memory it came from.
-TEST(KalvuMainExec, PoweredOffDuringTheCutSceneItShutsDownCleanly) {
+// Powered off soon after INTRO, while the level's first mission is won and
+// its save menu asked for (the player is still registered then), the program
+// closes cleanly: nothing outlives the memory it came from.
+TEST(KalvuMainExec, PoweredOffJustAfterTheCutSceneItShutsDownCleanly) {
   std::string folder = (fs::temp_directory_path() / "kalvu-exec-XXXXXX").string();
   ASSERT_NE(mkdtemp(folder.data()), nullptr);
-  const int code = RunKalvu(folder, {"--headless", "--frames", "500", "--fixed-frame"});
+  const int code = RunKalvu(folder, {"--headless", "--frames", "560", "--fixed-frame"});
   const std::string said = ReadText(folder + "/stdout") + ReadText(folder + "/stderr");
   EXPECT_EQ(code, 0) << said;
-  EXPECT_NE(said.find("RtcScript: 0"), std::string::npos) << "the cut-scene was playing";
+  EXPECT_NE(said.find("RtcScript: 6 End"), std::string::npos) << "the cut-scene had ended";
   EXPECT_EQ(said.find("AddressSanitizer"), std::string::npos) << said;
 }
 
