@@ -41,7 +41,8 @@ bool WriteFiles(const std::string& root, std::string& error) {
     << "// The player's block and CREATURE01's, each marked by its model's name.\n"
     << "PutParameter " << kPlayerBlock << " " << kPlayerModel << "\n"
     << "PutParameter " << kPlayerBlock + 40 << " " << kPlayerHeight << "\n"
-    << "PutParameter " << kPlayerBlock + 107 << " " << kPlayerSpeed << "\n";
+    << "PutParameter " << kPlayerBlock + 107 << " " << kPlayerSpeed << "\n"
+    << "PutParameter " << kPlayerBlock + 103 << " " << kPlayerGravity << "\n";
   for (int i = 0; i < 6; ++i) p << "PutParameter " << kPlayerBlock + kJumpTunables[i] << " " << kJumpValues[i] << "\n";
   p
     << "PutParameter " << kCreatureBlock << " " << kCreatureModel << "\n"

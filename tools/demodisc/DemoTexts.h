@@ -47,6 +47,9 @@ inline constexpr int kFriendBlock = 10700;
 // creature's running gravity (tunable 103).
 inline constexpr float kPlayerHeight = 1.5f;
 inline constexpr float kPlayerSpeed = 3.0f;
+// The player's running gravity (tunable 103): without it a player off the
+// ground outside a jump (a jump cut short by a cut-scene) never comes down.
+inline constexpr float kPlayerGravity = 9.81f;
 inline constexpr float kCreatureGravity = 9.5f;
 // The run force's tunables, alike in both blocks and in table 0 (for a
 // character without a block): how fast it follows the stick below cruise

@@ -53,6 +53,7 @@ TEST_F(DemoCreatureAgentTest, ThePlayerAndTheCreatureReadTheirOwnBlocks) {
   EXPECT_EQ(player->ParameterBase, DemoTexts::kPlayerBlock);
   EXPECT_EQ(player->GetPersoHeight(), DemoTexts::kPlayerHeight);
   EXPECT_EQ(player->GetParameterSPEED(), DemoTexts::kPlayerSpeed);
+  EXPECT_EQ(player->GetRunningGravity(), DemoTexts::kPlayerGravity) << "a player off the ground comes down";
 
   World_K* world = game->GetWorldPtr();
   ASSERT_NE(world, nullptr);

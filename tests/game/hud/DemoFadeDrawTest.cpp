@@ -70,7 +70,11 @@ class DemoFadeDrawTest : public GlDemoFixture {
 }  // namespace
 
 TEST_F(DemoFadeDrawTest, AFadeDarkensTheFrameByItsCoverAndTheStripsBlackItsEdges) {
-  // Nothing faded the level in: the display's start stands, all black.
+  // The cut-scene's fade from black lifted the display's black start; a
+  // black screen then covers the whole frame.
+  EXPECT_EQ(hud->GetFadeState(), HudLink_G::FADE_NONE);
+  hud->SetBlackScreen();
+  Frames(2);
   EXPECT_EQ(hud->GetFadeState(), HudLink_G::FADE_BLACK);
   std::string tga = Shot();
   EXPECT_LT(Mean(tga, 0, 480), 0.01f);
