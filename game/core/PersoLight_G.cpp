@@ -113,7 +113,11 @@ void PersoLight_G::CreateOmni(const Game_KHdl& game, PersoOmni& out, OMNI_TYPE t
   }
   Game_K* g = game.GetPtr();
   World_K* world = g ? g->GetWorldPtr() : nullptr;
-  if (Node_K* root = world ? world->GetRoot().GetPtr() : nullptr) root->AddSon(out.node, false, true);
+  out.parent = Node_KHdl();
+  if (Node_K* root = world ? world->GetRoot().GetPtr() : nullptr) {
+    root->AddSon(out.node, false, true);
+    out.parent = world->GetRoot();
+  }
   node->SetObject(omni);
   node->Changed();
   omni->EnableFlags(kSlotBit << slot);
@@ -150,8 +154,11 @@ void PersoLight_G::GameActivated(const Game_KHdl& game) {
 void PersoLight_G::GameRemoved() {
   for (auto& slot : slots_)
     for (PersoOmni& o : slot) {
-      if (Node_K* node = o.node.GetPtr()) node->Remove(true, false);
+      Node_K* node = o.node.GetPtr();
+      Node_K* parent = o.parent.GetPtr();
+      if (node && parent && node->GetParent() == parent) node->Remove(true, false);
       o.node = Node_KHdl();
+      o.parent = Node_KHdl();
       o.omni = BaseObject_KHdl();
     }
   volumeLit_.SetSize(0);

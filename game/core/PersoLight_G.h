@@ -26,6 +26,10 @@ struct PersoOmni {
   uint32_t unused = 0;
   BaseObject_KHdl omni;
   Node_KHdl node;
+  // The world root it was hung under: a game may go (and its world with it)
+  // without telling the lights, and the node must not then be taken out of a
+  // tree that is gone.
+  Node_KHdl parent;
 };
 
 // A level object lit by its light volume, and where it stood when it was.
