@@ -135,6 +135,20 @@ TEST_F(PersoLight_GTest, ASecondActivationReplacesTheLightsAndTheTaggedObjects) 
   EXPECT_FALSE(lights->IsActive());
 }
 
+// A game may go, its world with it, without telling the lights: the nodes
+// they hung under its root are then dropped without reaching into the freed
+// tree (the next activation starts with that).
+TEST_F(PersoLight_GTest, LightsWhoseWorldRootWentAreDroppedWithoutReachingIntoIt) {
+  const Game_KHdl self(game->GetHandle());
+  lights->GameActivated(self);
+  ASSERT_NE(lights->GetOmni(0, OMNI_BACK).node.GetPtr(), nullptr);
+  cm().DeleteHandle(game->GetWorldPtr()->GetRoot());
+  root = nullptr;
+  lights->GameRemoved();
+  EXPECT_EQ(lights->GetOmni(0, OMNI_BACK).node.GetPtr(), nullptr);
+  EXPECT_FALSE(lights->IsActive());
+}
+
 }  // namespace
 
 }  // namespace persolight_gtest
