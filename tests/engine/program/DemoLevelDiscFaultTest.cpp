@@ -52,7 +52,7 @@ class DemoLevelDiscFaultTest : public ProgramFixture, public testing::WithParamI
     bool failed = false;  // the disc error was seen
     bool shown = false;
     bool subLevel = false;
-    double seconds = 0;
+    int retryRequests = 0;  // the overlay's requests that the drive try again
   };
   // Starts the program, fails the n-th read from now (none for 0) and plays
   // the start-up script until the sub-level has joined the game.
@@ -72,17 +72,22 @@ class DemoLevelDiscFaultTest : public ProgramFixture, public testing::WithParamI
     Run run;
     const auto start = std::chrono::steady_clock::now();
     gData.Cons->InterpCommand("BSource User.tsc");
+    bool requested = false;
     for (int f = 0; f < 20000 && !run.subLevel; ++f) {
       _CoreMainLoop();
       run.failed = run.failed || gData.StreamMgr->GetError() != 0;
+      // A request stands from the frame the overlay makes it to the stream
+      // manager's next update, so each one is seen once here.
+      if (gData.StreamMgr->IsRetryRequested() && !requested) ++run.retryRequests;
+      requested = gData.StreamMgr->IsRetryRequested();
       const Game_K* g = gData.GameMgr->GetGameCount() ? gData.GameMgr->GetGame(0) : nullptr;
       run.shown = g && g->IsActive();
       const Node_K* subRoot =
           Node_KHdl(gData.ClassMgr->GetObjectByName(Name_K(DemoSubLevel::kRoot), Name_K("Node_K"))).GetPtr();
       run.subLevel = run.shown && subRoot && subRoot->GetParent();
-      if (std::chrono::steady_clock::now() - start > std::chrono::seconds(10)) break;
+      // Only a load that hangs reaches this; a loaded machine takes longer.
+      if (std::chrono::steady_clock::now() - start > std::chrono::seconds(90)) break;
     }
-    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     said = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
     return run;
   }
@@ -104,8 +109,10 @@ TEST_P(DemoLevelDiscFaultTest, EveryReadOfTheLoadFailingOnceIsRetriedAndTheLevel
     if (!run.failed) break;
     EXPECT_TRUE(run.subLevel) << "read " << n << " failed: " << said;
     EXPECT_NE(said.find("Disc error cleared"), std::string::npos) << "read " << n << ": " << said;
-    // One retry of the overlay (every 0.6 s of frame time) is enough.
-    EXPECT_LT(run.seconds, clean.seconds + 2.0) << "read " << n;
+    // One retry is enough: the overlay asks again (every 0.6 s of frame time)
+    // only while the drive still fails after a retry. Counted, not timed, so
+    // that a loaded machine's slower reads do not count as more retries.
+    EXPECT_EQ(run.retryRequests, 1) << "read " << n;
   }
   EXPECT_GE(n, 5u) << "the load reads each file's header and its block";
   EXPECT_LT(n, 64u);
