@@ -12,7 +12,6 @@ PolylineRope::PolylineRope(std::initializer_list<Vec3f> pts, bool closedLoop) : 
 }
 
 bool PolylineRope::GetRopePos(float t, ColRopeInfo_G& info, float margin) {
-  ++asked;
   if (t < 0.0f || t > 1.0f || points.size() < 2) return false;
   if (useMargin && margin > 0.0f && !closed) t = 0.5f + (t - 0.5f) * (1.0f - margin / length);
   float along = t * length;
@@ -34,7 +33,6 @@ bool PolylineRope::GetRopePos(float t, ColRopeInfo_G& info, float margin) {
 }
 
 bool PolylineRope::GetNearestRopeInfos(const Vec3f& pos, ColRopeInfo_G& info, bool, Vec3f*, float) {
-  ++asked;
   float best = -1.0f, before = 0.0f;
   for (size_t i = 1; i < points.size(); ++i) {
     const Vec3f d = points[i] - points[i - 1];

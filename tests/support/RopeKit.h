@@ -2,7 +2,7 @@
 // Test support for the rope and beam states: a rope double running straight
 // between world points (its abscissa the fraction of its length, a margin
 // mapped as the rope service maps it), and a double of the objects' services
-// whose rope queries find the nearest of its ropes, counting the queries.
+// whose rope queries find the nearest of its ropes.
 #include <initializer_list>
 #include <vector>
 
@@ -19,8 +19,6 @@ class PolylineRope : public CreatureRope_G {
 
   std::vector<Vec3f> points;
   uint8_t useMargin = 1;
-  // Queries asked of it.
-  mutable long asked = 0;
 };
 
 class RopeServices : public CreatureObjectServices_G {

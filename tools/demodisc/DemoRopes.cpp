@@ -129,9 +129,9 @@ Frame At(long f) {
   Frame s{};
   if (f >= kJumpFrame && f < kStopFrame) s.held = kA;
   if (f >= kJumpOffFrame && f < kJumpOffFrame + 10) s.held = kA;
-  // The stick ahead for the jump, back to turn and walk to the end.
-  if (f >= kJumpFrame && f < kLandedFrame) s.stickY = 1.0f;
-  if (f >= kBackFrame && f < kStopFrame) s.stickY = -1.0f;
+  // The stick towards Box2 (east), through the camera's heading there
+  // (looking south-west): back along the rope, to turn and walk to its end.
+  if (f >= kBackFrame && f < kStopFrame) s.stickX = s.stickY = -0.70710678f;
   return s;
 }
 

@@ -49,17 +49,17 @@ inline constexpr float kTunableValues[] = {2.5f, 0.6f, 1.5f, 0.7f, 1.5f, 0.3f, 0
 
 // The scripted input of the rope run, and the frames it is laid out on:
 // idle until the cut-scene has played and the player stands on the rope
-// spot, then A pressed and held with the stick ahead (the player jumps off
-// the box and lands on the rope), the stick let go (it waits there,
-// balancing), pulled back (it turns round and walks to the blocked end),
-// let go, and A pressed again (it jumps off).
+// spot, then A pressed and held (the player jumps straight up and comes
+// down on the rope), the stick pulled back towards Box2 through the
+// camera's heading there (it turns round and walks to the blocked end), let
+// go (it waits there until it nearly falls), and A pressed again (it jumps
+// off).
 inline constexpr const char* kInputFile = "ROPE.INP";
 inline constexpr long kJumpFrame = 780;
-inline constexpr long kLandedFrame = 840;
 inline constexpr long kBackFrame = 870;
 inline constexpr long kStopFrame = 960;
-inline constexpr long kJumpOffFrame = 990;
-inline constexpr long kInputFrames = 1080;
+inline constexpr long kJumpOffFrame = 1110;
+inline constexpr long kInputFrames = 1170;
 struct Frame {
   uint32_t held;
   float stickX, stickY;

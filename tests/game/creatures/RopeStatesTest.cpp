@@ -419,6 +419,36 @@ TEST_F(RopeStates, HoldingUseAPlayerCatchesARopeOrBeamFromAJumpOrAFallButNoJumpC
   EXPECT_EQ(m->currentState, CARRYSTART);
 }
 
+TEST_F(RopeStates, AMissionPutsThePlayerOnTheNearestRopeOrBeamWithinReachInItsWaitAfresh) {
+  PolylineRope beam{{Vec3f(0, 2, 6), Vec3f(10, 2, 6)}};
+  beam.canFall = 0;
+  services.ropes = {&line, &beam};
+  struct Case {
+    Vec3f at;
+    CreatureRope_G* rope;
+    MOVE_STATES state;
+  } cases[] = {
+      {Vec3f(3, 0, 1), &line, WAITROPE}, {Vec3f(7, 0, 5), &beam, WAITBEAMRUN}, {Vec3f(3, 0, 30), nullptr, WALK}};
+  for (const Case& c : cases) {
+    m->SetCurrentRope(nullptr);
+    m->currentState = m->lastRunState = WALK;
+    m->ropeHangOffset = 1.0f;
+    m->ropeLeanAngle = 0.3f;
+    m->SetMyPos(c.at, false, false, true);
+    EXPECT_EQ(m->ForcePlayerOnNearestRope(), 1);
+    EXPECT_EQ(m->currentRope, c.rope) << c.at.z;
+    EXPECT_EQ(m->currentState, c.state) << c.at.z;
+    if (!c.rope) {
+      EXPECT_EQ(m->lastRunState, WALK) << "nothing changes out of reach";
+      continue;
+    }
+    EXPECT_EQ(m->lastRunState, INVALIDSTATE) << "entered afresh";
+    EXPECT_NEAR(m->ropeAbscissa, c.at.x / 10.0f, 1e-5f);
+    EXPECT_EQ(m->ropeHangOffset, 0.0f);
+    EXPECT_EQ(m->ropeLeanAngle, 0.0f);
+  }
+}
+
 // The landings timed by their animations.
 TEST(RopeLandings, ABeamLandingGlidesForItsAnimationAndMayBeCutShortOnlyOnItsTarget) {
   AnimatedCreature c({{79, 0.5f}, {65, 0.4f}, {77, 1.0f}});
