@@ -5,6 +5,8 @@
 // empty slot is skipped.
 class ABC_Agent;
 class BaseObject_K;
+#include "engine/agents/AgentSeams_K.h"
+
 class Game_K;
 class Node_K;
 
@@ -40,6 +42,10 @@ struct LevelHooks_G {
   // A game shown again after being hidden: its awake characters move again
   // (hiding a game stops every mover; showing it restarts only the players').
   void (*gameShownAgain)(const Game_K* game) = nullptr;
+  // The rope service: reads a game's ropes as it is activated, lets go of
+  // them as it goes.
+  void (*ropesSharedDataInit)(BaseObject_K* ropes, const Game_KHdl& game) = nullptr;
+  void (*ropesMinimize)(BaseObject_K* ropes) = nullptr;
 };
 
 LevelHooks_G& GetLevelHooks_G();

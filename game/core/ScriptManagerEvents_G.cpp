@@ -116,6 +116,8 @@ void ScriptManager_G::ActivateGame(const Game_KHdl& game) {
   if (const LevelHooks_G& hooks = GetLevelHooks_G(); hooks.parseEnemies && root)
     if (BaseObject_K* gen = ResolveHandle_K(gameManagers_[kEnemyGenerator])) hooks.parseEnemies(gen, root);
   if (root) ParseHierarchy(root->GetNodeHdl(), false);
+  if (const LevelHooks_G& hooks = GetLevelHooks_G(); hooks.ropesSharedDataInit)
+    if (BaseObject_K* ropes = ResolveHandle_K(singletons_[kRopes])) hooks.ropesSharedDataInit(ropes, game);
   SetLevelObjectsFromSave();
   if (const LevelHooks_G& hooks = GetLevelHooks_G(); hooks.gameShownAgain) hooks.gameShownAgain(game.GetPtr());
 }
@@ -129,6 +131,8 @@ void ScriptManager_G::GameReseted(const Game_KHdl&) {}
 
 void ScriptManager_G::RemoveGame(const Game_KHdl& game) {
   DeleteOmniForFX();
+  if (const LevelHooks_G& hooks = GetLevelHooks_G(); hooks.ropesMinimize)
+    if (BaseObject_K* ropes = ResolveHandle_K(singletons_[kRopes])) hooks.ropesMinimize(ropes);
   RemoveLogicAgent(game);
   RemoveAIDummies(game);
   // A cut-scene still playing in a game that goes (a level played from it)

@@ -3,6 +3,7 @@
 // above them. The objects install their answers at start-up; until then
 // there is no object to act on and nothing happens.
 #include "engine/core/Math3D_K.h"
+#include "game/creatures/CreatureRope_G.h"
 
 class Agent_K;
 class ObjectThrow_K;
@@ -34,6 +35,19 @@ class CreatureObjectServices_G {
   virtual void PlayerLanded() const {}
   // The kind flags of a carried object (0 when unknown).
   virtual unsigned long GetCarriedKindFlags(ObjectThrow_K&) const { return 0; }
+
+  // The level's ropes and beams (the rope, beam and rat movement code): the
+  // first (nearest: true) rope of the type within the distance of the point,
+  // preferring those ahead of `dir` when given, its point into `found`; null
+  // when none. The second looks within the distance of any of the count
+  // points.
+  virtual CreatureRope_G* GetNearestRopeFromPos(const Vec3f&, Vec3f*, float, ROPE_TYPE, Vec3f*, bool) const {
+    return nullptr;
+  }
+  virtual CreatureRope_G* GetNearestRopeFromArrayPos(long, Vec3f*, Vec3f*, float, ROPE_TYPE, Vec3f*,
+                                                     bool) const {
+    return nullptr;
+  }
   static const CreatureObjectServices_G& Get();
   // Null puts the empty answers back.
   static void Install(const CreatureObjectServices_G* services);

@@ -24,7 +24,7 @@ struct ColSphereResult_K;
 struct Segment_K;
 class CreatureGameServices_G;
 class ObjPointJump_G;
-class ObjRopes_G;
+class CreatureRope_G;
 
 // One complete table of state functions. Every mover uses the same one, so
 // the table is a single static record that never moves; the count says how
@@ -413,7 +413,7 @@ class CreaturesMove_G : public LodMove_K, public CreatureMoveVars_G {
   float timeSinceState[MOVE_STATES_COUNT];
 
   // What the creature is bound to; Init, Reset and ForceCurrentState let go.
-  ObjRopes_G* currentRope = nullptr;
+  CreatureRope_G* currentRope = nullptr;
   // What the creature's weight does to the rope it is bound to.
   float ropeFactor = 1.0f;
   // Seconds before a rope or beam may be caught again.
@@ -440,6 +440,29 @@ class CreaturesMove_G : public LodMove_K, public CreatureMoveVars_G {
   Node_KHdl commandNode;
   PCommand_K lastCommand;
 
+  // The rope and beam states' balance lean (radians, 0 upright).
+  float ropeLeanAngle = 0.0f;
+  // The glide and hop tools (the rope, beam, point-jump, bumper, pole and
+  // ball states): the speed taken when a glide began, where the glide or hop
+  // began and its target, and the hop's duration.
+  float smoothSpeed = 0.0f;
+  Vec3f smoothStart{0, 0, 0};
+  Vec3f smoothTarget{0, 0, 0};
+  float linkDuration = 0.0f;
+
+  // Binds the rope (null lets go). A rope too short to walk along (under
+  // 1e-6) is refused: the creature is then bound to none.
+  void SetCurrentRope(CreatureRope_G* rope);
+  // A mission puts the player on the nearest rope or beam within 10 at its
+  // nearest point, entering the rope's state afresh; 1.
+  long ForcePlayerOnNearestRope();
+  // The up direction a rope or beam state stands the creature by: the
+  // ground normal and its two copies.
+  void SetGroundUp(const Vec3f& up) {
+    groundNormal_ = up;
+    keptGroundNormal = up;
+    groundUp = up;
+  }
 
  protected:
   // The defaults of the state machine's fields.

@@ -59,6 +59,12 @@ void ProvideObjectClasses_G() {
   GetLevelHooks_G().resetAllGotoPlayer = [](ABC_Agent* player) {
     if (auto* p = dynamic_cast<Player_G*>(player)) IT_COLLECT_G::ResetAllGotoPlayer(p);
   };
+  GetLevelHooks_G().ropesSharedDataInit = [](BaseObject_K* ropes, const Game_KHdl& game) {
+    if (auto* r = dynamic_cast<Ropes_G*>(ropes)) r->SharedDataInit(game);
+  };
+  GetLevelHooks_G().ropesMinimize = [](BaseObject_K* ropes) {
+    if (auto* r = dynamic_cast<Ropes_G*>(ropes)) r->Minimize();
+  };
   ProvideGameClass_G("IT_FishMove_G", IT_FishMove_G::NewObject);
   ProvideGameClass_G("Ropes_G", Ropes_G::NewObject);
   ProvideGameClass_G("PointJump_G", PointJump_G::NewObject);

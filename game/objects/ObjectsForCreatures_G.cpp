@@ -1,13 +1,21 @@
 #include "game/objects/ObjectsForCreatures_G.h"
 
 #include "engine/agents/ObjectThrow_K.h"
+#include "engine/program/Globals.h"
+#include "game/core/ScriptManager_G.h"
 #include "game/objects/IT_Break.h"
 #include "game/objects/IT_Carrying.h"
 #include "game/objects/IT_Switch.h"
 #include "game/objects/LightVolumeAgent_G.h"
+#include "game/objects/Ropes_G.h"
 
 namespace {
 const ObjectsForCreatures_G kObjects;
+
+Ropes_G* Ropes() {
+  auto* sm = dynamic_cast<ScriptManager_G*>(gData.ScriptMgr);
+  return sm ? dynamic_cast<Ropes_G*>(ResolveHandle_K(sm->GetSingleton(ScriptManager_G::kRopes))) : nullptr;
+}
 }  // namespace
 
 void ObjectsForCreatures_G::StopCarryObject(ObjectThrow_K& carried, bool strongThrow, bool hide, float force) const {
@@ -24,6 +32,19 @@ Agent_K* ObjectsForCreatures_G::GetSmallestLightVolume(SeadZone_K& zone, const S
 void ObjectsForCreatures_G::PlayerLanded() const {
   IT_Break::CollisionWithPlayer(8, VEC3F_DOWN);
   IT_Switch::CollisionWithPlayer(1, VEC3F_DOWN);
+}
+
+CreatureRope_G* ObjectsForCreatures_G::GetNearestRopeFromPos(const Vec3f& pos, Vec3f* dir, float distance,
+                                                             ROPE_TYPE type, Vec3f* found, bool nearest) const {
+  Ropes_G* ropes = Ropes();
+  return ropes ? ropes->GetNearestRopeFromPos(pos, dir, distance, type, found, nearest) : nullptr;
+}
+
+CreatureRope_G* ObjectsForCreatures_G::GetNearestRopeFromArrayPos(long count, Vec3f* points, Vec3f* dir,
+                                                                  float distance, ROPE_TYPE type, Vec3f* found,
+                                                                  bool nearest) const {
+  Ropes_G* ropes = Ropes();
+  return ropes ? ropes->GetNearestRopeFromArrayPos(count, points, dir, distance, type, found, nearest) : nullptr;
 }
 
 void ObjectsForCreatures_G::Install() { CreatureObjectServices_G::Install(&kObjects); }

@@ -9,6 +9,11 @@ class ObjectsForCreatures_G : public CreatureObjectServices_G {
   void StopCarryObject(ObjectThrow_K& carried, bool strongThrow, bool hide, float force) const override;
   Agent_K* GetSmallestLightVolume(SeadZone_K& zone, const Sphere_K& sphere) const override;
   void PlayerLanded() const override;
+  // The script manager's rope service.
+  CreatureRope_G* GetNearestRopeFromPos(const Vec3f& pos, Vec3f* dir, float distance, ROPE_TYPE type, Vec3f* found,
+                                        bool nearest) const override;
+  CreatureRope_G* GetNearestRopeFromArrayPos(long count, Vec3f* points, Vec3f* dir, float distance, ROPE_TYPE type,
+                                             Vec3f* found, bool nearest) const override;
 
   static void Install();
   static void Uninstall();

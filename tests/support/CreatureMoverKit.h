@@ -82,6 +82,9 @@ class RecordingGameServices_G : public CreatureGameServices_G {
   Agent_K* GetPlayerAgent(long n) const override { return n == 0 ? playerAgent : nullptr; }
   bool IsPlayerInvisible() const override { return playerInvisible; }
   bool HasDoubleJump(Agent_K&) const override { return doubleJump; }
+  bool HasRope(Agent_K&) const override { return rope; }
+  float GetPersoHeight(Agent_K&) const override { return height; }
+  float GetParameterSPEED(Agent_K&) const override { return speed; }
   long GetGuardCount() const override { return static_cast<long>(guards.size()); }
   Node_K* GetGuardNode(long i) const override { return guards[static_cast<size_t>(i)]; }
 
@@ -96,6 +99,9 @@ class RecordingGameServices_G : public CreatureGameServices_G {
   Agent_K* playerAgent = nullptr;
   bool playerInvisible = false;
   bool doubleJump = false;
+  bool rope = false;
+  float height = 1.0f;
+  float speed = 1.4f;
   std::vector<Node_K*> guards;
   bool hasCheckPoint = false;
   Vec3f checkPointPos{0, 0, 0};

@@ -37,6 +37,7 @@
 #include "tools/demodisc/DemoParticles.h"
 #include "tools/demodisc/DemoSystemObjects.h"
 #include "tools/demodisc/DemoPaths.h"
+#include "tools/demodisc/DemoRopes.h"
 #include "tools/demodisc/DemoRtc.h"
 #include "tools/demodisc/DemoSkeleton.h"
 #include "tools/demodisc/DemoSkin.h"
@@ -63,7 +64,8 @@ struct DemoNode {
 // ROOT's sons, in brother order.
 const DemoNode kSons[] = {
     {"SUB_ROOT", 0, 0, 0, -1},   {"Start_Base", 0, 0, -20, -1}, {"Plot1", 10, 0, 10, -1},
-    {"Box1", -30, 1, 30, 1.8f},  {"Box2", 30, 1, 30, 1.8f},     {"Box3", 0, 2, 40, 3.5f},
+    {"Box1", -30, 1, 30, 1.8f},  {"Box2", 30, 1, 30, 1.8f},     {DemoRopes::kGroup, 0, 0, 0, -1},
+    {"Box3", 0, 2, 40, 3.5f},
 };
 
 int CellOf(float v) {
@@ -210,6 +212,8 @@ void AddLevel(BigFileWriter& w) {
     // The ledge on Box3 and the carriable crate, Box3's sons.
     if (std::string(d.name) == "Box3")
       DemoLedge::AddLedge(w, world, d.name, r, id(std::string(DemoLedge::kCaster) + "_LOD"));
+    // The rope, the beam and their spots.
+    if (std::string(d.name) == DemoRopes::kGroup) DemoRopes::AddRopes(w, world, d.name, r);
     // The creature standing south-east of Box1, its son.
     if (std::string(d.name) == "Box1") DemoCreatures::AddCreatures(w, world, d.name, r);
     // The decorated turf bank, the second creature and the light-volume tag.
@@ -253,6 +257,7 @@ void AddPlayers(BigFileWriter& w) {
   DemoSkeleton::AddPlayerSkeleton(w);
   DemoAnimations::AddPlayerAnimations(w);
   DemoJumpAnimations::AddJumpAnimations(w);
+  DemoRopes::AddRopeAnimations(w);
   DemoSkin::AddPlayerSkin(w);
 }
 
@@ -297,6 +302,7 @@ bool WriteDisc(const std::string& root, const std::string& userTsc, std::string&
   if (!DemoStreams::WriteFiles(root, error)) return false;
   if (!DemoMovies::WriteFiles(root, error)) return false;
   if (!DemoInput::WriteFile(root, error)) return false;
+  if (!DemoRopes::WriteInput(root, error)) return false;
   if (!DemoDeclare::WriteFile(root, error)) return false;
   // The cut-scene "INTRO" in its own packed file.
   return DemoRtc::WriteFile(root, error);

@@ -95,7 +95,7 @@ TEST_F(CreaturesMovePlace, ResetBringsTheCreatureBackButKeepsItsLastCommand) {
   m->eventFlags = ~0ull;
   m->timeSinceState[WAIT] = 3.0f;
   m->lastCommand.moveDir = Vec3f(0, 0, 1);
-  m->currentRope = reinterpret_cast<ObjRopes_G*>(m);
+  m->currentRope = reinterpret_cast<CreatureRope_G*>(m);
 
   m->Reset();
   EXPECT_EQ(node->GetFlag() & Node_K::NF_HIDDEN, 0u);

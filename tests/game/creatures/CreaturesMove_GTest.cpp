@@ -221,7 +221,7 @@ TEST_F(CreaturesMoveStates, ForcingAStateDropsTheCarriedObjectAndLetsGoOfRopeAnd
 
   int rope = 0;
   int point = 0;
-  mover.currentRope = reinterpret_cast<ObjRopes_G*>(&rope);
+  mover.currentRope = reinterpret_cast<CreatureRope_G*>(&rope);
   mover.ropeFactor = 0.3f;
   mover.ropeGrabDelay = 2.0f;
   mover.currentPointJump = reinterpret_cast<ObjPointJump_G*>(&point);

@@ -1,0 +1,50 @@
+#include "tests/support/AnimatedCreature.h"
+
+#include "engine/animation/PlayAnim_K.h"
+#include "engine/animation/SequenceAnim_K.h"
+#include "engine/core/ClassManager_K.h"
+
+AnimatedCreature::AnimatedCreature(std::initializer_list<std::pair<uint32_t, float>> clips) {
+  ClassManager_K& cm = anims.cm();
+  cm.RegisterClass("Manipulator_K", "BaseObject_K", nullptr);
+  cm.RegisterClass("PlayAnim_K", "Manipulator_K", PlayAnim_K::NewObject);
+  cm.RegisterClass("SequenceAnim_K", "BaseObject_K", SequenceAnim_K::NewObject);
+  cm.RegisterClass("AnimatedAgent_K", "Agent_K", AnimatedAgent_K::NewObject);
+  cm.RegisterClass("CreaturesMove_G", "Manipulator_K", CreaturesMove_G::NewObject);
+  std::vector<std::pair<uint32_t, const char*>> table;
+  names_.reserve(clips.size());
+  for (const auto& [number, duration] : clips) {
+    AnimationRecord r;
+    r.duration = duration;
+    names_.push_back("CLIP" + std::to_string(number));
+    if (!anims.LoadAnimation(names_.back().c_str(), r)) return;
+    table.emplace_back(number, names_.back().c_str());
+  }
+  if (!anims.LoadAnimClass("ANIMATED", table)) return;
+  SkelRecord skel;
+  skel.AddBone(Name_K("ROOT").id, -1);
+  Skel_K* s = anims.Load("ANIMATED_SKEL", skel);
+  if (!s) return;
+  Node_K* n = anims.scene().NewNode("ANIMATED_NODE");
+  n->SetObject(anims.scene().NewObject("ANIMATED", OBJ_TYPE_SKIN));
+  n->SetObjectDatas(s->GetHandle());
+  n->EnableFlag(AnimatedAgent_K::kAnimatedNode);
+  agent = dynamic_cast<AnimatedAgent_K*>(agents.sm().NewAgent("AnimatedAgent_K").GetPtr());
+  if (!agent) return;
+  Node_KHdl h = n->GetNodeHdl();
+  agent->UseNode(h);
+  player = agent->GetPlayAnim().GetPtr();
+  m = dynamic_cast<CreaturesMove_G*>(cm.GetPtr(cm.NewObject("CreaturesMove_G")));
+  if (!m) return;
+  m->SetNodeObject(h, 0);
+  m->agentPtr = agent;
+  m->nodePtr = n;
+  m->isSkelKnown = 1;
+  m->isSkel = 1;
+}
+
+void AnimatedCreature::At(float t) {
+  MixAnim_K& s = player->GetSlot(0);
+  s.flags &= ~MixAnim_K::IN_BLEND;
+  s.time = t;
+}

@@ -1,0 +1,33 @@
+#pragma once
+// Test support for states that time themselves by their animations: a
+// creature mover on an animated agent whose animation list holds clips of
+// the given numbers and durations (a skeleton of one bone, the clips doing
+// nothing), its state slot's time set by the test (the player is never
+// updated). The mover stands on a node of no world: it places itself, but
+// its world queries find nothing.
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/agents/AnimatedAgent_K.h"
+#include "game/creatures/CreaturesMove_G.h"
+#include "tests/support/AnimScope.h"
+#include "tests/support/ToyAgents.h"
+
+class AnimatedCreature {
+ public:
+  explicit AnimatedCreature(std::initializer_list<std::pair<uint32_t, float>> clips);
+  // Stands the state slot at time t of the clip it plays.
+  void At(float t);
+  bool Ready() const { return m && agent && player; }
+
+  AnimScope anims;
+  AgentScope agents;
+  AnimatedAgent_K* agent = nullptr;
+  PlayAnim_K* player = nullptr;
+  CreaturesMove_G* m = nullptr;
+
+ private:
+  std::vector<std::string> names_;
+};
