@@ -3,6 +3,7 @@
 // above them. The objects install their answers at start-up; until then
 // there is no object to act on and nothing happens.
 #include "engine/core/Math3D_K.h"
+#include "engine/scene/Node_K.h"
 
 class Agent_K;
 class ObjectThrow_K;
@@ -34,6 +35,10 @@ class CreatureObjectServices_G {
   virtual void PlayerLanded() const {}
   // The kind flags of a carried object (0 when unknown).
   virtual unsigned long GetCarriedKindFlags(ObjectThrow_K&) const { return 0; }
+
+  // The spline node of the slide mission volume numbered 0, the track whose
+  // way the slide states keep to; null without one.
+  virtual Node_KHdl GetSlideMissionTrack() const { return Node_KHdl(); }
   static const CreatureObjectServices_G& Get();
   // Null puts the empty answers back.
   static void Install(const CreatureObjectServices_G* services);

@@ -4,7 +4,9 @@
 #include "game/objects/IT_Break.h"
 #include "game/objects/IT_Carrying.h"
 #include "game/objects/IT_Switch.h"
+#include "game/core/MissionEnum_G.h"
 #include "game/objects/LightVolumeAgent_G.h"
+#include "game/objects/MissionVolumeAgent_G.h"
 
 namespace {
 const ObjectsForCreatures_G kObjects;
@@ -24,6 +26,11 @@ Agent_K* ObjectsForCreatures_G::GetSmallestLightVolume(SeadZone_K& zone, const S
 void ObjectsForCreatures_G::PlayerLanded() const {
   IT_Break::CollisionWithPlayer(8, VEC3F_DOWN);
   IT_Switch::CollisionWithPlayer(1, VEC3F_DOWN);
+}
+
+Node_KHdl ObjectsForCreatures_G::GetSlideMissionTrack() const {
+  const MissionVolumeAgent_G* volume = MissionVolumeAgent_G::GetVolumeType(MISSION_GLISSADE, 0);
+  return volume ? volume->splineNode : Node_KHdl();
 }
 
 void ObjectsForCreatures_G::Install() { CreatureObjectServices_G::Install(&kObjects); }

@@ -9,6 +9,7 @@ class ObjectsForCreatures_G : public CreatureObjectServices_G {
   void StopCarryObject(ObjectThrow_K& carried, bool strongThrow, bool hide, float force) const override;
   Agent_K* GetSmallestLightVolume(SeadZone_K& zone, const Sphere_K& sphere) const override;
   void PlayerLanded() const override;
+  Node_KHdl GetSlideMissionTrack() const override;
 
   static void Install();
   static void Uninstall();
