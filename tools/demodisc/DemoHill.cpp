@@ -8,6 +8,7 @@
 #include "tools/bigfile/NodeRecordWriter.h"
 #include "tools/bigfile/SurfaceRecordWriter.h"
 #include "tools/bigfile/WorldRecordWriter.h"
+#include "tools/demodisc/DemoCreatureGround.h"
 
 namespace DemoHill {
 
@@ -25,7 +26,11 @@ PatchGridSpec Grid() {
     // north of it are raised.
     return 6.0f * std::exp(-(dx * dx + dz * dz)) + (z > centre - 1.0f ? kStep : 0.0f);
   };
-  spec.material = [](int, int) { return BigFileWriter::Id("DefaultMaterialAnim"); };
+  // Its north-east side is slide ground.
+  spec.material = [](int px, int pz) {
+    return BigFileWriter::Id(DemoCreatureGround::IsSlidePatch(px, pz) ? DemoCreatureGround::kSlideAnim
+                                                                       : "DefaultMaterialAnim");
+  };
   return spec;
 }
 

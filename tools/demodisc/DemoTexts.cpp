@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "tools/demodisc/DemoCreatureGround.h"
+
 namespace DemoTexts {
 namespace {
 
@@ -44,6 +46,7 @@ bool WriteFiles(const std::string& root, std::string& error) {
     << "PutParameter " << kPlayerBlock + 107 << " " << kPlayerSpeed << "\n"
     << "PutParameter " << kPlayerBlock + 103 << " " << kPlayerGravity << "\n";
   for (int i = 0; i < 6; ++i) p << "PutParameter " << kPlayerBlock + kJumpTunables[i] << " " << kJumpValues[i] << "\n";
+  DemoCreatureGround::AddTunables(p, kPlayerBlock);
   p
     << "PutParameter " << kCreatureBlock << " " << kCreatureModel << "\n"
     << "PutParameter " << kCreatureBlock + 103 << " " << kCreatureGravity << "\n"
