@@ -121,6 +121,9 @@ TEST_F(DemoCreatureGround, TheRunSlidesSkidsWadesAndClimbsWithTheGetUp) {
       p.trace += (p.trace.empty() ? "" : " ") + s;
   }
   ASSERT_EQ(k, 4) << "four placements";
+  // Each placement is a teleport of the mover: its speed model starts afresh
+  // rather than take the jump for a speed.
+  for (const Part& p : parts) EXPECT_LT(p.fastest, 8.0f);
   const char* names[4] = {"slide", "skid", "sticky", "climb"};
   for (int i = 0; i < 4; ++i) {
     const Part& p = parts[i + 1];
