@@ -26,11 +26,7 @@ PatchGridSpec Grid() {
     // north of it are raised.
     return 6.0f * std::exp(-(dx * dx + dz * dz)) + (z > centre - 1.0f ? kStep : 0.0f);
   };
-  // Its north-east side is slide ground.
-  spec.material = [](int px, int pz) {
-    return BigFileWriter::Id(DemoCreatureGround::IsSlidePatch(px, pz) ? DemoCreatureGround::kSlideAnim
-                                                                       : "DefaultMaterialAnim");
-  };
+  spec.material = [](int, int) { return BigFileWriter::Id("DefaultMaterialAnim"); };
   return spec;
 }
 
@@ -47,7 +43,12 @@ SurfaceRecord Surface() {
 }
 
 uint32_t AddHill(BigFileWriter& w, WorldRecord& world, uint32_t prev, uint32_t next, uint32_t parent) {
-  const SurfaceRecord surface = Surface();
+  SurfaceRecord surface = Surface();
+  // On the level its north-east side is slide ground.
+  for (int px = 0; px < kPatches; ++px)
+    for (int pz = 0; pz < kPatches; ++pz)
+      if (DemoCreatureGround::IsSlidePatch(px, pz))
+        surface.patches[px * kPatches + pz].materialAnim = BigFileWriter::Id(DemoCreatureGround::kSlideAnim);
 
   const uint32_t id = BigFileWriter::Id(kHill);
   const ObjectHeaderRecord header = SurfaceHeader(surface, BigFileWriter::Id(kSurface));
