@@ -57,6 +57,11 @@ bool CharactersForCreatures_G::HasJump(Agent_K& agent) const {
   return c ? c->HasJump() : kPlain.HasJump(agent);
 }
 
+bool CharactersForCreatures_G::HasSticky(Agent_K& agent) const {
+  Creatures_G* c = GetCreature(agent);
+  return c ? c->HasSticky() : kPlain.HasSticky(agent);
+}
+
 bool CharactersForCreatures_G::HasDash(Agent_K& agent) const {
   Creatures_G* c = GetCreature(agent);
   return c ? c->HasDash() : kPlain.HasDash(agent);

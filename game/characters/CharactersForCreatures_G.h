@@ -17,6 +17,7 @@ class CharactersForCreatures_G : public CreatureGameServices_G {
   float GetRunningGravity(Agent_K& agent) const override;
   float GetPersoHeight(Agent_K& agent) const override;
   bool HasJump(Agent_K& agent) const override;
+  bool HasSticky(Agent_K& agent) const override;
   bool HasDash(Agent_K& agent) const override;
   void SetLinkedObjectScale(Agent_K& agent, float scale) const override;
   uint32_t GetClassKindFlags(Agent_K& agent) const override;

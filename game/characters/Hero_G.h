@@ -1,7 +1,8 @@
 #pragma once
-// The demo's hero: a player that jumps, double-jumps, walks ropes and beams
-// and turns its bones on top of its animation (the pelvis tilt, the head and
-// the bone of the "TONCUL" node), the least form of the heroes to come.
+// The demo's hero: a player that jumps, double-jumps, walks ropes and beams,
+// wades through sticky ground and turns its bones on top of its animation
+// (the pelvis tilt, the head and the bone of the "TONCUL" node), the least
+// form of the heroes to come.
 #include "game/characters/Player_G.h"
 
 class Hero_G : public Player_G {
@@ -14,6 +15,7 @@ class Hero_G : public Player_G {
   bool HasJump() override { return true; }
   bool HasDoubleJump() override { return true; }
   bool HasRope() override { return true; }
+  bool HasSticky() override { return true; }
   bool HasBoneManipulator() override { return true; }
   // Its bones go to the manipulator once the node's skeleton holds all its
   // bones (those its node inserted too).

@@ -56,6 +56,8 @@ class CreatureGameServices_G {
   virtual bool HasDoubleJump(Agent_K&) const { return false; }
   virtual bool HasDash(Agent_K&) const { return true; }
   virtual bool HasRope(Agent_K&) const { return false; }
+  // Wades through sticky ground rather than walking on it as on any other.
+  virtual bool HasSticky(Agent_K&) const { return false; }
   virtual void SetLinkedObjectScale(Agent_K&, float) const {}
   // A cut-scene holds the players still (one playing whose kind lets them
   // move does not).

@@ -4,6 +4,7 @@
 // there is no object to act on and nothing happens.
 #include "engine/core/Math3D_K.h"
 #include "game/creatures/CreatureRope_G.h"
+#include "engine/scene/Node_K.h"
 
 class Agent_K;
 class ObjectThrow_K;
@@ -48,6 +49,9 @@ class CreatureObjectServices_G {
                                                      bool) const {
     return nullptr;
   }
+  // The spline node of the slide mission volume numbered 0, the track whose
+  // way the slide states keep to; null without one.
+  virtual Node_KHdl GetSlideMissionTrack() const { return Node_KHdl(); }
   static const CreatureObjectServices_G& Get();
   // Null puts the empty answers back.
   static void Install(const CreatureObjectServices_G* services);

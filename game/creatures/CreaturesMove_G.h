@@ -190,6 +190,22 @@ struct CreatureMoveVars_G {
   float wanderingDirection = 0.0f, seenEyeHeight = 0.0f;
   BaseObject_KHdl pendingCarryObject;
   float carryBackTime = 0.0f, slideSteerTime = 0.0f, paddleTimer = 0.0f;
+
+  // The slide and skid states' own motion (GLISMOVE, GLISMOVEONOBJECT,
+  // GLISJUMP, SKIDWAIT, SKIDJUMP, SKIDDOUBLEJUMP): the frame's force, drag
+  // included, and the velocity it integrates, handed to the mover as its
+  // total speed; the slide's seconds since it last stood still on level
+  // ground, the kind of slide ground found last (0 full, 1 restricted) and
+  // the seconds spent off it on restricted ground.
+  Vec3f slideForce{0, 0, 0}, slideSpeed{0, 0, 0};
+  float slideMovingTime = 0.0f, slideOffTime = 0.0f;
+  uint8_t slideKind = 0;
+  // The creature's block lacks the tunables of the slide (bit 0x1), of the
+  // skid (0x2) or of the sticky walk (0x4): reported once a creature.
+  uint8_t groundTunablesReported = 0;
+  // The wall-climb states' straight link keeps its start, target and
+  // duration in the glide and hop tools' fields (smoothStart, smoothTarget,
+  // linkDuration).
 };
 
 class CreaturesMove_G : public LodMove_K, public CreatureMoveVars_G {
@@ -239,6 +255,13 @@ class CreaturesMove_G : public LodMove_K, public CreatureMoveVars_G {
   virtual float GetRunSpeed();
   virtual float GetDashSpeed();
   virtual void SetReflexLimitAngle(float a) { reflexLimitAngle = a; }
+  // The engine's ground normal and the two copies the speed integrators and
+  // the tilt read, for the states that set the ground's up themselves.
+  void SetGroundNormals(const Vec3f& n) {
+    groundNormal_ = n;
+    keptGroundNormal = n;
+    groundUp = n;
+  }
 
   // The per-frame body of Update (not run while the game is paused).
   void Update_Master(float dt);
@@ -443,7 +466,7 @@ class CreaturesMove_G : public LodMove_K, public CreatureMoveVars_G {
   // The rope and beam states' balance lean (radians, 0 upright).
   float ropeLeanAngle = 0.0f;
   // The glide and hop tools (the rope, beam, point-jump, bumper, pole and
-  // ball states): the speed taken when a glide began, where the glide or hop
+  // ball states, and the wall climb's straight link): the speed taken when a glide began, where the glide or hop
   // began and its target, and the hop's duration.
   float smoothSpeed = 0.0f;
   Vec3f smoothStart{0, 0, 0};

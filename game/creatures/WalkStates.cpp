@@ -69,13 +69,6 @@ float CurrentTime(CreaturesMove_G* m) {
 }
 
 // The shared groups of transitions; true when one was taken.
-bool Hits(CreaturesMove_G* m) {
-  if (PST_DoesImpactPlayer(m)) return StateGoTo(m, IMPACT);
-  if (m->eventFlags & kHiddenHitEvent) return StateGoTo(m, IMPACTHIDE);
-  if (PST_DoesImpactEnemy(m)) return StateGoTo(m, IMPACTENEMIES);
-  return false;
-}
-
 bool Attacks(CreaturesMove_G* m) {
   if (PST_TOOLS_DoesNearAttack(m)) return StateGoTo(m, NEARATTACK);
   if (PST_TOOLS_DoesAttackBounce(m)) return StateGoTo(m, ATTACKBOUNCE);
@@ -203,7 +196,7 @@ int32_t PST_Func_Walk(CreaturesMove_G* mover, float dt, PCommand_K& command) {
     mover->jumpDescending = 0;
     PST_TOOLS_SetAnim(mover, kAnimWalk);
   }
-  if (Carry(mover, command) || Hits(mover)) return 1;
+  if (Carry(mover, command) || StateHits(mover)) return 1;
   if (PST_TOOLS_IsRepulsed(mover)) return StateGoTo(mover, REPULSED);
   if (PST_DoesJump(mover, dt, command)) return StateGoTo(mover, JUMP);
   if (PST_DoesDash(mover, dt, command, false)) return StateGoTo(mover, DASH);
@@ -247,7 +240,7 @@ int32_t PST_Func_Run(CreaturesMove_G* mover, float dt, PCommand_K& command) {
     PST_TOOLS_InitNormalState(mover);
     if (a.creature && a.creature->HasChaseAnim()) PST_TOOLS_SetAnim(mover, kAnimChase + Alea(0, 3));
   }
-  if (Carry(mover, command) || Hits(mover)) return 1;
+  if (Carry(mover, command) || StateHits(mover)) return 1;
   if (PST_TOOLS_IsRepulsed(mover)) return StateGoTo(mover, REPULSED);
   if (PST_DoesJump(mover, dt, command)) return StateGoTo(mover, JUMP);
   if (PST_DoesDash(mover, dt, command, false)) return StateGoTo(mover, DASH);
@@ -341,7 +334,7 @@ int32_t PST_Func_Fall(CreaturesMove_G* mover, float dt, PCommand_K& command) {
     return StateGoTo(mover, WAIT);
   }
   if (PST_DoesLandBall(mover)) return StateGoTo(mover, LANDBALL);
-  if (Hits(mover)) return 1;
+  if (StateHits(mover)) return 1;
   if (mover->timeInState < mover->Tunable(105)) {
     if (PST_TOOLS_IsRepulsed(mover)) return StateGoTo(mover, REPULSED);
     if (PST_DoesJump(mover, dt, command)) return StateGoTo(mover, JUMP);
@@ -393,7 +386,7 @@ int32_t PST_Func_RunUturnStart(CreaturesMove_G* mover, float dt, PCommand_K&) {
     mover->animDuration = PST_GETCURANIMDURATION(mover);
   }
   if (PST_TOOLS_IsFalling(mover, true)) return StateGoTo(mover, FALL);
-  if (Hits(mover)) return 1;
+  if (StateHits(mover)) return 1;
   if (mover->timeInState > mover->animDuration) return StateGoTo(mover, RUNUTURNEND);
   float f = 1.0f;
   if (mover->animDuration > 0.0f) {
@@ -416,7 +409,7 @@ int32_t PST_Func_RunUturnEnd(CreaturesMove_G* mover, float dt, PCommand_K&) {
     mover->animDuration = PST_GETCURANIMDURATION(mover);
   }
   if (PST_TOOLS_IsFalling(mover, true)) return StateGoTo(mover, FALL);
-  if (Hits(mover)) return 1;
+  if (StateHits(mover)) return 1;
   PST_TOOLS_UpdateWalkSpeed(mover, dt, 1.0f);
   if (mover->timeInState > mover->animDuration) return StateGoTo(mover, WAIT);
   PST_TOOLS_ManageEffects(mover, dt, kRunEffects);
@@ -455,7 +448,7 @@ int32_t PST_Func_Repulsed(CreaturesMove_G* mover, float dt, PCommand_K& command)
     mover->jumpDescending = 0;
     PST_TOOLS_SetAnim(mover, kAnimTeeter);
   }
-  if (Hits(mover)) return 1;
+  if (StateHits(mover)) return 1;
   if (mover->timeInState > 2.0f && PST_DoesJump(mover, dt, command)) return StateGoTo(mover, JUMP);
   if (!mover->groundHitNode.IsNull() && !PST_TOOLS_IsRepulsed(mover)) return StateGoTo(mover, WAIT);
   if (mover->timeInState > 3.0f) return StateGoTo(mover, DEGAGJUMP);

@@ -9,6 +9,7 @@
 #include "game/core/GameFlowServices_G.h"
 #include "game/core/LogicAgent_G.h"
 #include "game/core/ScriptManager_G.h"
+#include "game/creatures/CreaturesMove_G.h"
 #include "game/hud/LoadingDraw_C.h"
 #include "game/hud/PermanentDraw.h"
 #include "game/missions/MissionManager_G.h"
@@ -90,6 +91,13 @@ class GameFlowForCore : public GameFlowServices_G {
     Node_K* target = world ? world->GetNodeByName(Name_K(name)).GetPtr() : nullptr;
     Node_K* node = player ? player->GetNode().GetPtr() : nullptr;
     if (!target || !node) return false;
+    // Through the creature's mover, as a teleport: its speed model would
+    // otherwise take the jump for a speed of hundreds of units a second.
+    auto* creature = dynamic_cast<Creatures_G*>(player);
+    if (CreaturesMove_G* mover = creature ? creature->MoveCache : nullptr) {
+      mover->SetMyPosAndRot(target->GetWorldTranslation(), target->GetRotInWorld(), true, false, true);
+      return true;
+    }
     node->SetFromWorldTrans(target->GetWorldTranslation());
     node->SetFromWorldRot(target->GetRotInWorld());
     node->Update();

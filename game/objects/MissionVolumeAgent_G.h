@@ -42,4 +42,6 @@ class MissionVolumeAgent_G : public VolumeDelayedStart_G {
 
   MissionDef_G* mission = nullptr;
   uint8_t autoStart = 0;
+  // The track of a slide mission's volume: the slide states keep to its way.
+  Node_KHdl splineNode;
 };

@@ -6,8 +6,10 @@
 #include "game/objects/IT_Break.h"
 #include "game/objects/IT_Carrying.h"
 #include "game/objects/IT_Switch.h"
+#include "game/core/MissionEnum_G.h"
 #include "game/objects/LightVolumeAgent_G.h"
 #include "game/objects/Ropes_G.h"
+#include "game/objects/MissionVolumeAgent_G.h"
 
 namespace {
 const ObjectsForCreatures_G kObjects;
@@ -45,6 +47,9 @@ CreatureRope_G* ObjectsForCreatures_G::GetNearestRopeFromArrayPos(long count, Ve
                                                                   bool nearest) const {
   Ropes_G* ropes = Ropes();
   return ropes ? ropes->GetNearestRopeFromArrayPos(count, points, dir, distance, type, found, nearest) : nullptr;
+Node_KHdl ObjectsForCreatures_G::GetSlideMissionTrack() const {
+  const MissionVolumeAgent_G* volume = MissionVolumeAgent_G::GetVolumeType(MISSION_GLISSADE, 0);
+  return volume ? volume->splineNode : Node_KHdl();
 }
 
 void ObjectsForCreatures_G::Install() { CreatureObjectServices_G::Install(&kObjects); }

@@ -14,6 +14,7 @@ class ObjectsForCreatures_G : public CreatureObjectServices_G {
                                         bool nearest) const override;
   CreatureRope_G* GetNearestRopeFromArrayPos(long count, Vec3f* points, Vec3f* dir, float distance, ROPE_TYPE type,
                                              Vec3f* found, bool nearest) const override;
+  Node_KHdl GetSlideMissionTrack() const override;
 
   static void Install();
   static void Uninstall();

@@ -2,6 +2,9 @@
 // The demo's cut-scene INTRO, played by the game's cut-scene agent, holds the
 // console's lines and the players while it plays: tests that push lines or
 // move the player right after the start-up end it as soon as it starts.
+#include <fstream>
+#include <string>
+
 #include "engine/agents/RtcAgent_K.h"
 #include "engine/program/GameManager_K.h"
 #include "engine/program/Game_K.h"
@@ -13,4 +16,18 @@ inline void EndDemoCutScene() {
   if (!g) return;
   for (int f = 0; f < 30 && !g->IsRtcActive(0); ++f) _CoreMainLoop();
   if (RtcAgent_K* a = RtcAgent_KHdl(g->GetRtcAgent(0)).GetPtr(); a && a->IsPlaying()) a->End();
+}
+
+// Copies the start-up script up to its cut-scene, which closes it: a demo
+// started with the copy lets the player act as soon as its level stands.
+inline bool WithoutDemoCutScene(const std::string& from, const std::string& to) {
+  std::ifstream in(from);
+  std::ofstream out(to);
+  std::string line;
+  bool cut = false;
+  while (!cut && std::getline(in, line)) {
+    cut = line.rfind("OpenBF RTC\\INTRO", 0) == 0;
+    if (!cut) out << line << "\n";
+  }
+  return cut && out.good();
 }

@@ -70,8 +70,10 @@ float AddLod(BigFileWriter& w, const MoverLodSpec& spec, const std::string& obje
   for (const MoverBoxSpec& b : spec.boxes) {
     LodBoxRecord r;
     const float c[3] = {b.x, b.y, b.z}, h[3] = {b.hx, b.hy, b.hz};
+    const float cs = std::cos(b.tiltZ), sn = std::sin(b.tiltZ);
+    const float axes[3][3] = {{cs, sn, 0}, {-sn, cs, 0}, {0, 0, 1}};
     for (int i = 0; i < 3; ++i) {
-      for (int j = 0; j < 3; ++j) r.box[i * 4 + j] = i == j ? 1.0f : 0.0f;
+      for (int j = 0; j < 3; ++j) r.box[i * 4 + j] = axes[i][j];
       r.box[i * 4 + 3] = c[i];
       r.box[12 + i] = h[i];
     }

@@ -20,6 +20,9 @@ struct MoverBoxSpec {
   float x = 0, y = 0, z = 0;
   float hx = 0.5f, hy = 0.5f, hz = 0.5f;
   uint32_t flags = 0x3;
+  // Turned about the z axis by this angle (radians): a slope whose top faces
+  // up the normal (-sin, cos, 0).
+  float tiltZ = 0;
 };
 
 struct MoverLodSpec {

@@ -8,6 +8,7 @@
 #include "tools/bigfile/NodeRecordWriter.h"
 #include "tools/bigfile/SurfaceRecordWriter.h"
 #include "tools/bigfile/WorldRecordWriter.h"
+#include "tools/demodisc/DemoCreatureGround.h"
 
 namespace DemoHill {
 
@@ -42,7 +43,12 @@ SurfaceRecord Surface() {
 }
 
 uint32_t AddHill(BigFileWriter& w, WorldRecord& world, uint32_t prev, uint32_t next, uint32_t parent) {
-  const SurfaceRecord surface = Surface();
+  SurfaceRecord surface = Surface();
+  // On the level its north-east side is slide ground.
+  for (int px = 0; px < kPatches; ++px)
+    for (int pz = 0; pz < kPatches; ++pz)
+      if (DemoCreatureGround::IsSlidePatch(px, pz))
+        surface.patches[px * kPatches + pz].materialAnim = BigFileWriter::Id(DemoCreatureGround::kSlideAnim);
 
   const uint32_t id = BigFileWriter::Id(kHill);
   const ObjectHeaderRecord header = SurfaceHeader(surface, BigFileWriter::Id(kSurface));

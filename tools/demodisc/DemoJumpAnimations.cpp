@@ -18,8 +18,18 @@ Key Turn(float time, const float (&t)[3], int axis, float angle) {
   return k;
 }
 
-// The hips at these heights over the root at these times, the back bent
-// about X by these angles, the arms raised by `arms` at mid-clip.
+struct Named {
+  int32_t id;
+  const char* name;
+};
+constexpr Named kClips[] = {{kHighFallId, "PLAYER_HIGHFALL"},
+                            {kJumpId, "PLAYER_JUMP"},
+                            {kLandId, "PLAYER_LAND"},
+                            {kDoubleJumpId, "PLAYER_DJUMP"},
+                            {kDoubleLandId, "PLAYER_DLAND"}};
+
+}  // namespace
+
 std::vector<uint8_t> Clip(float duration, bool loop, const std::vector<std::pair<float, float>>& hips,
                           const std::vector<std::pair<float, float>>& back, float arms) {
   AnimationRecord a;
@@ -40,18 +50,6 @@ std::vector<uint8_t> Clip(float duration, bool loop, const std::vector<std::pair
   a.AddBoneTrack(Id("EPAGAU"), {Turn(0, left, 2, 0), Turn(duration / 2, left, 2, arms), Turn(duration, left, 2, 0)});
   return WriteAnimationRecord(a);
 }
-
-struct Named {
-  int32_t id;
-  const char* name;
-};
-constexpr Named kClips[] = {{kHighFallId, "PLAYER_HIGHFALL"},
-                            {kJumpId, "PLAYER_JUMP"},
-                            {kLandId, "PLAYER_LAND"},
-                            {kDoubleJumpId, "PLAYER_DJUMP"},
-                            {kDoubleLandId, "PLAYER_DLAND"}};
-
-}  // namespace
 
 std::vector<std::pair<int32_t, const char*>> Rows() {
   std::vector<std::pair<int32_t, const char*>> rows;

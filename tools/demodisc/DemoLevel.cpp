@@ -17,6 +17,7 @@
 #include "tools/demodisc/DemoJumpAnimations.h"
 #include "tools/demodisc/DemoBreakable.h"
 #include "tools/demodisc/DemoCameraZones.h"
+#include "tools/demodisc/DemoCreatureGround.h"
 #include "tools/demodisc/DemoFont.h"
 #include "tools/demodisc/DemoFragments.h"
 #include "tools/demodisc/DemoGround.h"
@@ -64,6 +65,7 @@ struct DemoNode {
 // ROOT's sons, in brother order.
 const DemoNode kSons[] = {
     {"SUB_ROOT", 0, 0, 0, -1},   {"Start_Base", 0, 0, -20, -1}, {"Plot1", 10, 0, 10, -1},
+    {DemoCreatureGround::kParent, 0, 0, 0, -1},
     {"Box1", -30, 1, 30, 1.8f},  {"Box2", 30, 1, 30, 1.8f},     {DemoRopes::kGroup, 0, 0, 0, -1},
     {"Box3", 0, 2, 40, 3.5f},
 };
@@ -226,6 +228,7 @@ void AddLevel(BigFileWriter& w) {
       const float at[3] = {d.x, d.y, d.z};
       DemoBreakable::AddVase(w, world, d.name, at, r);
     }
+    if (std::string(d.name) == DemoCreatureGround::kParent) DemoCreatureGround::AddNodes(w, world, d.name, r);
     if (std::string(d.name) == "Plot1") {
       const float at[3] = {d.x, d.y, d.z};
       DemoFragments::AddNodes(w, world, d.name, at, r);
@@ -258,6 +261,7 @@ void AddPlayers(BigFileWriter& w) {
   DemoAnimations::AddPlayerAnimations(w);
   DemoJumpAnimations::AddJumpAnimations(w);
   DemoRopes::AddRopeAnimations(w);
+  DemoCreatureGround::AddAnimations(w);
   DemoSkin::AddPlayerSkin(w);
 }
 
@@ -304,6 +308,7 @@ bool WriteDisc(const std::string& root, const std::string& userTsc, std::string&
   if (!DemoInput::WriteFile(root, error)) return false;
   if (!DemoRopes::WriteInput(root, error)) return false;
   if (!DemoDeclare::WriteFile(root, error)) return false;
+  if (!DemoCreatureGround::WriteFiles(root, error)) return false;
   // The cut-scene "INTRO" in its own packed file.
   return DemoRtc::WriteFile(root, error);
 }

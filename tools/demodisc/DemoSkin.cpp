@@ -9,6 +9,7 @@
 #include "tools/bigfile/MeshRecordWriter.h"
 #include "tools/bigfile/SkinRecordWriter.h"
 #include "tools/demodisc/DemoAnimations.h"
+#include "tools/demodisc/DemoCreatureGround.h"
 #include "tools/demodisc/DemoJumpAnimations.h"
 #include "tools/demodisc/DemoRopes.h"
 #include "tools/demodisc/DemoMovers.h"
@@ -86,6 +87,7 @@ void AddPlayerSkin(BigFileWriter& w) {
                {DemoAnimations::kWaveId, Id(DemoAnimations::kWave)}};
   for (const auto& [number, name] : DemoJumpAnimations::Rows()) lod.anims.push_back({static_cast<uint32_t>(number), Id(name)});
   for (const auto& [number, name] : DemoRopes::AnimationRows()) lod.anims.push_back({static_cast<uint32_t>(number), Id(name)});
+  for (const auto& [number, name] : DemoCreatureGround::Rows()) lod.anims.push_back({static_cast<uint32_t>(number), Id(name)});
   for (const DemoAnimations::Gait& g : DemoAnimations::kGaits) lod.anims.push_back({static_cast<uint32_t>(g.id), Id(g.name)});
   // The mover's ground and volume spheres.
   DemoMovers::AddPlayerBody(lod);

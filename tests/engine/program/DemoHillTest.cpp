@@ -22,6 +22,7 @@
 #include "tests/support/GeometryTestUtil.h"
 #include "tests/support/ProgramFixture.h"
 #include "tests/support/TempDisc.h"
+#include "tools/demodisc/DemoCreatureGround.h"
 #include "tools/demodisc/DemoHill.h"
 #include "tools/demodisc/DemoLevel.h"
 
@@ -80,7 +81,12 @@ TEST_F(DemoHillTest, TheHillLoadsWithItsEdgesItsIndexAndItsMaterial) {
   ASSERT_EQ(surface->GetClingEdges().GetSize(), 1);
   ASSERT_NE(surface->GetIndex(), nullptr);
   EXPECT_EQ(surface->GetIndex()->GetNbPatches(), 16);
-  for (long p = 0; p < 16; ++p) EXPECT_EQ(surface->GetPatchCollisionFlag(surface->GetPatches()[p]), 7u) << p;
+  // The north-east quarter is slide ground: the same flags with ground kind 1.
+  for (int px = 0; px < DemoHill::kPatches; ++px)
+    for (int pz = 0; pz < DemoHill::kPatches; ++pz)
+      EXPECT_EQ(surface->GetPatchCollisionFlag(surface->GetPatches()[At(px, pz)]),
+                DemoCreatureGround::IsSlidePatch(px, pz) ? DemoCreatureGround::kSlideFlags : 7u)
+          << px << " " << pz;
   Vec3f corners[8];
   ASSERT_EQ(surface->GetCorner(corners, 8), 4);
   const float far = DemoHill::kCorner + DemoHill::kPatches * DemoHill::kCell;

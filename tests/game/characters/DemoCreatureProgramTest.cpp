@@ -22,6 +22,7 @@
 #include "game/core/LevelAgent_G.h"
 #include "game/core/ScriptManager_G.h"
 #include "game/creatures/CreaturesMove_G.h"
+#include "tests/support/DemoCutScene.h"
 #include "tests/support/GameLayerFixture.h"
 #include "tests/support/TempDisc.h"
 #include "tools/demodisc/DemoCreatures.h"
@@ -40,7 +41,7 @@ class DemoCreatureProgramTest : public GameLayerFixture {
     GameLayerFixture::SetUp();
     std::string error;
     const std::string script = disc.Root() + "/NOINTRO.TSC";
-    ASSERT_TRUE(WithoutCutScene(kUserTsc, script));
+    ASSERT_TRUE(WithoutDemoCutScene(kUserTsc, script));
     ASSERT_TRUE(DemoLevel::WriteDisc(disc.Root(), script, error)) << error;
     Start();
     gData.FixedFrames = 1.0f;
@@ -51,18 +52,6 @@ class DemoCreatureProgramTest : public GameLayerFixture {
     for (int f = 0; f < 600 && !(Character(DemoCreatures::kFriend) && Loaded()); ++f) _CoreMainLoop();
     ASSERT_TRUE(Loaded());
     _CoreMainLoop();
-  }
-  // The start-up script up to its cut-scene, which closes it.
-  static bool WithoutCutScene(const std::string& from, const std::string& to) {
-    std::ifstream in(from);
-    std::ofstream out(to);
-    std::string line;
-    bool cut = false;
-    while (!cut && std::getline(in, line)) {
-      cut = line.rfind("OpenBF RTC\\INTRO", 0) == 0;
-      if (!cut) out << line << "\n";
-    }
-    return cut && out.good();
   }
   void TearDown() override {
     FLAG_FreezeTheCons = 0;

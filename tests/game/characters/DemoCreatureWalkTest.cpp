@@ -26,6 +26,7 @@
 #include "game/core/CInputDef_G.h"
 #include "game/core/LevelAgent_G.h"
 #include "game/core/ScriptManager_G.h"
+#include "tests/support/DemoCutScene.h"
 #include "tests/support/FakeInput.h"
 #include "tests/support/GameLayerFixture.h"
 #include "tests/support/TempDisc.h"
@@ -46,7 +47,7 @@ class DemoCreatureWalk : public GameLayerFixture {
     GameLayerFixture::SetUp();
     std::string error;
     const std::string script = disc.Root() + "/NOINTRO.TSC";
-    ASSERT_TRUE(WithoutCutScene(kUserTsc, script));
+    ASSERT_TRUE(WithoutDemoCutScene(kUserTsc, script));
     ASSERT_TRUE(DemoLevel::WriteDisc(disc.Root(), script, error)) << error;
     Start();
     gData.FixedFrames = 1.0f;
@@ -55,17 +56,6 @@ class DemoCreatureWalk : public GameLayerFixture {
     ASSERT_NE(Player(), nullptr);
     ASSERT_TRUE(Loaded());
     ASSERT_FALSE(Frozen()) << "the level lets the player act";
-  }
-  static bool WithoutCutScene(const std::string& from, const std::string& to) {
-    std::ifstream in(from);
-    std::ofstream out(to);
-    std::string line;
-    bool cut = false;
-    while (!cut && std::getline(in, line)) {
-      cut = line.rfind("OpenBF RTC\\INTRO", 0) == 0;
-      if (!cut) out << line << "\n";
-    }
-    return cut && out.good();
   }
   static LevelAgent_G* Level() {
     ScriptManager_G* sm = Sm();
