@@ -47,6 +47,8 @@ CreatureRope_G* ObjectsForCreatures_G::GetNearestRopeFromArrayPos(long count, Ve
                                                                   bool nearest) const {
   Ropes_G* ropes = Ropes();
   return ropes ? ropes->GetNearestRopeFromArrayPos(count, points, dir, distance, type, found, nearest) : nullptr;
+}
+
 Node_KHdl ObjectsForCreatures_G::GetSlideMissionTrack() const {
   const MissionVolumeAgent_G* volume = MissionVolumeAgent_G::GetVolumeType(MISSION_GLISSADE, 0);
   return volume ? volume->splineNode : Node_KHdl();

@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+#include "tools/demodisc/DemoInput.h"
+
 class BigFileWriter;
 struct NodeRecord;
 struct WorldRecord;
@@ -100,7 +102,7 @@ void AddNodes(BigFileWriter& writer, WorldRecord& world, const char* parent, Nod
 // starts at about kRunStart (the cut-scene over); the input idles until then.
 inline constexpr const char* kScript = "GROUND.TSC";
 inline constexpr const char* kInput = "GROUND.INP";
-inline constexpr long kRunStart = 583;
+inline constexpr long kRunStart = DemoInput::kPlayStart;
 // The frames of the script at which the player is put on each ground, from
 // its start.
 inline constexpr long kAtSkid = 250, kAtSticky = 420, kAtClimb = 530, kRunFrames = 740;

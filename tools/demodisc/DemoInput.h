@@ -11,6 +11,11 @@
 namespace DemoInput {
 
 constexpr const char* kFile = "DEMO.INP";
+// The frame of a fixed-frame run by which the start-up has played (the
+// caution video, the front end, the level and its cut-scene INTRO) and the
+// `--exec` lines start to run: the feature runs' scripted inputs are laid out
+// from it, so a change of the start-up's length moves this one figure.
+constexpr long kPlayStart = 583;
 constexpr long kFrames = 720;
 // The presses of A end here.
 constexpr long kPressesEnd = 300;

@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "tools/demodisc/DemoInput.h"
+
 class BigFileWriter;
 struct NodeRecord;
 struct WorldRecord;
@@ -55,11 +57,11 @@ inline constexpr float kTunableValues[] = {2.5f, 0.6f, 1.5f, 0.7f, 1.5f, 0.3f, 0
 // go (it waits there until it nearly falls), and A pressed again (it jumps
 // off).
 inline constexpr const char* kInputFile = "ROPE.INP";
-inline constexpr long kJumpFrame = 780;
-inline constexpr long kBackFrame = 870;
-inline constexpr long kStopFrame = 960;
-inline constexpr long kJumpOffFrame = 1110;
-inline constexpr long kInputFrames = 1170;
+inline constexpr long kJumpFrame = DemoInput::kPlayStart + 197;
+inline constexpr long kBackFrame = DemoInput::kPlayStart + 287;
+inline constexpr long kStopFrame = DemoInput::kPlayStart + 377;
+inline constexpr long kJumpOffFrame = DemoInput::kPlayStart + 527;
+inline constexpr long kInputFrames = DemoInput::kPlayStart + 587;
 struct Frame {
   uint32_t held;
   float stickX, stickY;
