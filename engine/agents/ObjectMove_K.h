@@ -184,6 +184,14 @@ class ObjectMove_K : public Manipulator_K {
 
   // Fields the game's movers set.
   void SetSpeed(const Vec3f& speed) { speed_ = speed; }
+  // The pair of grab parameters a game's mover leaves for the edge it may
+  // catch (the jumps set them as they come down); the movers here only keep
+  // them.
+  void SetGrabParams(int32_t first, int32_t second) {
+    grabParams_[0] = first;
+    grabParams_[1] = second;
+  }
+  int32_t GetGrabParam(int index) const { return index == 0 || index == 1 ? grabParams_[index] : 0; }
   void SetCollisionPartner(const ObjectMove_KHdl& partner) { partner_ = partner; }
   const ObjectMove_KHdl& GetCollisionPartner() const { return partner_; }
   void SetInteractionNode(const Node_KHdl& node) { interaction_ = node; }
@@ -237,6 +245,7 @@ class ObjectMove_K : public Manipulator_K {
   float gotoElapsed_ = -1.0f;
   Vec3f speed_{0, 0, 0};
   Vec3f accel_{0, 0, 0};
+  int32_t grabParams_[2] = {0, 0};
 
  private:
   // What the node, the agent and the node's level of detail last resolved

@@ -17,6 +17,8 @@
 namespace {
 
 constexpr const char* kTraceVar = "TRACEAI";
+// What a state sends the player's agent as it comes down on the ground.
+constexpr int kLandingMessage = 235;
 
 // The rows of the game's action table that fill the command's slots, in
 // slot order.
@@ -54,13 +56,21 @@ BaseObject_K* PlayerMove_G::NewObject() { return NewObjectOf<PlayerMove_G>(); }
 Player_G* PlayerMove_G::PlayerAgent() const { return dynamic_cast<Player_G*>(agentPtr); }
 
 void PlayerMove_G::Update(float dt) {
+  const bool tracing = gData.Cons && gData.Cons->IsVar(kTraceVar);
+  // The landing messages the states send the agent during this update: the
+  // agent takes its incoming messages only at its own pass.
+  const long landingsBefore = tracing ? LandingMessages() : 0;
   FriendsMove_G::Update(dt);
-  if (currentState == tracedState_ || currentState == INIT || currentState == INVALIDSTATE) return;
-  if (gData.Cons && gData.Cons->IsVar(kTraceVar) && IsValidState(currentState)) {
-    // Named as the game names the player's node.
-    char name[32];
+  // Named as the game names the player's node.
+  char name[32] = "";
+  if (tracing) {
     const Player_G* player = PlayerAgent();
     std::snprintf(name, sizeof name, "PLAYER%02ld", player ? player->GetPlayerIndex() + 1 : 0);
+    for (long n = LandingMessages() - landingsBefore; n > 0; --n)
+      gData.Cons->MessageBold("Player %s: landed (message %d)", name, kLandingMessage);
+  }
+  if (currentState == tracedState_ || currentState == INIT || currentState == INVALIDSTATE) return;
+  if (tracing && IsValidState(currentState)) {
     if (IsValidState(tracedState_) && tracedState_ != INIT && tracedState_ != INVALIDSTATE)
       gData.Cons->MessageBold("Player %s: %s -> %s", name, g_StateInfos[tracedState_].name,
                               g_StateInfos[currentState].name);
@@ -68,6 +78,13 @@ void PlayerMove_G::Update(float dt) {
       gData.Cons->MessageBold("Player %s: %s", name, g_StateInfos[currentState].name);
   }
   tracedState_ = currentState;
+}
+
+long PlayerMove_G::LandingMessages() const {
+  long n = 0;
+  for (const ABC_Message* m = agentPtr ? agentPtr->GetIncomingMessages() : nullptr; m; m = m->next)
+    n += m->id == kLandingMessage;
+  return n;
 }
 
 void PlayerMove_G::GetCurrentCommand(float dt, PCommand_K& command) {

@@ -39,6 +39,8 @@ class PlayerMove_G : public FriendsMove_G {
 
  private:
   Player_G* PlayerAgent() const;
+  // The landing messages waiting in the agent's incoming list.
+  long LandingMessages() const;
   // The state last written by the trace, so that only changes are written.
   MOVE_STATES tracedState_ = INVALIDSTATE;
 };

@@ -161,6 +161,10 @@ class ScriptManager_G : public ABC_ScriptManager {
   // The development tools' switch (the press-start screen and menu keys).
   void SetDebugTools(bool on) { debugTools_ = on ? 1 : 0; }
   bool GetDebugTools() const { return debugTools_ != 0; }
+  // The switch of the players' jump voice, which the jumps test before they
+  // play it; nothing switches it on yet.
+  void SetJumpVoice(bool on) { jumpVoice_ = on ? 1 : 0; }
+  bool GetJumpVoice() const { return jumpVoice_ != 0; }
 
   // Appends an in-game dialogue group; its index in the list.
   long AddDialogGroup(const BaseObject_KHdl& group);
@@ -319,6 +323,7 @@ class ScriptManager_G : public ABC_ScriptManager {
   BaseObject_KHdl effectOmniNode_;
   float platformClock_ = 0.0f;
   uint8_t debugTools_ = 0;
+  uint8_t jumpVoice_ = 0;
   char pendingMovie_[kMovieNameMax + 1] = {};
   BaseObject_KHdl inGameDatas_;
   DynArray_K<BaseObject_KHdl, 4> dialogGroups_;

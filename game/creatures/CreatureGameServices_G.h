@@ -27,6 +27,8 @@ class CreatureGameServices_G {
   // skeleton (-1: the node itself), at `at` when given; a running one is
   // restarted only when `restart` is set.
   virtual void PlayParticle(const char*, Node_K&, Agent_K*, long, bool, const Vec3f*) const {}
+  // The same on the node alone, turned by the rotation.
+  virtual void PlayParticleOriented(const char*, Node_K&, Agent_K*, const Quat&, bool, const Vec3f*) const {}
   virtual void StopParticle(const char*, Node_K&) const {}
   // The game's pool of particle effects, null before the game has one.
   virtual GameParticleMgr_G* GetParticleMgr() const { return nullptr; }

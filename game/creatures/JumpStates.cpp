@@ -33,13 +33,15 @@ namespace {
 
 constexpr long kAnimHighFall = 28, kAnimJump = 36, kAnimJumpLand = 37, kAnimDoubleJump = 38,
                kAnimDoubleJumpLand = 39, kAnimDashJump = 247, kAnimDashJumpLand = 248;
-constexpr long kSoundDoubleJump = 4, kSoundJump = 11, kSoundLand = 13;
+constexpr long kSoundDoubleJump = 4, kSoundJump = 11, kSoundLand = 13, kSoundJumpVoice = 90;
 constexpr unsigned long kSoundFlags = 15;
 constexpr int kLandMessage = 235;
 constexpr float kLandParam = -1612.0f;
 constexpr uint64_t kOnGround = MoverHigh(0x800);
 constexpr uint64_t kOrdinaryState = MoverHigh(0x80);
 constexpr uint64_t kGrabReady = MoverLow(0x200000);
+// The grab parameters the engine mover keeps while a jump may catch an edge.
+constexpr int32_t kGrabParams[2] = {79, 75};
 constexpr uint64_t kJumpDescendEvent = MoverHigh(0x100);
 constexpr uint64_t kHiddenHitEvent = 0x4;
 constexpr uint64_t kDegagHitEvent = 0x800000;
@@ -113,6 +115,24 @@ void Effect(CreaturesMove_G* m, const char* name, long bone, const Vec3f* at) {
   CreatureGameServices_G::Get().PlayParticle(name, *m->nodePtr, m->agentPtr, bone, true, &pos);
 }
 
+// "FX_Jump" at the node, its up turned onto the ground the jump leaves.
+void JumpEffect(CreaturesMove_G* m) {
+  if (!m->nodePtr) return;
+  const Vec3f pos = m->nodePtr->GetWorldTranslation();
+  CreatureGameServices_G::Get().PlayParticleOriented("FX_Jump", *m->nodePtr, m->agentPtr,
+                                                      Quat(VEC3F_UP, m->keptGroundNormal), true, &pos);
+}
+
+// Sound 11, and a player's jump voice at a random pitch while the game
+// switches it on.
+void JumpSounds(CreaturesMove_G* m) {
+  Sound(m, kSoundJump);
+  const auto* sm = dynamic_cast<ScriptManager_G*>(gData.ScriptMgr);
+  if (!m->agentPtr || !IsPlayer(m) || !sm || !sm->GetJumpVoice()) return;
+  Sound(m, kSoundJumpVoice);
+  m->agentPtr->SetSoundPitchRatio(kSoundJumpVoice, 0.7f + 0.5f * Random());
+}
+
 void StopEffect(CreaturesMove_G* m, const char* name) {
   if (m->nodePtr) CreatureGameServices_G::Get().StopParticle(name, *m->nodePtr);
 }
@@ -145,10 +165,12 @@ void HighFall(CreaturesMove_G* m, bool updateHeight) {
 }
 
 void GrabReadiness(CreaturesMove_G* m, long landingAnim) {
-  if (PST_TOOLS_CanGrab(m) && m->currentAnim != landingAnim && m->jumpDescending)
+  if (PST_TOOLS_CanGrab(m) && m->currentAnim != landingAnim && m->jumpDescending) {
+    m->SetGrabParams(kGrabParams[0], kGrabParams[1]);
     m->EnableFlag(kGrabReady);
-  else
+  } else {
     m->DisableFlag(kGrabReady);
+  }
 }
 
 void StartOfDescent(CreaturesMove_G* m, bool opensSecondJump) {
@@ -321,7 +343,7 @@ int32_t PST_Func_Jump(CreaturesMove_G* mover, float dt, PCommand_K& command) {
   if (m->isFirstFrame) {
     m->GetDownVec() = VEC3F_DOWN;
     m->StartDebugJumpLength();
-    Sound(m, kSoundJump);
+    JumpSounds(m);
     m->jumpLanded = 0;
     m->jumpDescending = 0;
     m->fallTopHeight = m->framePos.y;
@@ -330,7 +352,7 @@ int32_t PST_Func_Jump(CreaturesMove_G* mover, float dt, PCommand_K& command) {
     m->eventFlags &= ~kJumpDescendEvent;
     PlanFromTunables(m, 1);
     PST_TOOLS_SetAnim(m, kAnimJump);
-    Effect(m, "FX_Jump", -1, nullptr);
+    JumpEffect(m);
     m->stateByte = 0;
     m->stateValue = -1;
     HighFall(m, false);
@@ -457,14 +479,14 @@ int32_t PST_Func_DashJump(CreaturesMove_G* mover, float dt, PCommand_K& command)
   }
   if (m->isFirstFrame) {
     m->StartDebugJumpLength();
-    Sound(m, kSoundJump);
+    JumpSounds(m);
     m->jumpDescending = 0;
     PST_TOOLS_InitNormalState(m);
     m->DisableFlag(kOrdinaryState);
     PlanFromTunables(m, 31);
     PST_TOOLS_SetAnim(m, kAnimDashJump);
     m->eventFlags &= ~kJumpDescendEvent;
-    Effect(m, "FX_Jump", -1, nullptr);
+    JumpEffect(m);
     m->stateByte = 0;
     m->fallTopHeight = m->framePos.y;
     m->stateValue = -1;

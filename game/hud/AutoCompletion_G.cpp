@@ -15,8 +15,11 @@
 #include "engine/render/Fonts_K.h"
 #include "engine/render/SystemDatas_K.h"
 #include "engine/scene/Mat4x4Buffer_K.h"
+#include "game/characters/Player_G.h"
 #include "game/core/CommandWords_G.h"
+#include "game/core/HudLink_G.h"
 #include "game/core/LevelAdvancement_G.h"
+#include "game/core/LevelAgent_G.h"
 #include "game/core/LevelData_G.h"
 #include "game/core/MissionDef_G.h"
 #include "game/core/MissionEnum_G.h"
@@ -50,7 +53,10 @@ class GameServices_G : public AutoCompletion_G::Services {
   }
   bool HasGame() override { return gData.GameMgr && gData.GameMgr->GetGameCount() > 0; }
   bool MoviePlays() override { return gData.MovieMgr && gData.MovieMgr->IsPlaying(); }
-  bool PlayerInteractionsFreezed() override { return false; }
+  bool PlayerInteractionsFreezed() override {
+    const LevelAgent_G* level = Level();
+    return level && level->PlayerInteractionsFreezed();
+  }
   unsigned long LargestFree() override { return MemManager.GetLargestFree(); }
   unsigned long FreeMem() override { return MemManager.GetFreeMem(); }
   long MatricesInUse() override {
@@ -63,13 +69,11 @@ class GameServices_G : public AutoCompletion_G::Services {
   MissionDef_G* MissionForAutoCompletion() override { return nullptr; }
   MissionDef_G* HighestPriorityMission() override { return nullptr; }
   bool IsRunning(MissionDef_G* m) override {
-    ScriptManager_G* sm = Sm();
-    auto* mm = sm && gData.ClassMgr ? dynamic_cast<MissionManager_G*>(gData.ClassMgr->GetPtr(sm->GetMissionManager()))
-                                    : nullptr;
+    const MissionManager_G* mm = Missions();
     return mm && mm->GetIdMission(m) >= 0;
   }
   void WinMission(MissionDef_G* m) override {
-    if (m) m->SetWon(true, true);
+    if (MissionManager_G* mm = Missions(); mm && m) mm->WinMission(m);
   }
   Node_K* MissionVolume(MissionDef_G* m) override {
     MissionVolumeAgent_G* v = m ? MissionVolumeAgent_G::GetVolumeType(m->kind, m->number) : nullptr;
@@ -77,12 +81,12 @@ class GameServices_G : public AutoCompletion_G::Services {
   }
   void StartMission(MissionDef_G* m) override {
     if (MissionVolumeAgent_G* v = m ? MissionVolumeAgent_G::GetVolumeType(m->kind, m->number) : nullptr)
-      v->StartMission(false, nullptr);
+      v->StartMission(false, FirstPlayer());
   }
   Node_K* ChangeLevelVolume(long) override { return nullptr; }
   void PlacePlayer(Node_K* node) override {
-    Game_K* game = gData.GameMgr && gData.GameMgr->GetGameCount() > 0 ? gData.GameMgr->GetGame(0) : nullptr;
-    auto* player = game ? dynamic_cast<Creatures_G*>(game->GetPlayer(0).GetPtr()) : nullptr;
+    Game_K* game = FirstGame();
+    Player_G* player = FirstPlayer();
     if (!player || !player->MoveCache || !node) return;
     player->MoveCache->SetMyPosAndRot(node->GetWorldTranslation(), node->GetRotInWorld(), true, true, true);
     if (CameraAgent_K* camera = game->GetCamera(0).GetPtr()) camera->Reset();
@@ -90,10 +94,36 @@ class GameServices_G : public AutoCompletion_G::Services {
   void PushLine(const char* line) override {
     if (gData.Cons) gData.Cons->PushCommand(line, false);
   }
-  void StartFadeToBlack(float, int) override {
+  void StartFadeToBlack(float seconds, int message) override {
     if (gData.Cons) gData.Cons->MessageBold("AutoCompletion: no mission is left to win");
+    ScriptManager_G* sm = Sm();
+    HudLink_G* hud = sm ? sm->GetHud() : nullptr;
+    if (!hud) return;
+    const ABC_Agent* level = sm->GetLevelAgent().GetPtr();
+    hud->StartFadeToBlack(seconds, level ? Agent_KHdl(level->GetHandle()) : Agent_KHdl(), message, kNoParameter, false,
+                          false, false);
   }
   long Alea(long low, long high) override { return ::Alea(low, high); }
+
+ private:
+  // The fade's message carries no parameter.
+  static constexpr unsigned long kNoParameter = 0;
+  static Game_K* FirstGame() {
+    return gData.GameMgr && gData.GameMgr->GetGameCount() > 0 ? gData.GameMgr->GetGame(0) : nullptr;
+  }
+  static Player_G* FirstPlayer() {
+    Game_K* game = FirstGame();
+    return game ? dynamic_cast<Player_G*>(game->GetPlayer(0).GetPtr()) : nullptr;
+  }
+  static LevelAgent_G* Level() {
+    ScriptManager_G* sm = Sm();
+    return sm ? dynamic_cast<LevelAgent_G*>(sm->GetLevelAgent().GetPtr()) : nullptr;
+  }
+  static MissionManager_G* Missions() {
+    ScriptManager_G* sm = Sm();
+    return sm && gData.ClassMgr ? dynamic_cast<MissionManager_G*>(gData.ClassMgr->GetPtr(sm->GetMissionManager()))
+                                : nullptr;
+  }
 };
 
 // "<level> <kind>_<n>" of a mission.

@@ -35,9 +35,11 @@ class MissionManager_G : public Manipulator_K {
 
   // Where the current missions were launched from.
   LAUNCHER launcher = LAUNCHER_STORY;
-  // The listed mission of a record: none is listed yet.
+  // The listed mission of a record: no mission template is built yet.
   MissionTemplate_G* GetMissionTemplate(MissionDef_G*) const { return nullptr; }
-  long GetIdMission(MissionDef_G*) const { return -1; }
+  // The record's index in the list of running missions, -1 when it does not
+  // run: the least flow lists only the current mission, at 0.
+  long GetIdMission(MissionDef_G* mission) const { return mission && mission == current_ ? 0 : -1; }
 
   // The mission flow of the console's mission commands.
   void StartMission(MissionDef_G* mission, bool restart);

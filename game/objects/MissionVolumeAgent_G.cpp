@@ -4,10 +4,14 @@
 #include <vector>
 
 #include "engine/core/ClassManager_K.h"
+#include "engine/core/ConsoleSink_K.h"
 #include "engine/program/Console_K.h"
 #include "engine/program/Globals.h"
+#include "engine/scene/Node_K.h"
 #include "game/core/LevelAdvancement_G.h"
+#include "game/core/LevelData_G.h"
 #include "game/core/MissionDef_G.h"
+#include "game/core/ScriptManager_G.h"
 
 namespace {
 // The live volumes in creation order. It outlives the engine heap, so it
@@ -55,6 +59,29 @@ MissionVolumeAgent_G* MissionVolumeAgent_G::GetVolumeFromId(unsigned long id) {
 }
 
 void MissionVolumeAgent_G::CheckPlayerPointJump(Player_G*) {}
+
+void MissionVolumeAgent_G::InitAllVolumes() {
+  for (MissionVolumeAgent_G* v : Volumes()) v->InitVolume();
+}
+
+void MissionVolumeAgent_G::InitVolume() {
+  const Node_K* node = GetNode().GetPtr();
+  if (!node) return;
+  long n = 0;
+  LevelAdvancement_G::GetMissionType(node->GetName(), kind, n);
+  number = static_cast<int32_t>(n);
+  if (kind == MISSION_NONE) return;
+  auto* sm = dynamic_cast<ScriptManager_G*>(gData.ScriptMgr);
+  auto* level = sm ? dynamic_cast<LevelData_G*>(ResolveHandle_K(sm->GetCurrentLevelData())) : nullptr;
+  mission = level ? level->GetMission(kind, number) : nullptr;
+  if (!mission && kind != MISSION_CHECK)
+    ConsoleSink_K::PrintErrorString(0, "Mission non définie : %s %d", MissionNames[kind], static_cast<int>(number + 1));
+}
+
+void MissionVolumeAgent_G::RegisterWithGame(Game_KHdl& game) {
+  VolumeDelayedStart_G::RegisterWithGame(game);
+  InitVolume();
+}
 
 void MissionVolumeAgent_G::StartMission(bool restart, Player_G*) {
   if (!mission || !gData.Cons) return;

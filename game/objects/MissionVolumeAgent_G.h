@@ -1,9 +1,13 @@
 #pragma once
 // A mission start volume. For now its least form: every volume is listed in
-// creation order with the mission it starts (given by whoever places it),
-// and starting its mission pushes the mission manager's start line.
+// creation order with the mission it starts, and starting its mission pushes
+// the mission manager's start line. A volume placed in a level takes its
+// mission from its node's name ("MISSION_COLLECT1": the current level's
+// first collect mission) when it registers with its game; whoever places
+// one by hand may give it its mission instead.
 #include <cstdint>
 
+#include "game/core/MissionEnum_G.h"
 #include "game/objects/VolumeDelayedStart_G.h"
 
 class MissionDef_G;
@@ -30,7 +34,11 @@ class MissionVolumeAgent_G : public VolumeDelayedStart_G {
   static MissionVolumeAgent_G* GetVolumeFromId(unsigned long id);
   // Lets every mission volume react to the player's use of a jump point.
   static void CheckPlayerPointJump(Player_G* player);
-  static void InitAllVolumes() {}
+  static void InitAllVolumes();
+  // Reads the volume's mission from its node's name; an undefined mission is
+  // reported and leaves none.
+  void InitVolume();
+  void RegisterWithGame(Game_KHdl& game) override;
   static void CheckAnims() {}
 
   // Pushes the start of the volume's mission.
@@ -44,4 +52,7 @@ class MissionVolumeAgent_G : public VolumeDelayedStart_G {
   uint8_t autoStart = 0;
   // The track of a slide mission's volume: the slide states keep to its way.
   Node_KHdl splineNode;
+  // Of the node's name; MISSION_NONE when it names no mission.
+  MISSION_TYPE kind = MISSION_NONE;
+  int32_t number = 0;
 };

@@ -44,6 +44,12 @@ void RecordingGameServices_G::PlayParticle(const char* name, Node_K&, Agent_K*, 
   effects.push_back(std::string("play ") + name + " " + std::to_string(bone) + (restart ? " restart" : ""));
 }
 
+void RecordingGameServices_G::PlayParticleOriented(const char* name, Node_K&, Agent_K*, const Quat& rotation,
+                                                   bool restart, const Vec3f*) const {
+  effects.push_back(std::string("orient ") + name + (restart ? " restart" : ""));
+  orientedBy = rotation;
+}
+
 void RecordingGameServices_G::StopParticle(const char* name, Node_K&) const {
   effects.push_back(std::string("stop ") + name);
 }

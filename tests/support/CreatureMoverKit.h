@@ -62,6 +62,9 @@ class RecordingGameServices_G : public CreatureGameServices_G {
   // Logged as "play FX_Burn 95" (bone; " restart" when asked), "stop FX_Burn".
   void PlayParticle(const char* name, Node_K& node, Agent_K* agent, long bone, bool restart,
                     const Vec3f* at) const override;
+  // Logged as "orient FX_Jump" (" restart" when asked); the rotation is kept.
+  void PlayParticleOriented(const char* name, Node_K& node, Agent_K* agent, const Quat& rotation, bool restart,
+                            const Vec3f* at) const override;
   void StopParticle(const char* name, Node_K& node) const override;
   void UpdateAgentSounds(Agent_K&) const override { ++soundUpdates; }
   bool IsPlayer(Agent_K& agent) const override { return players.count(&agent) != 0; }
@@ -107,6 +110,7 @@ class RecordingGameServices_G : public CreatureGameServices_G {
   Vec3f checkPointPos{0, 0, 0};
   Quat checkPointRot{0, 0, 0, 1};
   mutable std::vector<std::string> effects;
+  mutable Quat orientedBy{0, 0, 0, 1};
   mutable long soundUpdates = 0;
   mutable long linkedMoves = 0;
   mutable float countedDown = 0.0f;

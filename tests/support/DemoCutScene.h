@@ -1,7 +1,8 @@
 #pragma once
 // The demo's cut-scene INTRO, played by the game's cut-scene agent, holds the
 // console's lines and the players while it plays: tests that push lines or
-// move the player right after the start-up end it as soon as it starts.
+// move the player right after the start-up end it as soon as it starts, or
+// run the start-up script without it.
 #include <fstream>
 #include <string>
 
@@ -18,9 +19,11 @@ inline void EndDemoCutScene() {
   if (RtcAgent_K* a = RtcAgent_KHdl(g->GetRtcAgent(0)).GetPtr(); a && a->IsPlaying()) a->End();
 }
 
-// Copies the start-up script up to its cut-scene, which closes it: a demo
-// started with the copy lets the player act as soon as its level stands.
-inline bool WithoutDemoCutScene(const std::string& from, const std::string& to) {
+// Writes the start-up script `from` to `to` without its cut-scene (from its
+// big file on), ending instead with the fade in from black that INTRO gives
+// the shared display, which holds the player while it is black; false when
+// the script has no INTRO.
+inline bool WriteStartUpWithoutCutScene(const std::string& from, const std::string& to) {
   std::ifstream in(from);
   std::ofstream out(to);
   std::string line;
@@ -29,5 +32,6 @@ inline bool WithoutDemoCutScene(const std::string& from, const std::string& to) 
     cut = line.rfind("OpenBF RTC\\INTRO", 0) == 0;
     if (!cut) out << line << "\n";
   }
+  out << "StartFadeFromBlack\n";
   return cut && out.good();
 }

@@ -15,7 +15,8 @@ constexpr uint32_t kA = 0x0800;
 Frame At(long frame) {
   const long f = frame < kFrames ? frame : kFrames - 1;
   Frame s{};
-  s.held = f < kPressesEnd && (f / 30) % 2 == 1 ? kA : 0;
+  const bool jumps = (f >= kJump && f < kJump + kJumpPressFrames) || (f >= kDoubleJump && f < kDoubleJump + kJumpPressFrames);
+  s.held = (f < kPressesEnd && (f / 30) % 2 == 1) || jumps ? kA : 0;
   // Nine digits carry the ramp's floats exactly.
   if (f >= kRampStart && f < kRampFull)
     s.stickY = static_cast<float>(f - kRampStart) / static_cast<float>(kRampFull - kRampStart);

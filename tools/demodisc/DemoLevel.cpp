@@ -44,6 +44,7 @@
 #include "tools/demodisc/DemoSkin.h"
 #include "tools/demodisc/DemoSounds.h"
 #include "tools/demodisc/DemoSubLevel.h"
+#include "tools/demodisc/DemoMissions.h"
 #include "tools/demodisc/DemoMovies.h"
 #include "tools/demodisc/DemoStreams.h"
 #include "tools/demodisc/DemoTexts.h"
@@ -66,7 +67,8 @@ struct DemoNode {
 const DemoNode kSons[] = {
     {"SUB_ROOT", 0, 0, 0, -1},   {"Start_Base", 0, 0, -20, -1}, {"Plot1", 10, 0, 10, -1},
     {DemoCreatureGround::kParent, 0, 0, 0, -1},
-    {"Box1", -30, 1, 30, 1.8f},  {"Box2", 30, 1, 30, 1.8f},     {DemoRopes::kGroup, 0, 0, 0, -1},
+    {"MISSIONS", 0, 0, 0, -1},   {"Box1", -30, 1, 30, 1.8f},    {"Box2", 30, 1, 30, 1.8f},
+    {DemoRopes::kGroup, 0, 0, 0, -1},
     {"Box3", 0, 2, 40, 3.5f},
 };
 
@@ -229,6 +231,8 @@ void AddLevel(BigFileWriter& w) {
       DemoBreakable::AddVase(w, world, d.name, at, r);
     }
     if (std::string(d.name) == DemoCreatureGround::kParent) DemoCreatureGround::AddNodes(w, world, d.name, r);
+    // The mission volumes.
+    if (std::string(d.name) == DemoMissions::kParent) DemoMissions::AddVolumes(w, world, d.name, r);
     if (std::string(d.name) == "Plot1") {
       const float at[3] = {d.x, d.y, d.z};
       DemoFragments::AddNodes(w, world, d.name, at, r);

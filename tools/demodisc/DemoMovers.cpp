@@ -36,7 +36,8 @@ NodeRecord At(float x, float y, float z) {
   return r;
 }
 
-// Lists the node in the collision grid under its world sphere.
+}  // namespace
+
 void Place(WorldRecord& world, const char* name, NodeRecord& r, const float sphere[4]) {
   for (int k = 0; k < 4; ++k) r.sphere[k] = sphere[k];
   const float x = sphere[0], z = sphere[2], radius = sphere[3];
@@ -47,8 +48,6 @@ void Place(WorldRecord& world, const char* name, NodeRecord& r, const float sphe
   r.collisionRect[2] = static_cast<int16_t>(c1);
   r.collisionRect[3] = static_cast<int16_t>(r1);
 }
-
-}  // namespace
 
 uint32_t AddGround(BigFileWriter& w, WorldRecord& world, uint32_t prev, uint32_t next) {
   const uint32_t parent = Id("ROOT");

@@ -12,6 +12,7 @@
 
 class BigFileWriter;
 struct LodRecord;
+struct NodeRecord;
 struct WorldRecord;
 
 namespace DemoMovers {
@@ -45,5 +46,7 @@ inline constexpr float kBodyHeight = 0.6f;
 uint32_t AddGround(BigFileWriter& w, WorldRecord& world, uint32_t prev, uint32_t next);
 // Adds the player's body spheres to the level of detail its node carries.
 void AddPlayerBody(LodRecord& body);
+// Gives the node its world sphere and lists it in the collision grid under it.
+void Place(WorldRecord& world, const char* name, NodeRecord& r, const float sphere[4]);
 
 }  // namespace DemoMovers

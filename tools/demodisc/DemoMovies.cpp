@@ -41,8 +41,21 @@ bool WriteFiles(const std::string& root, std::string& error) {
   strap.frames = 30;
   strap.draw = [](int, host::movie::Picture& p) { FillPicture(p, kStrapYuv[0], kStrapYuv[1], kStrapYuv[2]); };
   strap.tracks = {Tone(1.0, strap.sampleRate, 262)};
-  return Write(base / kCautionNtsc, caution, error) && Write(base / kCautionPal, caution, error) &&
-         Write(base / kStrapFile, strap, error);
+  if (!Write(base / kCautionNtsc, caution, error) || !Write(base / kCautionPal, caution, error) ||
+      !Write(base / kStrapFile, strap, error))
+    return false;
+  // Encoded once; the chooser's copies are the same file.
+  for (const char* chosen : kStrapChosen) {
+    const std::filesystem::path to = base / chosen;
+    std::error_code ec;
+    std::filesystem::create_directories(to.parent_path(), ec);
+    std::filesystem::copy_file(base / kStrapFile, to, std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec) {
+      error = "cannot write " + to.string() + ": " + ec.message();
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace DemoMovies

@@ -79,7 +79,8 @@ void AddRtc(BigFileWriter& w) {
   const uint32_t bars = (kBarsFrames << 16) | (kBarsPercent << 8) | kBarsPercent;
   // The script, queued at the start: a fade from black, the strips, the
   // creature bound to slot 1 and the walk's goal to slot 2, its walk there,
-  // a dialogue line of the character, and the wait for the walk's end.
+  // a dialogue line of the character, the wait for the walk's end, and the
+  // strips taken off again.
   MessageKeyRecord script;
   script.time = 0.0f;
   script.messages = {Msg(148, 1),
@@ -88,7 +89,8 @@ void AddRtc(BigFileWriter& w) {
                      Msg(126, kTargetSlot, id(kWalkTarget)),
                      Msg(141, (kWalkSpeed << 16) | kTargetSlot, id(kWalker)),
                      Msg(154, kDialogueLine, id(kActorNode)),
-                     Msg(157, kWalkerSlot)};
+                     Msg(157, kWalkerSlot),
+                     Msg(130, 0)};
   r.messages = {script,
                 Key(kOcclusionOff, 100),           Key(kBarsOpen, 48, bars),
                 Key(kCut, 45, 0, id(kCamera)),     Key(kLoopStart, 12),

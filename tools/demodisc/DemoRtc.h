@@ -7,7 +7,8 @@
 // closes the bars, loops 1.0 to 2.0 twice and switches occlusion off and
 // on again. For the game's cut-scene agent it holds a script: a fade from
 // black, the strips, a walk of the creature, a dialogue line, the wait for
-// the walk, a skip marker and the script's end.
+// the walk, the strips' removal (the level holds the player while they
+// show), a skip marker and the script's end.
 #include <cstdint>
 #include <string>
 

@@ -72,7 +72,9 @@ TEST_F(DemoInputTest, TheActionsOfDeviceZeroLagTheScriptByOneFrame) {
     EXPECT_FLOAT_EQ(input->GetInputAction(c, forward).value, before.stickY) << frame;
     EXPECT_FLOAT_EQ(input->GetInputAction(c, pointer).value, (1.0f + before.pointerX) * 0.5f) << frame;
   }
-  EXPECT_EQ(presses, 5);  // A goes down at 0.5 s and then every second
+  // A goes down five times in the first 300 frames, then for the jump and
+  // the double jump.
+  EXPECT_EQ(presses, 7);
 }
 
 }  // namespace

@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "host/homemenu/HomeMenu.h"
+
 extern char** environ;
 
 namespace kalvumainexectest {
@@ -89,15 +91,15 @@ class Shot {
 TEST(KalvuMainExec, PoweredOffJustAfterTheCutSceneItShutsDownCleanly) {
   std::string folder = (fs::temp_directory_path() / "kalvu-exec-XXXXXX").string();
   ASSERT_NE(mkdtemp(folder.data()), nullptr);
-  const int code = RunKalvu(folder, {"--headless", "--frames", "560", "--fixed-frame"});
+  const int code = RunKalvu(folder, {"--headless", "--frames", "640", "--fixed-frame"});
   const std::string said = ReadText(folder + "/stdout") + ReadText(folder + "/stderr");
   EXPECT_EQ(code, 0) << said;
-  EXPECT_NE(said.find("RtcScript: 6 End"), std::string::npos) << "the cut-scene had ended";
+  EXPECT_NE(said.find("RtcScript: 7 End"), std::string::npos) << "the cut-scene had ended";
   EXPECT_EQ(said.find("AddressSanitizer"), std::string::npos) << said;
 }
 
-// The lines wait for the queue, which the caution video and then the
-// cut-scene INTRO hold while they play (2 s and 7 s of frames).
+// The lines wait for the queue, which the caution video, the strap and then
+// the cut-scene INTRO hold while they play (2 s, 1 s and 7 s of frames).
 TEST(KalvuMainExec, TheLinesRunInTurnOnTheLevelTheStartUpScriptShowed) {
   std::string folder = (fs::temp_directory_path() / "kalvu-exec-XXXXXX").string();
   ASSERT_NE(mkdtemp(folder.data()), nullptr);
@@ -116,6 +118,33 @@ TEST(KalvuMainExec, TheLinesRunInTurnOnTheLevelTheStartUpScriptShowed) {
   EXPECT_EQ(split.Colours(239, 241), 1u);
   EXPECT_EQ(split.Pixel(320, 240), 0u);
   EXPECT_GT(single.Colours(239, 241), 1u);
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+}
+
+// HOME in the program: refused from start-up (the caution video plays), it
+// opens the Home Button Menu once the start-up's strap has unlocked it, and
+// the menu's system-menu button hands the console back to the system (3).
+TEST(KalvuMainExec, HomeOpensTheMenuOnceTheStrapHasUnlockedIt) {
+  std::string folder = (fs::temp_directory_path() / "kalvu-exec-XXXXXX").string();
+  ASSERT_NE(mkdtemp(folder.data()), nullptr);
+  float x = 0.0f, y = 0.0f;
+  host::homemenu::ButtonCentre(host::homemenu::kSystemMenuButton, &x, &y);
+  // HOME, then A with the pointer on the system menu's button: at frame 60
+  // (1.2 s, the caution video) and at frame 400 (the level's cut-scene).
+  std::string input;
+  for (int f = 0; f < 500; ++f) {
+    const bool home = (f >= 60 && f < 64) || (f >= 400 && f < 404);
+    const bool a = (f >= 70 && f < 74) || (f >= 420 && f < 424);
+    input += std::to_string(f) + " 0 " + std::to_string((home ? 0x8000 : 0) | (a ? 0x0800 : 0)) + " 0 0 " +
+             std::to_string(x) + " " + std::to_string(y) + " 0 0 1\n";
+  }
+  std::ofstream(folder + "/HOME.INP") << input;
+  const int code = RunKalvu(folder, {"--headless", "--frames", "700", "--fixed-frame", "--input", folder + "/HOME.INP"});
+  const std::string said = ReadText(folder + "/stdout") + ReadText(folder + "/stderr");
+  EXPECT_EQ(code, 3) << said;
+  EXPECT_NE(said.find("ActivateGame: game DEMO shown"), std::string::npos) << "the first HOME opened nothing";
+  EXPECT_NE(said.find("RtcScript: 4 WaitGoto"), std::string::npos) << said;
   std::error_code ec;
   fs::remove_all(folder, ec);
 }

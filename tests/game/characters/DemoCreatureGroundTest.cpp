@@ -40,7 +40,7 @@ class DemoCreatureGround : public GameLayerFixture {
     GameLayerFixture::SetUp();
     std::string error;
     const std::string script = disc.Root() + "/NOINTRO.TSC";
-    ASSERT_TRUE(WithoutDemoCutScene(kUserTsc, script));
+    ASSERT_TRUE(WriteStartUpWithoutCutScene(kUserTsc, script));
     ASSERT_TRUE(DemoLevel::WriteDisc(disc.Root(), script, error)) << error;
     Start();
     gData.FixedFrames = 1.0f;

@@ -1,8 +1,10 @@
-// The demo's hero jumps in-process: PLAYER01, a Hero_G with a bone
-// manipulator holding its pelvis and neck, is sent into the jump from where it
-// waits, double-jumps once it comes down, and lands in the wait with its
-// landing message. The jump's apex is the planned height of the player's
-// tunables; a "ScreenShot" mid-jump shows it off the ground.
+// The demo's hero jumps in-process, from the pad: PLAYER01, a Hero_G with a
+// bone manipulator holding its pelvis and neck, waits after the cut-scene;
+// Remote 0 then plays the jump's part of the disc's scripted input (DEMO.INP,
+// on the demo's 50 Hz console): A for the jump, and A again on the way down
+// for the double jump; it lands in the wait with its landing message. The
+// jump's apex is the planned height of the player's tunables; a "ScreenShot"
+// mid-jump shows it off the ground.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,18 +25,22 @@
 #include "game/creatures/CreaturesBoneManip.h"
 #include "game/creatures/CreaturesMove_G.h"
 #include "tests/support/DemoCutScene.h"
+#include "tests/support/DemoRemote.h"
+#include "tests/support/FakeInput.h"
 #include "tests/support/GlDemoFixture.h"
+#include "tools/demodisc/DemoInput.h"
 #include "tools/demodisc/DemoTexts.h"
 
 namespace democreaturejumptest {
 
 namespace {
 
-bool Loaded() {
+LevelAgent_G* Level() {
   auto* sm = dynamic_cast<ScriptManager_G*>(gData.ScriptMgr);
-  auto* level = sm ? dynamic_cast<LevelAgent_G*>(sm->GetLevelAgent().GetPtr()) : nullptr;
-  return level && level->restorePlayerPos;
+  return sm ? dynamic_cast<LevelAgent_G*>(sm->GetLevelAgent().GetPtr()) : nullptr;
 }
+bool Loaded() { return Level() && Level()->restorePlayerPos; }
+bool Frozen() { return !Level() || Level()->PlayerInteractionsFreezed(); }
 
 // The demo on the GL device with the game layer, whose classes make the hero.
 class DemoCreatureJump : public GlDemoFixture {
@@ -43,11 +49,16 @@ class DemoCreatureJump : public GlDemoFixture {
     saved_ = GetGameLayer();
     SetGameLayer(GameLayer_G());
     GlDemoFixture::SetUp();
+    // The program's own flags: the 50 Hz console the script's frames count.
+    gData.PlatformFlags = 0;
+    GetGameLayer().GetFlagsFromGame();
   }
   void TearDown() override {
     GlDemoFixture::TearDown();
     SetGameLayer(saved_);
   }
+
+  FakeRemotes remotes;
 
  private:
   GameLayer_K saved_;
@@ -57,12 +68,13 @@ class DemoCreatureJump : public GlDemoFixture {
 
 TEST_F(DemoCreatureJump, TheHeroJumpsToItsPlannedHeightDoubleJumpsAndLandsInTheWait) {
   StartOnGl("jump", true, true);
-  // Steps of 1/60 s: the apex of the frame steps is the plan's within half a
-  // step of its rise.
+  // Steps of 1/50 s.
   gData.FixedFrames = 1.0f;
   RunUntilShown();
   for (int f = 0; f < 300 && !Loaded(); ++f) _CoreMainLoop();
   EndDemoCutScene();
+  for (int f = 0; f < 120 && Frozen(); ++f) _CoreMainLoop();
+  ASSERT_FALSE(Frozen()) << "the level lets the player act";
   Game_K* game = gData.GameMgr->GetGame(0);
   Agent_K* agent = game->GetPlayer(0).GetPtr();
   ASSERT_NE(agent, nullptr);
@@ -81,14 +93,13 @@ TEST_F(DemoCreatureJump, TheHeroJumpsToItsPlannedHeightDoubleJumpsAndLandsInTheW
   Node_K* node = hero->GetNode().GetPtr();
   const float ground = node->GetWorldTranslation().y;
 
-  // The pad does not reach the player yet: the jump is entered as the wait
-  // enters it on a press.
-  m->SetCurrentState(JUMP);
+  // The script from just before the jump's press to its end.
   std::string trace;
   float apex = ground, firstApex = ground;
-  bool doubled = false, shot = false;
+  bool shot = false;
   int landings = 0;
-  for (int f = 0; f < 400; ++f) {
+  for (long f = DemoInput::kJump - 10; f < DemoInput::kFrames; ++f) {
+    PlayDemoInput(remotes, f);
     _CoreMainLoop();
     const char* name = g_StateInfos[m->currentState].name;
     if (trace.size() < std::string(name).size() || trace.substr(trace.size() - std::string(name).size()) != name)
@@ -104,20 +115,18 @@ TEST_F(DemoCreatureJump, TheHeroJumpsToItsPlannedHeightDoubleJumpsAndLandsInTheW
       // ImageMagick's view of it: a whole frame.
       EXPECT_EQ(Capture("identify -format '%w %h' " + path), "640 480");
       std::printf("mid-jump shot: %s\n", path.c_str());
-      Capture("cp " + path + " /tmp/jump89_midjump.tga");
       shot = true;
     }
-    // The second press comes once the jump comes down, high enough.
-    if (!doubled && m->currentState == JUMP && m->jumpDescending && y > ground + 0.5f) {
-      m->SetCurrentState(DOUBLEJUMP);
-      doubled = true;
-    }
-    if (doubled && m->currentState == WAIT) break;
   }
   std::printf("PLAYER01: %s; apex %.3f over the ground (planned %.3f), %d landing message(s)\n", trace.c_str(),
               firstApex - ground, DemoTexts::kJumpValues[0], landings);
-  EXPECT_EQ(trace, "JUMP DOUBLEJUMP WAIT");
-  EXPECT_NEAR(firstApex - ground, DemoTexts::kJumpValues[0], 0.08f) << "the planned height";
+  EXPECT_EQ(trace, "WAIT JUMP DOUBLEJUMP WAIT");
+  // The frame steps fall short of the plan's height by at most half a step
+  // of the rise: its start speed 4 H / T, T = L / v.
+  const float H = DemoTexts::kJumpValues[0], T = DemoTexts::kJumpValues[1] / (DemoTexts::kJumpValues[2] * DemoTexts::kPlayerSpeed);
+  const float halfStep = 0.5f * (4.0f * H / T) * 0.02f;
+  EXPECT_LE(firstApex - ground, H + 0.01f) << "the planned height";
+  EXPECT_GE(firstApex - ground, H - halfStep - 0.01f) << "the planned height";
   EXPECT_GT(apex, firstApex) << "the double jump rises again";
   EXPECT_TRUE(shot);
   EXPECT_GE(landings, 1) << "message 235";

@@ -6,12 +6,12 @@
 // through its action context of the game's input actions: it waits, walks,
 // runs, walks as the stick eases, comes to the run's end and waits again,
 // having gone a good way along the slab where its camera looks. The
-// start-up runs without its cut-scene INTRO, which holds the player still.
+// start-up runs without its cut-scene INTRO, which holds the player still,
+// and fades the level in as INTRO would.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "engine/animation/PlayAnim_K.h"
@@ -27,6 +27,7 @@
 #include "game/core/LevelAgent_G.h"
 #include "game/core/ScriptManager_G.h"
 #include "tests/support/DemoCutScene.h"
+#include "tests/support/DemoRemote.h"
 #include "tests/support/FakeInput.h"
 #include "tests/support/GameLayerFixture.h"
 #include "tests/support/TempDisc.h"
@@ -47,7 +48,7 @@ class DemoCreatureWalk : public GameLayerFixture {
     GameLayerFixture::SetUp();
     std::string error;
     const std::string script = disc.Root() + "/NOINTRO.TSC";
-    ASSERT_TRUE(WithoutDemoCutScene(kUserTsc, script));
+    ASSERT_TRUE(WriteStartUpWithoutCutScene(kUserTsc, script));
     ASSERT_TRUE(DemoLevel::WriteDisc(disc.Root(), script, error)) << error;
     Start();
     gData.FixedFrames = 1.0f;
@@ -67,17 +68,6 @@ class DemoCreatureWalk : public GameLayerFixture {
   static Player_G* Player() {
     Game_K* game = Game();
     return game ? dynamic_cast<Player_G*>(game->GetPlayer(0).GetPtr()) : nullptr;
-  }
-  // Remote 0's sample of a frame of the script.
-  void Feed(long frame) {
-    const DemoInput::Frame s = DemoInput::At(frame);
-    host::input::Sample& one = remotes.One(0);
-    one.held = s.held;
-    one.stick[0] = s.stickX;
-    one.stick[1] = s.stickY;
-    one.pointer[0] = s.pointerX;
-    one.pointer[1] = s.pointerY;
-    one.pointerValid = true;
   }
 
   FakeRemotes remotes;
@@ -111,8 +101,8 @@ TEST_F(DemoCreatureWalk, ThePlayerWalksRunsComesToTheRunsEndAndWaitsFromThePadAn
   std::string trace = g_StateInfos[m->currentState].name;
   std::string clips;
   float fullForce = 0.0f;
-  for (long f = DemoInput::kRampStart; f < DemoInput::kFrames + 120; ++f) {
-    Feed(f);
+  for (long f = DemoInput::kRampStart; f < DemoInput::kJump; ++f) {
+    PlayDemoInput(remotes, f);
     _CoreMainLoop();
     const std::string s = g_StateInfos[m->currentState].name;
     if (trace.size() < s.size() || trace.substr(trace.size() - s.size()) != s) trace += " " + s;

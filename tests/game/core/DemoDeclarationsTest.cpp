@@ -66,13 +66,15 @@ TEST_F(DemoDeclarationsTest, TheStartUpScriptDeclaresTheDemosContent) {
 
   LevelAdvancement_G* adv = demo->GetAdvancement();
   ASSERT_EQ(adv->GetNbMissions(), 24 + 10);
-  EXPECT_EQ(demo->GetMission(MISSION_COLLECT, 1)->platformMask, 5);
+  EXPECT_EQ(demo->GetMission(MISSION_DREAM, 0)->platformMask, 5);
+  EXPECT_EQ(demo->GetMission(MISSION_COLLECT, 1)->platformMask, 31);
   EXPECT_EQ(demo->GetMission(MISSION_CHASE, 0)->levelIndex, 0);
   EXPECT_EQ(demo->GetMission(MISSION_GOTO, 0)->value1, 101);
-  // The unlock rules ran: the first collect mission is open, the second
-  // and the wall jump wait for it.
-  ASSERT_EQ(sm->GetUnlockEvents().GetSize(), 3);
+  // The unlock rules ran: the level and its first collect mission are open,
+  // the second and the wall jump wait for it.
+  ASSERT_EQ(sm->GetUnlockEvents().GetSize(), 4);
   EXPECT_EQ(sm->GetUnlockEvents()[1].textId, 300);
+  EXPECT_TRUE(demo->GetAdvancement()->levelOpened);
   EXPECT_TRUE(demo->GetMission(MISSION_COLLECT, 0)->IsOpened(false));
   EXPECT_FALSE(demo->GetMission(MISSION_COLLECT, 1)->IsOpened(false));
 

@@ -3,12 +3,16 @@
 // one and the wall jump, then asks for the save menu, which the least menu
 // manager records and closes, giving the console back. Lines pushed as the
 // game would push them start and win the second mission, and the strap movie
-// chosen for the console pauses the program until it ends.
+// chosen for the console pauses the program until it ends. With the videos
+// on, the start-up plays the caution video, then the strap of the console's
+// language, which unlocks the Home Button Menu 1.5 s after it starts.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
+#include <vector>
 
+#include "engine/platform/GCMovieManipulator_K.h"
+#include "engine/platform/HomeButtonMgr_K.h"
 #include "engine/platform/Movie_K.h"
 #include "engine/program/Console_K.h"
 #include "engine/program/GameManager_K.h"
@@ -49,9 +53,6 @@ class DemoGameFlowTest : public GameLayerFixture {
 TEST_F(DemoGameFlowTest, WinningTheFirstMissionOpensTheSecondAndTheSaveMenuGivesTheConsoleBack) {
   std::string error;
   ASSERT_TRUE(DemoLevel::WriteDisc(disc.Root(), kUserTsc, error)) << error;
-  // The strap in the console's own folder, for the movie chosen below.
-  std::filesystem::create_directories(disc.Root() + "/VIDEOS/NTSC");
-  std::filesystem::copy_file(disc.Root() + "/" + DemoMovies::kStrapFile, disc.Root() + "/VIDEOS/NTSC/STRAP.BIK");
   Start();
   gData.FixedFrames = 1.0f;
   testing::internal::CaptureStdout();
@@ -84,8 +85,9 @@ TEST_F(DemoGameFlowTest, WinningTheFirstMissionOpensTheSecondAndTheSaveMenuGives
   EXPECT_EQ(Collect(1)->timesPlayed, 1);
   EXPECT_EQ(menu->GetLastMenu(), MENU_LEVEL_SUCCESS);
 
-  // The strap plays from the console's folder; the program waits for it, and
-  // its end brings the level's music back.
+  // The strap plays from the console's folder (the start-up's own went by
+  // with the videos off); the program waits for it, and its end brings the
+  // level's music back.
   auto* music = dynamic_cast<MusicManager_G*>(ResolveHandle_K(Sm()->GetMusicMgr()));
   auto* level = dynamic_cast<LevelAgent_G*>(Sm()->GetLevelAgent().GetPtr());
   auto* manip = level ? dynamic_cast<LevelManipulator_G*>(ResolveHandle_K(level->GetLevelManipulator())) : nullptr;
@@ -102,6 +104,52 @@ TEST_F(DemoGameFlowTest, WinningTheFirstMissionOpensTheSecondAndTheSaveMenuGives
   EXPECT_TRUE(Until([] { return !gData.MovieMgr->IsPlaying() && !Sm()->paused; }, 200));
   EXPECT_FALSE(manip->IsUnpauseAfterMovie());
   EXPECT_EQ(music->GetZone(), zone);
+}
+
+TEST_F(DemoGameFlowTest, TheStrapFollowsTheCautionVideoAndUnlocksHomeOneAndAHalfSecondsLater) {
+  std::string error;
+  ASSERT_TRUE(DemoLevel::WriteDisc(disc.Root(), kUserTsc, error)) << error;
+  playVideos = true;
+  Start();
+  gData.FixedFrames = 1.0f;
+  ASSERT_NE(gData.MovieMgr, nullptr);
+  ASSERT_TRUE(gData.Cons->InterpCommand("BSource User.tsc"));
+  // The videos in the order they play, by name, and the frames each lasts;
+  // the frames from the strap's start until HOME is unlocked.
+  std::vector<std::string> played;
+  std::vector<int> lasted;
+  const auto shown = [] { return Sm()->GetLevelData("DEMO") && Logic() && Logic()->IsGameActive(); };
+  int sinceStrap = -1, unlockedAt = -1;
+  bool homeDuringCaution = true;
+  for (int f = 0; f < 600 && !(shown() && unlockedAt >= 0); ++f) {
+    _CoreMainLoop();
+    if (sinceStrap >= 0) ++sinceStrap;
+    if (sinceStrap >= 0 && unlockedAt < 0 && GetHomeButtonMgrState().timeLocked == 0.0f) unlockedAt = sinceStrap;
+    const GCMovieManipulator_K* movie = gData.MovieMgr->GetMovie(nullptr).GetPtr();
+    if (!movie) continue;
+    std::string name = "?";
+    for (const char* known : {"Caution_US", "Caution_UK", "STRAP_US", "STRAP_FR", "STRAP"})
+      if (movie->GetName() == Name_K(known)) name = known;
+    if (played.empty() || played.back() != name) {
+      played.push_back(name);
+      lasted.push_back(0);
+      if (played.size() == 2) sinceStrap = 1;
+    }
+    ++lasted.back();
+    if (played.size() == 1) {
+      // Locked from start-up: HOME shows the unavailable icon only.
+      LaunchHomeButtonMgr();
+      homeDuringCaution = homeDuringCaution && !IsLaunchHomeButtonMgr() && GetHomeButtonMgrState().banIcon > 0.0f;
+    }
+  }
+  ASSERT_TRUE(shown()) << "the level after the videos";
+  EXPECT_EQ(played, (std::vector<std::string>{"Caution_US", "STRAP_US"})) << "the console's English strap";
+  EXPECT_TRUE(homeDuringCaution);
+  ASSERT_EQ(lasted.size(), 2u);
+  EXPECT_NEAR(lasted[1], 60, 3) << "the strap's second";
+  EXPECT_NEAR(unlockedAt, 90, 3) << "unlocked 1.5 s after the strap started";
+  EXPECT_EQ(GetHomeButtonMgrState().state, 2) << "HOME opens the menu now";
+  EXPECT_FALSE(Sm()->paused) << "the strap chosen before any level leaves the program running";
 }
 
 }  // namespace

@@ -82,8 +82,8 @@ TEST_F(DemoRtcScriptTest, TheIntrosScriptRunsInQueueOrderHoldingTheConsoleUntilI
   EXPECT_TRUE(!Agent() || !(Agent()->classFlags & RtcAgent_K::RAF_SET_UP));
   EndCapture();
   size_t at = 0;
-  for (const char* command : {"0 FadeFromBlack", "1 AddStrip", "2 Goto", "3 PlayDialog", "4 WaitGoto", "5 Skip",
-                              "6 End"}) {
+  for (const char* command : {"0 FadeFromBlack", "1 AddStrip", "2 Goto", "3 PlayDialog", "4 WaitGoto",
+                              "5 RemoveStrip", "6 Skip", "7 End"}) {
     at = said.find(std::string("RtcScript: ") + command, at);
     ASSERT_NE(at, std::string::npos) << command << " in order:\n" << said;
   }

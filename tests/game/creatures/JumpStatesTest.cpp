@@ -1,5 +1,6 @@
 // The jump states: the planned jump against its closed form (and the plans
-// it refuses), the frame integrators' drift, ceiling and steer rules, and
+// it refuses), the frame integrators' drift, ceiling and steer rules, the
+// take-off's effect and voice, the edge catch a descent gets ready for, and
 // the transitions of the plain jump (landing once, the second jump's
 // conditions, the way out after landing).
 #include <gtest/gtest.h>
@@ -7,9 +8,12 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
+#include "game/core/ScriptManager_G.h"
 #include "game/creatures/JumpStates.h"
 #include "tests/support/CreatureMoverKit.h"
+#include "tests/support/RecordingSoundManager.h"
 
 namespace jumpstatestest {
 
@@ -207,6 +211,70 @@ TEST_F(JumpStates, TheJumpLandsOnceAndItsSecondJumpNeedsANewPressADescentAndHeig
   EXPECT_EQ(m->landingAnim, 0);
 }
 
+// The take-off plays "FX_Jump" turned onto the ground it leaves; a player's
+// jump voice (sound 90 at a pitch of 0.7 to 1.2) comes only while the game
+// switches it on, after the jump's own sound.
+TEST_F(JumpStates, TheTakeOffFacesTheGroundAndAPlayersVoiceComesOnlyWhenSwitchedOn) {
+  auto* sm = new ScriptManager_G();
+  ABC_ScriptManager* kept = gData.ScriptMgr;
+  struct Case {
+    MOVE_STATES state;
+    bool player, voiceOn, voice;
+  } cases[] = {
+      {JUMP, true, true, true},  {JUMP, true, false, false},      {JUMP, false, true, false},
+      {DASHJUMP, true, true, true}, {DASHJUMP, false, false, false},
+  };
+  const Vec3f slope = Vec3f(0.5f, 1.0f, 0.0f) * (1.0f / std::sqrt(1.25f));
+  for (const Case& c : cases) {
+    const std::string what = std::string(g_StateInfos[c.state].name) + (c.player ? " player" : " creature") +
+                             (c.voiceOn ? " voice on" : " voice off");
+    SetPlayer(m, c.player);
+    sm->SetJumpVoice(c.voiceOn);
+    m->keptGroundNormal = slope;
+    game.effects.clear();
+    RecordingSoundManager sounds;
+    gData.ScriptMgr = sm;
+    Run(c.state, true);
+    gData.ScriptMgr = kept;
+    std::vector<long> played;
+    float pitch = -1.0f;
+    for (const RecordingSoundManager::Call& call : sounds.calls) {
+      if (call.op == "play") played.push_back(call.soundId);
+      if (call.op == "pitch" && call.soundId == 90) pitch = call.value;
+    }
+    const std::vector<long> want = c.voice ? std::vector<long>{11, 90} : std::vector<long>{11};
+    EXPECT_EQ(played, want) << what;
+    if (c.voice) {
+      EXPECT_GE(pitch, 0.7f) << what;
+      EXPECT_LT(pitch, 1.2f) << what;
+    }
+    ASSERT_EQ(game.effects.size(), 1u) << what;
+    EXPECT_EQ(game.effects[0], "orient FX_Jump restart") << what;
+    ExpectVecNear(game.orientedBy * VEC3F_UP, slope, what.c_str());
+  }
+  delete sm;
+}
+
+// A player coming down in a jump is ready to catch an edge: the engine
+// mover gets the grab parameters 79 and 75 and the catch bit; rising, or
+// once it plays its landing, the bit is cleared.
+TEST_F(JumpStates, AComingDownPlayerIsReadyToCatchAnEdge) {
+  constexpr uint64_t kGrabReady = MoverLow(0x200000);
+  MakePlayer(m);
+  Run(JUMP, true);
+  InTheAir();
+  m->timeInState = 0.05f;
+  Run(JUMP);
+  EXPECT_FALSE(m->HasFlag(kGrabReady)) << "rising";
+  m->jumpDescending = 1;
+  Run(JUMP);
+  EXPECT_TRUE(m->HasFlag(kGrabReady));
+  EXPECT_EQ(m->GetGrabParam(0), 79);
+  EXPECT_EQ(m->GetGrabParam(1), 75);
+  m->currentAnim = 37;
+  Run(JUMP);
+  EXPECT_FALSE(m->HasFlag(kGrabReady)) << "landing";
+}
 
 TEST_F(JumpStates, TheDoubleAndTheFreeingJumpsStartFromTheirOwnTunables) {
   tunables.Set(4, 0.5f).Set(5, 2.0f).Set(6, 4.0f / kRunSpeed);

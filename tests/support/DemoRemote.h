@@ -1,0 +1,17 @@
+#pragma once
+// Remote 0 of the fake Remotes playing a frame of the demo disc's scripted
+// input (DEMO.INP), as the program's --input plays it.
+#include "host/input/Input.h"
+#include "tests/support/FakeInput.h"
+#include "tools/demodisc/DemoInput.h"
+
+inline void PlayDemoInput(FakeRemotes& remotes, long frame) {
+  const DemoInput::Frame in = DemoInput::At(frame);
+  host::input::Sample& one = remotes.One(0);
+  one.held = in.held;
+  one.stick[0] = in.stickX;
+  one.stick[1] = in.stickY;
+  one.pointer[0] = in.pointerX;
+  one.pointer[1] = in.pointerY;
+  one.pointerValid = true;
+}
