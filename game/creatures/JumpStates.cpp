@@ -123,14 +123,10 @@ void JumpEffect(CreaturesMove_G* m) {
                                                       Quat(VEC3F_UP, m->keptGroundNormal), true, &pos);
 }
 
-// Sound 11, and a player's jump voice at a random pitch while the game
-// switches it on.
+// Sound 11 and the jump voice.
 void JumpSounds(CreaturesMove_G* m) {
   Sound(m, kSoundJump);
-  const auto* sm = dynamic_cast<ScriptManager_G*>(gData.ScriptMgr);
-  if (!m->agentPtr || !IsPlayer(m) || !sm || !sm->GetJumpVoice()) return;
-  Sound(m, kSoundJumpVoice);
-  m->agentPtr->SetSoundPitchRatio(kSoundJumpVoice, 0.7f + 0.5f * Random());
+  PST_TOOLS_PlayJumpVoice(m);
 }
 
 void StopEffect(CreaturesMove_G* m, const char* name) {
@@ -224,6 +220,13 @@ void ApplyJumpSpeed(CreaturesMove_G* m, float dt, Vec3f h, float vy, bool face, 
 }
 
 }  // namespace
+
+void PST_TOOLS_PlayJumpVoice(CreaturesMove_G* m) {
+  const auto* sm = dynamic_cast<ScriptManager_G*>(gData.ScriptMgr);
+  if (!m->agentPtr || !IsPlayer(m) || !sm || !sm->GetJumpVoice()) return;
+  Sound(m, kSoundJumpVoice);
+  m->agentPtr->SetSoundPitchRatio(kSoundJumpVoice, 0.7f + 0.5f * Random());
+}
 
 void PST_TOOLS_DynamicJump(CreaturesMove_G* mover, float height, float length, float speed, float decay,
                            float heightOffset) {

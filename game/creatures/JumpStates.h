@@ -28,6 +28,9 @@ void PST_TOOLS_UpdateDynamicConstraintJumpSpeed(CreaturesMove_G* mover, float dt
 // The planned positions at firstTime, firstTime + step, ... (the fall-speed
 // floor of the total speed is not applied).
 void PST_TOOLS_GetNextJumpPositions(CreaturesMove_G* mover, long count, Vec3f* out, float firstTime, float step);
+// A player's extra jump voice (sound 90) at a random pitch, while the game's
+// switch for it is on; the jumping states play it with their jump sound.
+void PST_TOOLS_PlayJumpVoice(CreaturesMove_G* mover);
 // A rising player touches a ceiling.
 bool PST_TOOLS_CheckCeil(CreaturesMove_G* mover, float dt);
 

@@ -9,6 +9,7 @@
 #include "game/creatures/AnimStateTools.h"
 #include "game/creatures/BallStates.h"
 #include "game/creatures/CarryStates.h"
+#include "game/creatures/JumpStates.h"
 #include "game/creatures/PoleStates.h"
 #include "game/creatures/SlideStates.h"
 #include "game/creatures/StateHelpers.h"
@@ -164,6 +165,7 @@ int32_t PST_Func_SkidJump(CreaturesMove_G* mover, float dt, PCommand_K& command)
     m->fallTopHeight = m->framePos.y;
     m->eventFlags &= ~kJumpDescendEvent;
     Sound(m, kSoundJump);
+    PST_TOOLS_PlayJumpVoice(m);
     m->stateValue = -1;
   } else {
     m->fallTopHeight = std::max(m->fallTopHeight, m->framePos.y);
@@ -231,10 +233,13 @@ int32_t PST_Func_SkidDoubleJump(CreaturesMove_G* mover, float dt, PCommand_K& co
 
   const bool rolling = PST_TOOLS_IsRollingFromAnim(m);
   if (!rolling) {
-    if (PST_TOOLS_CanGrab(m) && m->currentAnim != kAnimDoubleJumpLand && m->jumpDescending)
+    if (PST_TOOLS_CanGrab(m) && m->currentAnim != kAnimDoubleJumpLand && m->jumpDescending) {
+      // The grab parameters of the edge the jump may catch, as the jumps leave them.
+      m->SetGrabParams(79, 75);
       m->EnableFlag(kGrabReady);
-    else
+    } else {
       m->DisableFlag(kGrabReady);
+    }
     ColLineResult_K wall;
     if (PST_TOOLS_CanClimbWall(m, command, wall, true, false, VEC3F_NULL, 0.0f)) return StateGoTo(m, WALLCLIMBLAND);
   }

@@ -12,6 +12,7 @@
 #include "game/creatures/AnimStateTools.h"
 #include "game/creatures/CreatureObjectServices_G.h"
 #include "game/creatures/ImpactStates.h"
+#include "game/creatures/JumpStates.h"
 #include "game/creatures/StateHelpers.h"
 #include "game/creatures/StateTests.h"
 
@@ -439,6 +440,7 @@ int32_t PST_Func_GlisJump(CreaturesMove_G* mover, float dt, PCommand_K& command)
     m->SetReflexLimitAngle(kSlideReflex);
     m->fallTopHeight = m->GetPos(0).y;
     Sound(m, kSoundJump);
+    PST_TOOLS_PlayJumpVoice(m);
   } else {
     m->slideSpeed = StateSmoothToward(m->slideSpeed, m->effectiveSpeed, 1.3f, dt);
   }

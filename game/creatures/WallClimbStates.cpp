@@ -214,6 +214,7 @@ int32_t PST_Func_WallClimbMove(CreaturesMove_G* mover, float dt, PCommand_K& com
     m->EnableFlag(kWallAndGroundOptions);
     return 0;
   }
+  if (m->isFirstFrame) PST_TOOLS_InitNormalState(m);
   if (!m->isFirstFrame && PST_DoesJump(m, dt, command)) return StateGoTo(m, JUMP);
   if (command.stick.GetNorm2() <= 0.1f) return StateGoTo(m, WALLCLIMBWAIT);
   if (PST_TOOLS_DoesGrab(m)) return StateGoTo(m, GRAB);

@@ -24,6 +24,7 @@
 #include "game/core/LevelAgent_G.h"
 #include "game/core/ScriptManager_G.h"
 #include "game/creatures/CreatureRope_G.h"
+#include "tests/support/DemoCutScene.h"
 #include "tests/support/FakeInput.h"
 #include "tests/support/GameLayerFixture.h"
 #include "tests/support/TempDisc.h"
@@ -44,7 +45,7 @@ class DemoCreatureRope : public GameLayerFixture {
     GameLayerFixture::SetUp();
     std::string error;
     const std::string script = disc.Root() + "/NOINTRO.TSC";
-    ASSERT_TRUE(WithoutCutScene(kUserTsc, script));
+    ASSERT_TRUE(WriteStartUpWithoutCutScene(kUserTsc, script));
     ASSERT_TRUE(DemoLevel::WriteDisc(disc.Root(), script, error)) << error;
     Start();
     gData.FixedFrames = 1.0f;
@@ -54,17 +55,6 @@ class DemoCreatureRope : public GameLayerFixture {
     ASSERT_FALSE(Frozen());
     m = dynamic_cast<PlayerMove_G*>(Player()->MoveCache);
     ASSERT_NE(m, nullptr);
-  }
-  static bool WithoutCutScene(const std::string& from, const std::string& to) {
-    std::ifstream in(from);
-    std::ofstream out(to);
-    std::string line;
-    bool cut = false;
-    while (!cut && std::getline(in, line)) {
-      cut = line.rfind("OpenBF RTC\\INTRO", 0) == 0;
-      if (!cut) out << line << "\n";
-    }
-    return cut && out.good();
   }
   static LevelAgent_G* Level() {
     ScriptManager_G* sm = Sm();

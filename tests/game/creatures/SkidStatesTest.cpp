@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "engine/animation/PlayAnim_K.h"
+#include "game/core/ScriptManager_G.h"
 #include "game/creatures/SkidStates.h"
+#include "tests/support/RecordingSoundManager.h"
 #include "tests/support/GroundStateKit.h"
 
 namespace skidstatestest {
@@ -97,6 +100,27 @@ TEST_F(SkidStates, OnLevelSkidGroundOnlyTheDragSlowsAndPushingAgainstTheMotionPl
   m->SetRunForce(VEC3F_NULL);
   Run(SKIDWAIT);
   EXPECT_EQ(m->currentAnim, 236);
+}
+
+// A player's skid jump takes off with the jump sound, then the jump voice
+// while the game switches it on, as the plain jumps do.
+TEST_F(SkidStates, ASkidJumpPlaysThePlayersJumpVoiceOnlyWhenSwitchedOn) {
+  auto* sm = new ScriptManager_G();
+  ABC_ScriptManager* kept = gData.ScriptMgr;
+  gData.ScriptMgr = sm;
+  for (const bool on : {true, false}) {
+    sm->SetJumpVoice(on);
+    On("SKID", 5);
+    m->DisableFlag(kOnGround);
+    RecordingSoundManager sounds;
+    Run(SKIDJUMP, true);
+    std::vector<long> played;
+    for (const RecordingSoundManager::Call& call : sounds.calls)
+      if (call.op == "play") played.push_back(call.soundId);
+    EXPECT_EQ(played, on ? std::vector<long>({11, 90}) : std::vector<long>({11})) << on;
+  }
+  gData.ScriptMgr = kept;
+  delete sm;
 }
 
 TEST_F(SkidStates, ASkidJumpKeepsItsMomentumAndLandsOnlyAfterAQuarterOfASecond) {
