@@ -66,6 +66,7 @@ void Enemies_G::Start() {
   stickEjectJump = {0.2f, 0.4f, 0.7f};
   punchEjectJump = {0.15f, 0.25f, 0.6f};
   ejectFx[0] = 0;
+  impactFx[0] = 0;
   dazedTime = 0.0f;
   dazedImpact = false;
   slideDist = 1.3f;
@@ -248,7 +249,15 @@ void Enemies_G::InterpretKeywordLine(const char* line) {
     ReadEject(w, punchEjectJump, {0.15f, 0.25f, 0.6f});
   } else if (is("EJECT_FX")) {
     std::memcpy(ejectFx, w[1], kExtWordSize);
+  } else if (is("IMPACT_FX")) {
+    std::memcpy(impactFx, w[1], kExtWordSize);
   } else if (is("DAZED")) {
     dazedTime = ReadNumber(w[1], 5.0f);
   }
+}
+
+void Enemies_G::KillEnemy() {
+  // The spawn point keeps no enemy to bring back yet: asleep, the enemy is
+  // out of play until its game wakes it.
+  Sleep();
 }

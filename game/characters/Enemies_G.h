@@ -57,6 +57,8 @@ class Enemies_G : public Friends_G {
   void InterPretUserDefine();
   // Applies one keyword line; an unknown keyword changes nothing.
   void InterpretKeywordLine(const char* line) override;
+  // Takes the enemy out of its game: hidden, asleep, its mover stopped.
+  void KillEnemy();
 
   PCom_K defaultCommand;
   PCom_K attackCommand;
@@ -89,6 +91,9 @@ class Enemies_G : public Friends_G {
   EnemyEject_G punchEjectJump{0.15f, 0.25f, 0.6f};
   // Name of the particle effect of an ejection; empty for none.
   char ejectFx[kExtWordSize] = {};
+  // Name of the particle effect played on the skeleton when hit; empty for
+  // none.
+  char impactFx[kExtWordSize] = {};
   float dazedTime = 0.0f;
   bool dazedImpact = false;
   float slideDist = 1.3f;

@@ -1,5 +1,6 @@
 #include "game/characters/PlayerMove_G.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -13,6 +14,7 @@
 #include "game/core/CInputDef_G.h"
 #include "game/core/LevelAgent_G.h"
 #include "game/core/ScriptManager_G.h"
+#include "game/creatures/CreatureGameServices_G.h"
 
 namespace {
 
@@ -61,6 +63,7 @@ void PlayerMove_G::Update(float dt) {
   // agent takes its incoming messages only at its own pass.
   const long landingsBefore = tracing ? LandingMessages() : 0;
   FriendsMove_G::Update(dt);
+  if (attackGrace > 0.0f && !CreatureGameServices_G::Get().IsPaused()) attackGrace = std::max(0.0f, attackGrace - dt);
   // Named as the game names the player's node.
   char name[32] = "";
   if (tracing) {

@@ -36,6 +36,9 @@ class PlayerMove_G : public FriendsMove_G {
   // The player was let go by a catcher; its fall volumes raise no hazard
   // while it is set.
   uint8_t released = 0;
+  // Seconds during which enemies start no attack on the player; counted
+  // down by the mover.
+  float attackGrace = 0.0f;
 
  private:
   Player_G* PlayerAgent() const;

@@ -10,6 +10,9 @@
 enum CHEAT_ID : long {
   CHEAT_EASIEST = 1,
   CHEAT_FASTRTC = 2,  // "OGKHGVIPJAATV": cut-scene ends and level updates push "stf 1.5"
+  CHEAT_NODAMAGE = 5,  // "CHEATNODAMAGE": attacks do not interrupt the player
+  CHEAT_SHIELDED = 6,  // "CHEATSHIELDED": hits cost no hit points
+  CHEAT_VORNAK = 9,    // "CHEATVORNAK": the player punches with another animation
   CHEAT_COUNT = 23
 };
 

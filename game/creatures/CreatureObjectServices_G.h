@@ -52,6 +52,9 @@ class CreatureObjectServices_G {
   // The spline node of the slide mission volume numbered 0, the track whose
   // way the slide states keep to; null without one.
   virtual Node_KHdl GetSlideMissionTrack() const { return Node_KHdl(); }
+  // Whether the node is a bumper pad that throws at once (its kinds 0 and
+  // 1): landing on one never hurts.
+  virtual bool IsHarmlessBumper(const Node_KHdl&) const { return false; }
   static const CreatureObjectServices_G& Get();
   // Null puts the empty answers back.
   static void Install(const CreatureObjectServices_G* services);

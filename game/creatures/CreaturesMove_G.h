@@ -206,6 +206,16 @@ struct CreatureMoveVars_G {
   // The wall-climb states' straight link keeps its start, target and
   // duration in the glide and hop tools' fields (smoothStart, smoothTarget,
   // linkDuration).
+
+  // The latest hit, written by the attacker with its event bit: the
+  // direction the victim is thrown against (a world point for the impact
+  // volume's jump). What last hurt a player, for the death states (0
+  // drowned, 1 caught by a human, 2 by the dog, 3 a fall, 4 long, 5 and
+  // above damage). A block whose fall height per hit point is not above 0
+  // was reported.
+  Vec3f hitVector{0, 0, 0};
+  int32_t deathCause = 0;
+  uint8_t impactTunablesReported = 0;
 };
 
 class CreaturesMove_G : public LodMove_K, public CreatureMoveVars_G {

@@ -7,6 +7,7 @@
 #include "game/camera/RtcForCore_G.h"
 #include "game/characters/CharacterClasses_G.h"
 #include "game/characters/CharactersForCreatures_G.h"
+#include "game/characters/CharactersForHits_G.h"
 #include "game/core/CoreClasses_G.h"
 #include "game/core/GameProgram_G.h"
 #include "game/creatures/CreatureClasses_G.h"
@@ -42,6 +43,7 @@ void InitGameLayer() {
   PhysicsForCreatures_G::Install();
   ObjectsForCreatures_G::Install();
   CharactersForCreatures_G::Install();
+  CharactersForHits_G::Install();
   WorldForCore_G::Install();
   // The cut-scene agent of the core reaches the creatures and the camera.
   RtcForCore_G::Install();
@@ -54,6 +56,7 @@ void CloseGameLayer() {
   RtcForCore_G::Uninstall();
   WorldForCore_G::Uninstall();
   CharactersForCreatures_G::Uninstall();
+  CharactersForHits_G::Uninstall();
   ObjectsForCreatures_G::Uninstall();
   PhysicsForCreatures_G::Uninstall();
   // Agents the program did not delete before it closes (one a cut-scene

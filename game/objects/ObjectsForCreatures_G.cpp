@@ -4,6 +4,7 @@
 #include "engine/program/Globals.h"
 #include "game/core/ScriptManager_G.h"
 #include "game/objects/IT_Break.h"
+#include "game/objects/IT_Bumper.h"
 #include "game/objects/IT_Carrying.h"
 #include "game/objects/IT_Switch.h"
 #include "game/core/MissionEnum_G.h"
@@ -47,6 +48,12 @@ CreatureRope_G* ObjectsForCreatures_G::GetNearestRopeFromArrayPos(long count, Ve
                                                                   bool nearest) const {
   Ropes_G* ropes = Ropes();
   return ropes ? ropes->GetNearestRopeFromArrayPos(count, points, dir, distance, type, found, nearest) : nullptr;
+}
+
+bool ObjectsForCreatures_G::IsHarmlessBumper(const Node_KHdl& node) const {
+  const Node_K* n = node.GetPtr();
+  const auto* bumper = n ? dynamic_cast<const IT_Bumper*>(n->GetAgent().GetPtr()) : nullptr;
+  return bumper && (bumper->kind == IT_Bumper::IMMEDIAT || bumper->kind == IT_Bumper::IMMEDIAT_NOLINK);
 }
 
 Node_KHdl ObjectsForCreatures_G::GetSlideMissionTrack() const {

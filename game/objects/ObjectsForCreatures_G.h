@@ -15,6 +15,8 @@ class ObjectsForCreatures_G : public CreatureObjectServices_G {
   CreatureRope_G* GetNearestRopeFromArrayPos(long count, Vec3f* points, Vec3f* dir, float distance, ROPE_TYPE type,
                                              Vec3f* found, bool nearest) const override;
   Node_KHdl GetSlideMissionTrack() const override;
+  // The node's agent is a bumper pad of kind 0 or 1.
+  bool IsHarmlessBumper(const Node_KHdl& node) const override;
 
   static void Install();
   static void Uninstall();
