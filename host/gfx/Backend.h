@@ -114,6 +114,9 @@ struct DrawCall {
   // The matrix memory (kMtxRows rows of four), for the generators' matrices.
   const float* mtxMemory = nullptr;
   bool orthographic = false;
+  // At or above 0: the same vertices stand in the back end's kept store from
+  // this index (Backend::Keep), and may be drawn from there.
+  long long kept = -1;
 };
 
 // A decoded texture: RGBA8 texels, DXT1 blocks, or one 8-bit plane read as
@@ -138,6 +141,10 @@ class Backend {
   virtual void Note(const std::string&) {}
 
   virtual void Draw(const DrawCall& call) = 0;
+  // Stores vertices that later draws will use again as they are (a display
+  // list gathered once) and answers the index of the first in the store, or
+  // -1 when this back end keeps none or its store is full.
+  virtual long long Keep(const Vertex*, std::size_t) { return -1; }
   virtual TexId CreateTexture(const TexUpload& t) = 0;
   // Replaces the texels of a texture of the same size and kind; false when it
   // cannot (the device then makes a new one).
@@ -158,6 +165,17 @@ class Backend {
   virtual void BeginQuery(uint32_t slot) = 0;
   virtual void EndQuery() = 0;
   virtual uint32_t QueryResult(uint32_t slot) = 0;
+};
+
+// Sees what the device sends its back end, in order: benchmarks replay a
+// frame from it. While one watches, every draw carries its vertices.
+class FrameObserver {
+ public:
+  virtual ~FrameObserver() = default;
+  virtual void Drawn(const DrawCall&) {}
+  virtual void Cleared(Rgba8, uint32_t /*depth24*/, const long* /*rect*/) {}
+  virtual void Copied(long /*x*/, long /*y*/, long /*w*/, long /*h*/, bool /*half*/, TexId) {}
+  virtual void Shown() {}
 };
 
 // The GL back end; null with the reason in error when no context can be made.

@@ -1,7 +1,10 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <map>
 #include <set>
 #include <utility>
 
@@ -150,6 +153,86 @@ bool IsPrimitive(uint8_t op) {
 constexpr uint8_t kCmdNop = 0x00;
 constexpr uint8_t kCmdInvalidateVtx = 0x48;
 
+// A 64-bit digest of bytes, eight at a time in four lanes: enough to tell
+// whether a display list or an array it reads was written since it was
+// last gathered, at a small part of the cost of gathering it again.
+uint64_t Digest(const uint8_t* p, std::size_t n, uint64_t seed) {
+  constexpr uint64_t k1 = 0x9E3779B185EBCA87ull, k2 = 0xC2B2AE3D27D4EB4Full;
+  const auto round = [](uint64_t acc, uint64_t w) {
+    acc += w * k2;
+    acc = (acc << 31) | (acc >> 33);
+    return acc * k1;
+  };
+  uint64_t lane[4] = {seed + k1 + k2, seed + k2, seed, seed - k1};
+  std::size_t i = 0;
+  for (; i + 32 <= n; i += 32)
+    for (int l = 0; l < 4; ++l) {
+      uint64_t w;
+      std::memcpy(&w, p + i + 8 * l, 8);
+      lane[l] = round(lane[l], w);
+    }
+  uint64_t h = ((lane[0] << 1) | (lane[0] >> 63)) + ((lane[1] << 7) | (lane[1] >> 57)) +
+               ((lane[2] << 12) | (lane[2] >> 52)) + ((lane[3] << 18) | (lane[3] >> 46));
+  h ^= n * k1;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    h = round(h, w);
+  }
+  for (; i < n; ++i) h = round(h, p[i]);
+  h ^= h >> 33;
+  h *= k2;
+  h ^= h >> 29;
+  h *= k1;
+  return h ^ (h >> 32);
+}
+
+// Processor time of the calling thread, in seconds.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// A display list as it was last gathered: what it was read against, and the
+// draws it makes. Lists that do not change are drawn from the back end's
+// kept store with no byte of them read again but for the digest; a list
+// whose bytes or arrays change again and again is left to be gathered at
+// every call, as before.
+struct KeptList {
+  uint64_t digest = 0;
+  uint8_t desc[kNbAttrs] = {};
+  AttrFmt fmt[kNbVtxFormats][kNbAttrs];
+  Array arrays[kNbAttrs];
+  struct Part {
+    uint8_t op;
+    Prim prim;
+    std::size_t first, count;
+  };
+  std::vector<Part> parts;
+  std::vector<Vertex> vertices;  // empty when the back end keeps them
+  long long kept = -1;
+  unsigned formats = 0;  // bit f: the list draws in vertex format f
+  unsigned changes = 0;
+  bool valid = false, dynamic = false;
+};
+
+// Whether the formats in mask (bit f for format f) read alike in a and b.
+bool SameFormats(const AttrFmt (&a)[kNbVtxFormats][kNbAttrs], const AttrFmt (&b)[kNbVtxFormats][kNbAttrs],
+                 unsigned mask) {
+  for (int f = 0; f < kNbVtxFormats; ++f)
+    if (mask & (1u << f))
+      for (int i = 0; i < kNbAttrs; ++i)
+        if (a[f][i].count != b[f][i].count || a[f][i].type != b[f][i].type || a[f][i].frac != b[f][i].frac)
+          return false;
+  return true;
+}
+
+// Lists kept at most, and changes after which a list counts as rewritten
+// every frame.
+constexpr std::size_t kMaxKeptLists = 8192;
+constexpr unsigned kDynamicAfter = 2;
+
 }  // namespace
 
 struct Device::Impl {
@@ -183,6 +266,20 @@ struct Device::Impl {
   bool frameValid = false;
   // Lists already reported, so that a bad list replayed every frame says so once.
   std::set<std::pair<const void*, std::size_t>> reported;
+  // Display lists gathered once, by where they are and their size.
+  std::map<std::pair<const void*, std::size_t>, KeptList> keptLists;
+  FrameObserver* observer = nullptr;
+  bool timing = false;
+  double backendSeconds = 0;
+  // Adds the time of a back-end call to backendSeconds while timing is on.
+  struct Timed {
+    Impl& d;
+    double start;
+    explicit Timed(Impl& impl) : d(impl), start(impl.timing ? ThreadSeconds() : 0) {}
+    ~Timed() {
+      if (d.timing) d.backendSeconds += ThreadSeconds() - start;
+    }
+  };
 
   bool Records() const { return backend->Records(); }
   // Draws sent to the backend and state calls made, for the frame benchmark.
@@ -268,20 +365,24 @@ struct Device::Impl {
     return true;
   }
 
-  void Draw(uint8_t op, uint16_t count) {
+  // The GL primitive of a command, its count of vertices gathered in v from
+  // base on: quads are split into triangles there.
+  static Prim Expand(uint8_t op, uint16_t count, std::vector<Vertex>& v, std::size_t base, std::size_t& n) {
     Prim prim = Prim::Triangles;
-    std::size_t n = count;
+    n = count;
     switch (op & 0xF8) {
       case kQuads: {
         // Each quad v0 v1 v2 v3 becomes v0 v1 v2 and v0 v2 v3, keeping its winding.
         const std::size_t quads = count / 4;
-        verts.resize(quads * 6 > count ? quads * 6 : count);
+        v.resize(base + (quads * 6 > count ? quads * 6 : count));
+        Vertex* verts = v.data() + base;
         for (std::size_t q = quads; q-- > 0;) {
           const Vertex a = verts[4 * q], b = verts[4 * q + 1], c = verts[4 * q + 2], d = verts[4 * q + 3];
           verts[6 * q] = a, verts[6 * q + 1] = b, verts[6 * q + 2] = c;
           verts[6 * q + 3] = a, verts[6 * q + 4] = c, verts[6 * q + 5] = d;
         }
         n = quads * 6;
+        v.resize(base + n);
         break;
       }
       case kTriangleStrip: prim = Prim::TriangleStrip; break;
@@ -291,13 +392,25 @@ struct Device::Impl {
       case kPoints: prim = Prim::Points; break;
       default: break;
     }
+    return prim;
+  }
+
+  void Draw(uint8_t op, uint16_t count) {
+    std::size_t n = 0;
+    const Prim prim = Expand(op, count, verts, 0, n);
+    Send(op, prim, verts.data(), n, -1);
+  }
+
+  // Hands a draw to the back end with the state in force.
+  void Send(uint8_t op, Prim prim, const Vertex* vertices, std::size_t n, long long kept) {
     if (!n) return;
     static const float kIdentity[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
     static const float kIdentity3[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     DrawCall call;
     call.prim = prim;
-    call.vertices = verts.data();
+    call.vertices = vertices;
     call.count = n;
+    call.kept = kept;
     call.hasColor = desc[2] != kNone;
     call.hasTex = desc[4] != kNone;
     call.hasNormal = desc[1] != kNone;
@@ -313,7 +426,113 @@ struct Device::Impl {
     call.mtxMemory = &mtx[0][0];
     Log("Draw %02x %zu", op & 0xF8, n);
     ++draws;
+    if (observer) observer->Drawn(call);
+    Timed t(*this);
     backend->Draw(call);
+  }
+
+  // The digest of what a list's draws are made of: its bytes and the arrays
+  // its indexed attributes read.
+  // Interleaved attributes share one block: overlapping arrays are read once.
+  uint64_t ListDigest(const uint8_t* p, std::size_t size) const {
+    uint64_t h = Digest(p, size, 0);
+    std::pair<const uint8_t*, const uint8_t*> spans[kNbAttrs];
+    int n = 0;
+    for (int a = 0; a < kNbAttrs; ++a)
+      if ((desc[a] == kIndex8 || desc[a] == kIndex16) && arrays[a].base && arrays[a].bytes)
+        spans[n++] = {arrays[a].base, arrays[a].base + arrays[a].bytes};
+    std::sort(spans, spans + n);
+    for (int i = 0; i < n;) {
+      const uint8_t* begin = spans[i].first;
+      const uint8_t* end = spans[i].second;
+      for (++i; i < n && spans[i].first <= end; ++i)
+        if (spans[i].second > end) end = spans[i].second;
+      h = Digest(begin, static_cast<std::size_t>(end - begin), h);
+    }
+    return h;
+  }
+
+  // Draws a display list from what was gathered of it the last time, when
+  // neither it nor what it reads has changed since; gathers and keeps it
+  // otherwise. False when the list is to be run as it stands (it changes
+  // at every call, it is faulty, or too many are kept).
+  bool RunKept(const uint8_t* p, std::size_t size) {
+    if (observer) return false;
+    const auto key = std::make_pair(static_cast<const void*>(p), size);
+    auto it = keptLists.find(key);
+    if (it == keptLists.end()) {
+      if (keptLists.size() >= kMaxKeptLists) return false;
+      it = keptLists.emplace(key, KeptList{}).first;
+    }
+    KeptList& k = it->second;
+    if (k.dynamic) return false;
+    const uint64_t digest = ListDigest(p, size);
+    // Only the formats the list draws in and the arrays it indexes count.
+    bool same = k.valid && k.digest == digest && !std::memcmp(k.desc, desc, sizeof desc) &&
+                SameFormats(k.fmt, fmt, k.formats);
+    for (int a = 0; same && a < kNbAttrs; ++a)
+      if (desc[a] == kIndex8 || desc[a] == kIndex16)
+        same = k.arrays[a].base == arrays[a].base && k.arrays[a].stride == arrays[a].stride &&
+               k.arrays[a].bytes == arrays[a].bytes;
+    if (!same) {
+      if (k.valid && ++k.changes >= kDynamicAfter) {
+        k = KeptList{};
+        k.dynamic = true;
+        return false;
+      }
+      if (!GatherList(p, size, k)) {
+        k = KeptList{};
+        k.dynamic = true;
+        return false;
+      }
+      k.digest = digest;
+      std::memcpy(k.desc, desc, sizeof desc);
+      std::memcpy(k.fmt, fmt, sizeof fmt);
+      std::memcpy(k.arrays, arrays, sizeof arrays);
+    }
+    for (const KeptList::Part& part : k.parts)
+      Send(part.op, part.prim, k.vertices.empty() ? nullptr : k.vertices.data() + part.first, part.count,
+           k.kept >= 0 ? k.kept + static_cast<long long>(part.first) : -1);
+    return true;
+  }
+
+  // Reads a whole list's draws into k; false, keeping nothing, at the first
+  // fault (the list is then run as it stands, which reports it).
+  bool GatherList(const uint8_t* p, std::size_t size, KeptList& k) {
+    k.parts.clear();
+    k.vertices.clear();
+    k.kept = -1;
+    k.valid = false;
+    k.formats = 0;
+    std::size_t i = 0;
+    char why[160] = "";
+    while (i < size) {
+      const uint8_t op = p[i];
+      if (op == kCmdNop || op == kCmdInvalidateVtx) {
+        ++i;
+        continue;
+      }
+      if (!IsPrimitive(op) || size - i < 3) return false;
+      const uint16_t count = Rd16(p + i + 1, true);
+      const unsigned vsize = VertexSize(op & 7);
+      i += 3;
+      if (!vsize || static_cast<std::size_t>(count) * vsize > size - i) return false;
+      if (!Gather(p + i, count, op & 7, why, sizeof why)) return false;
+      i += static_cast<std::size_t>(count) * vsize;
+      k.formats |= 1u << (op & 7);
+      const std::size_t first = k.vertices.size();
+      k.vertices.insert(k.vertices.end(), verts.begin(), verts.begin() + count);
+      std::size_t n = 0;
+      const Prim prim = Expand(op, count, k.vertices, first, n);
+      if (n) k.parts.push_back(KeptList::Part{op, prim, first, n});
+    }
+    if (!k.vertices.empty()) {
+      Timed t(*this);
+      k.kept = backend->Keep(k.vertices.data(), k.vertices.size());
+    }
+    if (k.kept >= 0) std::vector<Vertex>().swap(k.vertices);
+    k.valid = true;
+    return true;
   }
 
   // Runs a command stream; what is wrong in it stops it with one report.
@@ -405,15 +624,24 @@ void Device::SetCopyClear(Rgba8 c, uint32_t depth) {
 }
 
 void Device::ClearFrame() {
-  impl_->Log("ClearFrame");
-  impl_->backend->Clear(impl_->clearColor, impl_->clearDepth, nullptr);
+  Impl& d = *impl_;
+  d.Log("ClearFrame");
+  if (d.observer) d.observer->Cleared(d.clearColor, d.clearDepth, nullptr);
+  Impl::Timed t(d);
+  d.backend->Clear(d.clearColor, d.clearDepth, nullptr);
 }
 
 void Device::CopyDisp(bool clear) {
-  impl_->Log("CopyDisp %d", clear);
-  impl_->backend->CopyDisp();
-  if (clear) impl_->backend->Clear(impl_->clearColor, impl_->clearDepth, nullptr);
-  impl_->frameValid = false;
+  Impl& d = *impl_;
+  d.Log("CopyDisp %d", clear);
+  Impl::Timed t(d);
+  if (d.observer) d.observer->Shown();
+  d.backend->CopyDisp();
+  if (clear) {
+    if (d.observer) d.observer->Cleared(d.clearColor, d.clearDepth, nullptr);
+    d.backend->Clear(d.clearColor, d.clearDepth, nullptr);
+  }
+  d.frameValid = false;
 }
 
 void Device::Present() {
@@ -429,6 +657,7 @@ void Device::ReadFrameRow(long y, uint8_t* bgr) {
     return;
   }
   if (!d.frameValid) {
+    Impl::Timed t(d);
     d.backend->ReadFrame(d.frame);
     d.frameValid = d.frame.size() == w * static_cast<std::size_t>(height_) * 4;
     if (!d.frameValid) d.frame.assign(w * static_cast<std::size_t>(height_) * 4, 0);
@@ -443,6 +672,7 @@ void Device::ReadFrameRow(long y, uint8_t* bgr) {
 
 bool Device::ReadPixels(long x, long y, long w, long h, uint8_t* rgba) {
   if (w <= 0 || h <= 0 || x < 0 || y < 0 || x + w > width_ || y + h > height_) return false;
+  Impl::Timed t(*impl_);
   impl_->backend->ReadDrawn(x, y, w, h, rgba);
   return true;
 }
@@ -457,19 +687,26 @@ TexId Device::CopyFrameToTexture(long x, long y, long w, long h, TexId reuse, bo
     Report("half frame copy of %ldx%ld has no texel", w, h);
     return 0;
   }
+  Impl::Timed t(d);
   const TexId id = d.backend->CopyToTexture(x, y, w, h, reuse, half);
   d.Log("CopyFrameToTexture %ld %ld %ld %ld%s -> %u", x, y, w, h, half ? " half" : "", id);
+  if (d.observer) d.observer->Copied(x, y, w, h, half, id);
   if (clear) {
     const long rect[4] = {x, y, w, h};
+    if (d.observer) d.observer->Cleared(d.clearColor, d.clearDepth, rect);
     d.backend->Clear(d.clearColor, d.clearDepth, rect);
   }
   return id;
 }
 
-void Device::Flush() { impl_->backend->Flush(); }
+void Device::Flush() {
+  Impl::Timed t(*impl_);
+  impl_->backend->Flush();
+}
 
 void Device::DrawDone() {
   impl_->Log("DrawDone");
+  Impl::Timed t(*impl_);
   impl_->backend->Finish();
 }
 
@@ -833,7 +1070,8 @@ std::size_t Device::EndDisplayList(bool* overflow) {
 void Device::CallDisplayList(const void* list, std::size_t size) {
   impl_->Log("CallDisplayList %zu", size);
   if (!list || !size) return;
-  impl_->Run(static_cast<const uint8_t*>(list), size, list, "display list");
+  const auto* p = static_cast<const uint8_t*>(list);
+  if (!impl_->RunKept(p, size)) impl_->Run(p, size, list, "display list");
 }
 
 TexId Device::CreateTexture(const TexDesc& t) {
@@ -868,7 +1106,11 @@ TexId Device::CreateTexture(const TexDesc& t) {
   }
   up.data = d.texels.data();
   up.bytes = d.texels.size();
-  const TexId id = d.backend->CreateTexture(up);
+  TexId id = 0;
+  {
+    Impl::Timed timed(d);
+    id = d.backend->CreateTexture(up);
+  }
   d.Log("CreateTexture %u %ux%u format %u", id, t.width, t.height, t.format);
   return id;
 }
@@ -912,11 +1154,13 @@ void Device::LoadTlut(uint8_t slot, uint16_t entries) { impl_->Log("LoadTlut %u 
 
 void Device::BeginVisibleCount(uint32_t slot) {
   impl_->Log("BeginVisibleCount %u", slot);
+  Impl::Timed t(*impl_);
   impl_->backend->BeginQuery(slot);
 }
 
 void Device::EndVisibleCount() {
   impl_->Log("EndVisibleCount");
+  Impl::Timed t(*impl_);
   impl_->backend->EndQuery();
 }
 
@@ -925,7 +1169,19 @@ void Device::GetCounts(uint64_t& draws, uint64_t& stateCalls) const {
   stateCalls = impl_->stateCalls;
 }
 
-uint32_t Device::ReadVisibleCount(uint32_t slot) { return impl_->backend->QueryResult(slot); }
+uint32_t Device::ReadVisibleCount(uint32_t slot) {
+  Impl::Timed t(*impl_);
+  return impl_->backend->QueryResult(slot);
+}
+
+void Device::SetObserver(FrameObserver* observer) { impl_->observer = observer; }
+
+void Device::SetBackendTiming(bool on) {
+  impl_->timing = on;
+  impl_->backendSeconds = 0;
+}
+
+double Device::BackendSeconds() const { return impl_->backendSeconds; }
 
 std::unique_ptr<Device> Open(const OpenParams& p, std::string* error) {
   if (p.width <= 0 || p.height <= 0 || p.width > 4096 || p.height > 4096) {

@@ -27,6 +27,7 @@ namespace host::gfx {
 
 class Backend;
 class RecordingBackend;
+class FrameObserver;
 struct Combiner;
 
 // Primitives; the low three bits of a display-list command carry the format.
@@ -341,6 +342,12 @@ class Device {
   uint32_t ReadVisibleCount(uint32_t slot);
   // Draws sent so far and state calls made (every Set… call), for benchmarks.
   void GetCounts(uint64_t& draws, uint64_t& stateCalls) const;
+  // For benchmarks that replay a frame: a watcher of what goes to the back
+  // end (null for none); and, while timing is on, the processor time this
+  // thread spent inside the back end's calls (the driver's share of a frame).
+  void SetObserver(FrameObserver* observer);
+  void SetBackendTiming(bool on);
+  double BackendSeconds() const;
 
  private:
   friend std::unique_ptr<Device> Open(const OpenParams&, std::string*);

@@ -501,7 +501,15 @@ class GlBackend : public Backend {
       if (units[i] && textures_.count(units[i])) bound |= 1u << i;
     Program* prog = ProgramFor(k, c, bound);
     if (!prog) return;
-    const GLint first = Stream(c.vertices, c.count);
+    GLint first = -1;
+    const std::size_t chunk = c.kept >= 0 ? static_cast<std::size_t>(c.kept / kKeptChunk) : 0;
+    if (c.kept >= 0 && chunk < kept_.size() && c.count <= kKeptChunk) {
+      BindVertexArray(kept_[chunk].vao);
+      first = static_cast<GLint>(c.kept % kKeptChunk);
+    } else if (c.vertices) {
+      BindVertexArray(vao_);
+      first = Stream(c.vertices, c.count);
+    }
     if (first < 0) return;
     if (program_ != prog->id) glUseProgram(prog->id);
     program_ = prog->id;
@@ -610,6 +618,63 @@ class GlBackend : public Backend {
     streamUsed_ += bytes;
     return first;
   }
+
+  // Puts vertices that later draws use again into the kept store: buffers of
+  // kKeptChunk vertices, each with its vertex array, filled from the front
+  // and never rewritten (a list that changes is kept anew, and one that keeps
+  // changing is streamed instead), up to kMaxKeptChunks of them.
+  long long Keep(const Vertex* v, std::size_t n) override {
+    if (!n || n > kKeptChunk) return -1;
+    Use();
+    if (kept_.empty() || keptUsed_ + n > kKeptChunk) {
+      if (kept_.size() >= kMaxKeptChunks) return -1;
+      KeptChunk c;
+      glGenBuffers(1, &c.vbo);
+      glGenVertexArrays(1, &c.vao);
+      BindVertexArray(c.vao);
+      glBindBuffer(GL_ARRAY_BUFFER, c.vbo);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kKeptChunk * sizeof(Vertex)), nullptr, GL_STATIC_DRAW);
+      PointAttributes();
+      kept_.push_back(c);
+      keptUsed_ = 0;
+    } else {
+      glBindBuffer(GL_ARRAY_BUFFER, kept_.back().vbo);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(keptUsed_ * sizeof(Vertex)),
+                    static_cast<GLsizeiptr>(n * sizeof(Vertex)), v);
+    // The stream buffer is the one bound between draws.
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    const long long first = static_cast<long long>((kept_.size() - 1) * kKeptChunk + keptUsed_);
+    keptUsed_ += n;
+    return first;
+  }
+
+  void BindVertexArray(GLuint vao) {
+    if (vaoBound_ == vao) return;
+    glBindVertexArray(vao);
+    vaoBound_ = vao;
+  }
+
+  // The vertex layout of the bound vertex array over the bound buffer.
+  static void PointAttributes() {
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, pos)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, clr)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, tex)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, nrm)));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, clr) + 4));
+    glEnableVertexAttribArray(5);
+    glVertexAttribPointer(5, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, tex) + 2 * sizeof(float)));
+  }
+
+  // How many vertices the kept store holds, in how many buffers.
+  std::size_t NbKeptChunks() const { return kept_.size(); }
 
   // Whether a draw's depth must be written apart from its colour: its depth
   // is written before texturing and its alpha test may drop fragments.
@@ -1097,24 +1162,13 @@ class GlBackend : public Backend {
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
     glBindVertexArray(vao_);
+    vaoBound_ = vao_;
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    // The array and the stream buffer stay bound for the context's life.
+    // The stream buffer stays bound for the context's life; its vertex array
+    // is bound for streamed draws, a kept chunk's for kept ones.
     // The stream buffer starts full, so that the first draw gives it storage.
     streamUsed_ = streamSize_;
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, pos)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, clr)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, tex)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, nrm)));
-    glEnableVertexAttribArray(4);
-    glVertexAttribPointer(4, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
-                          reinterpret_cast<void*>(offsetof(Vertex, clr) + 4));
-    glEnableVertexAttribArray(5);
-    glVertexAttribPointer(5, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<void*>(offsetof(Vertex, tex) + 2 * sizeof(float)));
+    PointAttributes();
 
     const auto w = static_cast<GLsizei>(width_), h = static_cast<GLsizei>(height_);
     glGenRenderbuffers(3, rb_);
@@ -1165,6 +1219,11 @@ class GlBackend : public Backend {
         if (vertexShader_) glDeleteShader(vertexShader_);
         if (vbo_) glDeleteBuffers(1, &vbo_);
         if (vao_) glDeleteVertexArrays(1, &vao_);
+        for (const KeptChunk& c : kept_) {
+          glDeleteBuffers(1, &c.vbo);
+          glDeleteVertexArrays(1, &c.vao);
+        }
+        kept_.clear();
         if (efb_) glDeleteFramebuffers(1, &efb_);
         if (xfb_) glDeleteFramebuffers(1, &xfb_);
         if (copyFbo_) glDeleteFramebuffers(1, &copyFbo_);
@@ -1207,6 +1266,7 @@ class GlBackend : public Backend {
     applied_ = false;
     gl_.Forget();
     program_ = 0;
+    vaoBound_ = ~0u;
   }
 
   void Bind(GLuint fbo) {
@@ -1298,6 +1358,14 @@ class GlBackend : public Backend {
   // The vertex buffer every draw streams into: its size, the bytes used since
   // it was last orphaned, and how often that happened.
   std::size_t streamSize_ = std::size_t{1} << 20, streamUsed_ = 0, streamOrphans_ = 0;
+  // The kept store (Keep): its buffers and how much of the last is used.
+  struct KeptChunk {
+    GLuint vbo = 0, vao = 0;
+  };
+  static constexpr std::size_t kKeptChunk = std::size_t{1} << 15, kMaxKeptChunks = 32;
+  std::vector<KeptChunk> kept_;
+  std::size_t keptUsed_ = 0;
+  GLuint vaoBound_ = ~0u;
   GLuint program_ = 0;
   GlState gl_;
   std::map<std::string, Program> programs_;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,49 @@ TEST_F(DeviceTest, ABadListDrawsWhatCameBeforeTheFaultAndIsReportedOnce) {
     ASSERT_EQ(gReports.size(), 1u) << c.what;
     EXPECT_NE(gReports[0].find(c.said), std::string::npos) << c.what << ": " << gReports[0];
   }
+}
+
+// A list is gathered once and drawn from what was gathered while neither it
+// nor what it reads changes; each kind of change is seen at the next call,
+// also once the list has changed often enough to be gathered every time.
+TEST_F(DeviceTest, AReplayedListDrawsWhatItsBytesArraysAndFormatsHoldAtEachCall) {
+  float pos[3][3] = {{1, 10, 0}, {2, 20, 0}, {3, 30, 0}};
+  // Two points, indices 0 and 1.
+  alignas(32) uint8_t list[32] = {kPoints | 0, 0x00, 0x02, 0x00, 0x00, 0x00, 0x01};
+  Device& d = *device;
+  d.ClearVtxDesc();
+  d.SetVtxDesc(kPos, kIndex16);
+  d.SetVtxAttrFmt(0, kPos, kPosXYZ, kF32, 0);
+  d.SetArray(kPos, pos, 12, sizeof pos);
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    float x0, y0, x1;  // the points' coordinates wanted
+  } steps[] = {
+      {"first call", [] {}, 1, 10, 2},
+      {"unchanged", [] {}, 1, 10, 2},
+      {"array written", [&] { pos[0][0] = 5; }, 5, 10, 2},
+      {"unchanged after a write", [] {}, 5, 10, 2},
+      {"list written", [&] { list[6] = 2; }, 5, 10, 3},
+      {"array moved", [&] { d.SetArray(kPos, pos[1], 12, 2 * 12), list[6] = 1; }, 2, 20, 3},
+      // 2.0f and 3.0f read as 16-bit halves with 8 fraction bits: 0 then 64.
+      {"format changed", [&] { d.SetVtxAttrFmt(0, kPos, kPosXYZ, kS16, 8); }, 0, 64, 0},
+      {"format back", [&] { d.SetVtxAttrFmt(0, kPos, kPosXYZ, kF32, 0); }, 2, 20, 3},
+      {"array written again", [&] { pos[1][0] = 7; }, 7, 20, 3},
+      {"unchanged again", [] {}, 7, 20, 3},
+  };
+  for (const Step& s : steps) {
+    s.change();
+    rec->draws.clear();
+    d.CallDisplayList(list, sizeof list);
+    ASSERT_EQ(rec->draws.size(), 1u) << s.what;
+    const auto& v = rec->draws[0].vertices;
+    ASSERT_EQ(v.size(), 2u) << s.what;
+    EXPECT_FLOAT_EQ(v[0].pos[0], s.x0) << s.what;
+    EXPECT_FLOAT_EQ(v[0].pos[1], s.y0) << s.what;
+    EXPECT_FLOAT_EQ(v[1].pos[0], s.x1) << s.what;
+  }
+  EXPECT_TRUE(gReports.empty());
 }
 
 TEST_F(DeviceTest, AnImmediatePrimitiveWrittenWithTheWrongBytesIsNotDrawn) {

@@ -459,6 +459,44 @@ TEST_F(GlDeviceTest, AReplayedListDrawsItsIndexedQuad) {
   EXPECT_TRUE(Is(At(4, 4), Rgba8{0, 0, 255, 255}));
 }
 
+// A list drawn again comes from the store it was kept in, between draws
+// streamed as they come, and a colour written into its array shows at once.
+TEST_F(GlDeviceTest, AKeptListDrawsAmongStreamedDrawsAndShowsItsArrayWritten) {
+  const float pos[4][3] = {{0, 0, -0.5f}, {8, 0, -0.5f}, {8, 8, -0.5f}, {0, 8, -0.5f}};
+  uint8_t clr[4] = {0, 0, 255, 255};
+  const auto indexed = [&] {
+    device->ClearVtxDesc();
+    device->SetVtxDesc(kPos, kIndex8);
+    device->SetVtxDesc(kClr0, kIndex8);
+    device->SetVtxAttrFmt(3, kPos, kPosXYZ, kF32, 0);
+    device->SetVtxAttrFmt(3, kClr0, kClrRGBA, kRGBA8, 0);
+    device->SetArray(kPos, pos, 12, sizeof pos);
+    device->SetArray(kClr0, clr, 0, sizeof clr);
+  };
+  indexed();
+  alignas(32) uint8_t list[32];
+  device->BeginDisplayList(list, sizeof list);
+  device->Begin(kQuads, 3, 4);
+  for (uint8_t i = 0; i < 4; ++i) device->Index8(i), device->Index8(0);
+  device->End();
+  ASSERT_EQ(device->EndDisplayList(), 32u);
+  const Rgba8 kBlue{0, 0, 255, 255}, kWhite{255, 255, 255, 255};
+  for (int round = 0; round < 3; ++round) {
+    if (round == 2) clr[0] = 255, clr[1] = 255;
+    const Rgba8 want = round == 2 ? kWhite : kBlue;
+    device->ClearFrame();
+    indexed();
+    device->CallDisplayList(list, 32);
+    ColorQuad(*device, 16, 0, 8, 8, kRed);
+    indexed();
+    device->CallDisplayList(list, 32);
+    ColorQuad(*device, 32, 0, 8, 8, kGreen);
+    EXPECT_TRUE(Is(At(4, 4), want)) << round;
+    EXPECT_TRUE(Is(At(20, 4), kRed)) << round;
+    EXPECT_TRUE(Is(At(36, 4), kGreen)) << round;
+  }
+}
+
 }  // namespace
 
 }  // namespace gldevicetest
