@@ -18,7 +18,7 @@
 #include "game/core/RtcScriptAgent_G.h"
 #include "game/core/ScriptExternals_G.h"
 #include "game/core/ScriptManager_G.h"
-#include "game/creatures/Creatures_G.h"
+#include "game/creatures/StateHelpers.h"
 
 namespace {
 const CreatureLevelServices_G kDefaults;
@@ -47,10 +47,11 @@ const CreatureLevelServices_G& CreatureLevelServices_G::Get() { return gInstalle
 
 void CreatureLevelServices_G::Install(const CreatureLevelServices_G* services) { gInstalled = services; }
 
-float CreatureLevelServices_G::GetShakeValue(Creatures_G& creature) const {
+float CreatureLevelServices_G::GetShakeValue(CreaturesMove_G& mover) const {
   InputPlatForm_K* input = gData.InputMgr;
   ScriptManager_G* sm = Sm();
-  const long context = creature.ActionContext;
+  const Creatures_G* creature = StateCreature(&mover);
+  const long context = creature ? creature->ActionContext : -1;
   if (!input || !sm || context < 0 || !input->GetContext(context)) return 0.0f;
   const long action = sm->GetCTFGameMgr().GetInputDef().GetShakeAction();
   if (action < 0) return 0.0f;
@@ -68,7 +69,7 @@ long CreatureLevelServices_G::GetDifficultyLevel() const {
   return sm ? sm->GetCTFGameMgr().GetDifficulty() : 0;
 }
 
-void CreatureLevelServices_G::SetImpact(Creatures_G&, long n) const {
+void CreatureLevelServices_G::SetImpact(CreaturesMove_G&, long n) const {
   if (ScriptManager_G* sm = Sm()) sm->GetVitals().DecreaseHealth(n);
 }
 
@@ -135,10 +136,12 @@ void CreatureLevelServices_G::EndDeathRtc() const {
   if (gData.SoundMgr) gData.SoundMgr->SetMuteState(0);
 }
 
-void CreatureLevelServices_G::ResetPlayerCamera(Creatures_G& creature) const {
-  const Game_K* game = creature.GetGame().GetPtr();
+void CreatureLevelServices_G::ResetPlayerCamera(CreaturesMove_G& mover) const {
+  mover.UpdateFastPtrs();
+  Agent_K* agent = mover.agentPtr;
+  const Game_K* game = agent ? agent->GetGame().GetPtr() : nullptr;
   if (!game) return;
-  const long slot = game->GetPlayerId(Agent_KHdl(creature.GetHandle()));
+  const long slot = game->GetPlayerId(Agent_KHdl(agent->GetHandle()));
   if (CameraAgent_K* camera = slot >= 0 ? game->GetCamera(slot).GetPtr() : nullptr) camera->Reset();
 }
 

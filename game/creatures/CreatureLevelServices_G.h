@@ -9,7 +9,7 @@
 // sight page) does nothing until a higher folder installs its own answers.
 #include "engine/core/Math3D_K.h"
 
-class Creatures_G;
+class CreaturesMove_G;
 class DialogGroup_G;
 class World_K;
 
@@ -19,14 +19,14 @@ class CreatureLevelServices_G {
 
   // The analogue value of the shake action in the creature's input context
   // (0 without one).
-  virtual float GetShakeValue(Creatures_G& creature) const;
+  virtual float GetShakeValue(CreaturesMove_G& mover) const;
   // The shop's cheat that changes the punch's animation is on.
   virtual bool IsPunchCheatOn() const;
 
   // The player's saved vitals and the game's difficulty level (0 to 4).
   virtual long GetDifficultyLevel() const;
   // A hit of n on the player's health.
-  virtual void SetImpact(Creatures_G& creature, long n) const;
+  virtual void SetImpact(CreaturesMove_G& mover, long n) const;
   virtual bool IsPlayerDead() const;
   virtual void DecreaseLife(long n) const;
   // A difficulty event of the kind on the level's manipulator.
@@ -52,13 +52,13 @@ class CreatureLevelServices_G {
   // After the death cut-scene: the level's music again and the sound on.
   virtual void EndDeathRtc() const;
   // Puts the camera of the player's game slot back to its start.
-  virtual void ResetPlayerCamera(Creatures_G& creature) const;
+  virtual void ResetPlayerCamera(CreaturesMove_G& mover) const;
 
   // Above the creatures: the collectables flying to the player stop, the
   // level's conditions hear of its death, its sight gauges are emptied.
-  virtual void StopCollectablesFlyingTo(Creatures_G&) const {}
+  virtual void StopCollectablesFlyingTo(CreaturesMove_G&) const {}
   virtual void TellConditionsPlayerDied() const {}
-  virtual void ResetPlayerSight(Creatures_G&) const {}
+  virtual void ResetPlayerSight(CreaturesMove_G&) const {}
 
   // Dialogue: the players of the first game, the level's dialogue groups,
   // the value under 0.95 of which no line is said, the ghost chef.

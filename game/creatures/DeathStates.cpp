@@ -42,8 +42,7 @@ long DrownDamage(long difficulty) {
 }
 
 void StopCollectables(CreaturesMove_G* m) {
-  if (!StateIsPlayer(m)) return;
-  if (Creatures_G* c = StateCreature(m)) Level().StopCollectablesFlyingTo(*c);
+  if (StateIsPlayer(m)) Level().StopCollectablesFlyingTo(*m);
 }
 
 // The return to the checkpoint, once the screen is black; the collectables
@@ -53,13 +52,12 @@ void ReturnToCheckPoint(CreaturesMove_G* m, bool stopCollectables) {
   if (stopCollectables) StopCollectables(m);
   m->SetMyFuturePosAndRotToCheckPoint();
   m->SetTotalSpeed(VEC3F_NULL);
-  Creatures_G* c = StateCreature(m);
-  if (c) Level().ResetPlayerCamera(*c);
+  Level().ResetPlayerCamera(*m);
   Level().TellConditionsPlayerDied();
   PST_TOOLS_SetAnim(m, kCheckPointAnim);
   CreatureGameServices_G::Get().StartFadeFromBlack(kCheckPointFadeIn, Agent_KHdl(), 0, 0, false, false, false);
   m->fadeInOnWait = 0;
-  Missions().PlayerDied(c);
+  Missions().PlayerDied(StateCreature(m));
 }
 
 const char* DeathRtcName(long cause) {
@@ -93,7 +91,7 @@ int32_t PST_Func_Drown(CreaturesMove_G* mover, float, PCommand_K&) {
     return 0;
   }
   if (m->isFirstFrame) {
-    if (Creatures_G* c = StateCreature(m)) Level().SetImpact(*c, DrownDamage(Level().GetDifficultyLevel()));
+    Level().SetImpact(*m, DrownDamage(Level().GetDifficultyLevel()));
     m->deathCause = 0;
     Level().AddDifficultyEvent(kDrownEvent, kDrownEventValue, kDrownEventTime);
     PST_TOOLS_InitNormalState(m);
@@ -122,14 +120,14 @@ int32_t PST_Func_CheckPoint(CreaturesMove_G* mover, float, PCommand_K&) {
     return 0;
   }
   if (m->isFirstFrame) {
-    if (c && !c->CheckPointPending && Missions().CancelCheckPoint(c)) return Enter(m, WAIT);
+    if ((!c || !c->CheckPointPending) && Missions().CancelCheckPoint(c)) return Enter(m, WAIT);
     if (c) c->CheckPointPending = 0;
     CreatureGameServices_G::Get().StartFadeToBlack(kCheckPointFadeOut, Agent_KHdl(), 0, 0, false, false, false);
     m->stateByte = 0;
     m->fadeInOnWait = 1;
     m->SetTotalSpeed(Vec3f(m->totalSpeed.x, 0.0f, m->totalSpeed.z));
     m->DisableFlag(kGrabWanted);
-    if (c) Level().ResetPlayerSight(*c);
+    Level().ResetPlayerSight(*m);
   }
   if (m->timeInState >= kCheckPointFadeOut && !m->stateByte) ReturnToCheckPoint(m, true);
   if (Level().GetFadeState() == 0) return Enter(m, WAIT);

@@ -38,7 +38,7 @@ void HitCreatures(CreaturesMove_G* m, const Vec3f& facing) {
     Creatures_G* c = Creatures_G::GetIndAgent(i);
     if (!c || c == self || c->IsPlayer()) continue;
     Node_K* node = c->GetNode().GetPtr();
-    auto* victim = dynamic_cast<CreaturesMove_G*>(c->GetMover().GetPtr());
+    CreaturesMove_G* victim = c->MoveCache ? c->MoveCache : dynamic_cast<CreaturesMove_G*>(c->GetMover().GetPtr());
     if (!node || !victim || victim == m) continue;
     const float d = (node->GetWorldTranslation() - fist).GetNorm();
     if (!(d < kFistReach)) continue;
@@ -67,9 +67,9 @@ void BreakWithFist(CreaturesMove_G* m, const Vec3f& facing) {
 bool PST_TOOLS_DoesPunch(CreaturesMove_G* mover, PCommand_K&) {
   if (!StateIsPlayer(mover)) return false;
   Creatures_G* creature = StateCreature(mover);
-  if (!creature || creature->HasForwaldi() || CreatureGameServices_G::Get().ArePlayerInteractionsFrozen())
+  if ((creature && creature->HasForwaldi()) || CreatureGameServices_G::Get().ArePlayerInteractionsFrozen())
     return false;
-  const float x = CreatureLevelServices_G::Get().GetShakeValue(*creature);
+  const float x = CreatureLevelServices_G::Get().GetShakeValue(*mover);
   if (mover->punchLatch) {
     if (x >= 0.0f) mover->punchLatch = 0;
     return false;
