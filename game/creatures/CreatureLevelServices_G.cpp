@@ -88,6 +88,16 @@ void CreatureLevelServices_G::AddDifficultyEvent(long kind, float value, float d
   if (manip) manip->AddNewDifficultyEvent(static_cast<DIFFICULT_EVENT_TYPE>(kind), value, duration);
 }
 
+void CreatureLevelServices_G::StartFade(bool toBlack, float seconds) const {
+  ScriptManager_G* sm = Sm();
+  HudLink_G* hud = sm ? sm->GetHud() : nullptr;
+  if (!hud) return;
+  if (toBlack)
+    hud->StartFadeToBlack(seconds, Agent_KHdl(), 0, 0, false, false, false);
+  else
+    hud->StartFadeFromBlack(seconds, Agent_KHdl(), 0, 0, false, false, false);
+}
+
 unsigned long CreatureLevelServices_G::GetFadeState() const {
   ScriptManager_G* sm = Sm();
   const HudLink_G* hud = sm ? sm->GetHud() : nullptr;

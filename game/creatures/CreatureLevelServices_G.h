@@ -32,8 +32,9 @@ class CreatureLevelServices_G {
   // A difficulty event of the kind on the level's manipulator.
   virtual void AddDifficultyEvent(long kind, float value, float duration) const;
 
-  // The shared display's fade state (0: no fade runs), and whether the
-  // display exists.
+  // The shared display's fader: a fade to or from black over the seconds,
+  // its state (0: no fade runs), and whether the display exists.
+  virtual void StartFade(bool toBlack, float seconds) const;
   virtual unsigned long GetFadeState() const;
   virtual bool HasInGameDatas() const;
 

@@ -55,7 +55,7 @@ void ReturnToCheckPoint(CreaturesMove_G* m, bool stopCollectables) {
   Level().ResetPlayerCamera(*m);
   Level().TellConditionsPlayerDied();
   PST_TOOLS_SetAnim(m, kCheckPointAnim);
-  CreatureGameServices_G::Get().StartFadeFromBlack(kCheckPointFadeIn, Agent_KHdl(), 0, 0, false, false, false);
+  Level().StartFade(false, kCheckPointFadeIn);
   m->fadeInOnWait = 0;
   Missions().PlayerDied(StateCreature(m));
 }
@@ -96,7 +96,7 @@ int32_t PST_Func_Drown(CreaturesMove_G* mover, float, PCommand_K&) {
     Level().AddDifficultyEvent(kDrownEvent, kDrownEventValue, kDrownEventTime);
     PST_TOOLS_InitNormalState(m);
     m->fadeInOnWait = 1;
-    CreatureGameServices_G::Get().StartFadeToBlack(kDrownFade, Agent_KHdl(), 0, 0, false, false, false);
+    Level().StartFade(true, kDrownFade);
     if (Node_K* node = m->NodePtr())
       CreatureGameServices_G::Get().PlayParticle("Fx_plonge", *node, nullptr, -1, true, nullptr);
   }
@@ -120,9 +120,14 @@ int32_t PST_Func_CheckPoint(CreaturesMove_G* mover, float, PCommand_K&) {
     return 0;
   }
   if (m->isFirstFrame) {
-    if ((!c || !c->CheckPointPending) && Missions().CancelCheckPoint(c)) return Enter(m, WAIT);
+    // A cancelled return makes none when the state is left either, whatever
+    // the state before left in the byte.
+    if ((!c || !c->CheckPointPending) && Missions().CancelCheckPoint(c)) {
+      m->stateByte = 1;
+      return Enter(m, WAIT);
+    }
     if (c) c->CheckPointPending = 0;
-    CreatureGameServices_G::Get().StartFadeToBlack(kCheckPointFadeOut, Agent_KHdl(), 0, 0, false, false, false);
+    Level().StartFade(true, kCheckPointFadeOut);
     m->stateByte = 0;
     m->fadeInOnWait = 1;
     m->SetTotalSpeed(Vec3f(m->totalSpeed.x, 0.0f, m->totalSpeed.z));
@@ -161,7 +166,7 @@ int32_t PST_Func_DeathBlur(CreaturesMove_G* mover, float, PCommand_K&) {
       m->stateByte = 1;
       StopCollectables(m);
       if (Level().HasInGameDatas())
-        CreatureGameServices_G::Get().StartFadeToBlack(kDeathFade, Agent_KHdl(), 0, 0, false, false, false);
+        Level().StartFade(true, kDeathFade);
       Missions().ChaseDeathRTCWillStart();
       if (world && !Level().CanPlayDeathRtc(world)) {
         Level().DecreaseLife(1);

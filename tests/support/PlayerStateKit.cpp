@@ -18,6 +18,11 @@ void RecordingLevelServices::AddDifficultyEvent(long kind, float value, float du
                 std::to_string(static_cast<int>(duration)));
 }
 
+void RecordingLevelServices::StartFade(bool toBlack, float seconds) const {
+  fadeLeft = seconds;
+  log.push_back(std::string(toBlack ? "fade to black " : "fade from black ") + std::to_string(seconds).substr(0, 3));
+}
+
 std::vector<std::string> RecordingLevelServices::Entries(const std::string& word) const {
   std::vector<std::string> out;
   for (const std::string& e : log)

@@ -29,7 +29,11 @@ class RecordingLevelServices : public CreatureLevelServices_G {
   void DecreaseLife(long n) const override;
   // Logged as "difficulty 2 33 180".
   void AddDifficultyEvent(long kind, float value, float duration) const override;
-  unsigned long GetFadeState() const override { return fadeState; }
+  // Logged as "fade to black 0.3", "fade from black 0.5"; the fade runs
+  // its seconds of Tick.
+  void StartFade(bool toBlack, float seconds) const override;
+  unsigned long GetFadeState() const override { return fadeState ? fadeState : fadeLeft > 0.0f ? 1 : 0; }
+  void Tick(float dt) { fadeLeft -= dt; }
   bool HasInGameDatas() const override { return inGameDatas; }
   bool IsPlayingRtc() const override { return playingRtc; }
   bool CanPlayDeathRtc(World_K*) const override { return deathRtc; }
@@ -56,7 +60,9 @@ class RecordingLevelServices : public CreatureLevelServices_G {
   long difficulty = 0;
   mutable long health = 3;
   mutable long lives = 5;
+  // A fade state that holds whatever the fades.
   unsigned long fadeState = 0;
+  mutable float fadeLeft = 0.0f;
   bool inGameDatas = true;
   bool playingRtc = false;
   bool deathRtc = true;
