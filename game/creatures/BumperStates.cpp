@@ -6,3 +6,4 @@ int32_t PST_Func_BumpersLink(CreaturesMove_G*, float, PCommand_K&) { return 0; }
 int32_t PST_Func_BumpersEject(CreaturesMove_G*, float, PCommand_K&) { return 0; }
 int32_t PST_Func_BumpersJump(CreaturesMove_G*, float, PCommand_K&) { return 0; }
 int32_t PST_Func_BumpersCancel(CreaturesMove_G*, float, PCommand_K&) { return 0; }
+BaseObject_K* PST_Tools_IsBumperOK(CreaturesMove_G*, PCommand_K&) { return nullptr; }

@@ -1,6 +1,11 @@
 #include "game/creatures/CreatureGameServices_G.h"
 
+#include "engine/agents/LodAgent_K.h"
 #include "engine/platform/Parameters_K.h"
+#include "engine/program/Globals.h"
+#include "game/core/HudLink_G.h"
+#include "game/core/ScriptManager_G.h"
+#include "game/creatures/CreaturesMove_G.h"
 
 namespace {
 const CreatureGameServices_G kNone;
@@ -13,4 +18,27 @@ void CreatureGameServices_G::Install(const CreatureGameServices_G* services) { g
 
 float CreatureGameServices_G::GetRunningGravity(Agent_K& agent) const {
   return ParameterValues[(GetParameterBase(agent) + 103) & (kParameterCount - 1)];
+}
+
+void CreatureGameServices_G::WantGroupDialog(Agent_K& agent, const char* event) const {
+  auto* lod = dynamic_cast<LodAgent_K*>(&agent);
+  auto* mover = lod ? dynamic_cast<CreaturesMove_G*>(lod->GetMover().GetPtr()) : nullptr;
+  if (mover && event) mover->WantGroupDialog(Name_K(event));
+}
+
+namespace {
+HudLink_G* Hud() {
+  auto* sm = dynamic_cast<ScriptManager_G*>(gData.ScriptMgr);
+  return sm ? sm->GetHud() : nullptr;
+}
+}  // namespace
+
+void CreatureGameServices_G::StartFadeFromBlack(float duration, Agent_KHdl agent, int msg, unsigned long param,
+                                                bool restart, bool white, bool strips) const {
+  if (HudLink_G* hud = Hud()) hud->StartFadeFromBlack(duration, agent, msg, param, restart, white, strips);
+}
+
+void CreatureGameServices_G::StartFadeToBlack(float duration, Agent_KHdl agent, int msg, unsigned long param,
+                                              bool restart, bool white, bool strips) const {
+  if (HudLink_G* hud = Hud()) hud->StartFadeToBlack(duration, agent, msg, param, restart, white, strips);
 }

@@ -80,17 +80,17 @@ class CreatureGameServices_G {
 
   // A cut-scene script is playing.
   virtual bool IsCutScenePlaying() const { return false; }
-  // Asks for a line of the agent's dialogue group for the event.
-  virtual void WantGroupDialog(Agent_K&, const char*) const {}
+  // Asks for a line of the level's dialogue groups for the event: the
+  // creature's mover takes the request.
+  virtual void WantGroupDialog(Agent_K& agent, const char* event) const;
   // Rumbles the player's pad with the pattern.
   virtual void PlayVibration(long, long, long) const {}
 
-  // The head-up display's screen fader, which stands above the creatures
-  // (least form: the display routes it once it has a fader). A fade from
-  // black over the duration; when it ends the agent, if any, gets the
-  // message with the parameter.
-  virtual void StartFadeFromBlack(float, Agent_KHdl, int, unsigned long, bool, bool, bool) const {}
-  virtual void StartFadeToBlack(float, Agent_KHdl, int, unsigned long, bool, bool, bool) const {}
+  // The head-up display's screen fader, reached through the script
+  // manager's shared display. A fade from black over the duration; when it
+  // ends the agent, if any, gets the message with the parameter.
+  virtual void StartFadeFromBlack(float, Agent_KHdl, int, unsigned long, bool, bool, bool) const;
+  virtual void StartFadeToBlack(float, Agent_KHdl, int, unsigned long, bool, bool, bool) const;
 
   // The viewport of the main player (player 0), -1 without one.
   virtual long GetMainPlayerViewport() const { return -1; }

@@ -7,6 +7,9 @@
 #include "engine/scene/Node_K.h"
 
 class Agent_K;
+class CreaturesMove_G;
+class ObjPointJump_G;
+struct Segment_K;
 class ObjectThrow_K;
 class SeadZone_K;
 struct Sphere_K;
@@ -55,6 +58,15 @@ class CreatureObjectServices_G {
   // Whether the node is a bumper pad that throws at once (its kinds 0 and
   // 1): landing on one never hurts.
   virtual bool IsHarmlessBumper(const Node_KHdl&) const { return false; }
+  // The breakable objects and the punch: those that take the action flags
+  // are told of the player's swing along the vector; those that take the
+  // flags are tested along each segment in turn until one breaks them.
+  virtual void BreakablesCollisionWithPlayer(unsigned long, const Vec3f&) const {}
+  virtual void BreakablesTestBreak(unsigned long, const Segment_K*, long, CreaturesMove_G&) const {}
+  // The level's jump points: the nearest one within the distance of any of
+  // the count points; null when none.
+  virtual ObjPointJump_G* GetNearestPointJumpFromArrayPos(long, const Vec3f*, float) const { return nullptr; }
+
   static const CreatureObjectServices_G& Get();
   // Null puts the empty answers back.
   static void Install(const CreatureObjectServices_G* services);

@@ -1,13 +1,27 @@
-// The player's movement extras: catching ropes and beams in flight and the
-// binding to a rope, with the missions' placement on the nearest one. The
-// speed-up, blinking, footprints, unsticking, platforms, bumpers, jump points
-// and dialogue are not built yet: a frame adds nothing of them and their
-// effects only end.
+// The player's movement extras, run each frame whatever the state: blinking
+// after a hit, freeing the hero when it is wedged in a fall, the platforms
+// and bumpers, catching ropes, beams and jump points in flight, keeping two
+// players apart on one rope; the binding to a rope, the missions' placement
+// on the nearest one, the speed-up effect and the hero's dialogue lines.
+#include <cmath>
+#include <cstdio>
+
+#include "engine/agents/AnimatedAgent_K.h"
+#include "engine/agents/LodAgent_K.h"
+#include "engine/core/Random_K.h"
+#include "engine/core/Trigo_K.h"
+#include "engine/geometry/Skel_K.h"
+#include "engine/platform/SoundManager_K.h"
+#include "engine/program/Globals.h"
+#include "game/core/DialogGroup_G.h"
+#include "game/creatures/BumperStates.h"
+#include "game/creatures/CreatureLevelServices_G.h"
 #include "game/creatures/CreatureObjectServices_G.h"
 #include "game/creatures/CreatureRope_G.h"
 #include "game/creatures/CreaturesMove_G.h"
 #include "game/creatures/JumpStates.h"
 #include "game/creatures/StateHelpers.h"
+#include "game/creatures/StateTests.h"
 
 namespace {
 
@@ -17,6 +31,7 @@ namespace {
 // much higher than its height a creature stands on a beam's margin.
 constexpr float kJumpReach = 0.38f;
 constexpr float kFallReach = 0.15f;
+constexpr float kPointJumpReach = 0.23f;
 constexpr float kHighestCatch = 0.1f;
 constexpr float kHandsCatch = 0.25f;
 constexpr float kBeamMargin = 1.1f;
@@ -26,12 +41,105 @@ constexpr float kNearestReach = 10.0f;
 // Walking divides by the length: a shorter rope cannot be walked.
 constexpr float kShortestRope = 1e-6f;
 
+// Unsticking: the fall speed (in heights a second) below which a creature
+// should be moving, the squared move (in heights squared) that counts, and
+// when the shield animation and the unstick jump come.
+constexpr float kStuckFallSpeed = -0.5f;
+constexpr float kStuckMove2 = 0.05f;
+constexpr float kShieldTime = 0.2f, kUnstickTime = 0.5f;
+constexpr long kShieldAnim = 18, kShieldLayer = 1;
+constexpr uint64_t kOnFloor = MoverHigh(0x800);
+constexpr uint32_t kFootprintBits = 0x30000000, kFootprintStart = 0x20000000;
+
+// Blinking: a hidden phase lasts at most this long.
+constexpr float kLongestHidden = 0.1f;
+
+// Two players on one rope keep this share of the main player's height apart.
+constexpr float kRopeSpacing = 0.9f;
+constexpr float kRopeSmoothing = 3.0f;
+
+// Dialogue: the lines of the ghost chef, and the bone a line is said from
+// (a skeleton with no more bones says nothing).
+constexpr long kGhostChefLines[] = {4461, 4463, 4491, 4515, 4520, 4526};
+constexpr long kDialogBone = 83;
+
+bool IsGhostChefLine(long id) {
+  for (long line : kGhostChefLines)
+    if (line == id) return true;
+  return false;
+}
+
+bool IsWallClimbOrFly(MOVE_STATES s) {
+  return (s >= WALLCLIMBWAIT && s <= WALLCLIMBLAND) || s == FLY || s == FLYLAND;
+}
+
+// The group's current line, -1 with none.
+long CurrentLine(const DialogGroup_G& group) {
+  const long n = group.textIds.GetSize();
+  return n > 0 ? group.textIds[group.ttIndex % n] : -1;
+}
+
+void StreamName(char (&out)[16], long id) { std::snprintf(out, sizeof out, "TT %ld", id); }
+
+// Moves the abscissa toward its target, taking it once within 1e-6.
+float SmoothAbscissa(float a, float target, float dt) {
+  if (std::fabs(target - a) < 0.000001f) return target;
+  return a + (target - a) * (1.0f - std::pow(kRopeSmoothing, -dt / 0.033f));
+}
+
 }  // namespace
 
 void CreaturesMove_G::Update_Rat(float dt, PCommand_K& command) {
+  UpdateFlashing(dt);
+  UpdateMeshVisibility();
+
+  if ((static_cast<uint32_t>(groundFlags) & kFootprintBits) == kFootprintStart)
+    footprintTime = 0.0f;
+  else if (footprintTime >= 0.0f)
+    footprintTime += dt;
+
+  UpdateUnstick(dt);
+  PST_TOOLS_ManagePlatForm(this);
+
+  const uint32_t flags = GetStateFlags(currentState);
+  Creatures_G* creature = StateCreature(this);
+  if (creature && creature->HasBumper() && !(flags & STATEFLAG_BUSY) && currentState != BUMPERSLINK &&
+      currentState != BUMPERSEJECT && currentState != BUMPERSJUMP && currentState != BUMPERSCANCEL) {
+    currentBumper = PST_Tools_IsBumperOK(this, command);
+    if (currentBumper) ForceCurrentState(BUMPERSLINK);
+  }
+
   if (ropeGrabDelay > 0.0f) ropeGrabDelay -= dt;
   if (pointJumpGrabDelay > 0.0f) pointJumpGrabDelay -= dt;
 
+  CatchInFlight(command);
+  KeepPlayersApartOnRope(dt);
+}
+
+void CreaturesMove_G::UpdateUnstick(float dt) {
+  const Vec3f p = GetPos(0);
+  const float h = StatePersoHeight(this);
+  const uint32_t flags = GetStateFlags(currentState);
+  const Vec3f d = p - unstickPos;
+  const bool free = totalSpeed.y >= kStuckFallSpeed * h || (flags & (STATEFLAG_ONROPE | STATEFLAG_ONPOLE)) ||
+                    IsWallClimbOrFly(currentState);
+  if (free || d.GetNorm2() > kStuckMove2 * h * h) {
+    unstickPos = p;
+    stuckTime = 0.0f;
+    StopAnimBlindageIfNeeded();
+    return;
+  }
+  stuckTime += dt;
+  if (HasFlag(kOnFloor) || (flags & STATEFLAG_NOUNSTICK)) return;
+  if (stuckTime > kShieldTime) StartAnimBlindageIfNeeded();
+  if (stuckTime > kUnstickTime) {
+    ForceCurrentState(DEGAGJUMP);
+    stuckTime = 0.0f;
+    unstickPos = p;
+  }
+}
+
+void CreaturesMove_G::CatchInFlight(PCommand_K& command) {
   const uint32_t flags = GetStateFlags(currentState);
   if (!StateHasRope(this) || !command.buttons[PCommand_K::CONTEXT_USE].held || (flags & STATEFLAG_BUSY)) return;
   const CreatureObjectServices_G& objects = CreatureObjectServices_G::Get();
@@ -44,16 +152,27 @@ void CreaturesMove_G::Update_Rat(float dt, PCommand_K& command) {
   Vec3f at = pos;
   bool fromJump = false;
   if (((flags & STATEFLAG_JUMP) && jumpDescending) || currentState == IMPACTWATER) {
-    if (currentRope || ropeGrabDelay > 0.0f) return;
     Vec3f ahead[kPredicted];
     PST_TOOLS_GetNextJumpPositions(this, kPredicted, ahead, 0.0f, kPredictionStep);
-    rope = objects.GetNearestRopeFromArrayPos(kPredicted, ahead, &facing, kJumpReach, EQUILIBRE, &at, true);
-    if (!rope) {
-      at = pos;
-      rope = objects.GetNearestRopeFromPos(pos, &facing, kJumpReach, EQUILIBRE, nullptr, false);
+    if (!currentRope && ropeGrabDelay <= 0.0f) {
+      rope = objects.GetNearestRopeFromArrayPos(kPredicted, ahead, &facing, kJumpReach, EQUILIBRE, &at, true);
+      if (!rope) {
+        at = pos;
+        rope = objects.GetNearestRopeFromPos(pos, &facing, kJumpReach, EQUILIBRE, nullptr, false);
+      }
+      if (rope && at.y > pos.y + kHighestCatch * height) rope = nullptr;
     }
-    if (rope && at.y > pos.y + kHighestCatch * height) return;
     fromJump = true;
+    if (!rope) {
+      if (currentPointJump || pointJumpGrabDelay > 0.0f) return;
+      ObjPointJump_G* point = objects.GetNearestPointJumpFromArrayPos(kPredicted, ahead, kPointJumpReach);
+      if (!point) return;
+      currentPointJump = point;
+      // The forced change lets go of the jump point: bound again after it.
+      ForceCurrentState(LANDPOINTJUMPJUMP);
+      currentPointJump = point;
+      return;
+    }
   } else if (totalSpeed.y < 0.0f) {
     rope = objects.GetNearestRopeFromPos(pos, &facing, kFallReach, EQUILIBRE, nullptr, false);
   }
@@ -78,6 +197,46 @@ void CreaturesMove_G::Update_Rat(float dt, PCommand_K& command) {
   SetCurrentRope(rope);
 }
 
+void CreaturesMove_G::KeepPlayersApartOnRope(float dt) {
+  if (GetPlayerId() != 1 || !currentRope) return;
+  auto* mainAgent = dynamic_cast<LodAgent_K*>(CreatureGameServices_G::Get().GetPlayerAgent(0));
+  auto* main = mainAgent ? dynamic_cast<CreaturesMove_G*>(mainAgent->GetMover().GetPtr()) : nullptr;
+  if (!main || main == this || main->currentRope != currentRope) return;
+  const float length = currentRope->length;
+  // The spacing is a share of the rope's length.
+  if (!(length >= kShortestRope)) return;
+  const float gap = kRopeSpacing * StatePersoHeight(main);
+  const float e = gap / length;
+  float& a1 = ropeAbscissa;
+  float& a0 = main->ropeAbscissa;
+  if (!(std::fabs(a1 - a0) * length < gap) || !((GetPos(0) - main->GetPos(0)).GetNorm() < gap)) return;
+  const float mid = (a1 + a0) * 0.5f;
+  float t1, t0;
+  if (a1 < a0) {
+    t1 = mid - e * 0.5f;
+    t0 = mid + e * 0.5f;
+    if (t1 < 0.0f) {
+      t1 = 0.0f;
+      t0 = e;
+    } else if (t0 > 1.0f) {
+      t0 = 1.0f;
+      t1 = 1.0f - e;
+    }
+  } else {
+    t1 = mid + e * 0.5f;
+    t0 = mid - e * 0.5f;
+    if (t1 > 1.0f) {
+      t1 = 1.0f;
+      t0 = 1.0f - e;
+    } else if (t0 < 0.0f) {
+      t0 = 0.0f;
+      t1 = e;
+    }
+  }
+  a0 = SmoothAbscissa(a0, t0, dt);
+  a1 = SmoothAbscissa(a1, t1, dt);
+}
+
 void CreaturesMove_G::SetCurrentRope(CreatureRope_G* rope) {
   // The rope service reports such a rope when it reads it.
   currentRope = rope && rope->length >= kShortestRope ? rope : nullptr;
@@ -98,14 +257,132 @@ long CreaturesMove_G::ForcePlayerOnNearestRope() {
   return 1;
 }
 
+// ------------------------------------------------------------- effects
+
 void CreaturesMove_G::StopSpeeded() {
+  if (!StateIsPlayer(this)) return;
   isSpeeded = 0;
   speededTime = -1.0f;
+  if (Node_K* node = NodePtr()) CreatureGameServices_G::Get().StopParticle("FX_Boost", *node);
+}
+
+void CreaturesMove_G::StartFlashing(float t) {
+  if (!StateIsPlayer(this)) return;
+  isFlashing = 1;
+  flashPhaseTime = 0.0f;
+  flashTimeLeft = t;
 }
 
 void CreaturesMove_G::StopFlashing() {
   isFlashing = 0;
   flashTimeLeft = -1.0f;
+  if (StateIsPlayer(this)) ShowSkelObjects(true);
 }
 
-void CreaturesMove_G::PlayDialog() {}
+void CreaturesMove_G::ShowSkelObjects(bool show) {
+  Skel_K* skel = GetSkel();
+  if (!skel) return;
+  auto& objects = skel->GetSubObjects();
+  for (long i = 0; i < objects.GetSize(); ++i) {
+    ObjectDatas_K* d = objects[i].GetPtr();
+    if (!d) continue;
+    if (show)
+      skel->UnhideObjectNamed(d->GetName(), false);
+    else
+      skel->HideObjectNamed(d->GetName(), false);
+  }
+}
+
+void CreaturesMove_G::UpdateFlashing(float dt) {
+  if (!isFlashing || !StateIsPlayer(this)) return;
+  flashTimeLeft -= dt;
+  if (flashTimeLeft <= 0.0f) {
+    isFlashing = 0;
+    flashTimeLeft = -1.0f;
+    ShowSkelObjects(true);
+    return;
+  }
+  // The blinking speeds up as the time runs out.
+  bool hidden = O_Cos(100.0f / (0.2f + flashTimeLeft)) <= 0.0f;
+  if (hidden)
+    flashPhaseTime += dt;
+  else
+    flashPhaseTime = 0.0f;
+  if (flashPhaseTime > kLongestHidden) {
+    flashPhaseTime = 0.0f;
+    hidden = false;
+  }
+  flashVisible = hidden ? 0 : 1;
+}
+
+void CreaturesMove_G::UpdateMeshVisibility() {
+  if (isFlashing) ShowSkelObjects(flashVisible != 0);
+}
+
+void CreaturesMove_G::StartAnimBlindageIfNeeded() {
+  if (blindageAnimOn) return;
+  if (auto* a = dynamic_cast<AnimatedAgent_K*>(agentPtr)) a->SetAnim(kShieldAnim, kShieldLayer);
+  blindageAnimOn = 1;
+}
+
+void CreaturesMove_G::StopAnimBlindageIfNeeded() {
+  if (!blindageAnimOn) return;
+  if (auto* a = dynamic_cast<AnimatedAgent_K*>(agentPtr)) a->ClearAnim(kShieldLayer, true);
+  blindageAnimOn = 0;
+}
+
+// ------------------------------------------------------------- dialogue
+
+void CreaturesMove_G::WantGroupDialog(const Name_K& event) {
+  Creatures_G* creature = StateCreature(this);
+  if (!creature || !creature->HasTiko()) return;
+  const auto* pending = dynamic_cast<const DialogGroup_G*>(ResolveHandle_K(pendingDialogGroup));
+  if (pending && pending->flag) return;
+  const CreatureLevelServices_G& level = CreatureLevelServices_G::Get();
+  if (level.GetNbPlayer() > 1) return;
+  for (long i = 0, n = level.GetDialogGroupCount(); i < n; ++i) {
+    DialogGroup_G* group = level.GetDialogGroup(i);
+    if (!group || !(group->nameId == event)) continue;
+    if (group->timer > 0.0f) return;
+    if (Random() > group->Chance()) return;
+    if (!group->flag && group->Delay() < dialogCooldown) return;
+    pendingDialogGroup = BaseObject_KHdl(group->GetHandle());
+    dialogDelay = group->Delay();
+  }
+}
+
+void CreaturesMove_G::PlayDialog() {
+  if (!StateIsPlayer(this) || currentState == IMPACT) return;
+  const CreatureLevelServices_G& level = CreatureLevelServices_G::Get();
+  if (level.GetDialogGate() < 0.95f || dialogCooldown > 0.0f) return;
+  auto* group = dynamic_cast<DialogGroup_G*>(ResolveHandle_K(pendingDialogGroup));
+  if (!group) return;
+  const long id = group->GetTT();
+  // A line of the ghost chef waits, pending, while the ghost chef is away.
+  if (id < 0 || (IsGhostChefLine(id) && !level.IsGhostChefAvailable())) return;
+  Skel_K* skel = GetSkel();
+  if (!skel || GetSkelBoneCount() <= kDialogBone) {
+    // Such a skeleton never says a line: a group kept pending would block
+    // every later request.
+    pendingDialogGroup = BaseObject_KHdl();
+    return;
+  }
+  char name[16];
+  StreamName(name, id);
+  if (SoundManager_K* sound = gData.SoundMgr)
+    sound->PlayStreamSound(name, 0, node_, skel->GetBoneNode(kDialogBone), ABC_AgentHdl(), 0);
+  dialogCooldown = group->Cooldown();
+  group->timer = group->RepeatTime();
+  currentDialogGroup = pendingDialogGroup;
+  pendingDialogGroup = BaseObject_KHdl();
+}
+
+void CreaturesMove_G::StopLastDialog() {
+  const auto* group = dynamic_cast<const DialogGroup_G*>(ResolveHandle_K(currentDialogGroup));
+  if (!group) return;
+  const long id = CurrentLine(*group);
+  if (id < 0) return;
+  char name[16];
+  StreamName(name, id);
+  if (SoundManager_K* sound = gData.SoundMgr) sound->StopStreamSound(name);
+}

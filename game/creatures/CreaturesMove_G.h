@@ -103,6 +103,14 @@ struct CreatureMoveVars_G {
   uint8_t isFlashing = 0, flashVisible = 0;
   float flashTimeLeft = -1.0f, flashPhaseTime = 0.0f;
   uint8_t blindageAnimOn = 0;
+  // A punch swing was taken and not yet released, per player so that one
+  // player's swing does not hold another's.
+  uint8_t punchLatch = 0;
+  // The push of the last hit taken (with hitDamage and eventFlags).
+  Vec3f hitVector{0, 0, 0};
+  // What killed or last hurt a player: 0 drowned, 1 caught by a human, 2 by
+  // the dog, 3 a fall, 4 a long fall, 5 and above damage.
+  int32_t deathCause = 5;
 
   // Timers.
   float perceptionTimer = 0.0f, actionTimer = 0.0f, noticeCooldown = 0.0f;
@@ -401,8 +409,20 @@ class CreaturesMove_G : public LodMove_K, public CreatureMoveVars_G {
   // The creature's node, null without: the AI commands steer from it.
   using LodMove_K::NodePtr;
   void StopSpeeded();
+  // A player blinks for t seconds (after a hit), faster as the time runs
+  // out; at its end, or stopped, every object of its skeleton shows again.
+  void StartFlashing(float t);
   void StopFlashing();
+  void UpdateFlashing(float dt);
+  void UpdateMeshVisibility();
+  // The shield animation on the second layer, while the creature is wedged.
+  void StartAnimBlindageIfNeeded();
+  void StopAnimBlindageIfNeeded();
+  // Asks for a line of the level's dialogue groups of the event; the line
+  // is said once its delay has run out (PlayDialog), and stopped again.
+  void WantGroupDialog(const Name_K& event);
   void PlayDialog();
+  void StopLastDialog();
   float GetDepthValue() const { return depthValue; }
 
   // Attaches the shared state table (once, from Init).
@@ -482,6 +502,12 @@ class CreaturesMove_G : public LodMove_K, public CreatureMoveVars_G {
   Vec3f smoothStart{0, 0, 0};
   Vec3f smoothTarget{0, 0, 0};
   float linkDuration = 0.0f;
+
+  // The steps of the player's movement extras.
+  void UpdateUnstick(float dt);
+  void CatchInFlight(PCommand_K& command);
+  void KeepPlayersApartOnRope(float dt);
+  void ShowSkelObjects(bool show);
 
   // Binds the rope (null lets go). A rope too short to walk along (under
   // 1e-6) is refused: the creature is then bound to none.

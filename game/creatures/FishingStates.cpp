@@ -1,5 +1,16 @@
 #include "game/creatures/FishingStates.h"
 
-// Until these states are built they run nothing: a creature put in one stays
-// there, still, until something else sets its state.
-int32_t PST_Func_FishingWait(CreaturesMove_G*, float, PCommand_K&) { return 0; }
+#include "game/creatures/CreatureMissionServices_G.h"
+#include "game/creatures/CreaturesMove_G.h"
+
+namespace {
+// The pointer fishing game places the hero itself.
+constexpr long kFishingMission = 19;
+}  // namespace
+
+int32_t PST_Func_FishingWait(CreaturesMove_G* mover, float, PCommand_K&) {
+  mover->UpdateFastPtrs();
+  if (!mover->agentPtr || !CreatureMissionServices_G::Get().IsMissionActive(kFishingMission, nullptr)) return 0;
+  if (mover->isFirstFrame) mover->SetTotalSpeed(VEC3F_NULL);
+  return 0;
+}

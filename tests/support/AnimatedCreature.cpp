@@ -4,7 +4,8 @@
 #include "engine/animation/SequenceAnim_K.h"
 #include "engine/core/ClassManager_K.h"
 
-AnimatedCreature::AnimatedCreature(std::initializer_list<std::pair<uint32_t, float>> clips) {
+AnimatedCreature::AnimatedCreature(std::initializer_list<std::pair<uint32_t, float>> clips,
+                                   const AnimatedCreatureExtras& extras) {
   ClassManager_K& cm = anims.cm();
   cm.RegisterClass("Manipulator_K", "BaseObject_K", nullptr);
   cm.RegisterClass("PlayAnim_K", "Manipulator_K", PlayAnim_K::NewObject);
@@ -16,6 +17,21 @@ AnimatedCreature::AnimatedCreature(std::initializer_list<std::pair<uint32_t, flo
   for (const auto& [number, duration] : clips) {
     AnimationRecord r;
     r.duration = duration;
+    if (number == extras.hitClip && extras.hitClip) {
+      // The hit window's messages on the root's track.
+      MessageKeyRecord open, close;
+      open.time = extras.hitOpen;
+      open.messages.push_back(MessageRecord{});
+      open.messages.back().id = 213;
+      close.time = extras.hitClose;
+      close.messages.push_back(MessageRecord{});
+      close.messages.back().id = 214;
+      r.node.messages = {open, close};
+      NodeTrackRecord root;
+      root.name = Name_K("ROOT").id;
+      root.messages = {0, 2};
+      r.nodeTracks = {root};
+    }
     names_.push_back("CLIP" + std::to_string(number));
     if (!anims.LoadAnimation(names_.back().c_str(), r)) return;
     table.emplace_back(number, names_.back().c_str());
@@ -23,6 +39,7 @@ AnimatedCreature::AnimatedCreature(std::initializer_list<std::pair<uint32_t, flo
   if (!anims.LoadAnimClass("ANIMATED", table)) return;
   SkelRecord skel;
   skel.AddBone(Name_K("ROOT").id, -1);
+  for (long b = 1; b < extras.bones; ++b) skel.AddBone(Name_K(("BONE" + std::to_string(b)).c_str()).id, static_cast<int>(b - 1));
   Skel_K* s = anims.Load("ANIMATED_SKEL", skel);
   if (!s) return;
   Node_K* n = anims.scene().NewNode("ANIMATED_NODE");

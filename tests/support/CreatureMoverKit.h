@@ -69,7 +69,9 @@ class RecordingGameServices_G : public CreatureGameServices_G {
   void UpdateAgentSounds(Agent_K&) const override { ++soundUpdates; }
   bool IsPlayer(Agent_K& agent) const override { return players.count(&agent) != 0; }
   bool IsIAControlled(Agent_K&) const override { return iaControlled; }
-  long GetPlayerIndex(Agent_K& agent) const override { return IsPlayer(agent) ? 0 : -1; }
+  long GetPlayerIndex(Agent_K& agent) const override {
+    return &agent == secondPlayerAgent ? 1 : IsPlayer(agent) ? 0 : -1;
+  }
   void UpdateLinkedObjects(Agent_K&) const override { ++linkedMoves; }
   bool GetCheckPoint(Agent_K&, Vec3f& pos, Quat& rot) const override;
   void CountDownTimers(Agent_K&, float dt) const override { countedDown += dt; }
@@ -82,7 +84,16 @@ class RecordingGameServices_G : public CreatureGameServices_G {
   void StartFadeFromBlack(float seconds, Agent_KHdl, int, unsigned long, bool, bool, bool) const override {
     effects.push_back("fade from black " + std::to_string(seconds).substr(0, 3));
   }
-  Agent_K* GetPlayerAgent(long n) const override { return n == 0 ? playerAgent : nullptr; }
+  Agent_K* GetPlayerAgent(long n) const override {
+    return n == 0 ? playerAgent : n == 1 ? secondPlayerAgent : nullptr;
+  }
+  // Logged as "fade to black 0.3"; the creature agent is the test's.
+  void StartFadeToBlack(float seconds, Agent_KHdl, int, unsigned long, bool, bool, bool) const override {
+    effects.push_back("fade to black " + std::to_string(seconds).substr(0, 3));
+  }
+  Creatures_G* GetCreature(Agent_K& agent) const override {
+    return &agent == creatureAgent ? creature : nullptr;
+  }
   bool IsPlayerInvisible() const override { return playerInvisible; }
   bool HasDoubleJump(Agent_K&) const override { return doubleJump; }
   bool HasRope(Agent_K&) const override { return rope; }
@@ -100,6 +111,10 @@ class RecordingGameServices_G : public CreatureGameServices_G {
   GameParticleMgr_G* particles = nullptr;
   bool cutScenePlaying = false;
   Agent_K* playerAgent = nullptr;
+  Agent_K* secondPlayerAgent = nullptr;
+  // GetCreature answers this creature for this agent.
+  Agent_K* creatureAgent = nullptr;
+  Creatures_G* creature = nullptr;
   bool playerInvisible = false;
   bool doubleJump = false;
   bool rope = false;
