@@ -33,9 +33,8 @@ class PlayerMove_G : public FriendsMove_G {
 
   // The player was in a fall volume; forgotten once it stands in WAIT.
   uint8_t fallVolume = 0;
-  // The player was let go by a catcher; its fall volumes raise no hazard
-  // while it is set.
-  uint8_t released = 0;
+  // (Whether a catcher let the player go is the creature mover's
+  // `released`: the caught states below set it.)
 
  private:
   Player_G* PlayerAgent() const;

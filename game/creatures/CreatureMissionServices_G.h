@@ -26,6 +26,16 @@ class CreatureMissionServices_G {
   virtual bool IsMissionWon(const char*, const char*) const { return false; }
   virtual bool IsCurrentLevel(const char*) const { return false; }
 
+  // The push-lift mission's progress: the effort ratio (0 to 1, how fast
+  // the button is pressed against the rate asked), whether the lift
+  // started, was raised and was let go. False while no push-lift mission
+  // runs.
+  struct PushLift {
+    float effort = 0.0f;
+    bool started = false, raised = false, letGo = false;
+  };
+  virtual bool GetPushLift(PushLift&) const { return false; }
+
   static const CreatureMissionServices_G& Get();
   // Null puts the empty answers back.
   static void Install(const CreatureMissionServices_G* services);
