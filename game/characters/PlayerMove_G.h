@@ -33,12 +33,11 @@ class PlayerMove_G : public FriendsMove_G {
 
   // The player was in a fall volume; forgotten once it stands in WAIT.
   uint8_t fallVolume = 0;
-  // The player was let go by a catcher; its fall volumes raise no hazard
-  // while it is set.
-  uint8_t released = 0;
   // Seconds during which enemies start no attack on the player; counted
   // down by the mover.
   float attackGrace = 0.0f;
+  // (Whether a catcher let the player go is the creature mover's
+  // `released`, which the caught states of the creatures set.)
 
  private:
   Player_G* PlayerAgent() const;

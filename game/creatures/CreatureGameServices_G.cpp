@@ -6,6 +6,7 @@
 #include "game/core/HudLink_G.h"
 #include "game/core/ScriptManager_G.h"
 #include "game/creatures/CreaturesMove_G.h"
+#include "engine/scene/Node_K.h"
 
 namespace {
 const CreatureGameServices_G kNone;
@@ -41,4 +42,10 @@ void CreatureGameServices_G::StartFadeFromBlack(float duration, Agent_KHdl agent
 void CreatureGameServices_G::StartFadeToBlack(float duration, Agent_KHdl agent, int msg, unsigned long param,
                                               bool restart, bool white, bool strips) const {
   if (HudLink_G* hud = Hud()) hud->StartFadeToBlack(duration, agent, msg, param, restart, white, strips);
+}
+
+bool CreatureGameServices_G::GetCatcherHand(Node_K& catcher, Vec3f& pos, Quat& rot) const {
+  pos = catcher.GetWorldTranslation();
+  rot = catcher.GetRotInWorld();
+  return false;
 }

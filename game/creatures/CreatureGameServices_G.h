@@ -10,11 +10,13 @@
 
 #include "engine/agents/ABC_Agent.h"
 #include "engine/core/Math3D_K.h"
+#include "engine/scene/Node_K.h"
 
 class Agent_K;
 class Creatures_G;
 class GameParticleMgr_G;
 class Node_K;
+struct CreatureEnemySight_G;
 
 class CreatureGameServices_G {
  public:
@@ -94,6 +96,30 @@ class CreatureGameServices_G {
 
   // The viewport of the main player (player 0), -1 without one.
   virtual long GetMainPlayerViewport() const { return -1; }
+
+  // The guards' sight and catch, answered by the characters: an enemy's
+  // sight settings (false for an agent that is no enemy); the wandering
+  // position its spawn point kept from the enemy's last life (false when it
+  // kept none); the hand of a catcher's node, in the world (the node itself
+  // without a hand link); the guard's catch of the player, and whether it
+  // kills the player it catches.
+  virtual bool GetEnemySight(Agent_K&, CreatureEnemySight_G&) const { return false; }
+  virtual bool GetSpawnWandering(Agent_K&, Node_KHdl&, int32_t&, float&) const { return false; }
+  virtual bool GetCatcherHand(Node_K& catcher, Vec3f& pos, Quat& rot) const;
+  virtual void CatchRat(Agent_K&) const {}
+  virtual bool GuardKills(Agent_K&) const { return false; }
+  // The shop's stealth extra, and its shielded or no-damage cheat.
+  virtual bool IsStealthOn() const { return false; }
+  virtual bool IsHarmlessCheatOn() const { return false; }
+  // The game's difficulty, 0 to 4.
+  virtual long GetDifficulty() const { return 2; }
+  // The analogue value of the player's shake action, -1 to 1.
+  virtual float GetShakeValue(Agent_K&) const { return 0.0f; }
+  // One hit point taken from the player; true when its health is exhausted.
+  virtual bool HurtPlayer(Agent_K&) const { return false; }
+  virtual void AddDifficultyEvent(long, float, float) const {}
+  // A sound of the creature's bank on its node.
+  virtual void PlayCreatureSound(Agent_K&, long) const {}
 
   static const CreatureGameServices_G& Get();
   // Null puts the empty answers back.

@@ -54,6 +54,15 @@ class CreatureMissionServices_G {
   // to start, and that it ends.
   virtual void ChaseDeathRTCWillStart() const {}
   virtual void ChaseDeathRTCWillEnd() const {}
+  // The push-lift mission's progress: the effort ratio (0 to 1, how fast
+  // the button is pressed against the rate asked), whether the lift
+  // started, was raised and was let go. False while no push-lift mission
+  // runs.
+  struct PushLift {
+    float effort = 0.0f;
+    bool started = false, raised = false, letGo = false;
+  };
+  virtual bool GetPushLift(PushLift&) const { return false; }
 
   static const CreatureMissionServices_G& Get();
   // Null puts the empty answers back.

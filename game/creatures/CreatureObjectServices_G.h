@@ -5,6 +5,7 @@
 #include "engine/core/Math3D_K.h"
 #include "game/creatures/CreatureRope_G.h"
 #include "engine/scene/Node_K.h"
+#include "game/creatures/WanderingSpline_G.h"
 
 class Agent_K;
 class CreaturesMove_G;
@@ -67,6 +68,13 @@ class CreatureObjectServices_G {
   // the count points; null when none.
   virtual ObjPointJump_G* GetNearestPointJumpFromArrayPos(long, const Vec3f*, float) const { return nullptr; }
 
+  // The walkways of the level's wandering-path service, null without.
+  virtual const WanderingSplines_G* GetWanderingSplines() const { return nullptr; }
+  // The detection volume a spawn point's node has as its first child: -1
+  // without one, else whether it is occupied; whether the object it holds
+  // is there and shown.
+  virtual int GetSpawnVolume(const Node_K&) const { return -1; }
+  virtual bool SpawnVolumeHoldsObject(const Node_K&) const { return false; }
   static const CreatureObjectServices_G& Get();
   // Null puts the empty answers back.
   static void Install(const CreatureObjectServices_G* services);

@@ -224,6 +224,24 @@ struct CreatureMoveVars_G {
   Vec3f hitVector{0, 0, 0};
   int32_t deathCause = 0;
   uint8_t impactTunablesReported = 0;
+  // The wanderer has reached its walkway's end and plays the end's
+  // animation; the animation STATIC_ACTION plays.
+  uint8_t wanderArrived = 0;
+  int32_t staticAnim = 0;
+  // Seen by the guards and caught (a player's): the sight gauge (seen at 1)
+  // and the page's second gauge, the byte that keeps the human-sight page
+  // up, the seconds during which no guard can see the player, whether a
+  // catcher let it go, who caught it (the guard tried first) and the node
+  // whose hand holds it; the node whose collision goes off with the
+  // creature's.
+  float sightLevel = 0.0f, sightLevel2 = 0.0f;
+  uint8_t sightPageByte = 0;
+  float sightImmunity = 0.0f;
+  uint8_t released = 0;
+  Agent_KHdl catcherGuard, catcherEnemy;
+  Node_KHdl catcherNode, companionNode;
+  // A guard without a spawn point was reported.
+  uint8_t noSpawnReported = 0;
 };
 
 class CreaturesMove_G : public LodMove_K, public CreatureMoveVars_G {
@@ -492,6 +510,13 @@ class CreaturesMove_G : public LodMove_K, public CreatureMoveVars_G {
   float commandTraceTimer = 0.0f;
   Node_KHdl commandNode;
   PCommand_K lastCommand;
+
+  // A player's lists of the creatures that see it and of the enemies that
+  // threaten it (their agents): add puts one in once, otherwise it is taken
+  // out.
+  DynArray_K<Agent_KHdl, 4, 1, 1, 4> onSight, onDanger;
+  void OnSightCreatures(bool add, Agent_K* creature);
+  void OnDangerCreatures(bool add, Agent_K* creature);
 
   // The rope and beam states' balance lean (radians, 0 upright).
   float ropeLeanAngle = 0.0f;
