@@ -8,10 +8,11 @@
 #include "game/creatures/WanderingSpline_G.h"
 
 class Agent_K;
+class BaseObject_K;
 class CreaturesMove_G;
 class ObjPointJump_G;
-struct Segment_K;
 class ObjectThrow_K;
+struct Segment_K;
 class SeadZone_K;
 struct Sphere_K;
 
@@ -75,6 +76,27 @@ class CreatureObjectServices_G {
   // is there and shown.
   virtual int GetSpawnVolume(const Node_K&) const { return -1; }
   virtual bool SpawnVolumeHoldsObject(const Node_K&) const { return false; }
+  // The carriable objects, for the carry and fly states. `object` is a
+  // carriable object's agent (a caught one, as pendingCarryObject names it),
+  // `carried` the carried object's mover. The grab test: 0 when an object in
+  // reach was caught (it becomes the mover's pendingCarryObject), 2 when none.
+  virtual long GrabCarryObject(const Vec3f&, CreaturesMove_G&) const { return 2; }
+  // Links the caught object to the creature as its carried object.
+  virtual void CarryObject(BaseObject_K&, CreaturesMove_G&) const {}
+  // Whether some mover carries the object already.
+  virtual bool IsObjectCarried(BaseObject_K&) const { return false; }
+  // The kind flags of a caught object (0 when unknown).
+  virtual unsigned long GetObjectKindFlags(BaseObject_K&) const { return 0; }
+  // A carried stick's length (0: no reach), the glide's gravity factor, the
+  // radius of the object's bounding sphere.
+  virtual float GetCarriedStickLength(ObjectThrow_K&) const { return 0.0f; }
+  virtual float GetCarriedFlyGravity(ObjectThrow_K&) const { return 1.0f; }
+  virtual float GetCarriedRadius(ObjectThrow_K&) const { return 0.0f; }
+  // The upward force of the updraft holding the point, 0 outside.
+  virtual float GetFlyUpForce(const Vec3f&) const { return 0.0f; }
+  // A stick swung along the segment breaks what accepts a stick.
+  virtual void StickHitBreakables(const Segment_K&, CreaturesMove_G&) const {}
+
   static const CreatureObjectServices_G& Get();
   // Null puts the empty answers back.
   static void Install(const CreatureObjectServices_G* services);

@@ -211,6 +211,12 @@ struct CreatureMoveVars_G {
   // The creature's block lacks the tunables of the slide (bit 0x1), of the
   // skid (0x2) or of the sticky walk (0x4): reported once a creature.
   uint8_t groundTunablesReported = 0;
+  // The carry and fly states: the direction a hit came from, the skid drag
+  // of a carried walk, and whether an updraft has lifted a glider that has
+  // not started to sink since.
+  Vec3f hitVector{0, 0, 0};
+  float skidDrag = 0.0f;
+  uint8_t inUpdraft = 0;
   // The wall-climb states' straight link keeps its start, target and
   // duration in the glide and hop tools' fields (smoothStart, smoothTarget,
   // linkDuration).
@@ -441,6 +447,12 @@ class CreaturesMove_G : public LodMove_K, public CreatureMoveVars_G {
   void WantGroupDialog(const Name_K& event);
   void PlayDialog();
   void StopLastDialog();
+  // The water surface found above or under the creature and how deep the
+  // creature is under it, kept for the state tools by the engine's depth
+  // update.
+  float GetDepthOrigin() override { return depthOrigin; }
+  void SetDepthOrigin(float origin) override { depthOrigin = origin; }
+  void SetDepthValue(float value) override { depthValue = value; }
   float GetDepthValue() const { return depthValue; }
 
   // Attaches the shared state table (once, from Init).

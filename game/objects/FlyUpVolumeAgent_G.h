@@ -1,16 +1,28 @@
 #pragma once
-// An updraft volume. For now only what the creatures call of it, with none in
-// the level: the queries find nothing.
-#include "engine/core/Math3D_K.h"
+// An updraft volume: a column of rising air whose upward push, strongest at
+// its bottom, falls to nothing at its top. Nothing enters it; the gliding
+// creatures ask it for the push where they are.
 #include "engine/agents/VolumeAgent_K.h"
+#include "engine/core/BoundingVolume_K.h"
+#include "engine/core/DynArray_K.h"
+#include "engine/core/Math3D_K.h"
 
 class FlyUpVolumeAgent_G : public VolumeAgent_K {
   ABC_AGENT_CLASS(VolumeAgent_K)
  public:
   static BaseObject_K* NewObject();
   static void InitClass();
-  virtual ~FlyUpVolumeAgent_G() = default;
-  // The upward force at the point from the first updraft that holds it; 0
-  // outside every updraft.
+  ~FlyUpVolumeAgent_G() override;
+  // Lists the volume with its world box and push.
+  void RegisterWithGame(Game_KHdl& game) override;
+  // The upward force at the point from the first updraft that holds it,
+  // scaled by the height left to its top; 0 outside every updraft.
   static float GetForceVolumes(const Vec3f& pos);
+
+  Box_K box{};
+  float force = 2.0f;
+  float bottom = 0.0f, top = 0.0f;
+
+ private:
+  static DynPtrArray_K<FlyUpVolumeAgent_G*, 8, 4> instances;
 };

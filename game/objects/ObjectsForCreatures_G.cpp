@@ -5,6 +5,7 @@
 #include "game/core/ScriptManager_G.h"
 #include "game/objects/IT_Break.h"
 #include "game/objects/IT_Bumper.h"
+#include "game/objects/FlyUpVolumeAgent_G.h"
 #include "game/objects/IT_Carrying.h"
 #include "game/objects/IT_Switch.h"
 #include "game/core/MissionEnum_G.h"
@@ -14,6 +15,8 @@
 
 namespace {
 const ObjectsForCreatures_G kObjects;
+
+IT_Carrying* CarriedObject(ObjectThrow_K& carried) { return dynamic_cast<IT_Carrying*>(carried.GetAgent().GetPtr()); }
 
 Ropes_G* Ropes() {
   auto* sm = dynamic_cast<ScriptManager_G*>(gData.ScriptMgr);
@@ -59,6 +62,52 @@ bool ObjectsForCreatures_G::IsHarmlessBumper(const Node_KHdl& node) const {
 Node_KHdl ObjectsForCreatures_G::GetSlideMissionTrack() const {
   const MissionVolumeAgent_G* volume = MissionVolumeAgent_G::GetVolumeType(MISSION_GLISSADE, 0);
   return volume ? volume->splineNode : Node_KHdl();
+}
+
+unsigned long ObjectsForCreatures_G::GetCarriedKindFlags(ObjectThrow_K& carried) const {
+  IT_Carrying* o = CarriedObject(carried);
+  return o ? o->objectFlags : 0;
+}
+
+long ObjectsForCreatures_G::GrabCarryObject(const Vec3f& reach, CreaturesMove_G& mover) const {
+  return IT_Carrying::CollisionWithPlayer(reach, &mover);
+}
+
+void ObjectsForCreatures_G::CarryObject(BaseObject_K& object, CreaturesMove_G& mover) const {
+  if (auto* o = dynamic_cast<IT_Carrying*>(&object)) o->CarryObject(&mover);
+}
+
+bool ObjectsForCreatures_G::IsObjectCarried(BaseObject_K& object) const {
+  auto* o = dynamic_cast<IT_Carrying*>(&object);
+  return o && o->IsCarried();
+}
+
+unsigned long ObjectsForCreatures_G::GetObjectKindFlags(BaseObject_K& object) const {
+  auto* o = dynamic_cast<IT_Carrying*>(&object);
+  return o ? o->objectFlags : 0;
+}
+
+float ObjectsForCreatures_G::GetCarriedStickLength(ObjectThrow_K& carried) const {
+  IT_Carrying* o = CarriedObject(carried);
+  return o && (o->objectFlags & IT_Carrying::BATON) ? o->batonValue : 0.0f;
+}
+
+float ObjectsForCreatures_G::GetCarriedFlyGravity(ObjectThrow_K& carried) const {
+  IT_Carrying* o = CarriedObject(carried);
+  return o ? o->flyCoefGravity : 1.0f;
+}
+
+float ObjectsForCreatures_G::GetCarriedRadius(ObjectThrow_K& carried) const {
+  IT_Carrying* o = CarriedObject(carried);
+  return o ? o->actionSphere.radius : 0.0f;
+}
+
+float ObjectsForCreatures_G::GetFlyUpForce(const Vec3f& pos) const { return FlyUpVolumeAgent_G::GetForceVolumes(pos); }
+
+void ObjectsForCreatures_G::StickHitBreakables(const Segment_K& segment, CreaturesMove_G& mover) const {
+  constexpr unsigned long kStick = 0x20;
+  for (long i = 0; i < IT_Break::GetAgentCount(); ++i)
+    if (IT_Break* b = IT_Break::GetIndAgent(static_cast<unsigned long>(i))) b->TestBreak(kStick, segment, &mover);
 }
 
 void ObjectsForCreatures_G::Install() { CreatureObjectServices_G::Install(&kObjects); }

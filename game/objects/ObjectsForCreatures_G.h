@@ -17,6 +17,17 @@ class ObjectsForCreatures_G : public CreatureObjectServices_G {
   Node_KHdl GetSlideMissionTrack() const override;
   // The node's agent is a bumper pad of kind 0 or 1.
   bool IsHarmlessBumper(const Node_KHdl& node) const override;
+  // The carriable objects (IT_Carrying), the updrafts and the breakables.
+  unsigned long GetCarriedKindFlags(ObjectThrow_K& carried) const override;
+  long GrabCarryObject(const Vec3f& reach, CreaturesMove_G& mover) const override;
+  void CarryObject(BaseObject_K& object, CreaturesMove_G& mover) const override;
+  bool IsObjectCarried(BaseObject_K& object) const override;
+  unsigned long GetObjectKindFlags(BaseObject_K& object) const override;
+  float GetCarriedStickLength(ObjectThrow_K& carried) const override;
+  float GetCarriedFlyGravity(ObjectThrow_K& carried) const override;
+  float GetCarriedRadius(ObjectThrow_K& carried) const override;
+  float GetFlyUpForce(const Vec3f& pos) const override;
+  void StickHitBreakables(const Segment_K& segment, CreaturesMove_G& mover) const override;
 
   static void Install();
   static void Uninstall();

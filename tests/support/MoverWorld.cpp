@@ -7,6 +7,7 @@
 #include "tools/bigfile/GridRecordWriter.h"
 #include "tools/bigfile/LodRecordWriter.h"
 #include "tools/bigfile/NodeRecordWriter.h"
+#include "tools/bigfile/UserDefineWriter.h"
 #include "tools/bigfile/WorldRecordWriter.h"
 
 namespace {
@@ -152,6 +153,11 @@ void AddMoverWorld(BigFileWriter& w, const std::vector<MoverLodSpec>& lods, cons
       const float reach = AddLod(w, l, object) * l.scale;
       r.object = Id(object);
       r.flags = l.nodeFlags;
+      if (!l.lines.empty()) {
+        const std::string text = l.name + "_LINES";
+        w.AddRecord("UserDefine_K", text, {}, WriteUserDefine(l.lines));
+        r.userDefine = Id(text);
+      }
       Place(world, l.name, r, l.x, l.y, l.z, reach);
     } else {
       const PlacedVolume& v = volumes[i - lods.size()];

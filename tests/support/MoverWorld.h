@@ -35,6 +35,8 @@ struct MoverLodSpec {
   // which gives the object its shadow sphere.
   float shadowRadius = 0;
   uint32_t nodeFlags = 0x4000000;
+  // The node's keyword lines (none when empty).
+  std::string lines;
 };
 
 inline constexpr const char* kMoverWorld = "MW";
