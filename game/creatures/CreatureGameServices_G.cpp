@@ -1,6 +1,8 @@
 #include "game/creatures/CreatureGameServices_G.h"
 
 #include "engine/platform/Parameters_K.h"
+#include "engine/program/Globals.h"
+#include "game/core/ScriptManager_G.h"
 
 namespace {
 const CreatureGameServices_G kNone;
@@ -13,4 +15,9 @@ void CreatureGameServices_G::Install(const CreatureGameServices_G* services) { g
 
 float CreatureGameServices_G::GetRunningGravity(Agent_K& agent) const {
   return ParameterValues[(GetParameterBase(agent) + 103) & (kParameterCount - 1)];
+}
+
+long CreatureGameServices_G::GetPlayerCount() const {
+  const auto* sm = dynamic_cast<const ScriptManager_G*>(gData.ScriptMgr);
+  return sm ? sm->GetNbPlayer() : 1;
 }

@@ -82,6 +82,8 @@ class CreatureGameServices_G {
   virtual bool IsCutScenePlaying() const { return false; }
   // Asks for a line of the agent's dialogue group for the event.
   virtual void WantGroupDialog(Agent_K&, const char*) const {}
+  // The number of players of the level: the script manager's.
+  virtual long GetPlayerCount() const;
   // Rumbles the player's pad with the pattern.
   virtual void PlayVibration(long, long, long) const {}
 

@@ -25,6 +25,7 @@ struct Segment_K;
 class CreatureGameServices_G;
 class ObjPointJump_G;
 class CreatureRope_G;
+class CreatureBumper_G;
 
 // One complete table of state functions. Every mover uses the same one, so
 // the table is a single static record that never moves; the count says how
@@ -203,6 +204,11 @@ struct CreatureMoveVars_G {
   // The creature's block lacks the tunables of the slide (bit 0x1), of the
   // skid (0x2) or of the sticky walk (0x4): reported once a creature.
   uint8_t groundTunablesReported = 0;
+  // A compression pad: the share of its compression time the creature held
+  // it down (at most 1). The mover of the walking ball a player stands on
+  // (or lands on).
+  float bumperCompression = 0.0f;
+  BaseObject_KHdl ballMover;
   // The wall-climb states' straight link keeps its start, target and
   // duration in the glide and hop tools' fields (smoothStart, smoothTarget,
   // linkDuration).
@@ -445,7 +451,8 @@ class CreaturesMove_G : public LodMove_K, public CreatureMoveVars_G {
   float pointJumpGrabDelay = -1.0f;
   float ropeAbscissa = 0.0f;
   float ropeHangOffset = 0.0f;
-  BaseObject_K* currentBumper = nullptr;
+  // The bumper pad the creature is on.
+  CreatureBumper_G* currentBumper = nullptr;
   BaseObject_K* currentRaft = nullptr;
 
   // The program of commands and the last derived pad command.
