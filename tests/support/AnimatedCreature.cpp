@@ -4,7 +4,21 @@
 #include "engine/animation/SequenceAnim_K.h"
 #include "engine/core/ClassManager_K.h"
 
-AnimatedCreature::AnimatedCreature(std::initializer_list<std::pair<uint32_t, float>> clips) {
+namespace {
+
+MessageKeyRecord HitKey(float time, int32_t id) {
+  MessageKeyRecord k;
+  k.time = time;
+  MessageRecord m;
+  m.id = id;
+  k.messages.push_back(m);
+  return k;
+}
+
+}  // namespace
+
+AnimatedCreature::AnimatedCreature(std::initializer_list<std::pair<uint32_t, float>> clips,
+                                   std::initializer_list<HitWindow> windows) {
   ClassManager_K& cm = anims.cm();
   cm.RegisterClass("Manipulator_K", "BaseObject_K", nullptr);
   cm.RegisterClass("PlayAnim_K", "Manipulator_K", PlayAnim_K::NewObject);
@@ -16,6 +30,14 @@ AnimatedCreature::AnimatedCreature(std::initializer_list<std::pair<uint32_t, flo
   for (const auto& [number, duration] : clips) {
     AnimationRecord r;
     r.duration = duration;
+    for (const HitWindow& w : windows) {
+      if (w.clip != number) continue;
+      r.node.messages = {HitKey(w.open, 213), HitKey(w.close, 214)};
+      NodeTrackRecord root;
+      root.name = Name_K("ROOT").id;
+      root.messages = {0, 2};
+      r.nodeTracks = {root};
+    }
     names_.push_back("CLIP" + std::to_string(number));
     if (!anims.LoadAnimation(names_.back().c_str(), r)) return;
     table.emplace_back(number, names_.back().c_str());

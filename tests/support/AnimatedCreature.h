@@ -17,7 +17,14 @@
 
 class AnimatedCreature {
  public:
-  explicit AnimatedCreature(std::initializer_list<std::pair<uint32_t, float>> clips);
+  // A clip may carry a hit window: the hit-open message at `open` and the
+  // hit-close one at `close` (both on the root's track).
+  struct HitWindow {
+    uint32_t clip;
+    float open, close;
+  };
+  explicit AnimatedCreature(std::initializer_list<std::pair<uint32_t, float>> clips,
+                            std::initializer_list<HitWindow> windows = {});
   // Stands the state slot at time t of the clip it plays.
   void At(float t);
   bool Ready() const { return m && agent && player; }
