@@ -49,3 +49,8 @@ bool CreatureGameServices_G::GetCatcherHand(Node_K& catcher, Vec3f& pos, Quat& r
   rot = catcher.GetRotInWorld();
   return false;
 }
+
+long CreatureGameServices_G::GetPlayerCount() const {
+  const auto* sm = dynamic_cast<const ScriptManager_G*>(gData.ScriptMgr);
+  return sm ? sm->GetNbPlayer() : 1;
+}

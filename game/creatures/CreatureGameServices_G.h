@@ -85,6 +85,8 @@ class CreatureGameServices_G {
   // Asks for a line of the level's dialogue groups for the event: the
   // creature's mover takes the request.
   virtual void WantGroupDialog(Agent_K& agent, const char* event) const;
+  // The number of players of the level: the script manager's.
+  virtual long GetPlayerCount() const;
   // Rumbles the player's pad with the pattern.
   virtual void PlayVibration(long, long, long) const {}
 

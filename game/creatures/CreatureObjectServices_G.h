@@ -4,6 +4,7 @@
 // there is no object to act on and nothing happens.
 #include "engine/core/Math3D_K.h"
 #include "game/creatures/CreatureRope_G.h"
+#include "game/creatures/CreatureSupports_G.h"
 #include "engine/scene/Node_K.h"
 #include "game/creatures/WanderingSpline_G.h"
 
@@ -65,9 +66,6 @@ class CreatureObjectServices_G {
   // flags are tested along each segment in turn until one breaks them.
   virtual void BreakablesCollisionWithPlayer(unsigned long, const Vec3f&) const {}
   virtual void BreakablesTestBreak(unsigned long, const Segment_K*, long, CreaturesMove_G&) const {}
-  // The level's jump points: the nearest one within the distance of any of
-  // the count points; null when none.
-  virtual ObjPointJump_G* GetNearestPointJumpFromArrayPos(long, const Vec3f*, float) const { return nullptr; }
 
   // The walkways of the level's wandering-path service, null without.
   virtual const WanderingSplines_G* GetWanderingSplines() const { return nullptr; }
@@ -97,6 +95,28 @@ class CreatureObjectServices_G {
   // A stick swung along the segment breaks what accepts a stick.
   virtual void StickHitBreakables(const Segment_K&, CreaturesMove_G&) const {}
 
+  // The level's jump points (the point-jump states and the rat movement):
+  // the nearest within the distance of any of the count points, its node's
+  // position into `nodePos` when given, null when none; a perch's world
+  // position (false when it has none); its landing and take-off reactions to
+  // the player; the action-prompt icons of its node hidden or shown again;
+  // and the mission volumes told that the player used a jump point.
+  virtual ObjPointJump_G* GetNearestPointJumpFromArrayPos(long, const Vec3f&, Vec3f*, float, Vec3f*) const {
+    return nullptr;
+  }
+  virtual bool GetPointJumpPos(ObjPointJump_G&, Vec3f&) const { return false; }
+  virtual void PointJumpPlayerJustLanded(ObjPointJump_G&, Agent_K&) const {}
+  virtual void PointJumpPlayerJustJump(ObjPointJump_G&, Agent_K&) const {}
+  virtual void HidePointJumpHelpers(ObjPointJump_G&, bool) const {}
+  virtual void CheckPlayerPointJump(Agent_K&) const {}
+  // The bumper pad whose agent owns the node, null when it is none.
+  virtual CreatureBumper_G* GetBumperOfNode(const Node_KHdl&) const { return nullptr; }
+  // The walking balls: the handle of the mover of the first ball, in the
+  // balls' list order, that lets a creature at the position land (null
+  // handle when none); and the ball a mover's handle designates, null once
+  // it no longer resolves.
+  virtual BaseObject_KHdl FindLandingBall(const Vec3f&, const Node_KHdl&) const { return BaseObject_KHdl(); }
+  virtual CreatureBall_G* GetBall(const BaseObject_KHdl&) const { return nullptr; }
   static const CreatureObjectServices_G& Get();
   // Null puts the empty answers back.
   static void Install(const CreatureObjectServices_G* services);

@@ -165,7 +165,7 @@ void CreaturesMove_G::CatchInFlight(PCommand_K& command) {
     fromJump = true;
     if (!rope) {
       if (currentPointJump || pointJumpGrabDelay > 0.0f) return;
-      ObjPointJump_G* point = objects.GetNearestPointJumpFromArrayPos(kPredicted, ahead, kPointJumpReach);
+      ObjPointJump_G* point = objects.GetNearestPointJumpFromArrayPos(kPredicted, pos, ahead, kPointJumpReach, nullptr);
       if (!point) return;
       currentPointJump = point;
       // The forced change lets go of the jump point: bound again after it.

@@ -11,8 +11,8 @@
 #include "engine/scene/Node_K.h"
 
 // The kinds of ropes; balance ropes and beams are both EQUILIBRE (a beam is
-// one that cannot be fallen from).
-enum ROPE_TYPE : int32_t { ROPE_TYPE_NONE = -1, EQUILIBRE = 0 };
+// one that cannot be fallen from); POLE the bars a creature swings about.
+enum ROPE_TYPE : int32_t { ROPE_TYPE_NONE = -1, EQUILIBRE = 0, POLE = 2 };
 
 // Where a rope query found the rope: the world point, the unit tangent there
 // (world space), the vertex interval, the abscissa and the point in the

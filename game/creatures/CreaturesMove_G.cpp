@@ -255,6 +255,7 @@ void CreaturesMove_G::Init() {
   InitVariables();
   UpdateFastPtrs();
   currentRaft = nullptr;
+  currentBumper = nullptr;
   SetGroup(kCreatureGroup);
   spareBoneId = kSpareBone;
   clingBoneA = kClingBoneA;
@@ -273,6 +274,7 @@ void CreaturesMove_G::Reset() {
   InitVariables();
   UpdateFastPtrs();
   currentRaft = nullptr;
+  currentBumper = nullptr;
   if (nodePtr) {
     nodePtr->UnHide(false);
     if (ObjectDatas_K* datas = nodePtr->GetObjectDatas()) {

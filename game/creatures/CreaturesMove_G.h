@@ -25,6 +25,7 @@ struct Segment_K;
 class CreatureGameServices_G;
 class ObjPointJump_G;
 class CreatureRope_G;
+class CreatureBumper_G;
 
 // One complete table of state functions. Every mover uses the same one, so
 // the table is a single static record that never moves; the count says how
@@ -106,7 +107,9 @@ struct CreatureMoveVars_G {
   // A punch swing was taken and not yet released, per player so that one
   // player's swing does not hold another's.
   uint8_t punchLatch = 0;
-  // The push of the last hit taken (with hitDamage and eventFlags).
+  // The latest hit, written by the attacker with its event bit (and
+  // hitDamage): the direction the victim is thrown against (a world point
+  // for the impact volume's jump).
   Vec3f hitVector{0, 0, 0};
   // What killed or last hurt a player: 0 drowned, 1 caught by a human, 2 by
   // the dog, 3 a fall, 4 a long fall, 5 and above damage.
@@ -211,24 +214,22 @@ struct CreatureMoveVars_G {
   // The creature's block lacks the tunables of the slide (bit 0x1), of the
   // skid (0x2) or of the sticky walk (0x4): reported once a creature.
   uint8_t groundTunablesReported = 0;
-  // The carry and fly states: the direction a hit came from, the skid drag
-  // of a carried walk, and whether an updraft has lifted a glider that has
-  // not started to sink since.
-  Vec3f hitVector{0, 0, 0};
+  // The carry and fly states: the skid drag of a carried walk, and whether
+  // an updraft has lifted a glider that has not started to sink since.
   float skidDrag = 0.0f;
   uint8_t inUpdraft = 0;
+  // A compression pad: the share of its compression time the creature held
+  // it down (at most 1). The mover of the walking ball a player stands on
+  // (or lands on).
+  float bumperCompression = 0.0f;
+  BaseObject_KHdl ballMover;
   // The wall-climb states' straight link keeps its start, target and
   // duration in the glide and hop tools' fields (smoothStart, smoothTarget,
   // linkDuration).
 
-  // The latest hit, written by the attacker with its event bit: the
-  // direction the victim is thrown against (a world point for the impact
-  // volume's jump). What last hurt a player, for the death states (0
-  // drowned, 1 caught by a human, 2 by the dog, 3 a fall, 4 long, 5 and
-  // above damage). A block whose fall height per hit point is not above 0
-  // was reported.
-  Vec3f hitVector{0, 0, 0};
-  int32_t deathCause = 0;
+  // A block whose fall height per hit point is not above 0 was reported
+  // (the hit itself is hitVector and deathCause, with the rat movement's
+  // fields).
   uint8_t impactTunablesReported = 0;
   // The wanderer has reached its walkway's end and plays the end's
   // animation; the animation STATIC_ACTION plays.
@@ -505,7 +506,8 @@ class CreaturesMove_G : public LodMove_K, public CreatureMoveVars_G {
   float pointJumpGrabDelay = -1.0f;
   float ropeAbscissa = 0.0f;
   float ropeHangOffset = 0.0f;
-  BaseObject_K* currentBumper = nullptr;
+  // The bumper pad the creature is on.
+  CreatureBumper_G* currentBumper = nullptr;
   BaseObject_K* currentRaft = nullptr;
 
   // The program of commands and the last derived pad command.

@@ -1,18 +1,28 @@
 #pragma once
-// A rolling ball the hero walks on. For now only what the creatures call of
-// it, with none in the level: the queries find nothing.
+// A walking ball of the level: a node (at the ball's centre) whose keyword
+// line "RADIUS" gives its radius in hundredths (50 by default), with its
+// mover IT_BallWalkMove_G, which rolls it under the player standing on it.
+// The balls of the loaded games form one list, in the order they took their
+// nodes.
+#include "engine/agents/MovingAgent_K.h"
+#include "engine/core/DynPtrArray_K.h"
 #include "engine/core/Math3D_K.h"
 #include "engine/scene/Node_K.h"
-#include "engine/agents/MovingAgent_K.h"
 
 class IT_BallWalk_G : public MovingAgent_K {
   ABC_AGENT_CLASS(MovingAgent_K)
  public:
   static BaseObject_K* NewObject();
   static void InitClass();
-  virtual ~IT_BallWalk_G() = default;
+  ~IT_BallWalk_G() override;
+  void UseNode(Node_KHdl& node) override;
   static long GetAgentCount();
   static IT_BallWalk_G* GetIndAgent(unsigned long index);
-  // Whether a creature at the position may land on the ball.
+  // Whether a creature at the position may land on the ball: the ball shown
+  // and free, its landing timer run out, the position within 0.25 in height
+  // and 0.2 across of its top.
   virtual bool CanLand(const Vec3f& pos, const Node_KHdl& node);
+
+ private:
+  static DynPtrArray_K<IT_BallWalk_G*, 4> instances_;
 };

@@ -1,31 +1,45 @@
 #pragma once
-// A bumper pad or catapult of the level. For now only what the creatures call
-// of it, with none in the level: the queries find nothing.
+// A bumper pad or catapult of the level: its kind and throw values come from
+// the keyword lines of its node ("BUMPER_IMMEDIAT", "BUMPER_IMMEDIAT_NOLINK",
+// "BUMPER_COMPRESSION", "BUMPER_CATAPULTE"; "HEIGHT_EJECTION",
+// "COEF_SPEED_EJECTION", "HEIGHT_CANCEL", "COEF_SPEED_CANCEL" with a number),
+// its throw targets from its child nodes "DESTINATION" and "CANCEL". A pad
+// without its compression (313) or ejection (314) animation compresses for no
+// time and throws at once; it has no link anchor, so a creature stays where
+// it landed on it.
 #include "engine/core/Math3D_K.h"
 #include "game/characters/LightVolAnimatedAgent_K.h"
+#include "game/creatures/CreatureSupports_G.h"
 
-class IT_Bumper : public LightVolAnimatedAgent_K {
+class UserDefine_K;
+
+class IT_Bumper : public LightVolAnimatedAgent_K, public CreatureBumper_G {
   ABC_AGENT_CLASS(LightVolAnimatedAgent_K)
  public:
   static BaseObject_K* NewObject();
   static void InitClass();
-  // The pad's kinds; NONE when its node names none.
-  enum Kind : long { IMMEDIAT = 0, IMMEDIAT_NOLINK = 1, COMPRESSION = 2, CATAPULTE = 3, NONE = 4 };
 
-  virtual ~IT_Bumper() = default;
+  ~IT_Bumper() override = default;
+  void UseNode(Node_KHdl& node) override;
+  // Reads the keyword lines; an unknown kind leaves the pad unusable, a
+  // value that is no finite number keeps 0 (reported).
+  void ReadSettings(UserDefine_K* text, const char* nodeName);
+
   // The bumper nearest to the point, or null.
   static IT_Bumper* GetNearestBumper(const Vec3f& pos);
-  // Seconds of the compression animation.
-  virtual float GetCompressionDuration();
-  // The link point and rotation for a creature on the pad; false without a
-  // link anchor.
-  virtual bool GetLinkInfos(Vec3f& pos, Quat& rot);
+  float GetCompressionDuration() override;
+  bool GetLinkInfos(Vec3f& pos, Quat& rot) override;
   // The magnet anchor's world position; false without one.
   virtual bool GetMagnetPos(Vec3f& pos);
-  virtual bool IsPlayerEjected();
-  virtual void StartCompression();
-  virtual void StartEjection();
-  virtual void StartCancel();
+  bool IsPlayerEjected() override;
+  void StartCompression() override;
+  void StartEjection() override;
+  void StartCancel() override;
+  bool GetDestinationPos(Vec3f& pos) override;
+  bool GetCancelPos(Vec3f& pos) override;
+  Node_KHdl GetPadNode() override;
 
-  Kind kind = NONE;
+ private:
+  bool ChildPos(const char* name, Vec3f& pos);
+  uint8_t ejecting_ = 0;
 };

@@ -1,8 +1,10 @@
 #include "game/objects/ObjPointJump_G.h"
 
-void ObjPointJump_G::GetPos(Vec3f* out) {
+bool ObjPointJump_G::GetPos(Vec3f* out) {
   Node_K* n = node.GetPtr();
-  if (out && n && n->GetWorldMatrixPtr()) *out = n->GetWorldTranslation();
+  if (!n || !n->GetWorldMatrixPtr()) return false;
+  if (out) *out = n->GetWorldTranslation();
+  return true;
 }
 void ObjPointJump_G::PlayerJustJump(Player_G*) {}
 void ObjPointJump_G::PlayerJustLanded(Player_G*) {}

@@ -57,6 +57,8 @@ bool ObjRopes_G::ReadSettings(Node_K& n) {
     const auto is = [&w](const char* keyword) { return strcasecmp(w[0], keyword) == 0; };
     if (is("EQUILIBRE")) {
       type = EQUILIBRE;
+    } else if (is("POLE")) {
+      type = POLE;
     } else if (is("RADIUS")) {
       // In hundredths; a value that is no finite number keeps the default.
       const float r = static_cast<float>(std::atof(w[1])) / 100.0f;

@@ -29,7 +29,7 @@ class ObjRopes_G : public CreatureRope_G {
                            float maxSq) override;
   bool GetRopePos(float abscissa, ColRopeInfo_G& info, float margin) override;
 
-  // Reads the node's keyword lines ("EQUILIBRE", "RADIUS" in hundredths,
+  // Reads the node's keyword lines ("EQUILIBRE" or "POLE", "RADIUS" in hundredths,
   // "CANFALL" NO or YES, "BLOCKATSTART", "BLOCKATEND", "NOCOLLIDE",
   // "DONTUSEMARGIN"); false when they name no kind of rope.
   bool ReadSettings(Node_K& node);

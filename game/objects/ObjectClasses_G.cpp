@@ -17,6 +17,8 @@
 #include "game/objects/FlyUpVolumeAgent_G.h"
 #include "game/objects/HumanSeenVolumeAgent_G.h"
 #include "game/objects/IT_BREAKBASE_G.h"
+#include "engine/program/Globals.h"
+#include "game/core/ScriptManager_G.h"
 #include "game/objects/IT_BallWalkMove_G.h"
 #include "game/objects/IT_BallWalk_G.h"
 #include "game/objects/IT_Break.h"
@@ -53,17 +55,29 @@
 #include "game/objects/WakeUpDynVolAgent_G.h"
 #include "game/objects/WanderingPath_G.h"
 
+namespace {
+
+PointJump_G* PointJumpService() {
+  auto* sm = dynamic_cast<ScriptManager_G*>(gData.ScriptMgr);
+  return sm ? dynamic_cast<PointJump_G*>(ResolveHandle_K(sm->GetSingleton(ScriptManager_G::kPointJumps))) : nullptr;
+}
+
+}  // namespace
+
 void ProvideObjectClasses_G() {
   GetGameHooks_G().AddFrameFlag(&IT_COLLECTMove_G::factorDone);
   GetLevelHooks_G().platformDuration = &PLTF02_GROUP::animDefaultDuration;
   GetLevelHooks_G().resetAllGotoPlayer = [](ABC_Agent* player) {
     if (auto* p = dynamic_cast<Player_G*>(player)) IT_COLLECT_G::ResetAllGotoPlayer(p);
   };
+  // The jump points are read and let go with the ropes.
   GetLevelHooks_G().ropesSharedDataInit = [](BaseObject_K* ropes, const Game_KHdl& game) {
     if (auto* r = dynamic_cast<Ropes_G*>(ropes)) r->SharedDataInit(game);
+    if (PointJump_G* p = PointJumpService()) p->SharedDataInit(game);
   };
   GetLevelHooks_G().ropesMinimize = [](BaseObject_K* ropes) {
     if (auto* r = dynamic_cast<Ropes_G*>(ropes)) r->Minimize();
+    if (PointJump_G* p = PointJumpService()) p->Minimize();
   };
   ProvideGameClass_G("IT_FishMove_G", IT_FishMove_G::NewObject);
   ProvideGameClass_G("Ropes_G", Ropes_G::NewObject);

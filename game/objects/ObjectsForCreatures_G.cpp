@@ -11,6 +11,12 @@
 #include "game/core/MissionEnum_G.h"
 #include "game/objects/LightVolumeAgent_G.h"
 #include "game/objects/Ropes_G.h"
+#include "game/characters/Player_G.h"
+#include "game/objects/IT_BallWalkMove_G.h"
+#include "game/objects/IT_BallWalk_G.h"
+#include "game/objects/IT_Bumper.h"
+#include "game/objects/ObjPointJump_G.h"
+#include "game/objects/PointJump_G.h"
 #include "game/objects/MissionVolumeAgent_G.h"
 
 namespace {
@@ -108,6 +114,44 @@ void ObjectsForCreatures_G::StickHitBreakables(const Segment_K& segment, Creatur
   constexpr unsigned long kStick = 0x20;
   for (long i = 0; i < IT_Break::GetAgentCount(); ++i)
     if (IT_Break* b = IT_Break::GetIndAgent(static_cast<unsigned long>(i))) b->TestBreak(kStick, segment, &mover);
+ObjPointJump_G* ObjectsForCreatures_G::GetNearestPointJumpFromArrayPos(long count, const Vec3f& pos, Vec3f* points,
+                                                                      float distance, Vec3f* nodePos) const {
+  return PointJump_G::GetNearestPointJumpFromArrayPos(count, pos, points, distance, nodePos);
+}
+
+bool ObjectsForCreatures_G::GetPointJumpPos(ObjPointJump_G& point, Vec3f& pos) const { return point.GetPos(&pos); }
+
+void ObjectsForCreatures_G::PointJumpPlayerJustLanded(ObjPointJump_G& point, Agent_K& player) const {
+  point.PlayerJustLanded(dynamic_cast<Player_G*>(&player));
+}
+
+void ObjectsForCreatures_G::PointJumpPlayerJustJump(ObjPointJump_G& point, Agent_K& player) const {
+  point.PlayerJustJump(dynamic_cast<Player_G*>(&player));
+}
+
+void ObjectsForCreatures_G::HidePointJumpHelpers(ObjPointJump_G& point, bool hide) const {
+  point.helpersHidden = hide ? 1 : 0;
+}
+
+void ObjectsForCreatures_G::CheckPlayerPointJump(Agent_K& player) const {
+  MissionVolumeAgent_G::CheckPlayerPointJump(dynamic_cast<Player_G*>(&player));
+}
+
+CreatureBumper_G* ObjectsForCreatures_G::GetBumperOfNode(const Node_KHdl& node) const {
+  Node_K* n = node.GetPtr();
+  return n ? dynamic_cast<IT_Bumper*>(n->GetAgent().GetPtr()) : nullptr;
+}
+
+BaseObject_KHdl ObjectsForCreatures_G::FindLandingBall(const Vec3f& pos, const Node_KHdl& node) const {
+  for (long i = 0; i < IT_BallWalk_G::GetAgentCount(); ++i) {
+    IT_BallWalk_G* ball = IT_BallWalk_G::GetIndAgent(static_cast<unsigned long>(i));
+    if (ball && ball->CanLand(pos, node)) return ball->GetObjectMove();
+  }
+  return BaseObject_KHdl();
+}
+
+CreatureBall_G* ObjectsForCreatures_G::GetBall(const BaseObject_KHdl& mover) const {
+  return dynamic_cast<IT_BallWalkMove_G*>(ResolveHandle_K(mover));
 }
 
 void ObjectsForCreatures_G::Install() { CreatureObjectServices_G::Install(&kObjects); }

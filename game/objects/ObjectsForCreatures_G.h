@@ -28,6 +28,21 @@ class ObjectsForCreatures_G : public CreatureObjectServices_G {
   float GetCarriedRadius(ObjectThrow_K& carried) const override;
   float GetFlyUpForce(const Vec3f& pos) const override;
   void StickHitBreakables(const Segment_K& segment, CreaturesMove_G& mover) const override;
+  // The script manager's jump-point service and the jump points it holds.
+  ObjPointJump_G* GetNearestPointJumpFromArrayPos(long count, const Vec3f& pos, Vec3f* points, float distance,
+                                                  Vec3f* nodePos) const override;
+  bool GetPointJumpPos(ObjPointJump_G& point, Vec3f& pos) const override;
+  void PointJumpPlayerJustLanded(ObjPointJump_G& point, Agent_K& player) const override;
+  void PointJumpPlayerJustJump(ObjPointJump_G& point, Agent_K& player) const override;
+  // No action helper draws icons yet: the jump point only keeps whether they
+  // are hidden.
+  void HidePointJumpHelpers(ObjPointJump_G& point, bool hide) const override;
+  void CheckPlayerPointJump(Agent_K& player) const override;
+  // The node's agent when it is a bumper pad.
+  CreatureBumper_G* GetBumperOfNode(const Node_KHdl& node) const override;
+  // The walking balls' list and movers.
+  BaseObject_KHdl FindLandingBall(const Vec3f& pos, const Node_KHdl& node) const override;
+  CreatureBall_G* GetBall(const BaseObject_KHdl& mover) const override;
 
   static void Install();
   static void Uninstall();

@@ -4,8 +4,21 @@
 #include "engine/animation/SequenceAnim_K.h"
 #include "engine/core/ClassManager_K.h"
 
+namespace {
+
+MessageKeyRecord HitKey(float time, int32_t id) {
+  MessageKeyRecord k;
+  k.time = time;
+  MessageRecord m;
+  m.id = id;
+  k.messages.push_back(m);
+  return k;
+}
+
+}  // namespace
+
 AnimatedCreature::AnimatedCreature(std::initializer_list<std::pair<uint32_t, float>> clips,
-                                   const AnimatedCreatureExtras& extras) {
+                                   std::initializer_list<HitWindow> windows) {
   ClassManager_K& cm = anims.cm();
   cm.RegisterClass("Manipulator_K", "BaseObject_K", nullptr);
   cm.RegisterClass("PlayAnim_K", "Manipulator_K", PlayAnim_K::NewObject);
@@ -17,16 +30,9 @@ AnimatedCreature::AnimatedCreature(std::initializer_list<std::pair<uint32_t, flo
   for (const auto& [number, duration] : clips) {
     AnimationRecord r;
     r.duration = duration;
-    if (number == extras.hitClip && extras.hitClip) {
-      // The hit window's messages on the root's track.
-      MessageKeyRecord open, close;
-      open.time = extras.hitOpen;
-      open.messages.push_back(MessageRecord{});
-      open.messages.back().id = 213;
-      close.time = extras.hitClose;
-      close.messages.push_back(MessageRecord{});
-      close.messages.back().id = 214;
-      r.node.messages = {open, close};
+    for (const HitWindow& w : windows) {
+      if (w.clip != number) continue;
+      r.node.messages = {HitKey(w.open, 213), HitKey(w.close, 214)};
       NodeTrackRecord root;
       root.name = Name_K("ROOT").id;
       root.messages = {0, 2};
@@ -39,7 +45,6 @@ AnimatedCreature::AnimatedCreature(std::initializer_list<std::pair<uint32_t, flo
   if (!anims.LoadAnimClass("ANIMATED", table)) return;
   SkelRecord skel;
   skel.AddBone(Name_K("ROOT").id, -1);
-  for (long b = 1; b < extras.bones; ++b) skel.AddBone(Name_K(("BONE" + std::to_string(b)).c_str()).id, static_cast<int>(b - 1));
   Skel_K* s = anims.Load("ANIMATED_SKEL", skel);
   if (!s) return;
   Node_K* n = anims.scene().NewNode("ANIMATED_NODE");

@@ -15,19 +15,16 @@
 #include "tests/support/AnimScope.h"
 #include "tests/support/ToyAgents.h"
 
-// What a test may add to the animated creature: a clip whose root track
-// opens its hit window at one time and closes it at another, and more bones
-// (numbered from the root, each the son of the one before).
-struct AnimatedCreatureExtras {
-  uint32_t hitClip = 0;
-  float hitOpen = 0.0f, hitClose = 0.0f;
-  long bones = 1;
-};
-
 class AnimatedCreature {
  public:
+  // A clip may carry a hit window: the hit-open message at `open` and the
+  // hit-close one at `close` (both on the root's track).
+  struct HitWindow {
+    uint32_t clip;
+    float open, close;
+  };
   explicit AnimatedCreature(std::initializer_list<std::pair<uint32_t, float>> clips,
-                            const AnimatedCreatureExtras& extras = AnimatedCreatureExtras());
+                            std::initializer_list<HitWindow> windows = {});
   // Stands the state slot at time t of the clip it plays.
   void At(float t);
   bool Ready() const { return m && agent && player; }

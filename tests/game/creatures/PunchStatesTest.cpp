@@ -114,7 +114,7 @@ class PunchHits : public testing::Test {
     return n;
   }
 
-  AnimatedCreature c{{{122, 1.0f}, {124, 1.0f}}, AnimatedCreatureExtras{122, 0.2f, 0.6f, 1}};
+  AnimatedCreature c{{{122, 1.0f}, {124, 1.0f}}, {{122, 0.2f, 0.6f}}};
   RecordingLevelServices level;
   RecordingSoundManager sound;
   TunableScope tunables;
