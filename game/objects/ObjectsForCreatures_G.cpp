@@ -114,6 +114,8 @@ void ObjectsForCreatures_G::StickHitBreakables(const Segment_K& segment, Creatur
   constexpr unsigned long kStick = 0x20;
   for (long i = 0; i < IT_Break::GetAgentCount(); ++i)
     if (IT_Break* b = IT_Break::GetIndAgent(static_cast<unsigned long>(i))) b->TestBreak(kStick, segment, &mover);
+}
+
 ObjPointJump_G* ObjectsForCreatures_G::GetNearestPointJumpFromArrayPos(long count, const Vec3f& pos, Vec3f* points,
                                                                       float distance, Vec3f* nodePos) const {
   return PointJump_G::GetNearestPointJumpFromArrayPos(count, pos, points, distance, nodePos);
