@@ -441,7 +441,10 @@ struct Device::Impl {
     for (int a = 0; a < kNbAttrs; ++a)
       if ((desc[a] == kIndex8 || desc[a] == kIndex16) && arrays[a].base && arrays[a].bytes)
         spans[n++] = {arrays[a].base, arrays[a].base + arrays[a].bytes};
-    std::sort(spans, spans + n);
+    // At most one span an attribute: an insertion sort (GCC 12 at -O3 sees
+    // std::sort's sixteen-element unrolled path run past so small an array).
+    for (int i = 1; i < n; ++i)
+      for (int j = i; j > 0 && spans[j] < spans[j - 1]; --j) std::swap(spans[j], spans[j - 1]);
     for (int i = 0; i < n;) {
       const uint8_t* begin = spans[i].first;
       const uint8_t* end = spans[i].second;
