@@ -79,7 +79,10 @@ long CurrentLine(const DialogGroup_G& group) {
   return n > 0 ? group.textIds[group.ttIndex % n] : -1;
 }
 
-void StreamName(char (&out)[16], long id) { std::snprintf(out, sizeof out, "TT %ld", id); }
+// A line number too long for the name gives none (an empty name).
+void StreamName(char (&out)[16], long id) {
+  if (std::snprintf(out, sizeof out, "TT %ld", id) >= static_cast<int>(sizeof out)) out[0] = '\0';
+}
 
 // Moves the abscissa toward its target, taking it once within 1e-6.
 float SmoothAbscissa(float a, float target, float dt) {
