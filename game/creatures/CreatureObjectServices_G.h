@@ -3,6 +3,7 @@
 // above them. The objects install their answers at start-up; until then
 // there is no object to act on and nothing happens.
 #include "engine/core/Math3D_K.h"
+#include "engine/core/Name_K.h"
 #include "game/creatures/CreatureRope_G.h"
 #include "engine/scene/Node_K.h"
 
@@ -55,6 +56,9 @@ class CreatureObjectServices_G {
   // Whether the node is a bumper pad that throws at once (its kinds 0 and
   // 1): landing on one never hurts.
   virtual bool IsHarmlessBumper(const Node_KHdl&) const { return false; }
+  // Starts, from each mission volume whose node has the name, its mission
+  // when it is not running (opened, not won).
+  virtual void StartVolumeMissions(const Name_K&) const {}
   static const CreatureObjectServices_G& Get();
   // Null puts the empty answers back.
   static void Install(const CreatureObjectServices_G* services);

@@ -17,6 +17,8 @@ class ObjectsForCreatures_G : public CreatureObjectServices_G {
   Node_KHdl GetSlideMissionTrack() const override;
   // The node's agent is a bumper pad of kind 0 or 1.
   bool IsHarmlessBumper(const Node_KHdl& node) const override;
+  // The mission volumes in their list's order.
+  void StartVolumeMissions(const Name_K& name) const override;
 
   static void Install();
   static void Uninstall();
