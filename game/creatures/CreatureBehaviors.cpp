@@ -293,21 +293,21 @@ long Creatures_G::FX_WeaponBlur(behavior_state_type code, ABC_Behavior* rec) {
         auto& t = c.WeaponTrail;
         if (c.Message(kMsgTrailFirstOn)) {
           const RegMessage_K& msg = c.GetMessage();
-          t.firstBone = static_cast<int32_t>(BoneIndex(msg));
-          if (t.secondBone >= 0) t.on = 1;
+          t.firstBone = msg.bone;
+          if (t.secondBone) t.on = 1;
           t.extra = msg.message.param2;
         }
         if (c.Message(kMsgTrailSecondOn)) {
-          t.secondBone = static_cast<int32_t>(BoneIndex(c.GetMessage()));
-          if (t.firstBone >= 0) t.on = 1;
+          t.secondBone = c.GetMessage().bone;
+          if (t.firstBone) t.on = 1;
         }
         if (c.Message(kMsgTrailFirstOff)) {
           t.on = 0;
-          t.firstBone = -1;
+          t.firstBone = nullptr;
         }
         if (c.Message(kMsgTrailSecondOff)) {
           t.on = 0;
-          t.secondBone = -1;
+          t.secondBone = nullptr;
         }
         return 1;
       });

@@ -163,9 +163,11 @@ class Creatures_G : public BaseAgent_G {
   DynArray_K<ObjectLinked_K, 8, 1, 1, 4> LinkedObjects;
   Manipulator_KHdl WeaponBlurData;
   // The weapon trail between two bones that the animation messages switch
-  // on and off: its bones (-1 none), its extra value and whether it shows.
+  // on and off: its bones (null none), its extra value and whether it
+  // shows.
   struct WeaponTrail_G {
-    int32_t firstBone = -1, secondBone = -1;
+    const BoneNode_K* firstBone = nullptr;
+    const BoneNode_K* secondBone = nullptr;
     uint32_t extra = 0;
     uint8_t on = 0;
   } WeaponTrail;
