@@ -1,7 +1,10 @@
 #include "game/characters/CharactersForCreatures_G.h"
 
 #include "engine/program/Game_K.h"
+#include "game/characters/FootPrints_G.h"
 #include "game/characters/Player_G.h"
+#include "game/core/ScriptManager_G.h"
+#include "engine/program/Globals.h"
 #include "game/creatures/Creatures_G.h"
 
 namespace {
@@ -80,6 +83,28 @@ Agent_K* CharactersForCreatures_G::GetPlayerAgent(long n) const {
 long CharactersForCreatures_G::GetMainPlayerViewport() const {
   Player_G* p = Player_G::GetIndAgent(0);
   return p && p->GetGame().GetPtr() ? p->GetPlayerIndex() : -1;
+}
+
+void CharactersForCreatures_G::SetCheckPoint(Agent_K& agent, const Vec3f& pos, const Quat& rot) const {
+  if (Player_G* p = PlayerOf(agent)) {
+    p->CheckPointPos = pos;
+    p->CheckPointRot = rot;
+  }
+}
+
+void CharactersForCreatures_G::AddFootPrint(const Vec3f& pos, float alpha, float size, float lifetime,
+                                            const Vec3f& normal, const Vec3f& dir) const {
+  auto* sm = dynamic_cast<ScriptManager_G*>(gData.ScriptMgr);
+  auto* prints =
+      sm ? dynamic_cast<FootPrints_G*>(ResolveHandle_K(sm->GetSingleton(ScriptManager_G::kFootPrints))) : nullptr;
+  if (!prints) return;
+  FootPrintsPart part;
+  part.position = pos;
+  part.startAlpha = part.currentAlpha = alpha;
+  part.size = size;
+  part.lifetime = lifetime;
+  part.Calc3DParams(normal, dir);
+  prints->AddFootPrintsPart(part);
 }
 
 void CharactersForCreatures_G::Install() { CreatureGameServices_G::Install(&kCharacters); }

@@ -24,6 +24,10 @@ class CharactersForCreatures_G : public CreatureGameServices_G {
   Agent_K* GetPlayerAgent(long n) const override;
   // Player 0's slot in its game, whose camera is the main one.
   long GetMainPlayerViewport() const override;
+  // A player's checkpoint; the game's footprint list.
+  void SetCheckPoint(Agent_K& agent, const Vec3f& pos, const Quat& rot) const override;
+  void AddFootPrint(const Vec3f& pos, float alpha, float size, float lifetime, const Vec3f& normal,
+                    const Vec3f& dir) const override;
 
   // Installs the answers; Uninstall puts the plain ones back.
   static void Install();

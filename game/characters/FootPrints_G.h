@@ -14,6 +14,10 @@ struct FootPrintsPart {
   float size = 0.0f;
   // Seconds it stays on the ground.
   float lifetime = 0.0f;
+  // Its four corners, a square of the size round the position laid on the
+  // ground plane and turned along the direction.
+  Vec3f corners[4] = {};
+  void Calc3DParams(const Vec3f& normal, const Vec3f& direction);
 };
 
 class FootPrints_G : public ManipulatorSceneDraw_K {

@@ -83,6 +83,12 @@ void PlayerMove_G::Update(float dt) {
   tracedState_ = currentState;
 }
 
+void PlayerMove_G::Update(SeadZone_K& zone, const Vec3f& pos, const Vec3f& newPos, const Vec3f& aim, float dt,
+                          long piece) {
+  FriendsMove_G::Update(zone, pos, newPos, aim, dt, piece);
+  UpdateVolume(zone, false);
+}
+
 long PlayerMove_G::LandingMessages() const {
   long n = 0;
   for (const ABC_Message* m = agentPtr ? agentPtr->GetIncomingMessages() : nullptr; m; m = m->next)

@@ -17,6 +17,9 @@ class PlayerMove_G : public FriendsMove_G {
 
   void Update(float dt) override;
   using FriendsMove_G::Update;
+  // The collision pass, then the trigger volumes the player is in.
+  void Update(SeadZone_K& zone, const Vec3f& pos, const Vec3f& newPos, const Vec3f& aim, float dt,
+              long piece) override;
   void GetCurrentCommand(float dt, PCommand_K& command) override;
   void OnGroundInWait() override;
 

@@ -122,6 +122,12 @@ class CreatureGameServices_G {
   virtual void AddDifficultyEvent(long, float, float) const {}
   // A sound of the creature's bank on its node.
   virtual void PlayCreatureSound(Agent_K&, long) const {}
+  // The creature behaviours' answers.
+  // The checkpoint the player returns to, given by a volume.
+  virtual void SetCheckPoint(Agent_K&, const Vec3f&, const Quat&) const {}
+  // Adds a footprint to the game's list: its position, start alpha, size and
+  // lifetime, its corners laid on the ground normal along the direction.
+  virtual void AddFootPrint(const Vec3f&, float, float, float, const Vec3f&, const Vec3f&) const {}
 
   static const CreatureGameServices_G& Get();
   // Null puts the empty answers back.

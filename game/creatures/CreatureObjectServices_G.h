@@ -3,6 +3,7 @@
 // above them. The objects install their answers at start-up; until then
 // there is no object to act on and nothing happens.
 #include "engine/core/Math3D_K.h"
+#include "engine/core/Name_K.h"
 #include "game/creatures/CreatureRope_G.h"
 #include "game/creatures/CreatureSupports_G.h"
 #include "engine/scene/Node_K.h"
@@ -117,6 +118,9 @@ class CreatureObjectServices_G {
   // it no longer resolves.
   virtual BaseObject_KHdl FindLandingBall(const Vec3f&, const Node_KHdl&) const { return BaseObject_KHdl(); }
   virtual CreatureBall_G* GetBall(const BaseObject_KHdl&) const { return nullptr; }
+  // Starts, from each mission volume whose node has the name, its mission
+  // when it is not running (opened, not won).
+  virtual void StartVolumeMissions(const Name_K&) const {}
   static const CreatureObjectServices_G& Get();
   // Null puts the empty answers back.
   static void Install(const CreatureObjectServices_G* services);

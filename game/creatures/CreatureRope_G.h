@@ -51,4 +51,6 @@ class CreatureRope_G : public MemObject_K {
   // Set: a balance rope; clear: a beam.
   uint8_t canFall = 1;
   ROPE_TYPE type = ROPE_TYPE_NONE;
+  // The sound of a step on it, in the walker's sound class.
+  int32_t stepSound = 0;
 };

@@ -162,6 +162,15 @@ class Creatures_G : public BaseAgent_G {
   uint8_t HiddenBeforeRtc = 0;
   DynArray_K<ObjectLinked_K, 8, 1, 1, 4> LinkedObjects;
   Manipulator_KHdl WeaponBlurData;
+  // The weapon trail between two bones that the animation messages switch
+  // on and off: its bones (null none), its extra value and whether it
+  // shows.
+  struct WeaponTrail_G {
+    const BoneNode_K* firstBone = nullptr;
+    const BoneNode_K* secondBone = nullptr;
+    uint32_t extra = 0;
+    uint8_t on = 0;
+  } WeaponTrail;
   CreaturesMove_G* MoveCache = nullptr;
   int32_t ParameterBase = kFirstBlock;
   float Life = 1.0f;
@@ -180,9 +189,12 @@ class Creatures_G : public BaseAgent_G {
   Node_K* NodePtr() const { return node_.GetPtr(); }
   bool NodeHidden() const;
   void ActivateMessageBehaviors();
-  // The frame of a behaviour whose work is not there yet; in category 0
-  // ("cat_default") unless it runs only when activated by itself.
-  long WaitingBehavior(BehaviorRef self, behavior_state_type code, ABC_Behavior* rec, bool inDefaultCategory);
+  // The frame of the message behaviours: in category 0 ("cat_default")
+  // unless it runs only when activated by itself; the body answers the codes
+  // of its own (start test, start, run, end, wait test, do).
+  using MessageBody = long (*)(Creatures_G& self, long code, ABC_Behavior* rec);
+  long MessageBehavior(BehaviorRef self, behavior_state_type code, ABC_Behavior* rec, bool inDefaultCategory,
+                       MessageBody body);
   void SetPlayerNodeFloats();
   // Frees every particle effect on the creature's node.
   void KillParticlesOnNode();

@@ -8,6 +8,7 @@
 #include "game/objects/FlyUpVolumeAgent_G.h"
 #include "game/objects/IT_Carrying.h"
 #include "game/objects/IT_Switch.h"
+#include "game/core/MissionDef_G.h"
 #include "game/core/MissionEnum_G.h"
 #include "game/objects/LightVolumeAgent_G.h"
 #include "game/objects/Ropes_G.h"
@@ -63,6 +64,17 @@ bool ObjectsForCreatures_G::IsHarmlessBumper(const Node_KHdl& node) const {
   const Node_K* n = node.GetPtr();
   const auto* bumper = n ? dynamic_cast<const IT_Bumper*>(n->GetAgent().GetPtr()) : nullptr;
   return bumper && (bumper->kind == IT_Bumper::IMMEDIAT || bumper->kind == IT_Bumper::IMMEDIAT_NOLINK);
+}
+
+void ObjectsForCreatures_G::StartVolumeMissions(const Name_K& name) const {
+  for (long i = 0; i < MissionVolumeAgent_G::GetAgentCount(); ++i) {
+    MissionVolumeAgent_G* volume = MissionVolumeAgent_G::GetIndAgent(static_cast<unsigned long>(i));
+    const Node_K* node = volume ? volume->GetNode().GetPtr() : nullptr;
+    if (!node || !(node->GetName() == name) || !volume->mission || volume->mission->IsRunning(false)) continue;
+    volume->mission->SetOpened(true);
+    volume->mission->SetWon(false, false);
+    volume->StartMission(false, nullptr);
+  }
 }
 
 Node_KHdl ObjectsForCreatures_G::GetSlideMissionTrack() const {

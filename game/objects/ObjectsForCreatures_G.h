@@ -43,6 +43,8 @@ class ObjectsForCreatures_G : public CreatureObjectServices_G {
   // The walking balls' list and movers.
   BaseObject_KHdl FindLandingBall(const Vec3f& pos, const Node_KHdl& node) const override;
   CreatureBall_G* GetBall(const BaseObject_KHdl& mover) const override;
+  // The mission volumes in their list's order.
+  void StartVolumeMissions(const Name_K& name) const override;
 
   static void Install();
   static void Uninstall();

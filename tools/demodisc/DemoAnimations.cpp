@@ -110,6 +110,24 @@ std::vector<uint8_t> GaitClip(const Gait& g) {
   a.AddBoneTrack(Id("TETE"), t);
   a.AddBoneTrack(Id("EPADRO"), r);
   a.AddBoneTrack(Id("EPAGAU"), l);
+  // The walk puts its feet down at the hips' dips, each raising the foot
+  // message on its bone.
+  if (g.id == kWalkId) {
+    const struct {
+      const char* foot;
+      float time;
+    } steps[] = {{"PIEDRO", g.duration / 4}, {"PIEGAU", 3 * g.duration / 4}};
+    for (const auto& s : steps) {
+      NodeTrackRecord r;
+      r.name = Id(s.foot);
+      r.messages = {static_cast<uint16_t>(a.node.messages.size()), 1};
+      MessageRecord m;
+      m.id = kFootstep;
+      m.name = Id(s.foot);
+      a.node.messages.push_back({s.time, {m}});
+      a.nodeTracks.push_back(r);
+    }
+  }
   return WriteAnimationRecord(a);
 }
 

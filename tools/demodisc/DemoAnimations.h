@@ -22,6 +22,8 @@ inline constexpr int32_t kWaitId = 1;
 inline constexpr int32_t kWaveId = 2;
 // The footstep message (the game's message of a foot with its bone) and the hips' height over the root at the keys.
 inline constexpr int32_t kFootstep = 196;
+// The walk's clip, whose feet raise the footstep message too.
+inline constexpr int32_t kWalkId = 7;
 inline constexpr float kHipsUp = 1.0f;
 inline constexpr float kHipsDown = 0.95f;
 

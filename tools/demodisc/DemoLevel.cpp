@@ -44,6 +44,7 @@
 #include "tools/demodisc/DemoSkin.h"
 #include "tools/demodisc/DemoSounds.h"
 #include "tools/demodisc/DemoSubLevel.h"
+#include "tools/demodisc/DemoImpact.h"
 #include "tools/demodisc/DemoMissions.h"
 #include "tools/demodisc/DemoMovies.h"
 #include "tools/demodisc/DemoStreams.h"
@@ -68,7 +69,7 @@ const DemoNode kSons[] = {
     {"SUB_ROOT", 0, 0, 0, -1},   {"Start_Base", 0, 0, -20, -1}, {"Plot1", 10, 0, 10, -1},
     {DemoCreatureGround::kParent, 0, 0, 0, -1},
     {"MISSIONS", 0, 0, 0, -1},   {"Box1", -30, 1, 30, 1.8f},    {"Box2", 30, 1, 30, 1.8f},
-    {DemoRopes::kGroup, 0, 0, 0, -1},
+    {DemoRopes::kGroup, 0, 0, 0, -1},   {DemoImpact::kGroup, 0, 0, 0, -1},
     {"Box3", 0, 2, 40, 3.5f},
 };
 
@@ -218,6 +219,7 @@ void AddLevel(BigFileWriter& w) {
       DemoLedge::AddLedge(w, world, d.name, r, id(std::string(DemoLedge::kCaster) + "_LOD"));
     // The rope, the beam and their spots.
     if (std::string(d.name) == DemoRopes::kGroup) DemoRopes::AddRopes(w, world, d.name, r);
+    if (std::string(d.name) == DemoImpact::kGroup) DemoImpact::AddNodes(w, world, d.name, r);
     // The creature standing south-east of Box1, its son.
     if (std::string(d.name) == "Box1") DemoCreatures::AddCreatures(w, world, d.name, r);
     // The decorated turf bank, the second creature and the light-volume tag.
@@ -311,6 +313,7 @@ bool WriteDisc(const std::string& root, const std::string& userTsc, std::string&
   if (!DemoMovies::WriteFiles(root, error)) return false;
   if (!DemoInput::WriteFile(root, error)) return false;
   if (!DemoRopes::WriteInput(root, error)) return false;
+  if (!DemoImpact::WriteInput(root, error)) return false;
   if (!DemoDeclare::WriteFile(root, error)) return false;
   if (!DemoCreatureGround::WriteFiles(root, error)) return false;
   // The cut-scene "INTRO" in its own packed file.

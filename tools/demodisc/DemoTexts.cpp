@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tools/demodisc/DemoImpact.h"
 #include "tools/demodisc/DemoRopes.h"
 #include "tools/demodisc/DemoCreatureGround.h"
 
@@ -48,6 +49,7 @@ bool WriteFiles(const std::string& root, std::string& error) {
     << "PutParameter " << kPlayerBlock + 103 << " " << kPlayerGravity << "\n";
   for (int i = 0; i < 6; ++i) p << "PutParameter " << kPlayerBlock + kJumpTunables[i] << " " << kJumpValues[i] << "\n";
   p << DemoRopes::ParameterLines(kPlayerBlock);
+  p << DemoImpact::ParameterLines(kPlayerBlock);
   DemoCreatureGround::AddTunables(p, kPlayerBlock);
   p
     << "PutParameter " << kCreatureBlock << " " << kCreatureModel << "\n"
