@@ -39,6 +39,7 @@
 #include "tools/demodisc/DemoSystemObjects.h"
 #include "tools/demodisc/DemoPaths.h"
 #include "tools/demodisc/DemoRopes.h"
+#include "tools/demodisc/DemoSupports.h"
 #include "tools/demodisc/DemoRtc.h"
 #include "tools/demodisc/DemoSkeleton.h"
 #include "tools/demodisc/DemoSkin.h"
@@ -68,7 +69,7 @@ const DemoNode kSons[] = {
     {"SUB_ROOT", 0, 0, 0, -1},   {"Start_Base", 0, 0, -20, -1}, {"Plot1", 10, 0, 10, -1},
     {DemoCreatureGround::kParent, 0, 0, 0, -1},
     {"MISSIONS", 0, 0, 0, -1},   {"Box1", -30, 1, 30, 1.8f},    {"Box2", 30, 1, 30, 1.8f},
-    {DemoRopes::kGroup, 0, 0, 0, -1},
+    {DemoRopes::kGroup, 0, 0, 0, -1},  {DemoSupports::kGroup, 0, 0, 0, -1},
     {"Box3", 0, 2, 40, 3.5f},
 };
 
@@ -231,6 +232,7 @@ void AddLevel(BigFileWriter& w) {
       DemoBreakable::AddVase(w, world, d.name, at, r);
     }
     if (std::string(d.name) == DemoCreatureGround::kParent) DemoCreatureGround::AddNodes(w, world, d.name, r);
+    if (std::string(d.name) == DemoSupports::kGroup) DemoSupports::AddNodes(w, world, d.name, r);
     // The mission volumes.
     if (std::string(d.name) == DemoMissions::kParent) DemoMissions::AddVolumes(w, world, d.name, r);
     if (std::string(d.name) == "Plot1") {
