@@ -2,9 +2,10 @@
 // cut-scene, then PLAYER01 is put by each support with the fake Remote 0
 // steering it. The level holds the jump point, the two pads (the catapult
 // with its destination), the pole and the ball. The hero dashes with Z held
-// and the stick pushed; thrown by the catapult it lands on Box2; put on the
-// jump point it hops on, stands there and jumps off; dropped on the ball it
-// lands on it and rides it. The hand-overs of the rat movement to the pads
+// and the stick pushed; thrown by the catapult its flight passes through the
+// catapult's destination on Box2's top; put on the jump point it hops on,
+// stands there and jumps off; jumping just above the ball it lands on it and
+// rides it, the ball rolling under it. The hand-overs of the rat movement to the pads
 // and the jump point are not built yet: the test makes them as the rat
 // movement would.
 #include <gtest/gtest.h>
