@@ -313,6 +313,7 @@ bool WriteDisc(const std::string& root, const std::string& userTsc, std::string&
   if (!DemoMovies::WriteFiles(root, error)) return false;
   if (!DemoInput::WriteFile(root, error)) return false;
   if (!DemoRopes::WriteInput(root, error)) return false;
+  if (!DemoSupports::WriteInput(root, error)) return false;
   if (!DemoDeclare::WriteFile(root, error)) return false;
   if (!DemoCreatureGround::WriteFiles(root, error)) return false;
   // The cut-scene "INTRO" in its own packed file.

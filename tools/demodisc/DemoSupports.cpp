@@ -2,6 +2,9 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -154,6 +157,25 @@ void AddNodes(BigFileWriter& w, WorldRecord& world, const char* group, NodeRecor
     if (i + 1 < sons.size()) r.nextBrother = Id(sons[i + 1].name);
     w.AddRecord("Node_K", sons[i].name, {}, NodeRecordWriter::Write(r));
   }
+}
+
+bool WriteInput(const std::string& root, std::string& error) {
+  constexpr uint32_t kZ = 0x2000;
+  std::string text = "# frame channel held stickx sticky pointerx pointery|- accx accy accz [ext]\n";
+  char line[96];
+  for (long f = 0; f < kInputFrames; ++f) {
+    const bool dash = f >= kDashFrom && f < kDashFrom + kDashFrames;
+    std::snprintf(line, sizeof line, "%ld 0 0x%04x 0 %s - 0 0 1\n", f, dash ? kZ : 0u, dash ? "1" : "0");
+    text += line;
+  }
+  const std::filesystem::path path = std::filesystem::path(root) / kDashInput;
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+  if (!out.flush()) {
+    error = "cannot write " + path.string();
+    return false;
+  }
+  return true;
 }
 
 }  // namespace DemoSupports

@@ -10,6 +10,9 @@
 // pole, the dash and the ball come with them.
 #include <cstdint>
 #include <ostream>
+#include <string>
+
+#include "tools/demodisc/DemoInput.h"
 
 class BigFileWriter;
 struct NodeRecord;
@@ -55,5 +58,14 @@ void AddTunables(std::ostream& script, int block);
 
 // The supports under the group (the node kGroup at the origin).
 void AddNodes(BigFileWriter& writer, WorldRecord& world, const char* group, NodeRecord& groupRecord);
+
+// The dash run's scripted input (the line format of DEMO.INP): idle until
+// the cut-scene has played, then Z held with the stick pushed forward for
+// kDashFrames frames, let go, and idle again until kInputFrames.
+inline constexpr const char* kDashInput = "DASH.INP";
+inline constexpr long kDashFrom = DemoInput::kPlayStart + 40;
+inline constexpr long kDashFrames = 90;
+inline constexpr long kInputFrames = kDashFrom + kDashFrames + 90;
+bool WriteInput(const std::string& root, std::string& error);
 
 }  // namespace DemoSupports
