@@ -59,7 +59,9 @@ void IT_BallWalkMove_G::SetTurbo() {
   turboTimer = kTurboRest;
 }
 
-void IT_BallWalkMove_G::Update(float dt) {
+void IT_BallWalkMove_G::Update(SeadZone_K&, const Vec3f&, const Vec3f&, const Vec3f&, float dt, long) { Roll(dt); }
+
+void IT_BallWalkMove_G::Roll(float dt) {
   if (!(dt > 0.0f)) return;
   if (landTimer > 0.0f) landTimer -= dt;
   if (turboTimer > 0.0f) turboTimer -= dt;
@@ -79,5 +81,6 @@ void IT_BallWalkMove_G::Update(float dt) {
   n->SetFromWorldTransRot(centre, n->GetRotInWorld());
   n->Changed();
   n->Update();
-  if (rider) rider->SetMyPos(centre + VEC3F_UP * radius, true, true, false);
+  // Carried: placed on the top by the rider's next collision pass.
+  if (rider) rider->SetMyFuturePos(centre + VEC3F_UP * radius, false);
 }

@@ -11,8 +11,12 @@ class CreaturesMove_G;
 class IT_BallWalkMove_G : public LodMove_K, public CreatureBall_G {
  public:
   static BaseObject_K* NewObject();
-  void Update(float dt) override;
+  // The world's mover pass rolls the ball (it meets nothing).
+  void Update(SeadZone_K& zone, const Vec3f& pos, const Vec3f& newPos, const Vec3f& aim, float dt,
+              long piece) override;
   using LodMove_K::Update;
+  // One step of the rolling.
+  void Roll(float dt);
 
   Vec3f GetBallCentre() override;
   float GetBallRadius() override { return radius; }

@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -12,7 +13,7 @@
 #include "game/core/ExtScript_G.h"
 #include "game/objects/IT_BallWalkMove_G.h"
 
-DynPtrArray_K<IT_BallWalk_G*, 4> IT_BallWalk_G::instances_;
+std::vector<IT_BallWalk_G*> IT_BallWalk_G::instances_;
 
 namespace {
 
@@ -45,28 +46,31 @@ float RadiusOf(Node_K& n) {
 }  // namespace
 
 IT_BallWalk_G::~IT_BallWalk_G() {
-  for (long i = 0; i < instances_.GetSize(); ++i)
-    if (instances_[i] == this) {
-      for (long k = i + 1; k < instances_.GetSize(); ++k) instances_[k - 1] = instances_[k];
-      instances_.SetSize(instances_.GetSize() - 1);
-      break;
-    }
+  instances_.erase(std::remove(instances_.begin(), instances_.end(), this), instances_.end());
+}
+
+void IT_BallWalk_G::Init() {
+  AnimatedAgent_K::Init();
+  MakeMover("IT_BallWalkMove_G");
+}
+
+void IT_BallWalk_G::Suspend() {
+  auto* m = dynamic_cast<IT_BallWalkMove_G*>(mover_.GetPtr());
+  if (m && m->HasRider()) return;
+  MovingAgent_K::Suspend();
 }
 
 void IT_BallWalk_G::UseNode(Node_KHdl& node) {
-  if (!mover_.IsValid()) MakeMover("IT_BallWalkMove_G");
   MovingAgent_K::UseNode(node);
   Node_K* n = node.GetPtr();
   if (auto* m = dynamic_cast<IT_BallWalkMove_G*>(mover_.GetPtr()); m && n) m->radius = RadiusOf(*n);
-  bool listed = false;
-  for (long i = 0; i < instances_.GetSize() && !listed; ++i) listed = instances_[i] == this;
-  if (!listed) instances_.Add(this);
+  if (std::find(instances_.begin(), instances_.end(), this) == instances_.end()) instances_.push_back(this);
 }
 
-long IT_BallWalk_G::GetAgentCount() { return instances_.GetSize(); }
+long IT_BallWalk_G::GetAgentCount() { return static_cast<long>(instances_.size()); }
 
 IT_BallWalk_G* IT_BallWalk_G::GetIndAgent(unsigned long index) {
-  return static_cast<long>(index) < instances_.GetSize() ? instances_[static_cast<long>(index)] : nullptr;
+  return index < instances_.size() ? instances_[index] : nullptr;
 }
 
 bool IT_BallWalk_G::CanLand(const Vec3f& pos, const Node_KHdl&) {

@@ -5,7 +5,8 @@
 // The balls of the loaded games form one list, in the order they took their
 // nodes.
 #include "engine/agents/MovingAgent_K.h"
-#include "engine/core/DynPtrArray_K.h"
+#include <vector>
+
 #include "engine/core/Math3D_K.h"
 #include "engine/scene/Node_K.h"
 
@@ -15,6 +16,10 @@ class IT_BallWalk_G : public MovingAgent_K {
   static BaseObject_K* NewObject();
   static void InitClass();
   ~IT_BallWalk_G() override;
+  // The ball's own mover in place of the plain one.
+  void Init() override;
+  // A ball that carries the player keeps rolling.
+  void Suspend() override;
   void UseNode(Node_KHdl& node) override;
   static long GetAgentCount();
   static IT_BallWalk_G* GetIndAgent(unsigned long index);
@@ -24,5 +29,6 @@ class IT_BallWalk_G : public MovingAgent_K {
   virtual bool CanLand(const Vec3f& pos, const Node_KHdl& node);
 
  private:
-  static DynPtrArray_K<IT_BallWalk_G*, 4> instances_;
+  // Kept off the engine heap: the list outlives the games' heaps.
+  static std::vector<IT_BallWalk_G*> instances_;
 };

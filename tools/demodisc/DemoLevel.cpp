@@ -39,6 +39,7 @@
 #include "tools/demodisc/DemoSystemObjects.h"
 #include "tools/demodisc/DemoPaths.h"
 #include "tools/demodisc/DemoRopes.h"
+#include "tools/demodisc/DemoSupports.h"
 #include "tools/demodisc/DemoRtc.h"
 #include "tools/demodisc/DemoSkeleton.h"
 #include "tools/demodisc/DemoSkin.h"
@@ -70,6 +71,7 @@ const DemoNode kSons[] = {
     {DemoCreatureGround::kParent, 0, 0, 0, -1},
     {"MISSIONS", 0, 0, 0, -1},   {"Box1", -30, 1, 30, 1.8f},    {"Box2", 30, 1, 30, 1.8f},
     {DemoRopes::kGroup, 0, 0, 0, -1},   {DemoImpact::kGroup, 0, 0, 0, -1},
+    {DemoSupports::kGroup, 0, 0, 0, -1},
     {"Box3", 0, 2, 40, 3.5f},
 };
 
@@ -233,6 +235,7 @@ void AddLevel(BigFileWriter& w) {
       DemoBreakable::AddVase(w, world, d.name, at, r);
     }
     if (std::string(d.name) == DemoCreatureGround::kParent) DemoCreatureGround::AddNodes(w, world, d.name, r);
+    if (std::string(d.name) == DemoSupports::kGroup) DemoSupports::AddNodes(w, world, d.name, r);
     // The mission volumes.
     if (std::string(d.name) == DemoMissions::kParent) DemoMissions::AddVolumes(w, world, d.name, r);
     if (std::string(d.name) == "Plot1") {
@@ -314,6 +317,7 @@ bool WriteDisc(const std::string& root, const std::string& userTsc, std::string&
   if (!DemoInput::WriteFile(root, error)) return false;
   if (!DemoRopes::WriteInput(root, error)) return false;
   if (!DemoImpact::WriteInput(root, error)) return false;
+  if (!DemoSupports::WriteInput(root, error)) return false;
   if (!DemoDeclare::WriteFile(root, error)) return false;
   if (!DemoCreatureGround::WriteFiles(root, error)) return false;
   // The cut-scene "INTRO" in its own packed file.

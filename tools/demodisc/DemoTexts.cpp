@@ -6,6 +6,7 @@
 
 #include "tools/demodisc/DemoImpact.h"
 #include "tools/demodisc/DemoRopes.h"
+#include "tools/demodisc/DemoSupports.h"
 #include "tools/demodisc/DemoCreatureGround.h"
 
 namespace DemoTexts {
@@ -51,6 +52,7 @@ bool WriteFiles(const std::string& root, std::string& error) {
   p << DemoRopes::ParameterLines(kPlayerBlock);
   p << DemoImpact::ParameterLines(kPlayerBlock);
   DemoCreatureGround::AddTunables(p, kPlayerBlock);
+  DemoSupports::AddTunables(p, kPlayerBlock);
   p
     << "PutParameter " << kCreatureBlock << " " << kCreatureModel << "\n"
     << "PutParameter " << kCreatureBlock + 103 << " " << kCreatureGravity << "\n"

@@ -1,0 +1,222 @@
+// The demo disc's supports played in-process: the start-up runs without its
+// cut-scene, then PLAYER01 is put by each support with the fake Remote 0
+// steering it. The level holds the jump point, the two pads (the catapult
+// with its destination), the pole and the ball. The hero dashes with Z held
+// and the stick pushed; thrown by the catapult its flight passes through the
+// catapult's destination on Box2's top; put on the jump point it hops on,
+// stands there and jumps off; jumping just above the ball it lands on it and
+// rides it, the ball rolling under it. The hand-overs of the rat movement to the pads
+// and the jump point are not built yet: the test makes them as the rat
+// movement would.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "engine/program/Console_K.h"
+#include "engine/program/GameManager_K.h"
+#include "engine/program/Program_K.h"
+#include "game/characters/PlayerMove_G.h"
+#include "game/characters/Player_G.h"
+#include "game/core/LevelAgent_G.h"
+#include "game/core/ScriptManager_G.h"
+#include "game/creatures/BumperStates.h"
+#include "game/creatures/PointJumpStates.h"
+#include "game/objects/IT_BallWalk_G.h"
+#include "game/objects/IT_Bumper.h"
+#include "game/objects/ObjPointJump_G.h"
+#include "game/objects/PointJump_G.h"
+#include "game/objects/Ropes_G.h"
+#include "host/input/Input.h"
+#include "tests/support/DemoCutScene.h"
+#include "tests/support/FakeInput.h"
+#include "tests/support/GameLayerFixture.h"
+#include "tests/support/TempDisc.h"
+#include "tools/demodisc/DemoLevel.h"
+#include "tools/demodisc/DemoSupports.h"
+
+namespace democreaturesupportstest {
+
+namespace {
+
+namespace S = DemoSupports;
+const std::string kUserTsc = std::string(KALVU_TEST_DATA) + "/../../demo/disc/USER.TSC";
+
+Vec3f V(const float (&a)[3]) { return Vec3f(a[0], a[1], a[2]); }
+
+class DemoCreatureSupports : public GameLayerFixture {
+ protected:
+  void SetUp() override {
+    GameLayerFixture::SetUp();
+    std::string error;
+    const std::string script = disc.Root() + "/NOINTRO.TSC";
+    ASSERT_TRUE(WriteStartUpWithoutCutScene(kUserTsc, script));
+    ASSERT_TRUE(DemoLevel::WriteDisc(disc.Root(), script, error)) << error;
+    Start();
+    gData.FixedFrames = 1.0f;
+    ASSERT_TRUE(gData.Cons->InterpCommand("BSource User.tsc"));
+    for (int f = 0; f < 900 && !(Player() && Loaded() && !Frozen()); ++f) _CoreMainLoop();
+    ASSERT_NE(Player(), nullptr);
+    ASSERT_FALSE(Frozen()) << "the level lets the player act";
+    m = dynamic_cast<PlayerMove_G*>(Player()->MoveCache);
+    ASSERT_NE(m, nullptr);
+  }
+  static ScriptManager_G* Manager() { return dynamic_cast<ScriptManager_G*>(gData.ScriptMgr); }
+  static LevelAgent_G* Level() {
+    ScriptManager_G* sm = Manager();
+    return sm ? dynamic_cast<LevelAgent_G*>(sm->GetLevelAgent().GetPtr()) : nullptr;
+  }
+  static bool Loaded() { return Level() && Level()->restorePlayerPos; }
+  static bool Frozen() { return !Level() || Level()->PlayerInteractionsFreezed(); }
+  static Player_G* Player() {
+    Game_K* game = gData.GameMgr->GetGameCount() ? gData.GameMgr->GetGame(0) : nullptr;
+    return game ? dynamic_cast<Player_G*>(game->GetPlayer(0).GetPtr()) : nullptr;
+  }
+  static Node_K* Named(const char* name) {
+    Game_K* game = gData.GameMgr->GetGameCount() ? gData.GameMgr->GetGame(0) : nullptr;
+    World_K* world = game ? game->GetWorldPtr() : nullptr;
+    if (!world) return nullptr;
+    Node_KHdl h = world->GetRoot().GetPtr()->FindNodeByName(Name_K(name));
+    return h.GetPtr();
+  }
+  void Hold(uint32_t held, float stickY = 0.0f) {
+    host::input::Sample& one = remotes.One(0);
+    one.held = held;
+    one.stick[0] = 0.0f;
+    one.stick[1] = stickY;
+    one.pointerValid = false;
+  }
+  // Stands the player at the spot, at rest.
+  void PutAt(const Vec3f& at) {
+    m->SetMyPos(at, true, true, true);
+    m->SetTotalSpeed(VEC3F_NULL);
+    m->ForceCurrentState(WAIT);
+  }
+  // Runs frames, keeping the chain of states (each once in a row).
+  void Frames(long n, std::string& trace) {
+    for (long i = 0; i < n; ++i) {
+      _CoreMainLoop();
+      if (trace.empty()) last_ = INVALIDSTATE;
+      if (m->currentState == last_) continue;
+      last_ = m->currentState;
+      trace += (trace.empty() ? "" : " ") + std::string(g_StateInfos[last_].name);
+    }
+  }
+  Vec3f Pos() const { return m->NodePtr()->GetWorldTranslation(); }
+
+  FakeRemotes remotes;
+  TempDisc disc;
+  PlayerMove_G* m = nullptr;
+  MOVE_STATES last_ = INVALIDSTATE;
+};
+
+TEST_F(DemoCreatureSupports, TheLevelHoldsTheJumpPointThePadsThePoleAndTheBall) {
+  ScriptManager_G* sm = Manager();
+  ASSERT_NE(sm, nullptr);
+  auto* points = dynamic_cast<PointJump_G*>(ResolveHandle_K(sm->GetSingleton(ScriptManager_G::kPointJumps)));
+  ASSERT_NE(points, nullptr);
+  ASSERT_EQ(points->GetCount(), 1);
+  Vec3f at;
+  ASSERT_TRUE(points->Get(0)->GetPos(&at));
+  EXPECT_EQ(at, V(S::kJumpPointAt));
+
+  auto* pad = dynamic_cast<IT_Bumper*>(Named(S::kBumper)->GetAgent().GetPtr());
+  auto* catapult = dynamic_cast<IT_Bumper*>(Named(S::kCatapult)->GetAgent().GetPtr());
+  ASSERT_TRUE(pad && catapult);
+  EXPECT_EQ(pad->kind, CreatureBumper_G::COMPRESSION);
+  EXPECT_EQ(catapult->kind, CreatureBumper_G::CATAPULTE);
+  EXPECT_EQ(catapult->heightEjection, 3.0f);
+  ASSERT_TRUE(catapult->GetDestinationPos(at));
+  EXPECT_NEAR((at - V(S::kDestinationAt)).GetNorm(), 0.0f, 1e-4f);
+
+  auto* ropes = dynamic_cast<Ropes_G*>(ResolveHandle_K(sm->GetSingleton(ScriptManager_G::kRopes)));
+  ASSERT_NE(ropes, nullptr);
+  const Vec3f mid = (V(S::kPoleFrom) + V(S::kPoleTo)) * 0.5f;
+  EXPECT_NE(ropes->GetNearestRopeFromPos(mid, nullptr, 0.2f, POLE, nullptr, false), nullptr);
+  EXPECT_EQ(IT_BallWalk_G::GetAgentCount(), 1);
+}
+
+TEST_F(DemoCreatureSupports, Player01DashesAndTheCatapultThrowsItThroughItsDestinationOnBox2) {
+  // The dash: Z held with the stick pushed, then let go.
+  std::string dash;
+  PutAt(Vec3f(60.0f, 0.0f, -40.0f));
+  Hold(host::input::kZ, 1.0f);
+  Frames(60, dash);
+  Hold(0);
+  Frames(40, dash);
+  std::printf("PLAYER01 dash: %s\n", dash.c_str());
+  EXPECT_NE(dash.find("DASH"), std::string::npos) << dash;
+  EXPECT_EQ(dash.substr(dash.size() - 4), "WAIT") << dash;
+
+  // On the catapult with the use button (A) held: linked, ejected, thrown.
+  // (A is JUMP too: the rat movement, which sees the pad first, is stood in
+  // for by the test's own command.)
+  PutAt(V(S::kCatapultAt) + Vec3f(0, S::kPadTop + 0.02f, 0));
+  std::string trace;
+  PCommand_K use;
+  use.buttons[PCommand_K::CONTEXT_USE].held = 1;
+  CreatureBumper_G* pad = nullptr;
+  for (int i = 0; i < 20 && !pad; ++i) {
+    Frames(1, trace);
+    pad = PST_Tools_IsBumperOK(m, use);
+  }
+  ASSERT_NE(pad, nullptr) << "standing on the catapult: " << trace;
+  m->ForceCurrentState(BUMPERSLINK);
+  m->currentBumper = pad;
+  Hold(0);
+  trace.clear();
+  float apex = -1e9f, nearest = 1e9f;
+  for (int i = 0; i < 400 && (trace.empty() || trace.substr(trace.size() - 4) != "WAIT"); ++i) {
+    Frames(1, trace);
+    apex = std::max(apex, Pos().y);
+    nearest = std::min(nearest, (Pos() - V(S::kDestinationAt)).GetNorm());
+  }
+  const Vec3f end = Pos();
+  std::printf("PLAYER01 catapult: %s; landed at (%.2f %.2f %.2f), apex %.2f\n", trace.c_str(), end.x, end.y, end.z,
+              apex);
+  // Without its clips the pad ejects within the frame it is left.
+  EXPECT_EQ(trace.find("BUMPERSLINK BUMPERSJUMP"), 0u) << trace;
+  EXPECT_GT(apex, S::kDestinationAt[1] + 1.0f) << "over Box2";
+  EXPECT_LT(nearest, 0.3f) << "the throw passes through its destination";
+}
+
+TEST_F(DemoCreatureSupports, Player01PerchesOnTheJumpPointAndRidesTheBall) {
+  ScriptManager_G* sm = Manager();
+  auto* points = dynamic_cast<PointJump_G*>(ResolveHandle_K(sm->GetSingleton(ScriptManager_G::kPointJumps)));
+  ASSERT_TRUE(points && points->GetCount() == 1);
+  std::string trace;
+  PutAt(V(S::kJumpPointAt) + Vec3f(-1.0f, 0.5f, 0.0f));
+  PST_TOOLS_HopOntoPointJump(m, points->Get(0));
+  Frames(90, trace);
+  // The landing has no clip: it is over within its first frame.
+  EXPECT_NE(trace.find("LANDPOINTJUMPJUMP WAITPOINTJUMP"), std::string::npos) << trace;
+  EXPECT_NEAR((Pos() - V(S::kJumpPointAt)).GetNorm(), 0.0f, 0.05f) << "on the perch";
+  Hold(host::input::kA);
+  Frames(2, trace);
+  Hold(0);
+  Frames(120, trace);
+  std::printf("PLAYER01 jump point: %s\n", trace.c_str());
+  EXPECT_NE(trace.find("WAITPOINTJUMP JUMP"), std::string::npos) << trace;
+  EXPECT_EQ(m->currentPointJump, nullptr);
+
+  // Jumping just above the ball: the hop, the landing, the ride.
+  trace.clear();
+  PutAt(V(S::kBallAt) + Vec3f(0, S::kBallRadius + 0.3f, 0));
+  m->ForceCurrentState(JUMP);
+  Frames(120, trace);
+  std::printf("PLAYER01 ball: %s\n", trace.c_str());
+  EXPECT_NE(trace.find("LANDBALL LANDBALLEND BALLWALKING"), std::string::npos) << trace;
+  EXPECT_NEAR(Pos().y, S::kBallAt[1] + S::kBallRadius, 0.1f) << "on the ball's top";
+  // Pushed, the ball rolls under it.
+  const Vec3f before = Named(S::kBall)->GetWorldTranslation();
+  Hold(0, 1.0f);
+  Frames(60, trace);
+  EXPECT_GT((Named(S::kBall)->GetWorldTranslation() - before).GetNorm(), 0.3f) << "the ball rolled";
+  EXPECT_EQ(m->currentState, BALLWALKING);
+}
+
+}  // namespace
+
+}  // namespace democreaturesupportstest
