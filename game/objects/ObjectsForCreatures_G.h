@@ -15,6 +15,11 @@ class ObjectsForCreatures_G : public CreatureObjectServices_G {
   CreatureRope_G* GetNearestRopeFromArrayPos(long count, Vec3f* points, Vec3f* dir, float distance, ROPE_TYPE type,
                                              Vec3f* found, bool nearest) const override;
   Node_KHdl GetSlideMissionTrack() const override;
+  // The script manager's wandering network.
+  const WanderingSplines_G* GetWanderingSplines() const override;
+  // The detection volume under a spawn point.
+  int GetSpawnVolume(const Node_K& spawn) const override;
+  bool SpawnVolumeHoldsObject(const Node_K& spawn) const override;
 
   static void Install();
   static void Uninstall();
