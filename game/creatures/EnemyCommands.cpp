@@ -87,9 +87,10 @@ const Node_K* SpawnOf(CreaturesMove_G* m) {
 }
 
 // The eye and the gaze: from the skeleton's eyes sphere, looking away from
-// its nape, else from the creature's position along its facing.
+// its nape, else from the creature's head height along its facing (an eye
+// at the feet would look along the ground, and every ray would graze it).
 void EyeAndGaze(CreaturesMove_G* m, Vec3f& eye, Vec3f& gaze) {
-  eye = m->framePos;
+  eye = m->framePos + VEC3F_UP * StatePersoHeight(m);
   gaze = Facing(m);
   Skel_K* skel = m->GetSkel();
   if (!skel) return;
