@@ -13,6 +13,11 @@ long CameraMove_G::SendCAMCommand(long id, CAM_COMMUNICATION* record) {
   }
   commands_[nbCommands_++] = static_cast<int32_t>(id);
   lastRecord_ = record ? *record : CAM_COMMUNICATION();
+  const bool atOnce = (id >= 5 && id <= 8) || (id >= 13 && id <= 20);
+  if (!atOnce) {
+    pendingMode_ = id;
+    pendingRecord_ = lastRecord_;
+  }
   return 1;
 }
 

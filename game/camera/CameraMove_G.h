@@ -11,10 +11,14 @@ class CameraMove_G : public CameraEngineZone_K {
  public:
   static BaseObject_K* NewObject();
 
-  // A camera command (the record may be null). Until the camera modes are
-  // built a command is only kept: the ids taken, oldest first, and the last
-  // record.
+  // A camera command (the record may be null); 1. Ids 5 to 8 and 13 to 20
+  // act at once; any other becomes the pending mode with a copy of the
+  // record. Until the camera modes are built a command is only kept: the
+  // ids taken, oldest first, the last record and the pending mode.
   long SendCAMCommand(long id, CAM_COMMUNICATION* record);
+  // The pending mode, -1 without; its record.
+  long GetPendingMode() const { return pendingMode_; }
+  const CAM_COMMUNICATION& GetPendingRecord() const { return pendingRecord_; }
   // Back out of the cut-scene camera state.
   void CAM_RTC_Reset();
 
@@ -30,4 +34,6 @@ class CameraMove_G : public CameraEngineZone_K {
   long nbCommands_ = 0;
   CAM_COMMUNICATION lastRecord_;
   long rtcResets_ = 0;
+  long pendingMode_ = -1;
+  CAM_COMMUNICATION pendingRecord_;
 };

@@ -5,6 +5,9 @@
 #include "game/characters/Player_G.h"
 #include "game/core/ScriptManager_G.h"
 #include "engine/program/Globals.h"
+#include "game/characters/Enemies_G.h"
+#include "game/characters/GuardAgent_G.h"
+#include "game/creatures/EnemyCommands.h"
 #include "game/creatures/Creatures_G.h"
 
 namespace {
@@ -110,3 +113,32 @@ void CharactersForCreatures_G::AddFootPrint(const Vec3f& pos, float alpha, float
 void CharactersForCreatures_G::Install() { CreatureGameServices_G::Install(&kCharacters); }
 
 void CharactersForCreatures_G::Uninstall() { CreatureGameServices_G::Install(nullptr); }
+
+bool CharactersForCreatures_G::GetEnemySight(Agent_K& agent, CreatureEnemySight_G& sight) const {
+  auto* enemy = dynamic_cast<Enemies_G*>(&agent);
+  if (!enemy) return false;
+  sight.seeDist = enemy->seeDist;
+  sight.seeVolume = enemy->seeVolume;
+  sight.seeVolumeObject = enemy->seeVolumeObject;
+  sight.seeFront = enemy->seeFront;
+  sight.seeGuard = enemy->seeGuard;
+  sight.nearAttack = enemy->nearAttack;
+  sight.chargeAttack = enemy->chargeAttack;
+  return true;
+}
+
+bool CharactersForCreatures_G::GetSpawnWandering(Agent_K& agent, Node_KHdl& node, int32_t& index,
+                                                 float& direction) const {
+  auto* enemy = dynamic_cast<Enemies_G*>(&agent);
+  const EnemyDummyGen* spawn = enemy ? enemy->GetSpawnPoint() : nullptr;
+  if (!spawn || spawn->wanderingPos.splineIndex < 0) return false;
+  node = spawn->wanderingPos.splineNode;
+  index = spawn->wanderingPos.splineIndex;
+  direction = spawn->wanderingPos.direction ? 1.0f : 0.0f;
+  return true;
+}
+
+bool CharactersForCreatures_G::GuardKills(Agent_K& agent) const {
+  auto* guard = dynamic_cast<GuardAgent_G*>(&agent);
+  return guard && guard->kills;
+}

@@ -29,6 +29,12 @@ class CharactersForCreatures_G : public CreatureGameServices_G {
   void AddFootPrint(const Vec3f& pos, float alpha, float size, float lifetime, const Vec3f& normal,
                     const Vec3f& dir) const override;
 
+  // An enemy's sight from its keyword lines; the wandering position its
+  // spawn point kept; a guard's "KILLS".
+  bool GetEnemySight(Agent_K& agent, CreatureEnemySight_G& sight) const override;
+  bool GetSpawnWandering(Agent_K& agent, Node_KHdl& node, int32_t& index, float& direction) const override;
+  bool GuardKills(Agent_K& agent) const override;
+
   // Installs the answers; Uninstall puts the plain ones back.
   static void Install();
   static void Uninstall();

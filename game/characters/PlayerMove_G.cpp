@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/agents/ObjectThrow_K.h"
 #include "engine/core/ClassManager_K.h"
 #include "engine/platform/InputPlatForm_K.h"
 #include "engine/program/Console_K.h"
@@ -15,6 +16,8 @@
 #include "game/core/LevelAgent_G.h"
 #include "game/core/ScriptManager_G.h"
 #include "game/creatures/CreatureGameServices_G.h"
+#include "game/creatures/CreatureObjectServices_G.h"
+#include "game/creatures/SeenByHumanStates.h"
 
 namespace {
 
@@ -62,6 +65,18 @@ void PlayerMove_G::Update(float dt) {
   // The landing messages the states send the agent during this update: the
   // agent takes its incoming messages only at its own pass.
   const long landingsBefore = tracing ? LandingMessages() : 0;
+  // Seen by the guards long enough, the player is caught (its next update
+  // plays the catch); no guard sees it while its immunity lasts.
+  if (sightImmunity > 0.0f) sightImmunity = sightImmunity > dt ? sightImmunity - dt : 0.0f;
+  if (!(GetStateFlags(currentState) & STATEFLAG_UNSEEN) && PST_IsSeenByHuman(this)) {
+    if (currentState == CARRYUSESTICK && stateByte)
+      if (ObjectThrow_K* carried = GetCarrying().GetPtr()) {
+        CreatureObjectServices_G::Get().StopCarryObject(*carried, false, false, -1.0f);
+        if (Agent_K* a = carried->GetAgent().GetPtr())
+          if (Node_K* n = a->GetNode().GetPtr()) n->Hide(false);
+      }
+    ForceCurrentState(SEENBYHUMAN);
+  }
   FriendsMove_G::Update(dt);
   if (attackGrace > 0.0f && !CreatureGameServices_G::Get().IsPaused()) attackGrace = std::max(0.0f, attackGrace - dt);
   // Named as the game names the player's node.

@@ -46,6 +46,9 @@ struct LevelHooks_G {
   // them as it goes.
   void (*ropesSharedDataInit)(BaseObject_K* ropes, const Game_KHdl& game) = nullptr;
   void (*ropesMinimize)(BaseObject_K* ropes) = nullptr;
+  // The wandering network: read as a game is activated, emptied as it goes.
+  void (*wanderingSharedDataInit)(BaseObject_K* paths, const Game_KHdl& game) = nullptr;
+  void (*wanderingMinimize)(BaseObject_K* paths) = nullptr;
 };
 
 LevelHooks_G& GetLevelHooks_G();

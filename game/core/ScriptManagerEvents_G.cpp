@@ -118,6 +118,8 @@ void ScriptManager_G::ActivateGame(const Game_KHdl& game) {
   if (root) ParseHierarchy(root->GetNodeHdl(), false);
   if (const LevelHooks_G& hooks = GetLevelHooks_G(); hooks.ropesSharedDataInit)
     if (BaseObject_K* ropes = ResolveHandle_K(singletons_[kRopes])) hooks.ropesSharedDataInit(ropes, game);
+  if (const LevelHooks_G& hooks = GetLevelHooks_G(); hooks.wanderingSharedDataInit)
+    if (BaseObject_K* paths = ResolveHandle_K(singletons_[kWanderingPaths])) hooks.wanderingSharedDataInit(paths, game);
   SetLevelObjectsFromSave();
   if (const LevelHooks_G& hooks = GetLevelHooks_G(); hooks.gameShownAgain) hooks.gameShownAgain(game.GetPtr());
 }
@@ -133,6 +135,8 @@ void ScriptManager_G::RemoveGame(const Game_KHdl& game) {
   DeleteOmniForFX();
   if (const LevelHooks_G& hooks = GetLevelHooks_G(); hooks.ropesMinimize)
     if (BaseObject_K* ropes = ResolveHandle_K(singletons_[kRopes])) hooks.ropesMinimize(ropes);
+  if (const LevelHooks_G& hooks = GetLevelHooks_G(); hooks.wanderingMinimize)
+    if (BaseObject_K* paths = ResolveHandle_K(singletons_[kWanderingPaths])) hooks.wanderingMinimize(paths);
   RemoveLogicAgent(game);
   RemoveAIDummies(game);
   // A cut-scene still playing in a game that goes (a level played from it)

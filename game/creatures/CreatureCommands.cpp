@@ -1,5 +1,6 @@
 // The creature's program of AI commands: the record array, its cursor, the
 // dispatch of one frame and the builders that fill it.
+#include <cstdio>
 #include <cstring>
 
 #include "engine/core/ConsoleSink_K.h"
@@ -52,12 +53,16 @@ void CreaturesMove_G::TraceProgram(float dt) {
   const int32_t type = running ? commandStack[commandIndex].type : PCOM_NONE;
   auto* creature = dynamic_cast<Creatures_G*>(agentPtr);
   const char* kind = creature ? (creature->IsEnemy() ? "enemy" : "friend") : "creature";
-  gData.Cons->MessageBold("AI %s, node %s: command %d %s (%d of %d), state %s, %.2f above ground", kind,
+  // A wanderer also tells which walkway of the network it follows.
+  char walkway[40] = "";
+  if (type == PCOM_WANDERINGSPLINE)
+    std::snprintf(walkway, sizeof walkway, ", wandering spline %d", static_cast<int>(wanderingSplineIndex));
+  gData.Cons->MessageBold("AI %s, node %s: command %d %s (%d of %d), state %s, %.2f above ground%s", kind,
                              n ? n->GetDebugName() : "-", static_cast<int>(type),
                              running ? kTypeNames[type] : "(done)", static_cast<int>(commandIndex),
                              static_cast<int>(commandStack.GetSize()),
                              IsValidState(currentState) ? g_StateInfos[currentState].name : "?",
-                             static_cast<double>(heightAboveGround));
+                             static_cast<double>(heightAboveGround), walkway);
 }
 
 int CreaturesMove_G::RunProgram(float dt, PCommand_K& command) {

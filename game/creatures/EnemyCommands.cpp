@@ -38,6 +38,8 @@ constexpr int32_t kWanderEndAnims = 323;
 // The touch of a throwing guard: the point above its feet, and the reach.
 constexpr float kTouchRaise = 0.1f, kTouchReach2 = 0.04f;
 constexpr float kThrowingSightDistance = 1000.0f;
+// How far short of the hero's centre a guard's ray stops: its body's reach.
+constexpr float kHeroBodyReach = 0.5f;
 
 const CreatureGameServices_G& Game() { return CreatureGameServices_G::Get(); }
 
@@ -87,9 +89,10 @@ const Node_K* SpawnOf(CreaturesMove_G* m) {
 }
 
 // The eye and the gaze: from the skeleton's eyes sphere, looking away from
-// its nape, else from the creature's position along its facing.
+// its nape, else from the creature's head height along its facing (an eye
+// at the feet would look along the ground, and every ray would graze it).
 void EyeAndGaze(CreaturesMove_G* m, Vec3f& eye, Vec3f& gaze) {
-  eye = m->framePos;
+  eye = m->framePos + VEC3F_UP * StatePersoHeight(m);
   gaze = Facing(m);
   Skel_K* skel = m->GetSkel();
   if (!skel) return;
@@ -315,11 +318,13 @@ bool GuardTestEyeCollision(CreaturesMove_G* guard, const Vec3f& eye, float dista
   const Vec3f target = OwnPos(hero) + VEC3F_UP * (0.5f * StatePersoHeight(hero));
   const float length = (target - eye).GetNorm();
   if (length >= distance + StatePersoHeight(hero)) return false;
-  if (length < 1e-3f) return true;
-  hero->CollisionOff();
-  const bool blocked = guard->GetCollisionLinesGround(Segment_K(eye, target), nullptr, nullptr, false, nullptr);
-  hero->CollisionOn();
-  return !blocked;
+  // The ray stops at the hero's body, which is not to block it (nor what it
+  // carries): switching the hero's collision off for each ray would cost
+  // more than the ray itself.
+  const float reach = length - kHeroBodyReach;
+  if (reach < 1e-3f) return true;
+  const Vec3f dir = (target - eye) * (1.0f / length);
+  return !guard->GetCollisionLinesGround(Segment_K(eye, dir, reach), nullptr, nullptr, false, nullptr);
 }
 
 int EnemyPerception(CreaturesMove_G* m, float) {

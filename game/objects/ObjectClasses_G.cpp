@@ -79,6 +79,12 @@ void ProvideObjectClasses_G() {
     if (auto* r = dynamic_cast<Ropes_G*>(ropes)) r->Minimize();
     if (PointJump_G* p = PointJumpService()) p->Minimize();
   };
+  GetLevelHooks_G().wanderingSharedDataInit = [](BaseObject_K* paths, const Game_KHdl& game) {
+    if (auto* w = dynamic_cast<WanderingPath_G*>(paths)) w->SharedDataInit(game);
+  };
+  GetLevelHooks_G().wanderingMinimize = [](BaseObject_K* paths) {
+    if (auto* w = dynamic_cast<WanderingPath_G*>(paths)) w->Minimize();
+  };
   ProvideGameClass_G("IT_FishMove_G", IT_FishMove_G::NewObject);
   ProvideGameClass_G("Ropes_G", Ropes_G::NewObject);
   ProvideGameClass_G("PointJump_G", PointJump_G::NewObject);

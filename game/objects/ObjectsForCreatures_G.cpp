@@ -18,6 +18,8 @@
 #include "game/objects/IT_Bumper.h"
 #include "game/objects/ObjPointJump_G.h"
 #include "game/objects/PointJump_G.h"
+#include "game/objects/DetectVolumeAgent_G.h"
+#include "game/objects/WanderingPath_G.h"
 #include "game/objects/MissionVolumeAgent_G.h"
 
 namespace {
@@ -171,3 +173,31 @@ CreatureBall_G* ObjectsForCreatures_G::GetBall(const BaseObject_KHdl& mover) con
 void ObjectsForCreatures_G::Install() { CreatureObjectServices_G::Install(&kObjects); }
 
 void ObjectsForCreatures_G::Uninstall() { CreatureObjectServices_G::Install(nullptr); }
+
+const WanderingSplines_G* ObjectsForCreatures_G::GetWanderingSplines() const {
+  auto* sm = dynamic_cast<ScriptManager_G*>(gData.ScriptMgr);
+  auto* paths =
+      sm ? dynamic_cast<WanderingPath_G*>(ResolveHandle_K(sm->GetSingleton(ScriptManager_G::kWanderingPaths))) : nullptr;
+  return paths ? &paths->GetSplines() : nullptr;
+}
+
+namespace {
+DetectVolumeAgent_G* SpawnVolume(const Node_K& spawn) {
+  const Node_K* son = spawn.GetHeadSon();
+  return son ? dynamic_cast<DetectVolumeAgent_G*>(son->GetAgent().GetPtr()) : nullptr;
+}
+}  // namespace
+
+int ObjectsForCreatures_G::GetSpawnVolume(const Node_K& spawn) const {
+  const DetectVolumeAgent_G* volume = SpawnVolume(spawn);
+  return volume ? (volume->occupied ? 1 : 0) : -1;
+}
+
+bool ObjectsForCreatures_G::SpawnVolumeHoldsObject(const Node_K& spawn) const {
+  DetectVolumeAgent_G* volume = SpawnVolume(spawn);
+  BaseObject_KHdl held;
+  if (!volume || !volume->GetLastCarryingObject(held)) return false;
+  const auto* agent = dynamic_cast<Agent_K*>(ResolveHandle_K(held));
+  const Node_K* node = agent ? agent->GetNode().GetPtr() : nullptr;
+  return node && !(node->GetFlag() & Node_K::NF_HIDDEN);
+}

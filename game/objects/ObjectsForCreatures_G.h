@@ -45,6 +45,11 @@ class ObjectsForCreatures_G : public CreatureObjectServices_G {
   CreatureBall_G* GetBall(const BaseObject_KHdl& mover) const override;
   // The mission volumes in their list's order.
   void StartVolumeMissions(const Name_K& name) const override;
+  // The script manager's wandering network.
+  const WanderingSplines_G* GetWanderingSplines() const override;
+  // The detection volume under a spawn point.
+  int GetSpawnVolume(const Node_K& spawn) const override;
+  bool SpawnVolumeHoldsObject(const Node_K& spawn) const override;
 
   static void Install();
   static void Uninstall();

@@ -21,6 +21,7 @@
 #include "tools/demodisc/DemoFont.h"
 #include "tools/demodisc/DemoFragments.h"
 #include "tools/demodisc/DemoGround.h"
+#include "tools/demodisc/DemoGuard.h"
 #include "tools/demodisc/DemoHill.h"
 #include "tools/demodisc/DemoDeclare.h"
 #include "tools/demodisc/DemoInput.h"
@@ -71,7 +72,7 @@ const DemoNode kSons[] = {
     {DemoCreatureGround::kParent, 0, 0, 0, -1},
     {"MISSIONS", 0, 0, 0, -1},   {"Box1", -30, 1, 30, 1.8f},    {"Box2", 30, 1, 30, 1.8f},
     {DemoRopes::kGroup, 0, 0, 0, -1},   {DemoImpact::kGroup, 0, 0, 0, -1},
-    {DemoSupports::kGroup, 0, 0, 0, -1},
+    {DemoSupports::kGroup, 0, 0, 0, -1}, {DemoGuard::kGroup, 0, 0, 0, -1},
     {"Box3", 0, 2, 40, 3.5f},
 };
 
@@ -222,6 +223,7 @@ void AddLevel(BigFileWriter& w) {
     // The rope, the beam and their spots.
     if (std::string(d.name) == DemoRopes::kGroup) DemoRopes::AddRopes(w, world, d.name, r);
     if (std::string(d.name) == DemoImpact::kGroup) DemoImpact::AddNodes(w, world, d.name, r);
+    if (std::string(d.name) == DemoGuard::kGroup) DemoGuard::AddGuard(w, world, d.name, r);
     // The creature standing south-east of Box1, its son.
     if (std::string(d.name) == "Box1") DemoCreatures::AddCreatures(w, world, d.name, r);
     // The decorated turf bank, the second creature and the light-volume tag.

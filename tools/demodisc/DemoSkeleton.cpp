@@ -55,6 +55,20 @@ void AddPlayerSkeleton(BigFileWriter& w) {
     s.bone = id(n.bone);
     r.namedSpheres.push_back(s);
   }
+  // The eyes and the nape a guard of this skeleton looks from and away from.
+  struct Placed {
+    const char* name;
+    const char* bone;
+    float z;
+  };
+  for (const Placed& p : {Placed{"YEUX", "TETE", 0.15f}, Placed{"NUQUE", "NECK", -0.1f}}) {
+    SkelSphereRecord s;
+    s.sphere[2] = p.z;
+    s.sphere[3] = 0.05f;
+    s.name = id(p.name);
+    s.bone = id(p.bone);
+    r.namedSpheres.push_back(s);
+  }
   SkelBoxRecord head;
   for (int i = 0; i < 3; ++i) head.box[12 + i] = 0.2f;
   head.box[15] = 0.35f;

@@ -4,7 +4,8 @@
 // TETE, two arms of three bones, two feet of two, a dynamic tail DYN1 to
 // DYN3 ending in TAIL5, SPINE and LINK, and the jaw "JawDown" under TETE (the game's bones, up to node id 95,
 // where the creatures' code reads and turns them); a contact
-// sphere, the named spheres "LOD", "SHADOW" and "KICK", a box on the head,
+// sphere, the named spheres "LOD", "SHADOW" and "KICK" and the guards' eyes
+// "YEUX" (on TETE) and nape "NUQUE" (on NECK), a box on the head,
 // two skinned pieces "BODY" and "HEAD" with the bones that carry them, and a
 // morph target of the head.
 #include <cstdint>

@@ -32,6 +32,28 @@ TEST(CameraMove_G, TheGamesCamerasAreMadeByNameAsTheEngineCamerasKinds) {
   EXPECT_EQ(free->GetGroup(), 12);
 }
 
+TEST(CameraMove_G, CommandsOfTheCatchEitherActAtOnceOrBecomeThePendingMode) {
+  ObjectSystemScope s;
+  CameraMove_G camera;
+  struct Case {
+    long id;
+    long pending;
+  } cases[] = {{6, -1}, {16, -1}, {21, 21}, {17, 21}, {22, 22}, {12, 12}};
+  for (const Case& c : cases) {
+    CAM_COMMUNICATION r;
+    r.vectors[0] = Vec3f(static_cast<float>(c.id), 0, 0);
+    r.secondByte = 1;
+    EXPECT_EQ(camera.SendCAMCommand(c.id, &r), 1);
+    EXPECT_EQ(camera.GetPendingMode(), c.pending) << c.id;
+    if (c.pending == c.id) {
+      EXPECT_EQ(camera.GetPendingRecord().vectors[0].x, static_cast<float>(c.id));
+      EXPECT_EQ(camera.GetPendingRecord().secondByte, 1);
+    }
+  }
+  ASSERT_EQ(camera.GetNbCommands(), 6);
+  EXPECT_EQ(camera.GetCommand(3), 17);
+}
+
 }  // namespace
 
 }  // namespace cameramove_gtest
