@@ -119,11 +119,13 @@ struct DrawCall {
   long long kept = -1;
 };
 
-// A decoded texture: RGBA8 texels, DXT1 blocks, or one 8-bit plane read as
-// an intensity (Device::CreatePlane).
+// A decoded texture: RGBA8 texels, DXT1 blocks, one byte a texel read in
+// every component (I8), or one 8-bit plane read as an intensity with alpha 1
+// (Device::CreatePlane).
 struct TexUpload {
   long width = 0, height = 0;
   bool dxt1 = false;
+  bool intensity = false;
   bool plane = false;
   const uint8_t* data = nullptr;
   std::size_t bytes = 0;

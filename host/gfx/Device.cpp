@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -441,7 +440,8 @@ struct Device::Impl {
     for (int a = 0; a < kNbAttrs; ++a)
       if ((desc[a] == kIndex8 || desc[a] == kIndex16) && arrays[a].base && arrays[a].bytes)
         spans[n++] = {arrays[a].base, arrays[a].base + arrays[a].bytes};
-    std::sort(spans, spans + n);
+    for (int i = 1; i < n; ++i)
+      for (int j = i; j > 0 && spans[j].first < spans[j - 1].first; --j) std::swap(spans[j], spans[j - 1]);
     for (int i = 0; i < n;) {
       const uint8_t* begin = spans[i].first;
       const uint8_t* end = spans[i].second;
@@ -1094,6 +1094,10 @@ TexId Device::CreateTexture(const TexDesc& t) {
     d.texels.resize(Dxt1Size(t.width, t.height));
     CmprToDxt1(t.data, t.bytes, t.width, t.height, d.texels.data());
     up.dxt1 = true;
+  } else if (t.format == kTexI8) {
+    d.texels.resize(static_cast<std::size_t>(t.width) * t.height);
+    UntileI8(t.data, t.bytes, t.width, t.height, d.texels.data());
+    up.intensity = true;
   } else {
     uint8_t palette[256][4];
     const bool ci = t.format == kTexC4 || t.format == kTexC8;

@@ -221,6 +221,32 @@ bool DecodeToRgba8(uint8_t format, const void* data, std::size_t bytes, long wid
   }
 }
 
+bool UntileI8(const void* data, std::size_t bytes, long width, long height, uint8_t* out) {
+  const std::size_t need = TexBufferSize(kTexI8, width, height);
+  if (!need || !data || bytes < need) return false;
+  const auto* src = static_cast<const uint8_t*>(data);
+  const long tilesX = (width + 7) / 8, tilesY = (height + 3) / 4;
+  const std::size_t w = static_cast<std::size_t>(width);
+  if (width % 8 == 0 && height % 4 == 0) {
+    // Whole tiles: each tile's four rows of eight bytes go to their rows.
+    for (long ty = 0; ty < tilesY; ++ty) {
+      uint8_t* row = out + static_cast<std::size_t>(ty) * 4 * w;
+      for (long tx = 0; tx < tilesX; ++tx, src += 32)
+        for (int y = 0; y < 4; ++y) std::memcpy(row + y * w + static_cast<std::size_t>(tx) * 8, src + 8 * y, 8);
+    }
+    return true;
+  }
+  for (long ty = 0; ty < tilesY; ++ty)
+    for (long tx = 0; tx < tilesX; ++tx, src += 32) {
+      const long x0 = tx * 8, y0 = ty * 4;
+      const long cw = width - x0 < 8 ? width - x0 : 8, ch = height - y0 < 4 ? height - y0 : 4;
+      for (long y = 0; y < ch; ++y)
+        std::memcpy(out + static_cast<std::size_t>(y0 + y) * w + static_cast<std::size_t>(x0), src + 8 * y,
+                    static_cast<std::size_t>(cw));
+    }
+  return true;
+}
+
 std::size_t Dxt1Size(long width, long height) {
   if (width <= 0 || height <= 0) return 0;
   return static_cast<std::size_t>((width + 3) / 4) * static_cast<std::size_t>((height + 3) / 4) * 8;

@@ -326,6 +326,44 @@ TEST_F(GlDeviceTest, EveryTextureFormatReadsBackAsItsDecode) {
   }
 }
 
+// An I8 texture goes to the GL as one byte a texel: filtered and scaled it
+// must draw exactly as the same texels uploaded as RGBA8 do.
+TEST_F(GlDeviceTest, AnIntensityTextureFiltersExactlyAsItsRgba8Form) {
+  const long w = 8, h = 8;
+  std::mt19937 rng(5);
+  std::vector<uint8_t> texels(static_cast<std::size_t>(w * h));
+  for (auto& t : texels) t = static_cast<uint8_t>(rng());
+  // I8 tiles are 8 x 4 bytes; RGBA8 tiles 4 x 4 texels, their A, R pairs
+  // then their G, B pairs.
+  std::vector<uint8_t> i8(TexBufferSize(kTexI8, w, h)), rgba8(TexBufferSize(kTexRGBA8, w, h));
+  for (long y = 0; y < h; ++y)
+    for (long x = 0; x < w; ++x) {
+      const uint8_t v = texels[static_cast<std::size_t>(y * w + x)];
+      i8[static_cast<std::size_t>((y / 4) * 32 + (y % 4) * 8 + x)] = v;
+      uint8_t* tile = &rgba8[static_cast<std::size_t>(((y / 4) * 2 + x / 4) * 64)];
+      const int k = static_cast<int>((y % 4) * 4 + x % 4);
+      tile[2 * k] = tile[2 * k + 1] = tile[32 + 2 * k] = tile[32 + 2 * k + 1] = v;
+    }
+  TexId ids[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    TexDesc t;
+    t.data = i ? rgba8.data() : i8.data();
+    t.bytes = i ? rgba8.size() : i8.size();
+    t.width = static_cast<uint16_t>(w);
+    t.height = static_cast<uint16_t>(h);
+    t.format = i ? kTexRGBA8 : kTexI8;
+    ids[i] = device->CreateTexture(t);
+    ASSERT_NE(ids[i], 0u);
+  }
+  device->ClearFrame();
+  for (int i = 0; i < 2; ++i) {
+    device->BindTexture(ids[i], 0);
+    gfxtest::TexturedQuad(*device, 1.0f + 31.0f * static_cast<float>(i), 3.5f, 29.3f, 37.7f);
+  }
+  EXPECT_EQ(gfxtest::FirstDifference(Read(*device, 1, 3, 30, 39), Read(*device, 32, 3, 30, 39), 30, 0), "");
+  for (TexId id : ids) device->DeleteTexture(id);
+}
+
 TEST_F(GlDeviceTest, WrapModesRepeatMirrorOrClamp) {
   // A 4 × 4 RGBA8 texture whose first column is red and the rest green.
   std::vector<uint8_t> tile(64, 0);
