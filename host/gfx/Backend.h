@@ -147,6 +147,8 @@ class Backend {
   // list gathered once) and answers the index of the first in the store, or
   // -1 when this back end keeps none or its store is full.
   virtual long long Keep(const Vertex*, std::size_t) { return -1; }
+  // Lets go of every vertex kept (the device keeps its lists anew).
+  virtual void ForgetKept() {}
   virtual TexId CreateTexture(const TexUpload& t) = 0;
   // Replaces the texels of a texture of the same size and kind; false when it
   // cannot (the device then makes a new one).

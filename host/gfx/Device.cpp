@@ -227,9 +227,11 @@ bool SameFormats(const AttrFmt (&a)[kNbVtxFormats][kNbAttrs], const AttrFmt (&b)
   return true;
 }
 
-// Lists kept at most, and changes after which a list counts as rewritten
-// every frame.
+// Lists kept at most, the vertices kept for them at most (lists of levels
+// gone stay kept until then: the device is not told when a list's memory is
+// freed), and changes after which a list counts as rewritten every frame.
 constexpr std::size_t kMaxKeptLists = 8192;
+constexpr std::size_t kMaxKeptVertices = std::size_t{1} << 18;
 constexpr unsigned kDynamicAfter = 2;
 
 }  // namespace
@@ -267,6 +269,7 @@ struct Device::Impl {
   std::set<std::pair<const void*, std::size_t>> reported;
   // Display lists gathered once, by where they are and their size.
   std::map<std::pair<const void*, std::size_t>, KeptList> keptLists;
+  std::size_t keptVertices = 0;
   FrameObserver* observer = nullptr;
   bool timing = false;
   double backendSeconds = 0;
@@ -461,7 +464,7 @@ struct Device::Impl {
     const auto key = std::make_pair(static_cast<const void*>(p), size);
     auto it = keptLists.find(key);
     if (it == keptLists.end()) {
-      if (keptLists.size() >= kMaxKeptLists) return false;
+      if (keptLists.size() >= kMaxKeptLists) ForgetKept();
       it = keptLists.emplace(key, KeptList{}).first;
     }
     KeptList& k = it->second;
@@ -485,11 +488,18 @@ struct Device::Impl {
         k.dynamic = true;
         return false;
       }
-      k.digest = digest;
-      std::memcpy(k.desc, desc, sizeof desc);
-      std::memcpy(k.fmt, fmt, sizeof fmt);
-      std::memcpy(k.arrays, arrays, sizeof arrays);
+      // Keeping it may have let go of every list kept: this one is kept anew.
+      KeptList& g = keptLists[key];
+      g.digest = digest;
+      std::memcpy(g.desc, desc, sizeof desc);
+      std::memcpy(g.fmt, fmt, sizeof fmt);
+      std::memcpy(g.arrays, arrays, sizeof arrays);
+      return DrawKept(g);
     }
+    return DrawKept(k);
+  }
+
+  bool DrawKept(const KeptList& k) {
     for (const KeptList::Part& part : k.parts)
       Send(part.op, part.prim, k.vertices.empty() ? nullptr : k.vertices.data() + part.first, part.count,
            k.kept >= 0 ? k.kept + static_cast<long long>(part.first) : -1);
@@ -526,10 +536,40 @@ struct Device::Impl {
       const Prim prim = Expand(op, count, k.vertices, first, n);
       if (n) k.parts.push_back(KeptList::Part{op, prim, first, n});
     }
+    if (k.vertices.size() > kMaxKeptVertices) return false;
+    if (keptVertices + k.vertices.size() > kMaxKeptVertices) {
+      // Full: everything kept is let go and kept anew as it is drawn. The
+      // list being gathered stays, its vertices at hand.
+      std::vector<Vertex> mine;
+      mine.swap(k.vertices);
+      std::vector<KeptList::Part> parts;
+      parts.swap(k.parts);
+      const unsigned formats = k.formats;
+      const auto key = std::make_pair(static_cast<const void*>(p), size);
+      ForgetKept();
+      KeptList& fresh = keptLists[key];
+      fresh.vertices.swap(mine);
+      fresh.parts.swap(parts);
+      fresh.formats = formats;
+      return KeepGathered(fresh);
+    }
+    return KeepGathered(k);
+  }
+
+  void ForgetKept() {
+    keptLists.clear();
+    keptVertices = 0;
+    backend->ForgetKept();
+  }
+
+  // Hands a gathered list's vertices to the back end's store (the device
+  // keeps them itself where the back end keeps none).
+  bool KeepGathered(KeptList& k) {
     if (!k.vertices.empty()) {
       Timed t(*this);
       k.kept = backend->Keep(k.vertices.data(), k.vertices.size());
     }
+    keptVertices += k.vertices.size();
     if (k.kept >= 0) std::vector<Vertex>().swap(k.vertices);
     k.valid = true;
     return true;

@@ -658,6 +658,17 @@ class GlBackend : public Backend {
     return first;
   }
 
+  void ForgetKept() override {
+    Use();
+    for (const KeptChunk& c : kept_) {
+      glDeleteBuffers(1, &c.vbo);
+      glDeleteVertexArrays(1, &c.vao);
+    }
+    kept_.clear();
+    keptUsed_ = 0;
+    vaoBound_ = ~0u;
+  }
+
   void BindVertexArray(GLuint vao) {
     if (vaoBound_ == vao) return;
     glBindVertexArray(vao);
@@ -1370,7 +1381,7 @@ class GlBackend : public Backend {
   struct KeptChunk {
     GLuint vbo = 0, vao = 0;
   };
-  static constexpr std::size_t kKeptChunk = std::size_t{1} << 15, kMaxKeptChunks = 32;
+  static constexpr std::size_t kKeptChunk = std::size_t{1} << 15, kMaxKeptChunks = 8;
   std::vector<KeptChunk> kept_;
   std::size_t keptUsed_ = 0;
   GLuint vaoBound_ = ~0u;

@@ -535,6 +535,36 @@ TEST_F(GlDeviceTest, AKeptListDrawsAmongStreamedDrawsAndShowsItsArrayWritten) {
   }
 }
 
+// Lists too large to be kept together: the store lets go of one to keep the
+// other, and what is drawn from it is still each list's own.
+TEST_F(GlDeviceTest, ListsBeyondTheKeptStoreDrawTheirOwnVertices) {
+  const float pos[2][3] = {{2.5f, 2.5f, -0.5f}, {5.5f, 5.5f, -0.5f}};
+  const uint8_t clr[2][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}};
+  device->ClearVtxDesc();
+  device->SetVtxDesc(kPos, kIndex8);
+  device->SetVtxDesc(kClr0, kIndex8);
+  device->SetVtxAttrFmt(0, kPos, kPosXYZ, kF32, 0);
+  device->SetVtxAttrFmt(0, kClr0, kClrRGBA, kRGBA8, 0);
+  device->SetArray(kPos, pos, 12, sizeof pos);
+  device->SetArray(kClr0, clr, 4, sizeof clr);
+  const auto list = [](uint8_t i) {
+    std::vector<uint8_t> l;
+    for (int p = 0; p < 3; ++p) {
+      l.insert(l.end(), {static_cast<uint8_t>(kPoints | 0), 60000 >> 8, 60000 & 255});
+      for (int v = 0; v < 60000; ++v) l.push_back(i), l.push_back(i);
+    }
+    return l;
+  };
+  const std::vector<uint8_t> lists[2] = {list(0), list(1)};
+  for (int call = 0; call < 4; ++call) {
+    const int which = call % 2;
+    device->ClearFrame();
+    device->CallDisplayList(lists[which].data(), lists[which].size());
+    EXPECT_TRUE(Is(At(2, 2), which ? kBlack : kRed)) << call;
+    EXPECT_TRUE(Is(At(5, 5), which ? kGreen : kBlack)) << call;
+  }
+}
+
 }  // namespace
 
 }  // namespace gldevicetest
