@@ -1,7 +1,7 @@
-// Textures: preparing a 512 × 512 texture of each format for the GL (the
-// decode of the console's tiles to RGBA8 texels, or the reordering of
-// block-compressed tiles into S3TC blocks) against a memcpy of the same tiled
-// bytes; and the CPU decode of block-compressed textures against libsquish's.
+// Textures: preparing a 512 × 512 texture of each format for the GL as the
+// device does (I8 untiled into rows of bytes, block-compressed tiles
+// reordered into S3TC blocks, the other formats decoded to RGBA8 texels)
+// against a memcpy of as many bytes as the GL upload then receives; and the CPU decode of block-compressed textures against libsquish's.
 // Each benchmark alternates the two sides in every round, and its counter
 // "speedup" is the reference's time over the engine's (goals: 0.3 for the
 // preparation, 1.0 for the CPU decode).
@@ -57,18 +57,25 @@ double Time(F&& f) {
 // S3TC blocks (else they are decoded on the CPU).
 void BM_TexturePrepareVsMemcpy(benchmark::State& state, uint8_t format, bool s3tc) {
   const std::vector<uint8_t> tiled = Tiled(format);
-  std::vector<uint8_t> copy(tiled.size());
   std::vector<uint8_t> out(static_cast<std::size_t>(kSide * kSide) * 4);
   uint8_t palette[256][4];
   std::vector<uint8_t> tlut(256 * 2);
   for (std::size_t i = 0; i < tlut.size(); ++i) tlut[i] = static_cast<uint8_t>(i * 13);
   const bool ci = format == kTexC4 || format == kTexC8;
+  // What the upload receives: the reference copies as many bytes.
+  const std::size_t uploaded = format == kTexCMPR && s3tc ? Dxt1Size(kSide, kSide)
+                               : format == kTexI8         ? static_cast<std::size_t>(kSide * kSide)
+                                                          : out.size();
+  const std::vector<uint8_t> source(uploaded, 7);
+  std::vector<uint8_t> copy(uploaded);
   double engine = 0, reference = 0;
   long round = 0;
   for (auto _ : state) {
     auto prepare = [&] {
       if (format == kTexCMPR && s3tc) {
         CmprToDxt1(tiled.data(), tiled.size(), kSide, kSide, out.data());
+      } else if (format == kTexI8) {
+        UntileI8(tiled.data(), tiled.size(), kSide, kSide, out.data());
       } else {
         // The palette is decoded at each upload, with the texture.
         if (ci) DecodeTlut(tlut.data(), tlut.size(), kTlutRGB5A3, format == kTexC4 ? 16 : 256, palette);
@@ -77,7 +84,7 @@ void BM_TexturePrepareVsMemcpy(benchmark::State& state, uint8_t format, bool s3t
       benchmark::DoNotOptimize(out.data());
     };
     auto memcpyRef = [&] {
-      std::memcpy(copy.data(), tiled.data(), tiled.size());
+      std::memcpy(copy.data(), source.data(), uploaded);
       benchmark::DoNotOptimize(copy.data());
     };
     if (round++ % 2) {

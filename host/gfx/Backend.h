@@ -119,11 +119,13 @@ struct DrawCall {
   long long kept = -1;
 };
 
-// A decoded texture: RGBA8 texels, DXT1 blocks, or one 8-bit plane read as
-// an intensity (Device::CreatePlane).
+// A decoded texture: RGBA8 texels, DXT1 blocks, one byte a texel read in
+// every component (I8), or one 8-bit plane read as an intensity with alpha 1
+// (Device::CreatePlane).
 struct TexUpload {
   long width = 0, height = 0;
   bool dxt1 = false;
+  bool intensity = false;
   bool plane = false;
   const uint8_t* data = nullptr;
   std::size_t bytes = 0;
@@ -145,6 +147,8 @@ class Backend {
   // list gathered once) and answers the index of the first in the store, or
   // -1 when this back end keeps none or its store is full.
   virtual long long Keep(const Vertex*, std::size_t) { return -1; }
+  // Lets go of every vertex kept (the device keeps its lists anew).
+  virtual void ForgetKept() {}
   virtual TexId CreateTexture(const TexUpload& t) = 0;
   // Replaces the texels of a texture of the same size and kind; false when it
   // cannot (the device then makes a new one).

@@ -164,9 +164,16 @@ std::string Channel(const Combiner& k, int idx, bool vtxColor) {
   return mat + " * clamp(" + sum + ", 0.0, 1.0)";
 }
 
+// Whether the alpha test of a pixel state lets every fragment through.
+bool AlphaAlwaysPasses(const PixelState& s) {
+  return s.alphaComp[0] == kAlways && s.alphaComp[1] == kAlways && s.alphaOp != kAopXor;
+}
+
 // The fragment shader of a combiner for vertices with the given attributes;
-// bound has bit i set when texture unit i holds a texture.
-std::string FragmentSource(const Combiner& k, const DrawCall& c, unsigned bound) {
+// bound has bit i set when texture unit i holds a texture. Where the alpha
+// test passes every fragment the shader has no discard, which lets the
+// driver test depth before shading.
+std::string FragmentSource(const Combiner& k, const DrawCall& c, unsigned bound, bool alphaPasses) {
   std::string s = kFragmentHead;
   s += "void main() {\n  vec3 n = length(vNrm) > 0.0 ? normalize(vNrm) : vec3(0.0, 0.0, 1.0);\n";
   // Channel 1's vertex colour is taken as absent: only colour 0 reaches here.
@@ -225,13 +232,14 @@ std::string FragmentSource(const Combiner& k, const DrawCall& c, unsigned bound)
   const TevStage& last = k.stages[k.numStages - 1];
   if (!k.yuv)
     s += std::string("  vec4 c = vec4(") + RegName(last.colorReg) + ".rgb, " + RegName(last.alphaReg) + ".a);\n";
-  s += R"(  int a = int(clamp(c.a, 0.0, 1.0) * 255.0 + 0.5);
+  if (!alphaPasses)
+    s += R"(  int a = int(clamp(c.a, 0.0, 1.0) * 255.0 + 0.5);
   bool p0 = Pass(uAlpha.x, a, uRef.x);
   bool p1 = Pass(uAlpha.y, a, uRef.y);
   bool pass = uAlpha.z == 0 ? (p0 && p1) : uAlpha.z == 1 ? (p0 || p1) : uAlpha.z == 2 ? (p0 != p1) : (p0 == p1);
   if (!pass) discard;
-  if (uOneAlpha != 0) c.a = 1.0;
 )";
+  s += "  if (uOneAlpha != 0) c.a = 1.0;\n";
   if (k.fogType == kFogPerspLin || k.fogType == kFogPerspExp || k.fogType == kFogPerspExp2) {
     s += std::string("  float range = uFog.y - uFog.x;\n  float z = ") +
          (k.fogRangeAdj ? "length(vEye.xz)" : "-vEye.z") +
@@ -245,9 +253,10 @@ std::string FragmentSource(const Combiner& k, const DrawCall& c, unsigned bound)
 }
 
 // What a combiner's shader is made from, as bytes.
-std::string ProgramKey(const Combiner& k, const DrawCall& c, unsigned bound) {
+std::string ProgramKey(const Combiner& k, const DrawCall& c, unsigned bound, bool alphaPasses) {
   std::string key;
   auto put = [&key](unsigned v) { key.push_back(static_cast<char>(v)); };
+  put(alphaPasses);
   put(k.numChans);
   for (int i = 0; i < 2 * k.numChans && i < 4; ++i) {
     const ChanCtrl& ch = k.chans[i];
@@ -499,7 +508,7 @@ class GlBackend : public Backend {
     const int nbUnits = c.combiner ? 8 : 1;
     for (int i = 0; i < nbUnits; ++i)
       if (units[i] && textures_.count(units[i])) bound |= 1u << i;
-    Program* prog = ProgramFor(k, c, bound);
+    Program* prog = ProgramFor(k, c, bound, AlphaAlwaysPasses(*c.state));
     if (!prog) return;
     GLint first = -1;
     const std::size_t chunk = c.kept >= 0 ? static_cast<std::size_t>(c.kept / kKeptChunk) : 0;
@@ -649,6 +658,17 @@ class GlBackend : public Backend {
     return first;
   }
 
+  void ForgetKept() override {
+    Use();
+    for (const KeptChunk& c : kept_) {
+      glDeleteBuffers(1, &c.vbo);
+      glDeleteVertexArrays(1, &c.vao);
+    }
+    kept_.clear();
+    keptUsed_ = 0;
+    vaoBound_ = ~0u;
+  }
+
   void BindVertexArray(GLuint vao) {
     if (vaoBound_ == vao) return;
     glBindVertexArray(vao);
@@ -679,8 +699,7 @@ class GlBackend : public Backend {
   // Whether a draw's depth must be written apart from its colour: its depth
   // is written before texturing and its alpha test may drop fragments.
   static bool DepthBeforeAlphaTest(const PixelState& s) {
-    const bool alwaysPasses = s.alphaComp[0] == kAlways && s.alphaComp[1] == kAlways && s.alphaOp != kAopXor;
-    return s.zBeforeTex && s.zEnable && s.zUpdate && !alwaysPasses;
+    return s.zBeforeTex && s.zEnable && s.zUpdate && !AlphaAlwaysPasses(s);
   }
 
   // A display that runs at the console's 60 Hz paces the frames by its
@@ -721,10 +740,10 @@ class GlBackend : public Backend {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     while (glGetError() != GL_NO_ERROR) {
     }
-    if (t.plane) {
-      // Read as the console's intensity textures are: the texel everywhere,
-      // alpha 1.
-      const GLint swizzle[4] = {GL_RED, GL_RED, GL_RED, GL_ONE};
+    if (t.plane || t.intensity) {
+      // The texel in every component (I8), or everywhere but in alpha, which
+      // is 1 (a video plane).
+      const GLint swizzle[4] = {GL_RED, GL_RED, GL_RED, t.plane ? GL_ONE : GL_RED};
       glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
       glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, static_cast<GLsizei>(t.width), static_cast<GLsizei>(t.height), 0, GL_RED,
                    GL_UNSIGNED_BYTE, t.data);
@@ -949,13 +968,13 @@ class GlBackend : public Backend {
 
   // The program of a combiner, built at its first use and kept; null (with
   // one report) when it does not build.
-  Program* ProgramFor(const Combiner& k, const DrawCall& c, unsigned bound) {
-    const std::string key = ProgramKey(k, c, bound);
+  Program* ProgramFor(const Combiner& k, const DrawCall& c, unsigned bound, bool alphaPasses) {
+    const std::string key = ProgramKey(k, c, bound, alphaPasses);
     auto it = programs_.find(key);
     if (it != programs_.end()) return it->second.id ? &it->second : nullptr;
     Program& p = programs_[key];
     std::string error;
-    const std::string fsText = FragmentSource(k, c, bound);
+    const std::string fsText = FragmentSource(k, c, bound, alphaPasses);
     const GLuint fs = Compile(GL_FRAGMENT_SHADER, fsText.c_str(), &error);
     if (!fs) {
       std::fprintf(stderr, "gfx: %s\n", error.c_str());
@@ -1154,7 +1173,7 @@ class GlBackend : public Backend {
     // The start state's program must build: it tells a driver that cannot.
     static const Combiner kStart;
     DrawCall probe;
-    if (!ProgramFor(kStart, probe, 0)) {
+    if (!ProgramFor(kStart, probe, 0, false)) {
       if (error) *error = "the device's shaders do not build";
       return false;
     }
@@ -1362,7 +1381,7 @@ class GlBackend : public Backend {
   struct KeptChunk {
     GLuint vbo = 0, vao = 0;
   };
-  static constexpr std::size_t kKeptChunk = std::size_t{1} << 15, kMaxKeptChunks = 32;
+  static constexpr std::size_t kKeptChunk = std::size_t{1} << 15, kMaxKeptChunks = 8;
   std::vector<KeptChunk> kept_;
   std::size_t keptUsed_ = 0;
   GLuint vaoBound_ = ~0u;

@@ -27,8 +27,16 @@ void RecordingBackend::Draw(const DrawCall& call) {
 
 TexId RecordingBackend::CreateTexture(const TexUpload& t) {
   Texture& tex = textures[next_];
-  tex.texels.assign(t.data, t.data + t.bytes);
   tex.desc = t;
+  if (t.intensity) {
+    // Kept as the RGBA8 texels the GL reads from it.
+    tex.texels.resize(t.bytes * 4);
+    for (std::size_t i = 0; i < t.bytes; ++i) std::memset(&tex.texels[4 * i], t.data[i], 4);
+    tex.desc.intensity = false;
+    tex.desc.bytes = tex.texels.size();
+  } else {
+    tex.texels.assign(t.data, t.data + t.bytes);
+  }
   tex.desc.data = tex.texels.data();
   return next_++;
 }

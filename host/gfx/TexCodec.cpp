@@ -77,6 +77,59 @@ void Rgb5a3ToRgba8Impl(uint16_t v, uint8_t out[4]) {
   }
 }
 
+// Decodes tiles of W x H texels into out, whose rows hold tilesX tiles, by
+// fn(tile, x, y), the word of texel (x, y) of a tile.
+template <int W, int H, int Bytes, class Fn>
+void Tiles(const uint8_t* src, long tilesX, long tilesY, uint8_t* out, Fn&& fn) {
+  const std::size_t stride = static_cast<std::size_t>(tilesX) * W * 4;
+  for (long ty = 0; ty < tilesY; ++ty) {
+    uint8_t* rowOut = out + static_cast<std::size_t>(ty) * H * stride;
+    for (long tx = 0; tx < tilesX; ++tx, src += Bytes) {
+      uint8_t* o = rowOut + static_cast<std::size_t>(tx) * W * 4;
+      for (int y = 0; y < H; ++y) {
+        uint32_t words[W];
+        for (int x = 0; x < W; ++x) words[x] = fn(src, x, y);
+        std::memcpy(o + static_cast<std::size_t>(y) * stride, words, sizeof words);
+      }
+    }
+  }
+}
+
+// The formats decoded to RGBA8 words, for a texture of whole tiles; false
+// for another format (I8, whose rows the general path copies as fast).
+bool DecodeWholeTiles(uint8_t format, const uint8_t* src, long tilesX, long tilesY, const uint8_t (*palette)[4],
+                      uint8_t* out) {
+  switch (format) {
+    case kTexC8:
+    case kTexC4: {
+      uint32_t pal[256];
+      for (int i = 0; i < 256; ++i) std::memcpy(&pal[i], palette[i], 4);
+      if (format == kTexC8)
+        Tiles<8, 4, 32>(src, tilesX, tilesY, out, [&pal](const uint8_t* t, int x, int y) { return pal[t[y * 8 + x]]; });
+      else
+        Tiles<8, 8, 32>(src, tilesX, tilesY, out, [&pal](const uint8_t* t, int x, int y) {
+          const uint8_t b = t[y * 4 + (x >> 1)];
+          return pal[(x & 1) ? b & 0xF : b >> 4];
+        });
+      return true;
+    }
+    case kTexRGB565:
+    case kTexRGB5A3: {
+      const uint32_t* lut = format == kTexRGB565 ? Luts().rgb565 : Luts().rgb5a3;
+      Tiles<4, 4, 32>(src, tilesX, tilesY, out, [lut](const uint8_t* t, int x, int y) { return lut[Be16(t + y * 8 + 2 * x)]; });
+      return true;
+    }
+    case kTexRGBA8:
+      // A, R pairs of the 16 texels, then their G, B pairs.
+      Tiles<4, 4, 64>(src, tilesX, tilesY, out, [](const uint8_t* t, int x, int y) {
+        const int k = 2 * (y * 4 + x);
+        return uint32_t{t[k + 1]} | (uint32_t{t[32 + k]} << 8) | (uint32_t{t[33 + k]} << 16) | (uint32_t{t[k]} << 24);
+      });
+      return true;
+    default: return false;
+  }
+}
+
 }  // namespace
 
 void Rgb565ToRgba8(uint16_t v, uint8_t out[4]) { Rgb565ToRgba8Impl(v, out); }
@@ -160,6 +213,11 @@ bool DecodeToRgba8(uint8_t format, const void* data, std::size_t bytes, long wid
     return true;
   }
 
+  // Textures of whole tiles (nearly all) take each tile in one go, its rows
+  // of a size known when compiled, with no clipping to work out.
+  if (width % t.w == 0 && height % t.h == 0 && DecodeWholeTiles(format, src, tilesX, tilesY, palette, out))
+    return true;
+
   // Each tile row is converted by the format's row function: texels in, RGBA8
   // words out.
   auto untile = [&](auto&& row) {
@@ -219,6 +277,32 @@ bool DecodeToRgba8(uint8_t format, const void* data, std::size_t bytes, long wid
       return true;
     default: return false;
   }
+}
+
+bool UntileI8(const void* data, std::size_t bytes, long width, long height, uint8_t* out) {
+  const std::size_t need = TexBufferSize(kTexI8, width, height);
+  if (!need || !data || bytes < need) return false;
+  const auto* src = static_cast<const uint8_t*>(data);
+  const long tilesX = (width + 7) / 8, tilesY = (height + 3) / 4;
+  const std::size_t w = static_cast<std::size_t>(width);
+  if (width % 8 == 0 && height % 4 == 0) {
+    // Whole tiles: each tile's four rows of eight bytes go to their rows.
+    for (long ty = 0; ty < tilesY; ++ty) {
+      uint8_t* row = out + static_cast<std::size_t>(ty) * 4 * w;
+      for (long tx = 0; tx < tilesX; ++tx, src += 32)
+        for (int y = 0; y < 4; ++y) std::memcpy(row + y * w + static_cast<std::size_t>(tx) * 8, src + 8 * y, 8);
+    }
+    return true;
+  }
+  for (long ty = 0; ty < tilesY; ++ty)
+    for (long tx = 0; tx < tilesX; ++tx, src += 32) {
+      const long x0 = tx * 8, y0 = ty * 4;
+      const long cw = width - x0 < 8 ? width - x0 : 8, ch = height - y0 < 4 ? height - y0 : 4;
+      for (long y = 0; y < ch; ++y)
+        std::memcpy(out + static_cast<std::size_t>(y0 + y) * w + static_cast<std::size_t>(x0), src + 8 * y,
+                    static_cast<std::size_t>(cw));
+    }
+  return true;
 }
 
 std::size_t Dxt1Size(long width, long height) {

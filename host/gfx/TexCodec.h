@@ -30,6 +30,10 @@ bool DecodeTlut(const void* tlut, std::size_t bytes, uint8_t tlutFormat, uint16_
 bool DecodeToRgba8(uint8_t format, const void* data, std::size_t bytes, long width, long height,
                    const uint8_t (*palette)[4], uint8_t* out);
 
+// I8 data to width × height bytes in rows (the GL reads each in every
+// component). False when bytes is short of TexBufferSize.
+bool UntileI8(const void* data, std::size_t bytes, long width, long height, uint8_t* out);
+
 // CMPR data to DXT1 blocks in linear block order, ((width + 3) / 4) ×
 // ((height + 3) / 4) blocks of 8 bytes. False when bytes is short.
 bool CmprToDxt1(const void* data, std::size_t bytes, long width, long height, uint8_t* out);

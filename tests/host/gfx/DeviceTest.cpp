@@ -227,6 +227,39 @@ TEST_F(DeviceTest, AReplayedListDrawsWhatItsBytesArraysAndFormatsHoldAtEachCall)
   EXPECT_TRUE(gReports.empty());
 }
 
+// Two lists that together hold more vertices than are kept at a time: each
+// keeping of one lets go of the other, and both still draw what they hold.
+TEST_F(DeviceTest, ListsBeyondWhatIsKeptAtATimeStillDrawWhatTheyHold) {
+  const float pos[2][3] = {{1, 0, 0}, {2, 0, 0}};
+  Device& d = *device;
+  d.ClearVtxDesc();
+  d.SetVtxDesc(kPos, kIndex8);
+  d.SetVtxAttrFmt(0, kPos, kPosXYZ, kF32, 0);
+  d.SetArray(kPos, pos, 12, sizeof pos);
+  // Three primitives of 60,000 points each, every point index i.
+  const auto list = [](uint8_t i) {
+    std::vector<uint8_t> l;
+    for (int p = 0; p < 3; ++p) {
+      l.insert(l.end(), {static_cast<uint8_t>(kPoints | 0), 60000 >> 8, 60000 & 255});
+      l.insert(l.end(), 60000, i);
+    }
+    return l;
+  };
+  const std::vector<uint8_t> lists[2] = {list(0), list(1)};
+  for (int call = 0; call < 5; ++call) {
+    const int which = call % 2;
+    rec->draws.clear();
+    d.CallDisplayList(lists[which].data(), lists[which].size());
+    ASSERT_EQ(rec->draws.size(), 3u) << call;
+    for (const auto& draw : rec->draws) {
+      ASSERT_EQ(draw.vertices.size(), 60000u) << call;
+      EXPECT_FLOAT_EQ(draw.vertices.front().pos[0], pos[which][0]) << call;
+      EXPECT_FLOAT_EQ(draw.vertices.back().pos[0], pos[which][0]) << call;
+    }
+  }
+  EXPECT_TRUE(gReports.empty());
+}
+
 TEST_F(DeviceTest, AnImmediatePrimitiveWrittenWithTheWrongBytesIsNotDrawn) {
   gfxtest::DirectFormat(*device, true, false);
   device->Begin(kTriangles, 7, 3);

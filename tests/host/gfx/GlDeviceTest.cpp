@@ -326,6 +326,44 @@ TEST_F(GlDeviceTest, EveryTextureFormatReadsBackAsItsDecode) {
   }
 }
 
+// An I8 texture goes to the GL as one byte a texel: filtered and scaled it
+// must draw exactly as the same texels uploaded as RGBA8 do.
+TEST_F(GlDeviceTest, AnIntensityTextureFiltersExactlyAsItsRgba8Form) {
+  const long w = 8, h = 8;
+  std::mt19937 rng(5);
+  std::vector<uint8_t> texels(static_cast<std::size_t>(w * h));
+  for (auto& t : texels) t = static_cast<uint8_t>(rng());
+  // I8 tiles are 8 x 4 bytes; RGBA8 tiles 4 x 4 texels, their A, R pairs
+  // then their G, B pairs.
+  std::vector<uint8_t> i8(TexBufferSize(kTexI8, w, h)), rgba8(TexBufferSize(kTexRGBA8, w, h));
+  for (long y = 0; y < h; ++y)
+    for (long x = 0; x < w; ++x) {
+      const uint8_t v = texels[static_cast<std::size_t>(y * w + x)];
+      i8[static_cast<std::size_t>((y / 4) * 32 + (y % 4) * 8 + x)] = v;
+      uint8_t* tile = &rgba8[static_cast<std::size_t>(((y / 4) * 2 + x / 4) * 64)];
+      const int k = static_cast<int>((y % 4) * 4 + x % 4);
+      tile[2 * k] = tile[2 * k + 1] = tile[32 + 2 * k] = tile[32 + 2 * k + 1] = v;
+    }
+  TexId ids[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    TexDesc t;
+    t.data = i ? rgba8.data() : i8.data();
+    t.bytes = i ? rgba8.size() : i8.size();
+    t.width = static_cast<uint16_t>(w);
+    t.height = static_cast<uint16_t>(h);
+    t.format = i ? kTexRGBA8 : kTexI8;
+    ids[i] = device->CreateTexture(t);
+    ASSERT_NE(ids[i], 0u);
+  }
+  device->ClearFrame();
+  for (int i = 0; i < 2; ++i) {
+    device->BindTexture(ids[i], 0);
+    gfxtest::TexturedQuad(*device, 1.0f + 31.0f * static_cast<float>(i), 3.5f, 29.3f, 37.7f);
+  }
+  EXPECT_EQ(gfxtest::FirstDifference(Read(*device, 1, 3, 30, 39), Read(*device, 32, 3, 30, 39), 30, 0), "");
+  for (TexId id : ids) device->DeleteTexture(id);
+}
+
 TEST_F(GlDeviceTest, WrapModesRepeatMirrorOrClamp) {
   // A 4 × 4 RGBA8 texture whose first column is red and the rest green.
   std::vector<uint8_t> tile(64, 0);
@@ -494,6 +532,36 @@ TEST_F(GlDeviceTest, AKeptListDrawsAmongStreamedDrawsAndShowsItsArrayWritten) {
     EXPECT_TRUE(Is(At(4, 4), want)) << round;
     EXPECT_TRUE(Is(At(20, 4), kRed)) << round;
     EXPECT_TRUE(Is(At(36, 4), kGreen)) << round;
+  }
+}
+
+// Lists too large to be kept together: the store lets go of one to keep the
+// other, and what is drawn from it is still each list's own.
+TEST_F(GlDeviceTest, ListsBeyondTheKeptStoreDrawTheirOwnVertices) {
+  const float pos[2][3] = {{2.5f, 2.5f, -0.5f}, {5.5f, 5.5f, -0.5f}};
+  const uint8_t clr[2][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}};
+  device->ClearVtxDesc();
+  device->SetVtxDesc(kPos, kIndex8);
+  device->SetVtxDesc(kClr0, kIndex8);
+  device->SetVtxAttrFmt(0, kPos, kPosXYZ, kF32, 0);
+  device->SetVtxAttrFmt(0, kClr0, kClrRGBA, kRGBA8, 0);
+  device->SetArray(kPos, pos, 12, sizeof pos);
+  device->SetArray(kClr0, clr, 4, sizeof clr);
+  const auto list = [](uint8_t i) {
+    std::vector<uint8_t> l;
+    for (int p = 0; p < 3; ++p) {
+      l.insert(l.end(), {static_cast<uint8_t>(kPoints | 0), 60000 >> 8, 60000 & 255});
+      for (int v = 0; v < 60000; ++v) l.push_back(i), l.push_back(i);
+    }
+    return l;
+  };
+  const std::vector<uint8_t> lists[2] = {list(0), list(1)};
+  for (int call = 0; call < 4; ++call) {
+    const int which = call % 2;
+    device->ClearFrame();
+    device->CallDisplayList(lists[which].data(), lists[which].size());
+    EXPECT_TRUE(Is(At(2, 2), which ? kBlack : kRed)) << call;
+    EXPECT_TRUE(Is(At(5, 5), which ? kGreen : kBlack)) << call;
   }
 }
 

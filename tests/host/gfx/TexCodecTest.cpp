@@ -56,50 +56,55 @@ std::size_t TexelIndex(const Layout& l, long width, long x, long y) {
 }
 
 TEST(TexCodec, TiledTexelsDecodeToTheirPlacesIncludingClippedEdgeTiles) {
-  const long w = 12, h = 10;  // partial tiles on the right and at the bottom
-  const Layout layouts[] = {{kTexI8, 8, 4, 8},      {kTexC8, 8, 4, 8},      {kTexC4, 8, 8, 4},
-                            {kTexRGB565, 4, 4, 16}, {kTexRGB5A3, 4, 4, 16}, {kTexRGBA8, 4, 4, 32}};
-  uint8_t palette[256][4];
-  for (int i = 0; i < 256; ++i) palette[i][0] = static_cast<uint8_t>(i), palette[i][1] = static_cast<uint8_t>(255 - i),
-                                palette[i][2] = 7, palette[i][3] = static_cast<uint8_t>(i ^ 0x5A);
-  std::mt19937 rng(3);
-  for (const Layout& l : layouts) {
-    const std::size_t bytes = TexBufferSize(l.format, w, h);
-    std::vector<uint8_t> data(bytes, 0);
-    std::vector<uint8_t> want(static_cast<std::size_t>(w * h) * 4);
-    for (long y = 0; y < h; ++y)
-      for (long x = 0; x < w; ++x) {
-        const std::size_t t = TexelIndex(l, w, x, y);
-        uint8_t* o = &want[static_cast<std::size_t>(4 * (y * w + x))];
-        const uint32_t v = rng();
-        switch (l.format) {
-          case kTexI8: data[t] = static_cast<uint8_t>(v), o[0] = o[1] = o[2] = o[3] = static_cast<uint8_t>(v); break;
-          case kTexC8: data[t] = static_cast<uint8_t>(v), std::memcpy(o, palette[v & 255], 4); break;
-          case kTexC4:
-            data[t / 2] |= static_cast<uint8_t>((v & 15) << (t % 2 ? 0 : 4));  // first texel in the high half
-            std::memcpy(o, palette[v & 15], 4);
-            break;
-          case kTexRGB565:
-          case kTexRGB5A3:
-            data[2 * t] = static_cast<uint8_t>(v >> 8), data[2 * t + 1] = static_cast<uint8_t>(v);
-            if (l.format == kTexRGB565)
-              Rgb565ToRgba8(static_cast<uint16_t>(v), o);
-            else
-              Rgb5a3ToRgba8(static_cast<uint16_t>(v), o);
-            break;
-          default: {
-            // A, R of the 16 texels of a tile, then their G, B.
-            const std::size_t tile = t / 16, i = t % 16;
-            uint8_t* ar = &data[tile * 64 + 2 * i];
-            uint8_t* gb = &data[tile * 64 + 32 + 2 * i];
-            ar[0] = o[3] = static_cast<uint8_t>(v), ar[1] = o[0] = static_cast<uint8_t>(v >> 8);
-            gb[0] = o[1] = static_cast<uint8_t>(v >> 16), gb[1] = o[2] = static_cast<uint8_t>(v >> 24);
+  // Partial tiles on the right and at the bottom; whole tiles, which are
+  // decoded a tile at a time; and enough texels to meet most 16-bit values.
+  const long sizes[][2] = {{12, 10}, {16, 16}, {256, 256}};
+  for (const auto& size : sizes) {
+    const long w = size[0], h = size[1];
+    const Layout layouts[] = {{kTexI8, 8, 4, 8},      {kTexC8, 8, 4, 8},      {kTexC4, 8, 8, 4},
+                              {kTexRGB565, 4, 4, 16}, {kTexRGB5A3, 4, 4, 16}, {kTexRGBA8, 4, 4, 32}};
+    uint8_t palette[256][4];
+    for (int i = 0; i < 256; ++i) palette[i][0] = static_cast<uint8_t>(i), palette[i][1] = static_cast<uint8_t>(255 - i),
+                                  palette[i][2] = 7, palette[i][3] = static_cast<uint8_t>(i ^ 0x5A);
+    std::mt19937 rng(3);
+    for (const Layout& l : layouts) {
+      const std::size_t bytes = TexBufferSize(l.format, w, h);
+      std::vector<uint8_t> data(bytes, 0);
+      std::vector<uint8_t> want(static_cast<std::size_t>(w * h) * 4);
+      for (long y = 0; y < h; ++y)
+        for (long x = 0; x < w; ++x) {
+          const std::size_t t = TexelIndex(l, w, x, y);
+          uint8_t* o = &want[static_cast<std::size_t>(4 * (y * w + x))];
+          const uint32_t v = rng();
+          switch (l.format) {
+            case kTexI8: data[t] = static_cast<uint8_t>(v), o[0] = o[1] = o[2] = o[3] = static_cast<uint8_t>(v); break;
+            case kTexC8: data[t] = static_cast<uint8_t>(v), std::memcpy(o, palette[v & 255], 4); break;
+            case kTexC4:
+              data[t / 2] |= static_cast<uint8_t>((v & 15) << (t % 2 ? 0 : 4));  // first texel in the high half
+              std::memcpy(o, palette[v & 15], 4);
+              break;
+            case kTexRGB565:
+            case kTexRGB5A3:
+              data[2 * t] = static_cast<uint8_t>(v >> 8), data[2 * t + 1] = static_cast<uint8_t>(v);
+              if (l.format == kTexRGB565)
+                Rgb565ToRgba8(static_cast<uint16_t>(v), o);
+              else
+                Rgb5a3ToRgba8(static_cast<uint16_t>(v), o);
+              break;
+            default: {
+              // A, R of the 16 texels of a tile, then their G, B.
+              const std::size_t tile = t / 16, i = t % 16;
+              uint8_t* ar = &data[tile * 64 + 2 * i];
+              uint8_t* gb = &data[tile * 64 + 32 + 2 * i];
+              ar[0] = o[3] = static_cast<uint8_t>(v), ar[1] = o[0] = static_cast<uint8_t>(v >> 8);
+              gb[0] = o[1] = static_cast<uint8_t>(v >> 16), gb[1] = o[2] = static_cast<uint8_t>(v >> 24);
+            }
           }
         }
-      }
-    std::vector<uint8_t> got(want.size(), 0xEE);
-    ASSERT_TRUE(DecodeToRgba8(l.format, data.data(), data.size(), w, h, palette, got.data())) << int(l.format);
-    EXPECT_EQ(gfxtest::FirstDifference(got, want, w), "") << "format " << int(l.format);
+      std::vector<uint8_t> got(want.size(), 0xEE);
+      ASSERT_TRUE(DecodeToRgba8(l.format, data.data(), data.size(), w, h, palette, got.data())) << int(l.format);
+      EXPECT_EQ(gfxtest::FirstDifference(got, want, w), "") << "format " << int(l.format) << " at " << w << "x" << h;
+    }
   }
 }
 
