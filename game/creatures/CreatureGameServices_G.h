@@ -16,7 +16,9 @@ class Agent_K;
 class Creatures_G;
 class GameParticleMgr_G;
 class Node_K;
+class ObjectThrow_K;
 struct CreatureEnemySight_G;
+struct CreatureEnemyAttack_G;
 
 class CreatureGameServices_G {
  public:
@@ -120,6 +122,18 @@ class CreatureGameServices_G {
   virtual void AddDifficultyEvent(long, float, float) const {}
   // A sound of the creature's bank on its node.
   virtual void PlayCreatureSound(Agent_K&, long) const {}
+
+  // The enemies' attacks, answered by the characters: an enemy's attack
+  // settings and commands (false for an agent that is no enemy); its event
+  // behaviour, which throws, steals or swallows at the attack animation's
+  // action message, switched on and off; its removal from the level; the
+  // objects a hidden enemy swallowed, kept by its spawn point (false, null
+  // without one): the last one out first, with the count before it left.
+  virtual bool GetEnemyAttack(Agent_K&, CreatureEnemyAttack_G&) const { return false; }
+  virtual void SetEnemyEventBehavior(Agent_K&, bool) const {}
+  virtual void KillEnemy(Agent_K&) const {}
+  virtual bool PushSwallowed(Agent_K&, ObjectThrow_K&) const { return false; }
+  virtual ObjectThrow_K* PopSwallowed(Agent_K&, long&) const { return nullptr; }
 
   static const CreatureGameServices_G& Get();
   // Null puts the empty answers back.

@@ -8,7 +8,9 @@
 #include "game/creatures/WanderingSpline_G.h"
 
 class Agent_K;
+class CreaturesMove_G;
 class ObjectThrow_K;
+struct Segment_K;
 class SeadZone_K;
 struct Sphere_K;
 
@@ -60,6 +62,23 @@ class CreatureObjectServices_G {
   // is there and shown.
   virtual int GetSpawnVolume(const Node_K&) const { return -1; }
   virtual bool SpawnVolumeHoldsObject(const Node_K&) const { return false; }
+  // The enemies' attacks (the thief, the charge, the hidden enemy): the
+  // object last carried in the detect volume of the spawn point's zone
+  // node, and its position (null, false without the volume or the object);
+  // whether a carried object may be taken (shown, its respawn not running,
+  // collidable when it lies unattached); a creature taking it; an object
+  // swallowed (hidden, not collidable, its condition paused) or spat out
+  // again; the breakables that the action breaks along the segment (true
+  // when one broke); the visible "BOMB" breakables broken within the reach
+  // of the point; the missions told an object was eaten.
+  virtual ObjectThrow_K* GetZoneLastCarried(const Node_K&) const { return nullptr; }
+  virtual bool GetZoneLastCarriedPos(const Node_K&, Vec3f&) const { return false; }
+  virtual bool IsCarriedObjectTakeable(ObjectThrow_K&) const { return false; }
+  virtual void CarryObject(ObjectThrow_K&, CreaturesMove_G&) const {}
+  virtual void SetObjectSwallowed(ObjectThrow_K&, bool) const {}
+  virtual bool BreakAlong(unsigned long, const Segment_K&, CreaturesMove_G&) const { return false; }
+  virtual void BreakBombsNear(const Vec3f&, float) const {}
+  virtual void CarryingEaten(ObjectThrow_K&, Agent_K&) const {}
   static const CreatureObjectServices_G& Get();
   // Null puts the empty answers back.
   static void Install(const CreatureObjectServices_G* services);

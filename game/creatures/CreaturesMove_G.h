@@ -229,6 +229,11 @@ struct CreatureMoveVars_G {
   Vec3f hitVector{0, 0, 0};
   // What took the creature's last hit point (1 a human, 2 a dog).
   int32_t deathCause = 0;
+  // The enemies' attacks: a player's seconds during which no enemy starts
+  // an attack on it (set by the impact states when a hit lands); the
+  // attack start position of a hidden enemy.
+  float attackGrace = 0.0f;
+  Vec3f attackStartPos{0, 0, 0};
 };
 
 class CreaturesMove_G : public LodMove_K, public CreatureMoveVars_G {
