@@ -134,6 +134,9 @@ class CreatureGameServices_G {
   virtual void KillEnemy(Agent_K&) const {}
   virtual bool PushSwallowed(Agent_K&, ObjectThrow_K&) const { return false; }
   virtual ObjectThrow_K* PopSwallowed(Agent_K&, long&) const { return nullptr; }
+  // The player's human-sight page: up, and still starting.
+  virtual bool IsOnSightInterface(Agent_K&) const { return false; }
+  virtual bool IsStartingHumanInterface(Agent_K&) const { return false; }
 
   static const CreatureGameServices_G& Get();
   // Null puts the empty answers back.
