@@ -70,7 +70,8 @@ class CreatureObjectServices_G {
   // swallowed (hidden, not collidable, its condition paused) or spat out
   // again; the breakables that the action breaks along the segment (true
   // when one broke); the visible "BOMB" breakables broken within the reach
-  // of the point; the missions told an object was eaten.
+  // of the point; where a thief flees to with the zone's object (false
+  // without a way: it then makes for its home), at what radius and speed.
   virtual ObjectThrow_K* GetZoneLastCarried(const Node_K&) const { return nullptr; }
   virtual bool GetZoneLastCarriedPos(const Node_K&, Vec3f&) const { return false; }
   virtual bool IsCarriedObjectTakeable(ObjectThrow_K&) const { return false; }
@@ -78,7 +79,9 @@ class CreatureObjectServices_G {
   virtual void SetObjectSwallowed(ObjectThrow_K&, bool) const {}
   virtual bool BreakAlong(unsigned long, const Segment_K&, CreaturesMove_G&) const { return false; }
   virtual void BreakBombsNear(const Vec3f&, float) const {}
-  virtual void CarryingEaten(ObjectThrow_K&, Agent_K&) const {}
+  virtual bool GetThiefEscape(const Node_K&, const Vec3f&, const Vec3f&, Vec3f&, float&, float&) const {
+    return false;
+  }
   static const CreatureObjectServices_G& Get();
   // Null puts the empty answers back.
   static void Install(const CreatureObjectServices_G* services);

@@ -11,6 +11,7 @@
 #include "engine/scene/Node_K.h"
 #include "game/core/ExtScript_G.h"
 #include "game/creatures/AnimStateTools.h"
+#include "game/creatures/CreatureMissionServices_G.h"
 #include "game/creatures/CreatureObjectServices_G.h"
 #include "game/creatures/EnemyAttackStates.h"
 #include "game/creatures/EnemyCommands.h"
@@ -201,7 +202,7 @@ int32_t PST_Func_HideAttack(CreaturesMove_G* m, float dt, PCommand_K&) {
     LetGo(m, false);
     ObjectThrow_K* carried = hero ? hero->GetCarrying().GetPtr() : nullptr;
     if (carried) {
-      if (m->agentPtr) Objects().CarryingEaten(*carried, *m->agentPtr);
+      CreatureMissionServices_G::Get().CarryingEaten(carried, m);
       m->stateByte = (KindOf(carried) & kChiliKind) ? 1 : 0;
       Objects().StopCarryObject(*carried, false, false, -1.0f);
       Objects().CarryObject(*carried, *m);

@@ -49,7 +49,7 @@ class AttackObjectServices_G : public GuardObjectServices_G {
   }
   bool IsCarriedObjectTakeable(ObjectThrow_K&) const override { return takeable; }
   unsigned long GetCarriedKindFlags(ObjectThrow_K& o) const override { return &o == chili ? 0x10 : kind; }
-  // Logged as "carry", "drop", "swallow", "spit", "break", "bombs", "eaten".
+  // Logged as "carry", "drop", "swallow", "spit", "break", "bombs".
   void CarryObject(ObjectThrow_K&, CreaturesMove_G&) const override { log.push_back("carry"); }
   void StopCarryObject(ObjectThrow_K&, bool strong, bool hide, float force) const override {
     log.push_back(std::string("drop") + (strong ? " strong" : "") + (hide ? " hide" : "") +
@@ -63,7 +63,6 @@ class AttackObjectServices_G : public GuardObjectServices_G {
     return breaks;
   }
   void BreakBombsNear(const Vec3f&, float) const override { log.push_back("bombs"); }
-  void CarryingEaten(ObjectThrow_K&, Agent_K&) const override { log.push_back("eaten"); }
   // The log joined by blanks; then forgotten.
   std::string Take() const;
 
@@ -77,6 +76,20 @@ class AttackObjectServices_G : public GuardObjectServices_G {
   mutable std::vector<std::string> log;
 };
 
+// Logs the objects eaten into the objects' log.
+class EatingMissions_G : public GuardMissionServices_G {
+ public:
+  explicit EatingMissions_G(const AttackObjectServices_G& o) : objects(o) {}
+  void CarryingEaten(ObjectThrow_K*, CreaturesMove_G*) const override { objects.log.push_back("eaten"); }
+  bool GetRaceSpline(Node_KHdl& node) const override {
+    node = race;
+    return raceOn;
+  }
+  const AttackObjectServices_G& objects;
+  bool raceOn = false;
+  Node_KHdl race;
+};
+
 class EnemyAttackFixture : public GuardFixture {
  public:
   using GuardFixture::m;
@@ -88,4 +101,5 @@ class EnemyAttackFixture : public GuardFixture {
 
   AttackGameServices_G attack;
   AttackObjectServices_G things;
+  EatingMissions_G eating{things};
 };
