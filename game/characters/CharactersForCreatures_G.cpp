@@ -1,5 +1,7 @@
 #include "game/characters/CharactersForCreatures_G.h"
 
+#include "engine/agents/MovingAgent_K.h"
+#include "engine/agents/ObjectThrow_K.h"
 #include "engine/program/Game_K.h"
 #include "game/characters/FootPrints_G.h"
 #include "game/characters/Player_G.h"
@@ -9,6 +11,7 @@
 #include "game/characters/GuardAgent_G.h"
 #include "game/creatures/EnemyCommands.h"
 #include "game/creatures/Creatures_G.h"
+#include "game/creatures/EnemyAttackStates.h"
 
 namespace {
 const CharactersForCreatures_G kCharacters;
@@ -108,6 +111,57 @@ void CharactersForCreatures_G::AddFootPrint(const Vec3f& pos, float alpha, float
   part.lifetime = lifetime;
   part.Calc3DParams(normal, dir);
   prints->AddFootPrintsPart(part);
+bool CharactersForCreatures_G::GetEnemyAttack(Agent_K& agent, CreatureEnemyAttack_G& out) const {
+  auto* e = dynamic_cast<Enemies_G*>(&agent);
+  if (!e) return false;
+  out.alarm = e->alarm;
+  out.nearAttack = e->nearAttack;
+  out.nearReach = e->nearAttackValue;
+  out.bounceAttack = e->bounceAttack;
+  out.bounceReach = e->bounceAttackValue;
+  out.chargeAttack = e->chargeAttack;
+  out.throwAttack = e->throwAttack;
+  out.throwTime = e->throwValue;
+  out.thiefAttack = e->thiefAttack;
+  out.thiefReach = e->thiefAttackValue;
+  out.slideDist = e->slideDist;
+  out.attackDist = e->attackDist;
+  out.noTapetteImpact = e->noTapetteImpact;
+  out.defaultCommand = e->defaultCommand;
+  out.attackCommand = e->attackCommand;
+  return true;
+}
+
+void CharactersForCreatures_G::KillEnemy(Agent_K& agent) const {
+  auto* e = dynamic_cast<Enemies_G*>(&agent);
+  if (!e) return;
+  e->HideCreature();
+  e->Sleep();
+}
+
+bool CharactersForCreatures_G::PushSwallowed(Agent_K& agent, ObjectThrow_K& object) const {
+  auto* e = dynamic_cast<Enemies_G*>(&agent);
+  EnemyDummyGen* spawn = e ? e->GetSpawnPoint() : nullptr;
+  Agent_K* owner = object.GetAgent().GetPtr();
+  if (!spawn || !owner) return false;
+  spawn->swallowedObjects.Add(Agent_KHdl(owner->GetHandle()));
+  return true;
+}
+
+ObjectThrow_K* CharactersForCreatures_G::PopSwallowed(Agent_K& agent, long& countBefore) const {
+  auto* e = dynamic_cast<Enemies_G*>(&agent);
+  EnemyDummyGen* spawn = e ? e->GetSpawnPoint() : nullptr;
+  countBefore = spawn ? spawn->swallowedObjects.GetSize() : 0;
+  while (spawn && spawn->swallowedObjects.GetSize() > 0) {
+    const long last = spawn->swallowedObjects.GetSize() - 1;
+    auto* moving = dynamic_cast<MovingAgent_K*>(spawn->swallowedObjects[last].GetPtr());
+    spawn->swallowedObjects.Remove(last);
+    // An object gone from the level since is passed over.
+    if (auto* object = moving ? dynamic_cast<ObjectThrow_K*>(moving->GetObjectMove().GetPtr()) : nullptr)
+      return object;
+    countBefore = spawn->swallowedObjects.GetSize();
+  }
+  return nullptr;
 }
 
 void CharactersForCreatures_G::Install() { CreatureGameServices_G::Install(&kCharacters); }

@@ -35,6 +35,14 @@ class CharactersForCreatures_G : public CreatureGameServices_G {
   bool GetSpawnWandering(Agent_K& agent, Node_KHdl& node, int32_t& index, float& direction) const override;
   bool GuardKills(Agent_K& agent) const override;
 
+  // An enemy's attack settings and commands from its keyword lines; the
+  // objects its spawn point keeps swallowed; its removal (hidden and put to
+  // sleep until its spawn point brings it back).
+  bool GetEnemyAttack(Agent_K& agent, CreatureEnemyAttack_G& out) const override;
+  void KillEnemy(Agent_K& agent) const override;
+  bool PushSwallowed(Agent_K& agent, ObjectThrow_K& object) const override;
+  ObjectThrow_K* PopSwallowed(Agent_K& agent, long& countBefore) const override;
+
   // Installs the answers; Uninstall puts the plain ones back.
   static void Install();
   static void Uninstall();

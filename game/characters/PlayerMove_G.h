@@ -36,9 +36,8 @@ class PlayerMove_G : public FriendsMove_G {
 
   // The player was in a fall volume; forgotten once it stands in WAIT.
   uint8_t fallVolume = 0;
-  // Seconds during which enemies start no attack on the player; counted
-  // down by the mover.
-  float attackGrace = 0.0f;
+  // (The seconds during which enemies start no attack on the player are
+  // the creature mover's `attackGrace`, which this mover counts down.)
   // (Whether a catcher let the player go is the creature mover's
   // `released`, which the caught states of the creatures set.)
 

@@ -16,7 +16,9 @@ class Agent_K;
 class Creatures_G;
 class GameParticleMgr_G;
 class Node_K;
+class ObjectThrow_K;
 struct CreatureEnemySight_G;
+struct CreatureEnemyAttack_G;
 
 class CreatureGameServices_G {
  public:
@@ -128,6 +130,21 @@ class CreatureGameServices_G {
   // Adds a footprint to the game's list: its position, start alpha, size and
   // lifetime, its corners laid on the ground normal along the direction.
   virtual void AddFootPrint(const Vec3f&, float, float, float, const Vec3f&, const Vec3f&) const {}
+
+  // The enemies' attacks, answered by the characters: an enemy's attack
+  // settings and commands (false for an agent that is no enemy); its event
+  // behaviour, which throws, steals or swallows at the attack animation's
+  // action message, switched on and off; its removal from the level; the
+  // objects a hidden enemy swallowed, kept by its spawn point (false, null
+  // without one): the last one out first, with the count before it left.
+  virtual bool GetEnemyAttack(Agent_K&, CreatureEnemyAttack_G&) const { return false; }
+  virtual void SetEnemyEventBehavior(Agent_K&, bool) const {}
+  virtual void KillEnemy(Agent_K&) const {}
+  virtual bool PushSwallowed(Agent_K&, ObjectThrow_K&) const { return false; }
+  virtual ObjectThrow_K* PopSwallowed(Agent_K&, long&) const { return nullptr; }
+  // The player's human-sight page: up, and still starting.
+  virtual bool IsOnSightInterface(Agent_K&) const { return false; }
+  virtual bool IsStartingHumanInterface(Agent_K&) const { return false; }
 
   static const CreatureGameServices_G& Get();
   // Null puts the empty answers back.

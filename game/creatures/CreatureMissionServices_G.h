@@ -4,6 +4,7 @@
 // missions are told of. The missions install their answers at start-up;
 // until then no mission runs and no one is told.
 #include "engine/core/Math3D_K.h"
+#include "engine/scene/Node_K.h"
 
 class Creatures_G;
 class CreaturesMove_G;
@@ -63,6 +64,8 @@ class CreatureMissionServices_G {
     bool started = false, raised = false, letGo = false;
   };
   virtual bool GetPushLift(PushLift&) const { return false; }
+  // The multiplayer race's spline node, while a race mission is active.
+  virtual bool GetRaceSpline(Node_KHdl&) const { return false; }
 
   static const CreatureMissionServices_G& Get();
   // Null puts the empty answers back.

@@ -13,6 +13,7 @@ class Agent_K;
 class BaseObject_K;
 class CreaturesMove_G;
 class ObjPointJump_G;
+class CreaturesMove_G;
 class ObjectThrow_K;
 struct Segment_K;
 class SeadZone_K;
@@ -121,6 +122,26 @@ class CreatureObjectServices_G {
   // Starts, from each mission volume whose node has the name, its mission
   // when it is not running (opened, not won).
   virtual void StartVolumeMissions(const Name_K&) const {}
+  // The enemies' attacks (the thief, the charge, the hidden enemy): the
+  // object last carried in the detect volume of the spawn point's zone
+  // node, and its position (null, false without the volume or the object);
+  // whether a carried object may be taken (shown, its respawn not running,
+  // collidable when it lies unattached); a creature taking it; an object
+  // swallowed (hidden, not collidable, its condition paused) or spat out
+  // again; the breakables that the action breaks along the segment (true
+  // when one broke); the visible "BOMB" breakables broken within the reach
+  // of the point; where a thief flees to with the zone's object (false
+  // without a way: it then makes for its home), at what radius and speed.
+  virtual ObjectThrow_K* GetZoneLastCarried(const Node_K&) const { return nullptr; }
+  virtual bool GetZoneLastCarriedPos(const Node_K&, Vec3f&) const { return false; }
+  virtual bool IsCarriedObjectTakeable(ObjectThrow_K&) const { return false; }
+  virtual void CarryObject(ObjectThrow_K&, CreaturesMove_G&) const {}
+  virtual void SetObjectSwallowed(ObjectThrow_K&, bool) const {}
+  virtual bool BreakAlong(unsigned long, const Segment_K&, CreaturesMove_G&) const { return false; }
+  virtual void BreakBombsNear(const Vec3f&, float) const {}
+  virtual bool GetThiefEscape(const Node_K&, const Vec3f&, const Vec3f&, Vec3f&, float&, float&) const {
+    return false;
+  }
   static const CreatureObjectServices_G& Get();
   // Null puts the empty answers back.
   static void Install(const CreatureObjectServices_G* services);

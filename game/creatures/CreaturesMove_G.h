@@ -249,6 +249,11 @@ struct CreatureMoveVars_G {
   Node_KHdl catcherNode, companionNode;
   // A guard without a spawn point was reported.
   uint8_t noSpawnReported = 0;
+  // The enemies' attacks: a player's seconds during which no enemy starts
+  // an attack on it (set by the impact states when a hit lands); the
+  // attack start position of a hidden enemy.
+  float attackGrace = 0.0f;
+  Vec3f attackStartPos{0, 0, 0};
 };
 
 class CreaturesMove_G : public LodMove_K, public CreatureMoveVars_G {

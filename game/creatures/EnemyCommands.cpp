@@ -1,6 +1,6 @@
 // The enemy perception, the guards' wandering patrol with its view cone and
-// the throwing guard's watch; the chase, thief, race and respawn executors
-// still stand (they stay current and write nothing).
+// the throwing guard's watch (the chase, thief, race, respawn and trap
+// executors are in ChaseCommands.cpp).
 #include "game/creatures/EnemyCommands.h"
 
 #include <cmath>
@@ -459,9 +459,3 @@ int ThrowingGuard(CreaturesMove_G* m, float, PCommand_K&, PCom_K&) {
   return 0;
 }
 
-int ChaseOnSpline(CreaturesMove_G*, float, PCommand_K&, PCom_K&) { return 0; }
-int Hide(CreaturesMove_G*, float, PCommand_K&, PCom_K&) { return 0; }
-int Thief(CreaturesMove_G*, float, PCommand_K&, PCom_K&) { return 0; }
-int RaceRaft(CreaturesMove_G*, float, PCommand_K&, PCom_K&) { return 0; }
-int RespawnOnSpline(CreaturesMove_G*, float, PCommand_K&, PCom_K&) { return 0; }
-int Tapette(CreaturesMove_G*, float, PCommand_K&, PCom_K&) { return 0; }

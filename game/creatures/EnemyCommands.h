@@ -1,9 +1,8 @@
 #pragma once
 // The enemy perception, the guards' patrol along the level's wandering
 // network with their view cone, the throwing guard's watch, and the
-// executors of the chase, thief, race and respawn commands. The last ones
-// are bound in CommandFuncs but still stand: each stays current and writes
-// nothing.
+// executors of the chase, thief, race, respawn and trap commands (built in
+// ChaseCommands.cpp).
 #include <cstdint>
 
 #include "game/creatures/PCom_K.h"
