@@ -111,6 +111,8 @@ void CharactersForCreatures_G::AddFootPrint(const Vec3f& pos, float alpha, float
   part.lifetime = lifetime;
   part.Calc3DParams(normal, dir);
   prints->AddFootPrintsPart(part);
+}
+
 bool CharactersForCreatures_G::GetEnemyAttack(Agent_K& agent, CreatureEnemyAttack_G& out) const {
   auto* e = dynamic_cast<Enemies_G*>(&agent);
   if (!e) return false;
