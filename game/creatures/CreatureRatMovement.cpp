@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "engine/agents/AnimatedAgent_K.h"
-#include "engine/agents/LodAgent_K.h"
+#include "engine/agents/MovingAgent_K.h"
 #include "engine/core/Random_K.h"
 #include "engine/core/Trigo_K.h"
 #include "engine/geometry/Skel_K.h"
@@ -199,8 +199,8 @@ void CreaturesMove_G::CatchInFlight(PCommand_K& command) {
 
 void CreaturesMove_G::KeepPlayersApartOnRope(float dt) {
   if (GetPlayerId() != 1 || !currentRope) return;
-  auto* mainAgent = dynamic_cast<LodAgent_K*>(CreatureGameServices_G::Get().GetPlayerAgent(0));
-  auto* main = mainAgent ? dynamic_cast<CreaturesMove_G*>(mainAgent->GetMover().GetPtr()) : nullptr;
+  auto* mainAgent = dynamic_cast<MovingAgent_K*>(CreatureGameServices_G::Get().GetPlayerAgent(0));
+  auto* main = mainAgent ? dynamic_cast<CreaturesMove_G*>(mainAgent->GetObjectMove().GetPtr()) : nullptr;
   if (!main || main == this || main->currentRope != currentRope) return;
   const float length = currentRope->length;
   // The spacing is a share of the rope's length.
@@ -361,7 +361,7 @@ void CreaturesMove_G::PlayDialog() {
   // A line of the ghost chef waits, pending, while the ghost chef is away.
   if (id < 0 || (IsGhostChefLine(id) && !level.IsGhostChefAvailable())) return;
   Skel_K* skel = GetSkel();
-  if (!skel || GetSkelBoneCount() <= kDialogBone) {
+  if (!skel || GetSkelBoneCount() <= kDialogBone || !skel->GetBoneNode(kDialogBone)) {
     // Such a skeleton never says a line: a group kept pending would block
     // every later request.
     pendingDialogGroup = BaseObject_KHdl();

@@ -10,6 +10,7 @@
 #include "game/objects/LightVolumeAgent_G.h"
 #include "game/objects/Ropes_G.h"
 #include "game/objects/MissionVolumeAgent_G.h"
+#include "game/objects/PointJump_G.h"
 
 namespace {
 const ObjectsForCreatures_G kObjects;
@@ -52,6 +53,28 @@ CreatureRope_G* ObjectsForCreatures_G::GetNearestRopeFromArrayPos(long count, Ve
 Node_KHdl ObjectsForCreatures_G::GetSlideMissionTrack() const {
   const MissionVolumeAgent_G* volume = MissionVolumeAgent_G::GetVolumeType(MISSION_GLISSADE, 0);
   return volume ? volume->splineNode : Node_KHdl();
+}
+
+void ObjectsForCreatures_G::BreakablesCollisionWithPlayer(unsigned long flags, const Vec3f& vector) const {
+  IT_Break::CollisionWithPlayer(flags, vector);
+}
+
+void ObjectsForCreatures_G::BreakablesTestBreak(unsigned long flags, const Segment_K* segments, long count,
+                                                CreaturesMove_G& mover) const {
+  for (long i = 0, n = IT_Break::GetAgentCount(); i < n; ++i) {
+    IT_Break* object = IT_Break::GetIndAgent(static_cast<unsigned long>(i));
+    for (long k = 0; object && k < count; ++k)
+      if (object->TestBreak(flags, segments[k], &mover)) break;
+  }
+}
+
+ObjPointJump_G* ObjectsForCreatures_G::GetNearestPointJumpFromArrayPos(long count, const Vec3f* points,
+                                                                       float distance) const {
+  if (count <= 0 || !points) return nullptr;
+  Vec3f copy[16];
+  const long n = count < 16 ? count : 16;
+  for (long i = 0; i < n; ++i) copy[i] = points[i];
+  return PointJump_G::GetNearestPointJumpFromArrayPos(n, points[0], copy, distance, nullptr);
 }
 
 void ObjectsForCreatures_G::Install() { CreatureObjectServices_G::Install(&kObjects); }

@@ -15,6 +15,11 @@ class ObjectsForCreatures_G : public CreatureObjectServices_G {
   CreatureRope_G* GetNearestRopeFromArrayPos(long count, Vec3f* points, Vec3f* dir, float distance, ROPE_TYPE type,
                                              Vec3f* found, bool nearest) const override;
   Node_KHdl GetSlideMissionTrack() const override;
+  // The breakable objects and the level's jump points.
+  void BreakablesCollisionWithPlayer(unsigned long flags, const Vec3f& vector) const override;
+  void BreakablesTestBreak(unsigned long flags, const Segment_K* segments, long count,
+                           CreaturesMove_G& mover) const override;
+  ObjPointJump_G* GetNearestPointJumpFromArrayPos(long count, const Vec3f* points, float distance) const override;
 
   static void Install();
   static void Uninstall();
