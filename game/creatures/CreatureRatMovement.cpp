@@ -69,6 +69,13 @@ bool IsGhostChefLine(long id) {
   return false;
 }
 
+// Asked afresh: these run from Init and Reset too, before the agent is
+// known as a player, when the mover's cached answer must not be taken yet.
+bool IsPlayerNow(CreaturesMove_G* m) {
+  m->UpdateFastPtrs();
+  return m->agentPtr && CreatureGameServices_G::Get().IsPlayer(*m->agentPtr);
+}
+
 bool IsWallClimbOrFly(MOVE_STATES s) {
   return (s >= WALLCLIMBWAIT && s <= WALLCLIMBLAND) || s == FLY || s == FLYLAND;
 }
@@ -260,7 +267,7 @@ long CreaturesMove_G::ForcePlayerOnNearestRope() {
 // ------------------------------------------------------------- effects
 
 void CreaturesMove_G::StopSpeeded() {
-  if (!StateIsPlayer(this)) return;
+  if (!IsPlayerNow(this)) return;
   isSpeeded = 0;
   speededTime = -1.0f;
   if (Node_K* node = NodePtr()) CreatureGameServices_G::Get().StopParticle("FX_Boost", *node);
@@ -276,7 +283,7 @@ void CreaturesMove_G::StartFlashing(float t) {
 void CreaturesMove_G::StopFlashing() {
   isFlashing = 0;
   flashTimeLeft = -1.0f;
-  if (StateIsPlayer(this)) ShowSkelObjects(true);
+  if (IsPlayerNow(this)) ShowSkelObjects(true);
 }
 
 void CreaturesMove_G::ShowSkelObjects(bool show) {
