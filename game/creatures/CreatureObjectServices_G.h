@@ -64,6 +64,10 @@ class CreatureObjectServices_G {
   // the count points; null when none.
   virtual ObjPointJump_G* GetNearestPointJumpFromArrayPos(long, const Vec3f*, float) const { return nullptr; }
 
+  // The level's walking balls (agents with a mover of their own).
+  virtual long GetBallWalkCount() const { return 0; }
+  virtual Agent_K* GetBallWalk(long) const { return nullptr; }
+
   static const CreatureObjectServices_G& Get();
   // Null puts the empty answers back.
   static void Install(const CreatureObjectServices_G* services);

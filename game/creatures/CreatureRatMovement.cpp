@@ -58,6 +58,10 @@ constexpr float kLongestHidden = 0.1f;
 constexpr float kRopeSpacing = 0.9f;
 constexpr float kRopeSmoothing = 3.0f;
 
+// The players a game holds, and how high above its ball a player is put.
+constexpr long kMaxPlayers = 4;
+constexpr float kBallRideHeight = 1.0f;
+
 // Dialogue: the lines of the ghost chef, and the bone a line is said from
 // (a skeleton with no more bones says nothing).
 constexpr long kGhostChefLines[] = {4461, 4463, 4491, 4515, 4520, 4526};
@@ -262,6 +266,40 @@ long CreaturesMove_G::ForcePlayerOnNearestRope() {
   lastRunState = INVALIDSTATE;
   SetCurrentState(rope->canFall ? WAITROPE : WAITBEAMRUN);
   return 1;
+}
+
+Agent_K* CreaturesMove_G::ForcePlayerOnNearestBall() {
+  const CreatureObjectServices_G& objects = CreatureObjectServices_G::Get();
+  const CreatureGameServices_G& game = CreatureGameServices_G::Get();
+  const Vec3f pos = GetPos(0);
+  Agent_K* best = nullptr;
+  BaseObject_KHdl bestMover;
+  float bestDist = 0.0f;
+  for (long i = 0, n = objects.GetBallWalkCount(); i < n; ++i) {
+    auto* ball = dynamic_cast<MovingAgent_K*>(objects.GetBallWalk(i));
+    const Node_K* node = ball ? ball->GetNode().GetPtr() : nullptr;
+    const BaseObject_KHdl mover(ball ? ball->GetObjectMove() : ObjectMove_KHdl());
+    if (!node || !ResolveHandle_K(mover)) continue;
+    bool ridden = false;
+    for (long p = 0; p < kMaxPlayers && !ridden; ++p) {
+      auto* player = dynamic_cast<MovingAgent_K*>(game.GetPlayerAgent(p));
+      const auto* m = player ? dynamic_cast<const CreaturesMove_G*>(player->GetObjectMove().GetPtr()) : nullptr;
+      ridden = m && m->currentBall == mover;
+    }
+    if (ridden) continue;
+    const float d = (node->GetWorldTranslation() - pos).GetNorm2();
+    if (!best || d < bestDist) {
+      best = ball;
+      bestMover = mover;
+      bestDist = d;
+    }
+  }
+  if (!best) return nullptr;
+  currentBall = bestMover;
+  SetPos(best->GetNode().GetPtr()->GetWorldTranslation() + VEC3F_UP * kBallRideHeight, 0);
+  lastRunState = INVALIDSTATE;
+  SetCurrentState(BALLWALKING);
+  return best;
 }
 
 // ------------------------------------------------------------- effects

@@ -466,6 +466,8 @@ class CreaturesMove_G : public LodMove_K, public CreatureMoveVars_G {
   float ropeAbscissa = 0.0f;
   float ropeHangOffset = 0.0f;
   BaseObject_K* currentBumper = nullptr;
+  // The mover of the walking ball the creature rides, null without.
+  BaseObject_KHdl currentBall;
   BaseObject_K* currentRaft = nullptr;
 
   // The program of commands and the last derived pad command.
@@ -505,6 +507,10 @@ class CreaturesMove_G : public LodMove_K, public CreatureMoveVars_G {
   // A mission puts the player on the nearest rope or beam within 10 at its
   // nearest point, entering the rope's state afresh; 1.
   long ForcePlayerOnNearestRope();
+  // A mission puts the player 1.0 above the nearest walking ball no player
+  // rides, entering BALLWALKING afresh; the ball, null (nothing changes)
+  // when every ball is ridden or there is none.
+  Agent_K* ForcePlayerOnNearestBall();
   // The up direction a rope or beam state stands the creature by: the
   // ground normal and its two copies.
   void SetGroundUp(const Vec3f& up) {

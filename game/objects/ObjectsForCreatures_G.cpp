@@ -3,6 +3,7 @@
 #include "engine/agents/ObjectThrow_K.h"
 #include "engine/program/Globals.h"
 #include "game/core/ScriptManager_G.h"
+#include "game/objects/IT_BallWalk_G.h"
 #include "game/objects/IT_Break.h"
 #include "game/objects/IT_Carrying.h"
 #include "game/objects/IT_Switch.h"
@@ -75,6 +76,12 @@ ObjPointJump_G* ObjectsForCreatures_G::GetNearestPointJumpFromArrayPos(long coun
   const long n = count < 16 ? count : 16;
   for (long i = 0; i < n; ++i) copy[i] = points[i];
   return PointJump_G::GetNearestPointJumpFromArrayPos(n, points[0], copy, distance, nullptr);
+}
+
+long ObjectsForCreatures_G::GetBallWalkCount() const { return IT_BallWalk_G::GetAgentCount(); }
+
+Agent_K* ObjectsForCreatures_G::GetBallWalk(long i) const {
+  return i >= 0 ? IT_BallWalk_G::GetIndAgent(static_cast<unsigned long>(i)) : nullptr;
 }
 
 void ObjectsForCreatures_G::Install() { CreatureObjectServices_G::Install(&kObjects); }

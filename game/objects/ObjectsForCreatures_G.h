@@ -20,6 +20,8 @@ class ObjectsForCreatures_G : public CreatureObjectServices_G {
   void BreakablesTestBreak(unsigned long flags, const Segment_K* segments, long count,
                            CreaturesMove_G& mover) const override;
   ObjPointJump_G* GetNearestPointJumpFromArrayPos(long count, const Vec3f* points, float distance) const override;
+  long GetBallWalkCount() const override;
+  Agent_K* GetBallWalk(long i) const override;
 
   static void Install();
   static void Uninstall();

@@ -25,9 +25,13 @@ namespace {
 
 const char* Name(MOVE_STATES s) { return g_StateInfos[s].name; }
 
-// The rope double's services with one jump point near a place.
+// The rope double's services with one jump point near a place, and the
+// walking balls of the test.
 class PointJumpServices : public RopeServices {
  public:
+  long GetBallWalkCount() const override { return static_cast<long>(balls.size()); }
+  Agent_K* GetBallWalk(long i) const override { return balls[static_cast<size_t>(i)]; }
+  std::vector<Agent_K*> balls;
   ObjPointJump_G* GetNearestPointJumpFromArrayPos(long count, const Vec3f* points, float distance) const override {
     for (long i = 0; i < count; ++i)
       if ((points[i] - at).GetNorm() < distance) return point;
@@ -41,7 +45,9 @@ class RatMovement : public CreatureFixture {
  protected:
   void SetUp() override {
     CreatureFixture::SetUp();
-    ASSERT_NE(Load({MoverBody("C", 0, 5, 0), MoverBody("D", 2, 5, 0)}), nullptr);
+    ASSERT_NE(Load({MoverBody("C", 0, 5, 0), MoverBody("D", 2, 5, 0), MoverBody("NEAR", 3, 0, 0),
+                    MoverBody("FAR", 9, 0, 0)}),
+              nullptr);
     m = Creature<CreaturesMove_G>("C", "CreaturesMove_G");
     ASSERT_NE(m, nullptr);
     m->UpdateFastPtrs();
@@ -178,6 +184,49 @@ TEST_F(RatMovement, TwoPlayersOnOneRopeDriftApartAndStayOnIt) {
   m->Update_Rat(0.1f, command);
   EXPECT_EQ(second->ropeAbscissa, 0.5f);
   EXPECT_EQ(m->ropeAbscissa, 0.5f);
+}
+
+TEST_F(RatMovement, AMissionPutsThePlayerOnTheNearestBallNoPlayerRides) {
+  auto* second = Creature<CreaturesMove_G>("D", "CreaturesMove_G");
+  auto* near = Creature<CreaturesMove_G>("NEAR", "CreaturesMove_G");
+  auto* far = Creature<CreaturesMove_G>("FAR", "CreaturesMove_G");
+  ASSERT_TRUE(second && near && far);
+  for (CreaturesMove_G* c : {second, near, far}) c->UpdateFastPtrs();
+  MakePlayer(second);
+  game.secondPlayerAgent = second->agentPtr;
+  objects.balls = {far->agentPtr, near->agentPtr};
+  const BaseObject_KHdl nearBall(near->GetHandle()), farBall(far->GetHandle());
+  struct Case {
+    const char* what;
+    BaseObject_KHdl secondRides;
+    CreaturesMove_G* chosen;
+  } cases[] = {
+      {"both free: the nearer", BaseObject_KHdl(), near},
+      {"the nearer ridden by the other player", nearBall, far},
+      {"the farther ridden", farBall, near},
+  };
+  for (const Case& c : cases) {
+    In(m, WALK);
+    m->currentBall = BaseObject_KHdl();
+    second->currentBall = c.secondRides;
+    m->SetMyPos(Vec3f(0, 5, 0), false, false, true);
+    EXPECT_EQ(m->ForcePlayerOnNearestBall(), c.chosen->agentPtr) << c.what;
+    EXPECT_EQ(m->currentBall, BaseObject_KHdl(c.chosen->GetHandle())) << c.what;
+    m->NodePtr()->Update();
+    ExpectVecNear(m->GetPos(0), c.chosen->GetPos(0) + Vec3f(0, 1, 0), c.what);
+    EXPECT_EQ(m->currentState, BALLWALKING) << c.what;
+    EXPECT_EQ(m->lastRunState, INVALIDSTATE) << c.what << ": entered afresh";
+  }
+  // Every ball ridden: null, and nothing changes.
+  In(m, WALK);
+  m->currentBall = farBall;
+  second->currentBall = nearBall;
+  m->SetMyPos(Vec3f(0, 5, 0), false, false, true);
+  EXPECT_EQ(m->ForcePlayerOnNearestBall(), nullptr);
+  EXPECT_EQ(m->currentState, WALK);
+  EXPECT_EQ(m->currentBall, farBall);
+  m->NodePtr()->Update();
+  ExpectVecNear(m->GetPos(0), Vec3f(0, 5, 0), "not moved");
 }
 
 TEST_F(RatMovement, BlinkingHidesForAtMostATenthAtATimeFasterAtItsEndAndStopsWithItsTime) {
