@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "engine/program/Console_K.h"
@@ -21,10 +20,9 @@
 #include "game/characters/PlayerMove_G.h"
 #include "game/characters/Player_G.h"
 #include "game/core/LevelAgent_G.h"
-#include "game/core/HudLink_G.h"
-#include "game/core/HudLink_G.h"
 #include "game/core/RtcScriptAgent_G.h"
 #include "game/core/ScriptManager_G.h"
+#include "tests/support/DemoCutScene.h"
 #include "tests/support/FakeInput.h"
 #include "tests/support/GameLayerFixture.h"
 #include "tests/support/TempDisc.h"
@@ -43,32 +41,16 @@ class DemoCreatureDeath : public GameLayerFixture {
     GameLayerFixture::SetUp();
     std::string error;
     const std::string script = disc.Root() + "/NOINTRO.TSC";
-    ASSERT_TRUE(WithoutCutScene(kUserTsc, script));
+    ASSERT_TRUE(WriteStartUpWithoutCutScene(kUserTsc, script));
     ASSERT_TRUE(DemoLevel::WriteDisc(disc.Root(), script, error)) << error;
     Start();
     gData.FixedFrames = 1.0f;
     ASSERT_TRUE(gData.Cons->InterpCommand("BSource User.tsc"));
-    // The shared display starts black for INTRO to fade in from: without
-    // it, the screen is shown at once.
-    for (int f = 0; f < 900 && !(Player() && Loaded() && !Frozen()); ++f) {
-      if (HudLink_G* hud = Player() && Loaded() ? Sm()->GetHud() : nullptr) hud->DisableFade(false);
-      _CoreMainLoop();
-    }
+    for (int f = 0; f < 900 && !(Player() && Loaded() && !Frozen()); ++f) _CoreMainLoop();
     ASSERT_NE(Player(), nullptr);
     ASSERT_FALSE(Frozen());
     m = dynamic_cast<PlayerMove_G*>(Player()->MoveCache);
     ASSERT_NE(m, nullptr);
-  }
-  static bool WithoutCutScene(const std::string& from, const std::string& to) {
-    std::ifstream in(from);
-    std::ofstream out(to);
-    std::string line;
-    bool cut = false;
-    while (!cut && std::getline(in, line)) {
-      cut = line.rfind("OpenBF RTC\\INTRO", 0) == 0;
-      if (!cut) out << line << "\n";
-    }
-    return cut && out.good();
   }
   static LevelAgent_G* Level() {
     ScriptManager_G* sm = Sm();
