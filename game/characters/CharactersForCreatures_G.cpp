@@ -86,6 +86,14 @@ Agent_K* CharactersForCreatures_G::GetPlayerAgent(long n) const {
   return n >= 0 ? Player_G::GetIndAgent(static_cast<unsigned long>(n)) : nullptr;
 }
 
+bool CharactersForCreatures_G::GetCheckPoint(Agent_K& agent, Vec3f& pos, Quat& rot) const {
+  const Player_G* p = PlayerOf(agent);
+  if (!p) return false;
+  pos = p->CheckPointPos;
+  rot = p->CheckPointRot;
+  return true;
+}
+
 long CharactersForCreatures_G::GetMainPlayerViewport() const {
   Player_G* p = Player_G::GetIndAgent(0);
   return p && p->GetGame().GetPtr() ? p->GetPlayerIndex() : -1;

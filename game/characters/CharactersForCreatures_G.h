@@ -22,6 +22,8 @@ class CharactersForCreatures_G : public CreatureGameServices_G {
   void SetLinkedObjectScale(Agent_K& agent, float scale) const override;
   uint32_t GetClassKindFlags(Agent_K& agent) const override;
   Agent_K* GetPlayerAgent(long n) const override;
+  // A player's checkpoint.
+  bool GetCheckPoint(Agent_K& agent, Vec3f& pos, Quat& rot) const override;
   // Player 0's slot in its game, whose camera is the main one.
   long GetMainPlayerViewport() const override;
   // A player's checkpoint; the game's footprint list.

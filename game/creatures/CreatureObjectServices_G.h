@@ -142,6 +142,10 @@ class CreatureObjectServices_G {
   virtual bool GetThiefEscape(const Node_K&, const Vec3f&, const Vec3f&, Vec3f&, float&, float&) const {
     return false;
   }
+  // The level's walking balls (agents with a mover of their own).
+  virtual long GetBallWalkCount() const { return 0; }
+  virtual Agent_K* GetBallWalk(long) const { return nullptr; }
+
   static const CreatureObjectServices_G& Get();
   // Null puts the empty answers back.
   static void Install(const CreatureObjectServices_G* services);

@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "engine/agents/AnimatedAgent_K.h"
-#include "engine/agents/LodAgent_K.h"
+#include "engine/agents/MovingAgent_K.h"
 #include "engine/core/Random_K.h"
 #include "engine/core/Trigo_K.h"
 #include "engine/geometry/Skel_K.h"
@@ -58,6 +58,10 @@ constexpr float kLongestHidden = 0.1f;
 constexpr float kRopeSpacing = 0.9f;
 constexpr float kRopeSmoothing = 3.0f;
 
+// The players a game holds, and how high above its ball a player is put.
+constexpr long kMaxPlayers = 4;
+constexpr float kBallRideHeight = 1.0f;
+
 // Dialogue: the lines of the ghost chef, and the bone a line is said from
 // (a skeleton with no more bones says nothing).
 constexpr long kGhostChefLines[] = {4461, 4463, 4491, 4515, 4520, 4526};
@@ -67,6 +71,13 @@ bool IsGhostChefLine(long id) {
   for (long line : kGhostChefLines)
     if (line == id) return true;
   return false;
+}
+
+// Asked afresh: these run from Init and Reset too, before the agent is
+// known as a player, when the mover's cached answer must not be taken yet.
+bool IsPlayerNow(CreaturesMove_G* m) {
+  m->UpdateFastPtrs();
+  return m->agentPtr && CreatureGameServices_G::Get().IsPlayer(*m->agentPtr);
 }
 
 bool IsWallClimbOrFly(MOVE_STATES s) {
@@ -202,8 +213,8 @@ void CreaturesMove_G::CatchInFlight(PCommand_K& command) {
 
 void CreaturesMove_G::KeepPlayersApartOnRope(float dt) {
   if (GetPlayerId() != 1 || !currentRope) return;
-  auto* mainAgent = dynamic_cast<LodAgent_K*>(CreatureGameServices_G::Get().GetPlayerAgent(0));
-  auto* main = mainAgent ? dynamic_cast<CreaturesMove_G*>(mainAgent->GetMover().GetPtr()) : nullptr;
+  auto* mainAgent = dynamic_cast<MovingAgent_K*>(CreatureGameServices_G::Get().GetPlayerAgent(0));
+  auto* main = mainAgent ? dynamic_cast<CreaturesMove_G*>(mainAgent->GetObjectMove().GetPtr()) : nullptr;
   if (!main || main == this || main->currentRope != currentRope) return;
   const float length = currentRope->length;
   // The spacing is a share of the rope's length.
@@ -260,10 +271,44 @@ long CreaturesMove_G::ForcePlayerOnNearestRope() {
   return 1;
 }
 
+Agent_K* CreaturesMove_G::ForcePlayerOnNearestBall() {
+  const CreatureObjectServices_G& objects = CreatureObjectServices_G::Get();
+  const CreatureGameServices_G& game = CreatureGameServices_G::Get();
+  const Vec3f pos = GetPos(0);
+  Agent_K* best = nullptr;
+  BaseObject_KHdl bestMover;
+  float bestDist = 0.0f;
+  for (long i = 0, n = objects.GetBallWalkCount(); i < n; ++i) {
+    auto* ball = dynamic_cast<MovingAgent_K*>(objects.GetBallWalk(i));
+    const Node_K* node = ball ? ball->GetNode().GetPtr() : nullptr;
+    const BaseObject_KHdl mover(ball ? ball->GetObjectMove() : ObjectMove_KHdl());
+    if (!node || !ResolveHandle_K(mover)) continue;
+    bool ridden = false;
+    for (long p = 0; p < kMaxPlayers && !ridden; ++p) {
+      auto* player = dynamic_cast<MovingAgent_K*>(game.GetPlayerAgent(p));
+      const auto* m = player ? dynamic_cast<const CreaturesMove_G*>(player->GetObjectMove().GetPtr()) : nullptr;
+      ridden = m && m->ballMover == mover;
+    }
+    if (ridden) continue;
+    const float d = (node->GetWorldTranslation() - pos).GetNorm2();
+    if (!best || d < bestDist) {
+      best = ball;
+      bestMover = mover;
+      bestDist = d;
+    }
+  }
+  if (!best) return nullptr;
+  ballMover = bestMover;
+  SetPos(best->GetNode().GetPtr()->GetWorldTranslation() + VEC3F_UP * kBallRideHeight, 0);
+  lastRunState = INVALIDSTATE;
+  SetCurrentState(BALLWALKING);
+  return best;
+}
+
 // ------------------------------------------------------------- effects
 
 void CreaturesMove_G::StopSpeeded() {
-  if (!StateIsPlayer(this)) return;
+  if (!IsPlayerNow(this)) return;
   isSpeeded = 0;
   speededTime = -1.0f;
   if (Node_K* node = NodePtr()) CreatureGameServices_G::Get().StopParticle("FX_Boost", *node);
@@ -279,7 +324,7 @@ void CreaturesMove_G::StartFlashing(float t) {
 void CreaturesMove_G::StopFlashing() {
   isFlashing = 0;
   flashTimeLeft = -1.0f;
-  if (StateIsPlayer(this)) ShowSkelObjects(true);
+  if (IsPlayerNow(this)) ShowSkelObjects(true);
 }
 
 void CreaturesMove_G::ShowSkelObjects(bool show) {
@@ -364,7 +409,7 @@ void CreaturesMove_G::PlayDialog() {
   // A line of the ghost chef waits, pending, while the ghost chef is away.
   if (id < 0 || (IsGhostChefLine(id) && !level.IsGhostChefAvailable())) return;
   Skel_K* skel = GetSkel();
-  if (!skel || GetSkelBoneCount() <= kDialogBone) {
+  if (!skel || GetSkelBoneCount() <= kDialogBone || !skel->GetBoneNode(kDialogBone)) {
     // Such a skeleton never says a line: a group kept pending would block
     // every later request.
     pendingDialogGroup = BaseObject_KHdl();

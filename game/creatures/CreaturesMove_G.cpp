@@ -552,7 +552,9 @@ void CreaturesMove_G::StartMissionInteractiveState(bool) {
   }
   ResetCommandStack();
   if (!GetCarrying().GetPtr() && !IsOnBallOrRope()) {
-    if (currentState == DEATHEND) {
+    // A cut-scene that ends hands the player back twice (its script's end,
+    // then its shut): the return to the checkpoint the first asked for stands.
+    if (currentState == DEATHEND || currentState == CHECKPOINT) {
       SetCurrentState(CHECKPOINT);
     } else if (!CreatureMissionServices_G::Get().IsMissionActive(kChaseMission, nullptr)) {
       SetCurrentState(INIT);

@@ -559,6 +559,10 @@ class CreaturesMove_G : public LodMove_K, public CreatureMoveVars_G {
   // A mission puts the player on the nearest rope or beam within 10 at its
   // nearest point, entering the rope's state afresh; 1.
   long ForcePlayerOnNearestRope();
+  // A mission puts the player 1.0 above the nearest walking ball no player
+  // rides, entering BALLWALKING afresh; the ball, null (nothing changes)
+  // when every ball is ridden or there is none.
+  Agent_K* ForcePlayerOnNearestBall();
   // The up direction a rope or beam state stands the creature by: the
   // ground normal and its two copies.
   void SetGroundUp(const Vec3f& up) {

@@ -3,6 +3,7 @@
 #include "engine/agents/ObjectThrow_K.h"
 #include "engine/program/Globals.h"
 #include "game/core/ScriptManager_G.h"
+#include "game/objects/IT_BallWalk_G.h"
 #include "game/objects/IT_Break.h"
 #include "game/objects/IT_Bumper.h"
 #include "game/objects/FlyUpVolumeAgent_G.h"
@@ -21,6 +22,7 @@
 #include "game/objects/DetectVolumeAgent_G.h"
 #include "game/objects/WanderingPath_G.h"
 #include "game/objects/MissionVolumeAgent_G.h"
+#include "game/objects/PointJump_G.h"
 
 namespace {
 const ObjectsForCreatures_G kObjects;
@@ -168,6 +170,34 @@ BaseObject_KHdl ObjectsForCreatures_G::FindLandingBall(const Vec3f& pos, const N
 
 CreatureBall_G* ObjectsForCreatures_G::GetBall(const BaseObject_KHdl& mover) const {
   return dynamic_cast<IT_BallWalkMove_G*>(ResolveHandle_K(mover));
+}
+
+void ObjectsForCreatures_G::BreakablesCollisionWithPlayer(unsigned long flags, const Vec3f& vector) const {
+  IT_Break::CollisionWithPlayer(flags, vector);
+}
+
+void ObjectsForCreatures_G::BreakablesTestBreak(unsigned long flags, const Segment_K* segments, long count,
+                                                CreaturesMove_G& mover) const {
+  for (long i = 0, n = IT_Break::GetAgentCount(); i < n; ++i) {
+    IT_Break* object = IT_Break::GetIndAgent(static_cast<unsigned long>(i));
+    for (long k = 0; object && k < count; ++k)
+      if (object->TestBreak(flags, segments[k], &mover)) break;
+  }
+}
+
+ObjPointJump_G* ObjectsForCreatures_G::GetNearestPointJumpFromArrayPos(long count, const Vec3f* points,
+                                                                       float distance) const {
+  if (count <= 0 || !points) return nullptr;
+  Vec3f copy[16];
+  const long n = count < 16 ? count : 16;
+  for (long i = 0; i < n; ++i) copy[i] = points[i];
+  return PointJump_G::GetNearestPointJumpFromArrayPos(n, points[0], copy, distance, nullptr);
+}
+
+long ObjectsForCreatures_G::GetBallWalkCount() const { return IT_BallWalk_G::GetAgentCount(); }
+
+Agent_K* ObjectsForCreatures_G::GetBallWalk(long i) const {
+  return i >= 0 ? IT_BallWalk_G::GetIndAgent(static_cast<unsigned long>(i)) : nullptr;
 }
 
 void ObjectsForCreatures_G::Install() { CreatureObjectServices_G::Install(&kObjects); }

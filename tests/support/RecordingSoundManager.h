@@ -49,6 +49,13 @@ class RecordingSoundManager : public SoundManager_K {
     return -1;
   }
   ~RecordingSoundManager() override { gData.SoundMgr = old_; }
+  // Streamed sounds, as "play TT 7" and "stop TT 7".
+  long PlayStreamSound(const char* name, unsigned long, const Node_KHdl&, BoneNode_K*, ABC_AgentHdl, int) override {
+    streams.push_back(std::string("play ") + name);
+    return 0;
+  }
+  void StopStreamSound(const char* name) override { streams.push_back(std::string("stop ") + name); }
+  std::vector<std::string> streams;
   void StopSoundOnNode(const Node_KHdl& node, bool flag) override { stopped.emplace_back(node.GetPtr(), flag); }
   long PlaySoundInClass(const Node_KHdl& n, long cls, long id, unsigned long flags, BoneNode_K* bone) override {
     calls.push_back({"play", n.GetPtr(), cls, id, flags, 0.0f, bone});

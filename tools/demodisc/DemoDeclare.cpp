@@ -12,6 +12,7 @@ std::string Text() {
          "AddLevelRTC DEMO INTRO INTRO\n"
          "AddRTC DEMO INTRO INGAME ASYNCCHECKHANDLES\n"
          "AddRTC ALL OUTRO INGAMEACTIVPLAYER NONE\n"
+         "AddRTC DEMO DTH_DROW INGAME NONE\n"
          "AddMaterialLib DEMO DEMO MATLIB\\ DEMO\n"
          "AddMUSIC DEMO DEMO\n"
          "AddMISSION DEMO MISSION_COLLECT1\n"

@@ -18,6 +18,7 @@
 #include "tools/demodisc/DemoBreakable.h"
 #include "tools/demodisc/DemoCameraZones.h"
 #include "tools/demodisc/DemoCreatureGround.h"
+#include "tools/demodisc/DemoDeath.h"
 #include "tools/demodisc/DemoFont.h"
 #include "tools/demodisc/DemoFragments.h"
 #include "tools/demodisc/DemoGround.h"
@@ -73,7 +74,7 @@ const DemoNode kSons[] = {
     {"MISSIONS", 0, 0, 0, -1},   {"Box1", -30, 1, 30, 1.8f},    {"Box2", 30, 1, 30, 1.8f},
     {DemoRopes::kGroup, 0, 0, 0, -1},   {DemoImpact::kGroup, 0, 0, 0, -1},
     {DemoSupports::kGroup, 0, 0, 0, -1}, {DemoGuard::kGroup, 0, 0, 0, -1},
-    {"Box3", 0, 2, 40, 3.5f},
+    {"Box3", 0, 2, 40, 3.5f},    {DemoDeath::kParent, 0, 0, 0, -1},
 };
 
 int CellOf(float v) {
@@ -238,6 +239,7 @@ void AddLevel(BigFileWriter& w) {
     }
     if (std::string(d.name) == DemoCreatureGround::kParent) DemoCreatureGround::AddNodes(w, world, d.name, r);
     if (std::string(d.name) == DemoSupports::kGroup) DemoSupports::AddNodes(w, world, d.name, r);
+    if (std::string(d.name) == DemoDeath::kParent) DemoDeath::AddNodes(w, world, d.name, r);
     // The mission volumes.
     if (std::string(d.name) == DemoMissions::kParent) DemoMissions::AddVolumes(w, world, d.name, r);
     if (std::string(d.name) == "Plot1") {
@@ -322,6 +324,7 @@ bool WriteDisc(const std::string& root, const std::string& userTsc, std::string&
   if (!DemoSupports::WriteInput(root, error)) return false;
   if (!DemoDeclare::WriteFile(root, error)) return false;
   if (!DemoCreatureGround::WriteFiles(root, error)) return false;
+  if (!DemoDeath::WriteFile(root, error)) return false;
   // The cut-scene "INTRO" in its own packed file.
   return DemoRtc::WriteFile(root, error);
 }

@@ -60,7 +60,8 @@ TEST_F(DemoDeclarationsTest, TheStartUpScriptDeclaresTheDemosContent) {
   EXPECT_EQ(demo->GetRTCIndex(Name_K("INTRO")), 0);
   // The cut-scene for every level went to the playable one only.
   EXPECT_EQ(menu->rtcs.GetSize(), 0);
-  EXPECT_EQ(demo->rtcs.GetSize(), 2);
+  // INTRO, the drowning's DTH_DROW and OUTRO.
+  EXPECT_EQ(demo->rtcs.GetSize(), 3);
   EXPECT_EQ(demo->musicIds.GetSize(), 1);
   ASSERT_NE(demo->GetMaterialLib(Name_K("DEMO")), nullptr);
 

@@ -1,0 +1,51 @@
+#pragma once
+// Where the demo level's player drowns and dies: the pool "POOL", a box of
+// ground that is water to fall into (ground kind 3, material kind water)
+// lying just over the pond; the death cut-scene's place "RTC_DEATH" beside
+// it with the player's place "PERSO_POS" below it; and the spot
+// "POOL_START" on the pond's north bank, facing the pool. They hang under
+// "DeathPlaces", a son of ROOT at the origin. The drowning's cut-scene
+// "DTH_DROW" (2 s: a camera over the pool and the script's fade from black)
+// comes in a packed file of its own, RTC/DTH_DROW.DRV, as the death states
+// load it.
+#include <cstdint>
+#include <string>
+
+class BigFileWriter;
+struct NodeRecord;
+struct WorldRecord;
+
+namespace DemoDeath {
+
+inline constexpr const char* kParent = "DeathPlaces";
+inline constexpr const char* kPool = "POOL";
+inline constexpr const char* kDeathNode = "RTC_DEATH";
+inline constexpr const char* kPersoPos = "PERSO_POS";
+inline constexpr const char* kPoolStart = "POOL_START";
+// The pool covers the pond (x -45 to -29, z -90 to -74); its top stands a
+// little over the pond's surface.
+inline constexpr float kPoolAt[3] = {-37.0f, 0.0f, -82.0f};
+inline constexpr float kPoolHalf = 8.0f;
+inline constexpr float kPoolTop = 0.35f;
+inline constexpr uint32_t kPoolFlags = 0x2 | (3u << 22) | (1u << 18);
+inline constexpr float kDeathAt[3] = {-37.0f, 0.0f, -70.0f};
+inline constexpr float kPersoPosAt[3] = {0.0f, 0.0f, 2.0f};
+inline constexpr float kPoolStartAt[3] = {-37.0f, 0.0f, -72.0f};
+
+// The cut-scene.
+inline constexpr const char* kRtc = "DTH_DROW";
+inline constexpr const char* kRtcBigFile = "RTC/DTH_DROW.DRV";
+inline constexpr float kRtcDuration = 2.0f;
+inline constexpr const char* kRtcCamera = "DTH_DROW_CAM";
+inline constexpr const char* kRtcCameraNode = "DTH_DROW_CAM_NODE";
+// Relative to the cut-scene's place, south of the pool, looking north at it.
+inline constexpr float kRtcCameraAt[3] = {0.0f, 4.0f, -20.0f};
+
+// The pool and the places, under the parent (the node kParent at the
+// origin), whose record (not yet written) takes the first as its head son.
+void AddNodes(BigFileWriter& writer, WorldRecord& world, const char* parent, NodeRecord& parentRecord);
+void AddRtc(BigFileWriter& writer);
+// Writes RTC/DTH_DROW.DRV under root; false, with a message, on failure.
+bool WriteFile(const std::string& root, std::string& error);
+
+}  // namespace DemoDeath
