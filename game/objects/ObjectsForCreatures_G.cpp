@@ -185,15 +185,6 @@ void ObjectsForCreatures_G::BreakablesTestBreak(unsigned long flags, const Segme
   }
 }
 
-ObjPointJump_G* ObjectsForCreatures_G::GetNearestPointJumpFromArrayPos(long count, const Vec3f* points,
-                                                                       float distance) const {
-  if (count <= 0 || !points) return nullptr;
-  Vec3f copy[16];
-  const long n = count < 16 ? count : 16;
-  for (long i = 0; i < n; ++i) copy[i] = points[i];
-  return PointJump_G::GetNearestPointJumpFromArrayPos(n, points[0], copy, distance, nullptr);
-}
-
 long ObjectsForCreatures_G::GetBallWalkCount() const { return IT_BallWalk_G::GetAgentCount(); }
 
 Agent_K* ObjectsForCreatures_G::GetBallWalk(long i) const {

@@ -50,11 +50,10 @@ class ObjectsForCreatures_G : public CreatureObjectServices_G {
   // The detection volume under a spawn point.
   int GetSpawnVolume(const Node_K& spawn) const override;
   bool SpawnVolumeHoldsObject(const Node_K& spawn) const override;
-  // The breakable objects and the level's jump points.
+  // The breakable objects and the walking balls.
   void BreakablesCollisionWithPlayer(unsigned long flags, const Vec3f& vector) const override;
   void BreakablesTestBreak(unsigned long flags, const Segment_K* segments, long count,
                            CreaturesMove_G& mover) const override;
-  ObjPointJump_G* GetNearestPointJumpFromArrayPos(long count, const Vec3f* points, float distance) const override;
   long GetBallWalkCount() const override;
   Agent_K* GetBallWalk(long i) const override;
 
