@@ -18,7 +18,7 @@ MessageKeyRecord HitKey(float time, int32_t id) {
 }  // namespace
 
 AnimatedCreature::AnimatedCreature(std::initializer_list<std::pair<uint32_t, float>> clips,
-                                   std::initializer_list<HitWindow> windows) {
+                                   std::initializer_list<HitWindow> windows, long bones) {
   ClassManager_K& cm = anims.cm();
   cm.RegisterClass("Manipulator_K", "BaseObject_K", nullptr);
   cm.RegisterClass("PlayAnim_K", "Manipulator_K", PlayAnim_K::NewObject);
@@ -45,6 +45,7 @@ AnimatedCreature::AnimatedCreature(std::initializer_list<std::pair<uint32_t, flo
   if (!anims.LoadAnimClass("ANIMATED", table)) return;
   SkelRecord skel;
   skel.AddBone(Name_K("ROOT").id, -1);
+  for (long b = 1; b < bones; ++b) skel.AddBone(Name_K(("BONE" + std::to_string(b)).c_str()).id, static_cast<int>(b - 1));
   Skel_K* s = anims.Load("ANIMATED_SKEL", skel);
   if (!s) return;
   Node_K* n = anims.scene().NewNode("ANIMATED_NODE");

@@ -23,8 +23,10 @@ class AnimatedCreature {
     uint32_t clip;
     float open, close;
   };
+  // The skeleton has `bones` bones, numbered from the root, each the son of
+  // the one before.
   explicit AnimatedCreature(std::initializer_list<std::pair<uint32_t, float>> clips,
-                            std::initializer_list<HitWindow> windows = {});
+                            std::initializer_list<HitWindow> windows = {}, long bones = 1);
   // Stands the state slot at time t of the clip it plays.
   void At(float t);
   bool Ready() const { return m && agent && player; }

@@ -32,7 +32,8 @@ class PointJumpServices : public RopeServices {
   long GetBallWalkCount() const override { return static_cast<long>(balls.size()); }
   Agent_K* GetBallWalk(long i) const override { return balls[static_cast<size_t>(i)]; }
   std::vector<Agent_K*> balls;
-  ObjPointJump_G* GetNearestPointJumpFromArrayPos(long count, const Vec3f* points, float distance) const override {
+  ObjPointJump_G* GetNearestPointJumpFromArrayPos(long count, const Vec3f&, Vec3f* points, float distance,
+                                                  Vec3f*) const override {
     for (long i = 0; i < count; ++i)
       if ((points[i] - at).GetNorm() < distance) return point;
     return nullptr;
@@ -355,7 +356,7 @@ class SayLineOn : public testing::Test {
     return g;
   }
 
-  AnimatedCreature c{{{1, 1.0f}}, AnimatedCreatureExtras{0, 0, 0, kBones}};
+  AnimatedCreature c{{{1, 1.0f}}, {}, kBones};
   RecordingLevelServices level;
   RecordingSoundManager sound;
   CreaturesMove_G* m = nullptr;
