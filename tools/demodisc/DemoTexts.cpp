@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "tools/demodisc/DemoRopes.h"
+#include "tools/demodisc/DemoCarry.h"
 #include "tools/demodisc/DemoCreatureGround.h"
 
 namespace DemoTexts {
@@ -49,6 +50,7 @@ bool WriteFiles(const std::string& root, std::string& error) {
   for (int i = 0; i < 6; ++i) p << "PutParameter " << kPlayerBlock + kJumpTunables[i] << " " << kJumpValues[i] << "\n";
   p << DemoRopes::ParameterLines(kPlayerBlock);
   DemoCreatureGround::AddTunables(p, kPlayerBlock);
+  DemoCarry::AddTunables(p, kPlayerBlock);
   p
     << "PutParameter " << kCreatureBlock << " " << kCreatureModel << "\n"
     << "PutParameter " << kCreatureBlock + 103 << " " << kCreatureGravity << "\n"
