@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "engine/agents/ObjectThrow_K.h"
@@ -58,6 +59,19 @@ class DemoCreatureCarry : public GlDemoFixture {
     GlDemoFixture::TearDown();
     SetGameLayer(saved_);
   }
+  // The start-up script up to the cut-scene INTRO, without it and the
+  // scripted runs after it, which would take the player away.
+  bool WithoutCutScene(const std::string& to) {
+    std::ifstream in(std::string(KALVU_TEST_DATA) + "/../../demo/disc/USER.TSC");
+    std::ofstream out(to);
+    std::string line;
+    bool cut = false;
+    while (!cut && std::getline(in, line)) {
+      cut = line.rfind("OpenBF RTC\\INTRO", 0) == 0;
+      if (!cut) out << line << "\n";
+    }
+    return cut && out.good();
+  }
   Game_K* Game() const { return gData.GameMgr->GetGame(0); }
   // The stick that walks the player toward the world direction, through its
   // camera's heading.
@@ -80,10 +94,13 @@ class DemoCreatureCarry : public GlDemoFixture {
   // Frames until the state is reached (or the count runs out).
   bool RunUntil(MOVE_STATES state, int frames, bool b, const Vec3f& toward) {
     for (int f = 0; f < frames; ++f) {
+      // On Box3's top the game's clipper takes the player for out of view
+      // and puts it to sleep (its mover stops): it is woken as a player in
+      // view is.
+      if (Agent_K* a = m->GetAgent().GetPtr()) a->Restore();
       Pad(b, toward);
       _CoreMainLoop();
       Note();
-      if (b) std::printf("DEBUG %s onground %d h %.3f ty %.3f\n", g_StateInfos[m->currentState].name, (int)m->HasFlag(MoverHigh(0x800)), m->heightAboveGround, m->totalSpeed.y);
       if (m->currentState == state) return true;
     }
     return false;
@@ -137,7 +154,7 @@ TEST_F(DemoCreatureCarry, ThePlayerThrowsTheCrateAgainstTheSlabAndGlidesOffBox3W
   PutAt(Vec3f(DemoLedge::kCrateAt[0], 0, DemoLedge::kCrateAt[2] - 1.3f), north);
   trace.clear();
   Note();
-  RunUntil(INVALIDSTATE, 2, true, VEC3F_NULL);
+  RunUntil(INVALIDSTATE, 4, true, VEC3F_NULL);
   ASSERT_TRUE(RunUntil(CARRYWAIT, 120, false, VEC3F_NULL)) << trace;
   EXPECT_EQ(trace, "WAIT CARRYSTART CARRYPICKUP CARRYWAIT");
   EXPECT_EQ(m->GetCarrying().GetPtr(), crateMover);
@@ -152,7 +169,7 @@ TEST_F(DemoCreatureCarry, ThePlayerThrowsTheCrateAgainstTheSlabAndGlidesOffBox3W
   // B again throws it: it leaves the hands and comes to rest on the slab.
   trace.clear();
   Note();
-  RunUntil(INVALIDSTATE, 2, true, VEC3F_NULL);
+  RunUntil(INVALIDSTATE, 4, true, VEC3F_NULL);
   ASSERT_TRUE(RunUntil(WAIT, 120, false, VEC3F_NULL)) << trace;
   EXPECT_EQ(trace, "CARRYWAIT CARRYEND CARRYENDDROP WAIT");
   EXPECT_EQ(m->GetCarrying().GetPtr(), nullptr);
@@ -161,7 +178,6 @@ TEST_F(DemoCreatureCarry, ThePlayerThrowsTheCrateAgainstTheSlabAndGlidesOffBox3W
   for (int f = 0; f < 600 && still < 30; ++f) {
     _CoreMainLoop();
     const Vec3f now = crate->GetWorldTranslation();
-    if (f < 5) std::printf("DEBUG crate %.3f %.3f %.3f thrown %d sp %.2f %.2f %.2f active %d flight %d\n", now.x, now.y, now.z, (int)crateMover->HasFlag(MoverHigh(0x40)), crateMover->GetSpeed().x, crateMover->GetSpeed().y, crateMover->GetSpeed().z, (int)crateMover->IsActive(), (int)(crateAgent->classFlags & MovingAgent_K::AF_IN_FLIGHT));
     still = (now - last).GetNorm() < 1e-4f ? still + 1 : 0;
     last = now;
   }
@@ -174,10 +190,10 @@ TEST_F(DemoCreatureCarry, ThePlayerThrowsTheCrateAgainstTheSlabAndGlidesOffBox3W
   // top, the glide comes down and lands, and the leaf is lost.
   const float top = DemoLedge::kBoxAt[1] + DemoLedge::kBoxHalf;
   const Vec3f east(1, 0, 0);
-  PutAt(Vec3f(DemoCarry::kLeafAt[0] - 0.7f, top, DemoCarry::kLeafAt[2]), east);
+  PutAt(Vec3f(DemoCarry::kLeafAt[0] - 0.7f, top + 0.05f, DemoCarry::kLeafAt[2] - 0.6f), east);
   trace.clear();
   Note();
-  RunUntil(INVALIDSTATE, 2, true, VEC3F_NULL);
+  RunUntil(INVALIDSTATE, 4, true, VEC3F_NULL);
   ASSERT_TRUE(RunUntil(CARRYWAIT, 120, false, VEC3F_NULL)) << trace;
   EXPECT_EQ(m->GetCarrying().GetPtr(), leafAgent->GetObjectMove().GetPtr());
   float lowest = Pos().y;
