@@ -119,10 +119,10 @@ int32_t PST_Func_Fly(CreaturesMove_G* mover, float dt, PCommand_K& command) {
     if (wanted != m->currentAnim) PST_TOOLS_SetAnim(m, wanted);
   }
   v += a * dt;
-  if (!Finite(v)) return 1;
+  if (!Finite(v)) return 0;
   m->SetWatchTotalSpeed(v);
   m->SetTotalSpeed(v);
-  return 1;
+  return 0;
 }
 
 int32_t PST_Func_FlyLand(CreaturesMove_G* mover, float, PCommand_K&) {

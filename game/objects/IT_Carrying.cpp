@@ -22,6 +22,7 @@ DynPtrArray_K<IT_Carrying*, 8, 4> IT_Carrying::instances;
 namespace {
 
 constexpr float kTiny = 0.000001f;
+constexpr uint64_t kThrownFlag = MoverHigh(0x40);
 
 // A keyword's number: false when the word is no finite number.
 bool Number(const char* word, float& out) {
@@ -211,6 +212,14 @@ void IT_Carrying::StopCarryObject(bool strongThrow, bool hide, float force) {
   }
   if (own && by->GetCarrying().GetPtr() == own) by->ThrowCarrying(&data, -1);
   if (hide) HideToRespawn(objectFlags & FLY, objectFlags & FLY);
+  // Woken, should the game have put it to sleep while it was carried, and
+  // kept awake from now: the flight starts at once (its behaviour, which
+  // ends it, sees the throw only in the next pass of the agents).
+  Restore();
+  if (own && !hide && own->HasFlag(kThrownFlag)) {
+    classFlags |= AF_IN_FLIGHT;
+    own->Activate();
+  }
   if (by->GetCarrying().GetPtr() == own) by->SetCarrying(ObjectThrow_KHdl());
   carrier = BaseObject_KHdl();
 }

@@ -43,7 +43,7 @@ void GlDemoFixture::StartOnGl(const char* tag, bool bloom, bool errorsToo) {
 
 void GlDemoFixture::StartDemo(bool errorsToo) {
   std::string error;
-  ASSERT_TRUE(DemoLevel::WriteDisc(disc.Root(), kUserTsc, error)) << error;
+  ASSERT_TRUE(DemoLevel::WriteDisc(disc.Root(), userScript.empty() ? kUserTsc : userScript, error)) << error;
   Start();
   testing::internal::CaptureStdout();
   capturing_ = true;

@@ -45,6 +45,8 @@ class GlDemoFixture : public ProgramFixture {
   static std::string Capture(const std::string& command);
 
   TempDisc disc;
+  // The start-up script the disc is written with (empty: the demo's own).
+  std::string userScript;
   std::string shots, said, errors;
   World_K* world = nullptr;
   long vx = 0, vy = 0, vw = 0, vh = 0;

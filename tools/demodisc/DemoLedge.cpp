@@ -10,7 +10,9 @@
 #include "tools/bigfile/NodeRecordWriter.h"
 #include "tools/bigfile/ObjectRecordWriter.h"
 #include "tools/bigfile/SurfaceRecordWriter.h"
+#include "tools/bigfile/UserDefineWriter.h"
 #include "tools/bigfile/WorldRecordWriter.h"
+#include "tools/demodisc/DemoCarry.h"
 
 namespace DemoLedge {
 namespace {
@@ -105,9 +107,12 @@ void AddLedge(BigFileWriter& w, WorldRecord& world, const char* box, NodeRecord&
   crate.levels.push_back(Id(meshName));
   crate.hasTree = true;
   crate.treeSphere[3] = h;
+  DemoCarry::MakeCarriable(crateHeader);
   w.AddRawRecord(Id("Lod_K"), Id(kCrateObject), WriteObjectHeader(crateHeader), WriteLodRecord(crate));
   NodeRecord r = Son(kCrateAt[0], kCrateAt[1], kCrateAt[2]);
   r.object = Id(kCrateObject);
+  w.AddRecord("UserDefine_K", DemoCarry::kCrateLines, {}, WriteUserDefine(DemoCarry::kCrateKeywords));
+  r.userDefine = Id(DemoCarry::kCrateLines);
   r.parent = Id(box);
   r.prevBrother = Id(kLedge);
   r.nextBrother = Id(kCaster);
@@ -123,6 +128,7 @@ void AddLedge(BigFileWriter& w, WorldRecord& world, const char* box, NodeRecord&
   c.object = caster;
   c.parent = Id(box);
   c.prevBrother = Id(kCrate);
+  c.nextBrother = Id(DemoCarry::kLeaf);
   c.flags = 0;
   const float s = kCasterScale;
   c.scale = c.worldScale = s;
@@ -143,6 +149,7 @@ void AddLedge(BigFileWriter& w, WorldRecord& world, const char* box, NodeRecord&
   c.displayRect[2] = static_cast<int16_t>(c1);
   c.displayRect[3] = static_cast<int16_t>(r1);
   w.AddRecord("Node_K", kCaster, {}, NodeRecordWriter::Write(c));
+  DemoCarry::AddLeaf(w, world, box, kCaster);
 
   boxRecord.headSon = Id(kLedge);
 }

@@ -17,6 +17,7 @@
 #include "tools/demodisc/DemoJumpAnimations.h"
 #include "tools/demodisc/DemoBreakable.h"
 #include "tools/demodisc/DemoCameraZones.h"
+#include "tools/demodisc/DemoCarry.h"
 #include "tools/demodisc/DemoCreatureGround.h"
 #include "tools/demodisc/DemoDeath.h"
 #include "tools/demodisc/DemoFont.h"
@@ -275,6 +276,7 @@ void AddPlayers(BigFileWriter& w) {
   DemoJumpAnimations::AddJumpAnimations(w);
   DemoRopes::AddRopeAnimations(w);
   DemoCreatureGround::AddAnimations(w);
+  DemoCarry::AddAnimations(w);
   DemoSkin::AddPlayerSkin(w);
 }
 

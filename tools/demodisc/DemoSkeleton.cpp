@@ -31,7 +31,8 @@ void AddPlayerSkeleton(BigFileWriter& w) {
   r.AddBone(id("LEFTFOREARM"), leftElbow, 0.15f, 0, 0);
   r.AddBone(id("RIGHTFOOT"), r.AddBone(id("PIEDRO"), hips, -0.15f, -0.9f, 0));
   r.AddBone(id("LEFTFOOT"), r.AddBone(id("PIEGAU"), hips, 0.15f, -0.9f, 0));
-  r.AddBone(id("LINK"), sol);
+  // The link is where a carried object is held: over the head.
+  r.AddBone(id("LINK"), sol, 0, 2.45f, 0);
   int tail = hips;
   for (const char* dyn : {"DYN1", "DYN2", "DYN3"}) tail = r.AddBone(id(dyn), tail, 0, 0, -0.2f);
   r.AddBone(id("TAIL5"), tail, 0, 0, -0.2f);

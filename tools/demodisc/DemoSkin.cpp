@@ -9,6 +9,7 @@
 #include "tools/bigfile/MeshRecordWriter.h"
 #include "tools/bigfile/SkinRecordWriter.h"
 #include "tools/demodisc/DemoAnimations.h"
+#include "tools/demodisc/DemoCarry.h"
 #include "tools/demodisc/DemoCreatureGround.h"
 #include "tools/demodisc/DemoJumpAnimations.h"
 #include "tools/demodisc/DemoRopes.h"
@@ -88,6 +89,7 @@ void AddPlayerSkin(BigFileWriter& w) {
   for (const auto& [number, name] : DemoJumpAnimations::Rows()) lod.anims.push_back({static_cast<uint32_t>(number), Id(name)});
   for (const auto& [number, name] : DemoRopes::AnimationRows()) lod.anims.push_back({static_cast<uint32_t>(number), Id(name)});
   for (const auto& [number, name] : DemoCreatureGround::Rows()) lod.anims.push_back({static_cast<uint32_t>(number), Id(name)});
+  for (const auto& [number, name] : DemoCarry::Rows()) lod.anims.push_back({static_cast<uint32_t>(number), Id(name)});
   for (const DemoAnimations::Gait& g : DemoAnimations::kGaits) lod.anims.push_back({static_cast<uint32_t>(g.id), Id(g.name)});
   // The mover's ground and volume spheres.
   DemoMovers::AddPlayerBody(lod);

@@ -7,6 +7,7 @@
 #include "tools/demodisc/DemoImpact.h"
 #include "tools/demodisc/DemoRopes.h"
 #include "tools/demodisc/DemoSupports.h"
+#include "tools/demodisc/DemoCarry.h"
 #include "tools/demodisc/DemoCreatureGround.h"
 
 namespace DemoTexts {
@@ -53,6 +54,7 @@ bool WriteFiles(const std::string& root, std::string& error) {
   p << DemoImpact::ParameterLines(kPlayerBlock);
   DemoCreatureGround::AddTunables(p, kPlayerBlock);
   DemoSupports::AddTunables(p, kPlayerBlock);
+  DemoCarry::AddTunables(p, kPlayerBlock);
   p
     << "PutParameter " << kCreatureBlock << " " << kCreatureModel << "\n"
     << "PutParameter " << kCreatureBlock + 103 << " " << kCreatureGravity << "\n"

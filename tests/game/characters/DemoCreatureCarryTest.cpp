@@ -1,0 +1,212 @@
+// The demo disc's carriables played in-process on the GL device, from the
+// pad: PLAYER01, put south of Crate3 facing it, presses B (the grab) and
+// lifts the crate ("ScreenShot" mid-carry), presses B again (the throw) and
+// the crate flies off and comes to rest on the slab; then, put on Box3's
+// top by the leaf, it takes the leaf, walks off the box's edge and glides
+// down, lands and loses the leaf.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/agents/ObjectThrow_K.h"
+#include "engine/program/GameLayer_K.h"
+#include "engine/program/GameManager_K.h"
+#include "engine/program/Game_K.h"
+#include "engine/program/Globals.h"
+#include "engine/program/Program_K.h"
+#include "engine/scene/Node_K.h"
+#include "game/characters/Hero_G.h"
+#include "game/core/LevelAgent_G.h"
+#include "game/core/ScriptManager_G.h"
+#include "game/creatures/CreaturesMove_G.h"
+#include "game/menus/GameLayer_G.h"
+#include "game/objects/IT_Carrying.h"
+#include "tests/support/DemoCutScene.h"
+#include "tests/support/FakeInput.h"
+#include "tests/support/GlDemoFixture.h"
+#include "tools/demodisc/DemoCarry.h"
+#include "tools/demodisc/DemoLedge.h"
+
+namespace democreaturecarrytest {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint32_t kB = 0x0400;
+
+LevelAgent_G* Level() {
+  auto* sm = dynamic_cast<ScriptManager_G*>(gData.ScriptMgr);
+  return sm ? dynamic_cast<LevelAgent_G*>(sm->GetLevelAgent().GetPtr()) : nullptr;
+}
+bool Loaded() { return Level() && Level()->restorePlayerPos; }
+bool Frozen() { return !Level() || Level()->PlayerInteractionsFreezed(); }
+
+class DemoCreatureCarry : public GlDemoFixture {
+ protected:
+  void SetUp() override {
+    saved_ = GetGameLayer();
+    SetGameLayer(GameLayer_G());
+    GlDemoFixture::SetUp();
+    gData.PlatformFlags = 0;
+    GetGameLayer().GetFlagsFromGame();
+  }
+  void TearDown() override {
+    GlDemoFixture::TearDown();
+    SetGameLayer(saved_);
+  }
+  // The start-up script up to the cut-scene INTRO, without it and the
+  // scripted runs after it, which would take the player away.
+  bool WithoutCutScene(const std::string& to) {
+    std::ifstream in(std::string(KALVU_TEST_DATA) + "/../../demo/disc/USER.TSC");
+    std::ofstream out(to);
+    std::string line;
+    bool cut = false;
+    while (!cut && std::getline(in, line)) {
+      cut = line.rfind("OpenBF RTC\\INTRO", 0) == 0;
+      if (!cut) out << line << "\n";
+    }
+    return cut && out.good();
+  }
+  Game_K* Game() const { return gData.GameMgr->GetGame(0); }
+  // The stick that walks the player toward the world direction, through its
+  // camera's heading.
+  void Pad(bool b, const Vec3f& toward) {
+    Vec3f front(0, 0, 1);
+    if (const Node_K* camera = Game()->GetCameraNode(0).GetPtr()) front = camera->GetRotInWorld() * VEC3F_FRONT;
+    front.y = 0.0f;
+    if (front.GetNorm2() > 0.000001f) front.Normalize();
+    const Vec3f right(front.z, 0.0f, -front.x);
+    host::input::Sample& one = remotes.One(0);
+    one.held = b ? kB : 0;
+    one.stick[0] = toward * right;
+    one.stick[1] = toward * front;
+    one.pointerValid = false;
+  }
+  void Note() {
+    const std::string s = g_StateInfos[m->currentState].name;
+    if (trace.size() < s.size() || trace.substr(trace.size() - s.size()) != s) trace += (trace.empty() ? "" : " ") + s;
+  }
+  // Frames until the state is reached (or the count runs out).
+  bool RunUntil(MOVE_STATES state, int frames, bool b, const Vec3f& toward) {
+    for (int f = 0; f < frames; ++f) {
+      // On Box3's top the game's clipper takes the player for out of view
+      // and puts it to sleep (its mover stops): it is woken as a player in
+      // view is.
+      if (Agent_K* a = m->GetAgent().GetPtr()) a->Restore();
+      Pad(b, toward);
+      _CoreMainLoop();
+      Note();
+      if (m->currentState == state) return true;
+    }
+    return false;
+  }
+  // Puts the player, standing, at the point facing the direction.
+  void PutAt(const Vec3f& at, const Vec3f& facing) {
+    m->SetMyPosAndRot(at, Quat(VEC3F_FRONT, facing), true, true, true);
+    m->ForceCurrentState(WAIT);
+    RunUntil(INVALIDSTATE, 30, false, VEC3F_NULL);
+  }
+  Vec3f Pos() const { return m->NodePtr()->GetWorldTranslation(); }
+
+  FakeRemotes remotes;
+  CreaturesMove_G* m = nullptr;
+  std::string trace;
+
+ private:
+  GameLayer_K saved_;
+};
+
+}  // namespace
+
+TEST_F(DemoCreatureCarry, ThePlayerThrowsTheCrateAgainstTheSlabAndGlidesOffBox3WithTheLeaf) {
+  StartOnGl("carry", true, true);
+  gData.FixedFrames = 1.0f;
+  RunUntilShown();
+  for (int f = 0; f < 300 && !Loaded(); ++f) _CoreMainLoop();
+  EndDemoCutScene();
+  for (int f = 0; f < 120 && Frozen(); ++f) _CoreMainLoop();
+  ASSERT_FALSE(Frozen());
+  auto* hero = dynamic_cast<Hero_G*>(Game()->GetPlayer(0).GetPtr());
+  ASSERT_NE(hero, nullptr);
+  m = hero->MoveCache;
+  ASSERT_NE(m, nullptr);
+
+  Node_K* crate = NodeOf(DemoLedge::kCrate);
+  Node_K* leaf = NodeOf(DemoCarry::kLeaf);
+  ASSERT_TRUE(crate && leaf);
+  auto* crateAgent = dynamic_cast<IT_Carrying*>(crate->GetAgent().GetPtr());
+  auto* leafAgent = dynamic_cast<IT_Carrying*>(leaf->GetAgent().GetPtr());
+  ASSERT_NE(crateAgent, nullptr) << "the level made the crate a carriable" << errors;
+  ASSERT_NE(leafAgent, nullptr);
+  EXPECT_EQ(leafAgent->objectFlags, IT_Carrying::FLY);
+  EXPECT_FLOAT_EQ(leafAgent->flyCoefGravity, DemoCarry::kLeafGravity);
+  EXPECT_FLOAT_EQ(crateAgent->radiusScale, 1.2f);
+  auto* crateMover = dynamic_cast<ObjectThrow_K*>(crateAgent->GetObjectMove().GetPtr());
+  ASSERT_NE(crateMover, nullptr);
+
+  // South of the crate, facing it: B grabs it and the pick-up lifts it.
+  const Vec3f north(0, 0, 1);
+  PutAt(Vec3f(DemoLedge::kCrateAt[0], 0, DemoLedge::kCrateAt[2] - 1.3f), north);
+  trace.clear();
+  Note();
+  RunUntil(INVALIDSTATE, 4, true, VEC3F_NULL);
+  ASSERT_TRUE(RunUntil(CARRYWAIT, 120, false, VEC3F_NULL)) << trace;
+  EXPECT_EQ(trace, "WAIT CARRYSTART CARRYPICKUP CARRYWAIT");
+  EXPECT_EQ(m->GetCarrying().GetPtr(), crateMover);
+  RunUntil(INVALIDSTATE, 20, false, VEC3F_NULL);
+  const Vec3f held = crate->GetWorldTranslation();
+  EXPECT_GT(held.y, DemoLedge::kCrateAt[1] + 0.3f) << "lifted";
+  std::printf("PLAYER01: %s; the crate held at %.2f %.2f %.2f\n", trace.c_str(), held.x, held.y, held.z);
+  const std::string shot = Shot();
+  EXPECT_EQ(Capture("identify -format '%w %h' " + shot), "640 480");
+  if (const char* keep = std::getenv("KALVU_KEEP_SHOT")) fs::copy_file(shot, keep, fs::copy_options::overwrite_existing);
+
+  // B again throws it: it leaves the hands and comes to rest on the slab.
+  trace.clear();
+  Note();
+  RunUntil(INVALIDSTATE, 4, true, VEC3F_NULL);
+  ASSERT_TRUE(RunUntil(WAIT, 120, false, VEC3F_NULL)) << trace;
+  EXPECT_EQ(trace, "CARRYWAIT CARRYEND CARRYENDDROP WAIT");
+  EXPECT_EQ(m->GetCarrying().GetPtr(), nullptr);
+  Vec3f last = crate->GetWorldTranslation();
+  int still = 0;
+  for (int f = 0; f < 600 && still < 30; ++f) {
+    _CoreMainLoop();
+    const Vec3f now = crate->GetWorldTranslation();
+    still = (now - last).GetNorm() < 1e-4f ? still + 1 : 0;
+    last = now;
+  }
+  EXPECT_GE(still, 30) << "at rest";
+  EXPECT_NEAR(last.y, DemoLedge::kCrateHalf, 0.1f) << "on the slab";
+  EXPECT_GT(last.z, held.z) << "thrown forward";
+  std::printf("PLAYER01: %s; the crate rests at %.2f %.2f %.2f\n", trace.c_str(), last.x, last.y, last.z);
+
+  // On Box3's top by the leaf: the grab takes it, the walk east leaves the
+  // top, the glide comes down and lands, and the leaf is lost.
+  const float top = DemoLedge::kBoxAt[1] + DemoLedge::kBoxHalf;
+  const Vec3f east(1, 0, 0);
+  PutAt(Vec3f(DemoCarry::kLeafAt[0] - 0.7f, top + 0.05f, DemoCarry::kLeafAt[2] - 0.6f), east);
+  trace.clear();
+  Note();
+  RunUntil(INVALIDSTATE, 4, true, VEC3F_NULL);
+  ASSERT_TRUE(RunUntil(CARRYWAIT, 120, false, VEC3F_NULL)) << trace;
+  EXPECT_EQ(m->GetCarrying().GetPtr(), leafAgent->GetObjectMove().GetPtr());
+  float lowest = Pos().y;
+  ASSERT_TRUE(RunUntil(FLY, 240, false, east)) << trace;
+  const float takeOff = Pos().y;
+  ASSERT_TRUE(RunUntil(WAIT, 900, false, VEC3F_NULL)) << trace;
+  lowest = Pos().y;
+  std::printf("PLAYER01: %s; glided from %.2f down to %.2f at x %.2f\n", trace.c_str(), takeOff, lowest, Pos().x);
+  EXPECT_NE(trace.find("CARRYWAIT CARRYWALK FLY FLYLAND WAIT"), std::string::npos) << trace;
+  EXPECT_NEAR(lowest, 0.0f, 0.05f) << "down on the slab";
+  EXPECT_GT(Pos().x, DemoLedge::kBoxAt[0] + DemoLedge::kBoxHalf) << "off the box";
+  EXPECT_EQ(m->GetCarrying().GetPtr(), nullptr);
+  EXPECT_TRUE(leaf->GetFlag() & Node_K::NF_HIDDEN) << "the leaf is lost";
+}
+
+}  // namespace democreaturecarrytest
