@@ -6,7 +6,10 @@
 
 std::string RecordingCamera_G::Take() const {
   std::string s;
-  for (long id : ids) s += (s.empty() ? "" : " ") + std::to_string(id);
+  for (long id : ids) {
+    if (!s.empty()) s += ' ';
+    s += std::to_string(id);
+  }
   ids.clear();
   records.clear();
   return s;
