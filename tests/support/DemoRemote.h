@@ -1,6 +1,9 @@
 #pragma once
 // Remote 0 of the fake Remotes playing a frame of the demo disc's scripted
-// input (DEMO.INP), as the program's --input plays it.
+// input (DEMO.INP, or a feature run's file), as the program's --input plays
+// it.
+#include <cstdint>
+
 #include "host/input/Input.h"
 #include "tests/support/FakeInput.h"
 #include "tools/demodisc/DemoInput.h"
@@ -14,4 +17,14 @@ inline void PlayDemoInput(FakeRemotes& remotes, long frame) {
   one.pointer[0] = in.pointerX;
   one.pointer[1] = in.pointerY;
   one.pointerValid = true;
+}
+
+// A frame of a feature run's file: buttons and the stick, the pointer off
+// the screen.
+inline void PlayFeatureInput(FakeRemotes& remotes, uint32_t held, float stickX, float stickY) {
+  host::input::Sample& one = remotes.One(0);
+  one.held = held;
+  one.stick[0] = stickX;
+  one.stick[1] = stickY;
+  one.pointerValid = false;
 }

@@ -1,13 +1,16 @@
 #include "tools/demodisc/DemoDeath.h"
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "tools/bigfile/BigFileWriter.h"
 #include "tools/bigfile/CameraRecordWriter.h"
 #include "tools/bigfile/GridRecordWriter.h"
 #include "tools/bigfile/LodRecordWriter.h"
+#include "tools/bigfile/MeshRecordWriter.h"
 #include "tools/bigfile/NodeRecordWriter.h"
 #include "tools/bigfile/ObjectRecordWriter.h"
 #include "tools/bigfile/RtcRecordWriter.h"
@@ -36,7 +39,12 @@ NodeRecord At(const float at[3], const float* parentAt = nullptr) {
   return r;
 }
 
-// The pool: one box, listed in the collision grid under its sphere.
+// The pool: a mesh that draws nothing (the pond shows the water), holding
+// one collision box whose top is the water's surface, listed in the
+// collision grid under its sphere. The water probe of the movers asks for
+// a mesh's primitives with the water bit, which walking and landing leave
+// out: a mover passes through the box, and one whose feet are just under
+// its top is in the water.
 void AddPool(BigFileWriter& w, WorldRecord& world, NodeRecord& r) {
   LodBoxRecord b;
   const float centre[3] = {0, kPoolTop - 0.5f, 0}, half[3] = {kPoolHalf, 0.5f, kPoolHalf};
@@ -44,18 +52,18 @@ void AddPool(BigFileWriter& w, WorldRecord& world, NodeRecord& r) {
     b.box[i * 4 + 3] = centre[i];
     b.box[12 + i] = half[i];
   }
-  b.box[15] = std::sqrt(half[0] * half[0] + half[1] * half[1] + half[2] * half[2]);
   b.flags = kPoolFlags;
-  LodRecord lod;
-  lod.boxes.push_back(b);
-  const float reach = std::fabs(centre[1]) + b.box[15];
-  const std::string object = std::string(kPool) + "_LOD";
-  ObjectHeaderRecord h;
-  h.name = Id(object);
-  h.type = 5;
-  h.sphere[3] = reach;
-  w.AddRawRecord(Id("Lod_K"), Id(object), WriteObjectHeader(h), WriteLodRecord(lod));
+  b.name = Id(std::string(kPool) + "_BOX");
+  MeshRecord mesh;
+  for (int k = 0; k < 8; ++k)
+    mesh.points.vertices.push_back({k & 1 ? half[0] : -half[0], centre[1] + (k & 2 ? half[1] : -half[1]),
+                                    k & 4 ? half[2] : -half[2]});
+  mesh.boxes.push_back(b);
+  const std::string object = std::string(kPool) + "_MESH";
+  const ObjectHeaderRecord h = MeshHeader(mesh, Id(object));
+  w.AddRawRecord(Id("Mesh_K"), Id(object), WriteObjectHeader(h), WriteMeshRecord(mesh));
   r.object = Id(object);
+  const float reach = std::fabs(h.sphere[1]) + h.sphere[3];
   for (int k = 0; k < 3; ++k) r.sphere[k] = kPoolAt[k];
   r.sphere[3] = reach;
   const int c0 = CellOf(kPoolAt[0] - reach), c1 = CellOf(kPoolAt[0] + reach) + 1;
@@ -67,7 +75,42 @@ void AddPool(BigFileWriter& w, WorldRecord& world, NodeRecord& r) {
   r.collisionRect[3] = static_cast<int16_t>(r1);
 }
 
+bool WriteInput(const std::string& root, std::string& error) {
+  std::string text = "# frame channel held stickx sticky pointerx pointery|- accx accy accz [ext]\n";
+  char line[160];
+  for (long f = 0; f < kInputFrames; ++f) {
+    const Frame s = DemoDeath::At(f);
+    std::snprintf(line, sizeof line, "%ld 0 0x%04x %.9g %.9g - 0 0 1\n", f, s.held, s.stickX, s.stickY);
+    text += line;
+  }
+  const std::filesystem::path path = std::filesystem::path(root) / kInputFile;
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+  if (!out.flush()) {
+    error = "cannot write " + path.string();
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+std::string ParameterLines(int block) {
+  std::string s = "// The player's hop out of a splash.\n";
+  char line[80];
+  for (const Tunable& t : kTunables) {
+    std::snprintf(line, sizeof line, "PutParameter %d %g\n", block + t.n, static_cast<double>(t.value));
+    s += line;
+  }
+  return s;
+}
+
+Frame At(long f) {
+  Frame s{};
+  // Forward through the camera behind the player: south, onto the pond.
+  if (f >= kWalkFrame) s.stickY = 1.0f;
+  return s;
+}
 
 void AddNodes(BigFileWriter& w, WorldRecord& world, const char*, NodeRecord& parentRecord) {
   NodeRecord pool = At(kPoolAt);
@@ -153,7 +196,7 @@ bool WriteFile(const std::string& root, std::string& error) {
     error = "cannot write " + path + ": " + w.Error();
     return false;
   }
-  return true;
+  return WriteInput(root, error);
 }
 
 }  // namespace DemoDeath

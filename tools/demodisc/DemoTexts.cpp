@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tools/demodisc/DemoDeath.h"
 #include "tools/demodisc/DemoImpact.h"
 #include "tools/demodisc/DemoRopes.h"
 #include "tools/demodisc/DemoSupports.h"
@@ -52,6 +53,7 @@ bool WriteFiles(const std::string& root, std::string& error) {
   for (int i = 0; i < 6; ++i) p << "PutParameter " << kPlayerBlock + kJumpTunables[i] << " " << kJumpValues[i] << "\n";
   p << DemoRopes::ParameterLines(kPlayerBlock);
   p << DemoImpact::ParameterLines(kPlayerBlock);
+  p << DemoDeath::ParameterLines(kPlayerBlock);
   DemoCreatureGround::AddTunables(p, kPlayerBlock);
   DemoSupports::AddTunables(p, kPlayerBlock);
   DemoCarry::AddTunables(p, kPlayerBlock);

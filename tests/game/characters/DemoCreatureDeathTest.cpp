@@ -1,12 +1,12 @@
-// The demo disc's drowning and death played in-process: the level holds the
-// pool over the pond and the death cut-scene's place "RTC_DEATH" with its
-// "PERSO_POS"; PLAYER01, drowning with health left, fades out, goes back to
-// its checkpoint and waits there; drowning with its last health point, it
-// dies: the cut-scene DTH_DROW is loaded and played on "RTC_DEATH", then the
-// player returns to its checkpoint with one life fewer and its health full.
-// (The fall into the pool's water reaches DROWN through IMPACTWATER, which
-// another family of states builds: the drowning is entered here as that
-// state enters it.) The start-up runs without its cut-scene INTRO, which
+// The demo disc's drowning and death played in-process, from the pad: the
+// level holds the pool over the pond and the death cut-scene's place
+// "RTC_DEATH" with its "PERSO_POS". PLAYER01, put on the pool's start spot,
+// walks south onto the pond with the pool run's scripted stick: the water
+// throws it up in a splash (IMPACTWATER) that costs a point and hops it the
+// way the stick points. Held forward, it splashes on until its last point
+// drowns it: the cut-scene DTH_DROW is loaded and played on "RTC_DEATH",
+// then the player returns to its checkpoint with one life fewer and its
+// health full. The start-up runs without its cut-scene INTRO, which
 // holds the player still.
 #include <gtest/gtest.h>
 
@@ -23,6 +23,7 @@
 #include "game/core/RtcScriptAgent_G.h"
 #include "game/core/ScriptManager_G.h"
 #include "tests/support/DemoCutScene.h"
+#include "tests/support/DemoRemote.h"
 #include "tests/support/FakeInput.h"
 #include "tests/support/GameLayerFixture.h"
 #include "tests/support/TempDisc.h"
@@ -63,14 +64,29 @@ class DemoCreatureDeath : public GameLayerFixture {
     Game_K* game = Game();
     return game ? dynamic_cast<Player_G*>(game->GetPlayer(0).GetPtr()) : nullptr;
   }
-  // Frames until the player waits (or the count runs out); the states met
-  // on the way go to the trace, and whether the death cut-scene played.
-  bool RunUntilWait(int frames) {
+  // Puts the player on the pool's start spot and plays the pool run's
+  // scripted pad from a little before its walk, until the player waits
+  // after leaving the spot (or the count runs out). The states met go to
+  // the trace, the splashes (the water's hits) are counted, and whether the
+  // death cut-scene played.
+  bool WalkIntoThePool(int frames) {
+    trace.clear();
+    rtcPlayed = false;
+    splashes = 0;
+    if (!gData.Cons->InterpCommand((std::string("GotoDummyName ") + DemoDeath::kPoolStart).c_str())) return false;
+    long health = Sm()->GetVitals().health;
     for (int f = 0; f < frames; ++f) {
+      const DemoDeath::Frame in = DemoDeath::At(DemoDeath::kWalkFrame - 30 + f);
+      PlayFeatureInput(remotes, in.held, in.stickX, in.stickY);
       _CoreMainLoop();
       Note();
       rtcPlayed = rtcPlayed || RtcScriptAgent_G::IsPlayingRtc();
-      if (m->currentState == WAIT) return true;
+      const long now = Sm()->GetVitals().health;
+      // The last splash drowns the player in the frame it hits.
+      splashes += (m->currentState == IMPACTWATER || m->currentState == DROWN) && now < health;
+      health = now;
+      if (m->currentState == WAIT && trace.find("WALK") != std::string::npos && trace.substr(trace.size() - 4) == "WAIT")
+        return true;
     }
     return false;
   }
@@ -78,22 +94,22 @@ class DemoCreatureDeath : public GameLayerFixture {
     const std::string s = g_StateInfos[m->currentState].name;
     if (trace.size() < s.size() || trace.substr(trace.size() - s.size()) != s) trace += (trace.empty() ? "" : " ") + s;
   }
-  Vec3f Pos() const { return m->NodePtr()->GetWorldTranslation(); }
-  // Drowns the player, as the fall into the pool's water does.
-  void Drown() {
-    trace.clear();
-    rtcPlayed = false;
-    m->ForceCurrentState(DROWN);
+  // The chain from the water on.
+  std::string FromTheWater() const {
+    const std::size_t at = trace.find("IMPACTWATER");
+    return at == std::string::npos ? "" : trace.substr(at);
   }
+  Vec3f Pos() const { return m->NodePtr()->GetWorldTranslation(); }
 
   FakeRemotes remotes;
   TempDisc disc;
   PlayerMove_G* m = nullptr;
   std::string trace;
   bool rtcPlayed = false;
+  int splashes = 0;
 };
 
-TEST_F(DemoCreatureDeath, DrowningReturnsThePlayerToItsCheckpointAndTheLastHealthPointCostsALifeThroughTheCutScene) {
+TEST_F(DemoCreatureDeath, WalkingIntoThePoolSplashesUntilThePlayerDrownsAndDiesThenItReturnsToItsCheckpoint) {
   World_K* world = Game()->GetWorldPtr();
   ASSERT_NE(world, nullptr);
   ASSERT_NE(world->GetNodeByName(Name_K(DemoDeath::kPool)).GetPtr(), nullptr);
@@ -105,29 +121,26 @@ TEST_F(DemoCreatureDeath, DrowningReturnsThePlayerToItsCheckpointAndTheLastHealt
   const Vec3f bank(DemoDeath::kPoolStartAt[0], DemoDeath::kPoolStartAt[1], DemoDeath::kPoolStartAt[2]);
   Player()->CheckPointPos = bank;
   PlayerSaveStruct_G& vitals = Sm()->GetVitals();
-  vitals.health = 3;
-  vitals.lives = 5;
-
-  Drown();
-  ASSERT_TRUE(RunUntilWait(300)) << trace;
-  EXPECT_EQ(trace, "DROWN CHECKPOINT WAIT");
-  EXPECT_EQ(vitals.health, 2) << "a drowning costs 1 at the demo's difficulty";
-  EXPECT_EQ(vitals.lives, 5);
-  EXPECT_NEAR((Pos() - bank).GetNorm(), 0.0f, 0.5f) << "back at the checkpoint";
-  EXPECT_FALSE(rtcPlayed);
-  std::printf("PLAYER01 (health 3): %s, at (%.1f, %.1f, %.1f)\n", trace.c_str(), Pos().x, Pos().y, Pos().z);
-
-  // The last health point: the death and its cut-scene.
-  m->SetMyPos(Vec3f(0, 0, -20), false, false, true);
-  vitals.health = 1;
-  Drown();
-  ASSERT_TRUE(RunUntilWait(900)) << trace;
-  EXPECT_EQ(trace, "DROWN DEATHBLUR DEATHEND CHECKPOINT WAIT");
-  EXPECT_TRUE(rtcPlayed) << "DTH_DROW played";
-  EXPECT_EQ(vitals.lives, 4) << "one life for the death";
-  EXPECT_EQ(vitals.health, vitals.healthMax) << "a lost life refills the health";
-  EXPECT_NEAR((Pos() - bank).GetNorm(), 0.0f, 0.5f) << "back at the checkpoint";
-  std::printf("PLAYER01 (health 1): %s, lives %ld\n", trace.c_str(), vitals.lives);
+  // A splash costs a point at the demo's difficulty and hops the player the
+  // way the stick points: held forward it splashes on through the pool
+  // until its last point drowns it; the death costs one life, whatever the
+  // health it came with.
+  for (const long health : {1L, 3L}) {
+    SCOPED_TRACE("health " + std::to_string(health));
+    vitals.health = health;
+    vitals.lives = 5;
+    ASSERT_TRUE(WalkIntoThePool(1200)) << trace;
+    EXPECT_NE(trace.find("WALK"), std::string::npos) << trace;
+    EXPECT_EQ(FromTheWater(), "IMPACTWATER DROWN DEATHBLUR DEATHEND CHECKPOINT WAIT") << trace;
+    EXPECT_EQ(splashes, health) << "a point a splash";
+    EXPECT_EQ(m->deathCause, 0) << "drowned";
+    EXPECT_TRUE(rtcPlayed) << "DTH_DROW played";
+    EXPECT_EQ(vitals.lives, 4) << "one life for the death";
+    EXPECT_EQ(vitals.health, vitals.healthMax) << "a lost life refills the health";
+    EXPECT_NEAR((Pos() - bank).GetNorm(), 0.0f, 0.5f) << "back at the checkpoint";
+    std::printf("PLAYER01 (health %ld): %s; %d splashes, lives %ld, at (%.1f, %.1f, %.1f)\n", health, trace.c_str(),
+                splashes, vitals.lives, Pos().x, Pos().y, Pos().z);
+  }
 }
 
 }  // namespace
