@@ -108,7 +108,7 @@ std::string ParameterLines(int block) {
 Frame At(long f) {
   Frame s{};
   // Forward through the camera behind the player: south, onto the pond.
-  if (f >= kWalkFrame) s.stickY = 1.0f;
+  if (f >= kWalkFrame && f < kStopFrame) s.stickY = 1.0f;
   return s;
 }
 

@@ -55,11 +55,13 @@ inline constexpr Tunable kTunables[] = {{37, 0.5f}, {38, 1.0f}, {39, 1.0f}};
 std::string ParameterLines(int block);
 
 // The pool run's input: idle until the cut-scene has played and the player
-// stands on the spot, then the stick pushed forward and held: the player
-// walks south onto the pond and splashes on through the pool until it
-// drowns.
+// stands on the spot, then the stick pushed forward: the player walks south
+// onto the pond and splashes on through the pool until it drowns; the
+// stick is let go once the drowning holds the pad, so the player waits at
+// its checkpoint.
 inline constexpr const char* kInputFile = "POOL.INP";
 inline constexpr long kWalkFrame = DemoInput::kPlayStart + 60;
+inline constexpr long kStopFrame = DemoInput::kPlayStart + 240;
 inline constexpr long kInputFrames = DemoInput::kPlayStart + 900;
 struct Frame {
   uint32_t held;
