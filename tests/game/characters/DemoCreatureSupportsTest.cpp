@@ -13,9 +13,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/program/Console_K.h"
+#include "engine/program/DebugCommands_K.h"
 #include "engine/program/GameManager_K.h"
 #include "engine/program/Program_K.h"
 #include "game/characters/PlayerMove_G.h"
@@ -30,10 +33,12 @@
 #include "game/objects/PointJump_G.h"
 #include "game/objects/Ropes_G.h"
 #include "host/input/Input.h"
+#include "host/os/Options.h"
 #include "tests/support/DemoCutScene.h"
 #include "tests/support/FakeInput.h"
 #include "tests/support/GameLayerFixture.h"
 #include "tests/support/TempDisc.h"
+#include "tools/demodisc/DemoInput.h"
 #include "tools/demodisc/DemoLevel.h"
 #include "tools/demodisc/DemoSupports.h"
 
@@ -216,6 +221,79 @@ TEST_F(DemoCreatureSupports, Player01PerchesOnTheJumpPointAndRidesTheBall) {
   Frames(60, trace);
   EXPECT_GT((Named(S::kBall)->GetWorldTranslation() - before).GetNorm(), 0.3f) << "the ball rolled";
   EXPECT_EQ(m->currentState, BALLWALKING);
+}
+
+// The dash run as scripts/run plays it: the whole start-up with its videos,
+// DASH.INP on Remote 0 and DASH.TSC run once the cut-scene is over. The
+// player dashes, is put east of the catapult, walks onto it, is linked by
+// A, thrown and lands on Box2's top; the script's shot comes at the throw's
+// apex.
+class DemoDashRun : public GameLayerFixture {
+ protected:
+  void SetUp() override {
+    GameLayerFixture::SetUp();
+    std::string error;
+    ASSERT_TRUE(DemoLevel::WriteDisc(disc.Root(), kUserTsc, error)) << error;
+    saved_ = host::GetOptions();
+    host::Options o = saved_;
+    o.input = disc.Root() + "/" + S::kDashInput;
+    o.exec = {std::string("Source ") + S::kDashScript};
+    host::SetOptions(o);
+    gData.PlatformFlags = 0;
+    GetGameLayer().GetFlagsFromGame();
+    playVideos = true;
+    Start();
+    gData.FixedFrames = 1.0f;
+  }
+  void TearDown() override {
+    host::SetOptions(saved_);
+    GameLayerFixture::TearDown();
+  }
+  static Player_G* Player() {
+    Game_K* game = gData.GameMgr->GetGameCount() ? gData.GameMgr->GetGame(0) : nullptr;
+    return game ? dynamic_cast<Player_G*>(game->GetPlayer(0).GetPtr()) : nullptr;
+  }
+  TempDisc disc;
+  host::Options saved_;
+};
+
+TEST_F(DemoDashRun, ThePlayerDashesWalksOntoTheCatapultAndLandsOnBox2WithTheShotAtTheApex) {
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(gData.Cons->InterpCommand("BSource User.tsc"));
+  const int32_t shots = ScreenShotCounter;
+  float apex = -1e9f, shotY = -1e9f;
+  long apexFrame = -1, shotFrame = -1;
+  Vec3f end = VEC3F_NULL;
+  for (long f = 0; f < S::kInputFrames; ++f) {
+    _CoreMainLoop();
+    Player_G* p = Player();
+    if (!p || !p->GetNode().GetPtr()) continue;
+    end = p->GetNode().GetPtr()->GetWorldTranslation();
+    if (f > S::kUseFrom && end.y > apex) {
+      apex = end.y;
+      apexFrame = f;
+    }
+    if (shotFrame < 0 && ScreenShotCounter > shots) {
+      shotFrame = f;
+      shotY = end.y;
+    }
+  }
+  const std::string said = testing::internal::GetCapturedStdout();
+  std::vector<std::string> lines;
+  std::istringstream in(said.substr(std::min(said.find("RtcScript: 7 End"), said.size())));
+  const std::string prefix = "Player PLAYER01: ";
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(prefix, 0) == 0) lines.push_back(line.substr(prefix.size()));
+  const std::vector<std::string> want = {"WAIT -> DASH", "DASH -> WALK", "WALK -> WAIT",
+                                         "WAIT -> WALK", "WALK -> WAIT", "WAIT -> BUMPERSLINK",
+                                         "BUMPERSLINK -> BUMPERSJUMP", "landed (message 235)", "BUMPERSJUMP -> WAIT"};
+  EXPECT_EQ(lines, want) << said;
+  EXPECT_NEAR(end.y, kBox2Top, 0.05f) << "on Box2's top";
+  EXPECT_LT((end - V(S::kDestinationAt)).GetNorm(), 0.3f) << "at the destination";
+  // The shot: once, within two frames of the apex, the player near its top.
+  EXPECT_EQ(ScreenShotCounter, shots + 1);
+  EXPECT_NEAR(shotFrame, apexFrame, 2) << "apex " << apex << " at frame " << apexFrame;
+  EXPECT_NEAR(shotY, apex, 0.05f);
 }
 
 }  // namespace
