@@ -1,6 +1,6 @@
 #pragma once
-// The demo's hero: a player that jumps, double-jumps, walks ropes and beams,
-// wades through sticky ground and turns its bones on top of its animation
+// The demo's hero: a player that jumps, double-jumps, rides bumper pads,
+// walks ropes and beams, wades through sticky ground and turns its bones on top of its animation
 // (the pelvis tilt, the head and the bone of the "TONCUL" node), the least
 // form of the heroes to come.
 #include "game/characters/Player_G.h"
@@ -14,6 +14,7 @@ class Hero_G : public Player_G {
 
   bool HasJump() override { return true; }
   bool HasDoubleJump() override { return true; }
+  bool HasBumper() override { return true; }
   bool HasRope() override { return true; }
   bool HasSticky() override { return true; }
   bool HasBoneManipulator() override { return true; }

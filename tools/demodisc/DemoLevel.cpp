@@ -193,7 +193,11 @@ void AddLevel(BigFileWriter& w) {
       const bool caster = std::string(d.name) == "Box3";
       const auto [shadow, shadowData] =
           caster ? std::pair<uint32_t, uint32_t>{0, 0} : BoxShadow(w, d.name, h);
-      const LodResource res = WriteLodBox(id(lod), id(BoxMesh(w, d.name, h)), centre, half, 1, shadowData, shadow);
+      // Box2 also carries the ground and wall queries' surface bit (0x2):
+      // creatures stand on it and bump into it, so the catapult's throw
+      // comes down on its top.
+      const uint32_t flags = std::string(d.name) == "Box2" ? 0x3u : 0x1u;
+      const LodResource res = WriteLodBox(id(lod), id(BoxMesh(w, d.name, h)), centre, half, flags, shadowData, shadow);
       w.AddRawRecord(id("Lod_K"), id(lod), res.links, res.data);
       if (caster) {
         const float hc = h / DemoLedge::kCasterScale, halfC[3] = {hc, hc, hc};

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/bigfile/BigFileWriter.h"
@@ -140,6 +141,9 @@ void AddNodes(BigFileWriter& w, WorldRecord& world, const char* group, NodeRecor
   pole.userDefine = lines(kPole, kPoleLines);
   sons.push_back({kPole, pole});
 
+  // The spot the dash run puts the player on, east of the catapult.
+  sons.push_back({kCatapultStart, At(kCatapultStartAt)});
+
   // The ball: a box round its centre.
   const float ballCentre[3] = {0, 0, 0}, ballHalf[3] = {kBallRadius, kBallRadius, kBallRadius};
   const float ballReach = AddAgentBox(w, "IT_BallWalk_G", ballCentre, ballHalf);
@@ -160,20 +164,34 @@ void AddNodes(BigFileWriter& w, WorldRecord& world, const char* group, NodeRecor
 }
 
 bool WriteInput(const std::string& root, std::string& error) {
-  constexpr uint32_t kZ = 0x2000;
+  constexpr uint32_t kA = 0x0800, kZ = 0x2000;
   std::string text = "# frame channel held stickx sticky pointerx pointery|- accx accy accz [ext]\n";
   char line[96];
   for (long f = 0; f < kInputFrames; ++f) {
     const bool dash = f >= kDashFrom && f < kDashFrom + kDashFrames;
-    std::snprintf(line, sizeof line, "%ld 0 0x%04x 0 %s - 0 0 1\n", f, dash ? kZ : 0u, dash ? "1" : "0");
+    const bool walk = f >= kWalkFrom && f < kWalkFrom + kWalkFrames;
+    const bool use = f >= kUseFrom && f < kUseFrom + kUseFrames;
+    const uint32_t held = dash ? kZ : (use ? kA : 0u);
+    const float x = walk ? kWalkStick[0] : 0.0f, y = dash ? 1.0f : (walk ? kWalkStick[1] : 0.0f);
+    std::snprintf(line, sizeof line, "%ld 0 0x%04x %.9g %.9g - 0 0 1\n", f, held, x, y);
     text += line;
   }
-  const std::filesystem::path path = std::filesystem::path(root) / kDashInput;
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-  if (!out.flush()) {
-    error = "cannot write " + path.string();
-    return false;
+  std::string script =
+      "// The dash run's script: the player put east of the catapult after its\n"
+      "// dash, then the shot at the catapult's throw's apex, the DeltaTime\n"
+      "// lines (one a frame) pacing it.\n";
+  for (long f = 0; f < kShotAt; ++f) {
+    script += f == kPutAt ? std::string("GotoDummyName ") + kCatapultStart + "\n" : "DeltaTime\n";
+  }
+  script += "ScreenShot\n";
+  const std::filesystem::path base(root);
+  for (const auto& [name, body] : {std::pair<const char*, const std::string&>{kDashInput, text}, {kDashScript, script}}) {
+    std::ofstream out(base / name, std::ios::binary);
+    out << body;
+    if (!out.flush()) {
+      error = "cannot write " + (base / name).string();
+      return false;
+    }
   }
   return true;
 }

@@ -6,8 +6,9 @@
 // pads' agent, the catapult's son "DESTINATION" on Box2's top; the pole
 // "Pole1", a straight spline saying "POLE" between Box1 and Wall1; and the
 // walking ball "Ball1", a box whose object "IT_BallWalk_G" gives it the
-// ball's agent and mover, radius 0.5. The player's tunables of the pads, the
-// pole, the dash and the ball come with them.
+// ball's agent and mover, radius 0.5; and the dash run's spot
+// "CATAPULT_START" east of the catapult. The player's tunables of the pads,
+// the pole, the dash and the ball come with them.
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -59,13 +60,38 @@ void AddTunables(std::ostream& script, int block);
 // The supports under the group (the node kGroup at the origin).
 void AddNodes(BigFileWriter& writer, WorldRecord& world, const char* group, NodeRecord& groupRecord);
 
-// The dash run's scripted input (the line format of DEMO.INP): idle until
-// the cut-scene has played, then Z held with the stick pushed forward for
-// kDashFrames frames, let go, and idle again until kInputFrames.
+// The dash run: its scripted input (DASH.INP, the line format of DEMO.INP)
+// and its script (DASH.TSC, run from the cut-scene's end, one "DeltaTime"
+// line a frame pacing it). The input idles until the cut-scene has played,
+// holds Z with the stick pushed forward for kDashFrames frames and lets go;
+// the script then puts the player on "CATAPULT_START", east of the
+// catapult, where the stick walks it west onto the pad for kWalkFrames
+// frames and lets go; A pressed there links it to the catapult, which
+// throws it onto Box2; the script writes a "ScreenShot" at the throw's
+// apex. The input's frames count from the start, the script's from
+// kScriptStart.
 inline constexpr const char* kDashInput = "DASH.INP";
+inline constexpr const char* kDashScript = "DASH.TSC";
+inline constexpr const char* kCatapultStart = "CATAPULT_START";
+inline constexpr float kCatapultStartAt[3] = {47.0f, 0.0f, 30.0f};
 inline constexpr long kDashFrom = DemoInput::kPlayStart + 40;
 inline constexpr long kDashFrames = 90;
-inline constexpr long kInputFrames = kDashFrom + kDashFrames + 90;
+// The frame at which the script's first line runs on the fixed-frame run
+// (55 frames after DemoInput::kPlayStart).
+inline constexpr long kScriptStart = DemoInput::kPlayStart + 55;
+// The script's frame of the put, then the input's walk and press.
+inline constexpr long kPutAt = 150;
+inline constexpr long kWalkFrom = kScriptStart + kPutAt + 20;
+inline constexpr long kWalkFrames = 60;
+inline constexpr long kUseFrom = kWalkFrom + kWalkFrames + 40;
+inline constexpr long kUseFrames = 10;
+inline constexpr long kInputFrames = kUseFrom + 240;
+// The stick (x, y) that walks the player west there, pushed forward: the
+// camera of the level's east strip looks west.
+inline constexpr float kWalkStick[2] = {0.0f, 0.6f};
+// The script's frame of the shot: the throw's apex, 99 frames after the
+// press.
+inline constexpr long kShotAt = kUseFrom - kScriptStart + 99;
 bool WriteInput(const std::string& root, std::string& error);
 
 }  // namespace DemoSupports

@@ -2,20 +2,23 @@
 // cut-scene, then PLAYER01 is put by each support with the fake Remote 0
 // steering it. The level holds the jump point, the two pads (the catapult
 // with its destination), the pole and the ball. The hero dashes with Z held
-// and the stick pushed; thrown by the catapult its flight passes through the
-// catapult's destination on Box2's top; put on the jump point it hops on,
-// stands there and jumps off; jumping just above the ball it lands on it and
-// rides it, the ball rolling under it. The hand-overs of the rat movement to the pads
-// and the jump point are not built yet: the test makes them as the rat
-// movement would.
+// and the stick pushed; standing on the catapult, A links it to the pad,
+// whose throw passes through its destination and comes down there on
+// Box2's top; put on the jump point it hops on, stands there and jumps off;
+// jumping just above the ball it lands on it and rides it, the ball rolling
+// under it. The hand-over to the jump point is not built yet: the test
+// makes it as the rat movement would.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/program/Console_K.h"
+#include "engine/program/DebugCommands_K.h"
 #include "engine/program/GameManager_K.h"
 #include "engine/program/Program_K.h"
 #include "game/characters/PlayerMove_G.h"
@@ -30,10 +33,12 @@
 #include "game/objects/PointJump_G.h"
 #include "game/objects/Ropes_G.h"
 #include "host/input/Input.h"
+#include "host/os/Options.h"
 #include "tests/support/DemoCutScene.h"
 #include "tests/support/FakeInput.h"
 #include "tests/support/GameLayerFixture.h"
 #include "tests/support/TempDisc.h"
+#include "tools/demodisc/DemoInput.h"
 #include "tools/demodisc/DemoLevel.h"
 #include "tools/demodisc/DemoSupports.h"
 
@@ -45,6 +50,8 @@ namespace S = DemoSupports;
 const std::string kUserTsc = std::string(KALVU_TEST_DATA) + "/../../demo/disc/USER.TSC";
 
 Vec3f V(const float (&a)[3]) { return Vec3f(a[0], a[1], a[2]); }
+// Box2's top: its centre 1 above the slab, its half side 1.8 / sqrt 3.
+const float kBox2Top = 1.0f + 1.8f / std::sqrt(3.0f);
 
 class DemoCreatureSupports : public GameLayerFixture {
  protected:
@@ -138,7 +145,7 @@ TEST_F(DemoCreatureSupports, TheLevelHoldsTheJumpPointThePadsThePoleAndTheBall) 
   EXPECT_EQ(IT_BallWalk_G::GetAgentCount(), 1);
 }
 
-TEST_F(DemoCreatureSupports, Player01DashesAndTheCatapultThrowsItThroughItsDestinationOnBox2) {
+TEST_F(DemoCreatureSupports, Player01DashesAndTheCatapultThrowsItOntoItsDestinationOnBox2) {
   // The dash: Z held with the stick pushed, then let go.
   std::string dash;
   PutAt(Vec3f(60.0f, 0.0f, -40.0f));
@@ -150,25 +157,19 @@ TEST_F(DemoCreatureSupports, Player01DashesAndTheCatapultThrowsItThroughItsDesti
   EXPECT_NE(dash.find("DASH"), std::string::npos) << dash;
   EXPECT_EQ(dash.substr(dash.size() - 4), "WAIT") << dash;
 
-  // On the catapult with the use button (A) held: linked, ejected, thrown.
-  // (A is JUMP too: the rat movement, which sees the pad first, is stood in
-  // for by the test's own command.)
+  // On the catapult, A pressed (the use button, JUMP too): the rat movement
+  // sees the pad before the wait would jump, links the player and the pad
+  // throws it onto Box2, where it lands on the destination.
   PutAt(V(S::kCatapultAt) + Vec3f(0, S::kPadTop + 0.02f, 0));
   std::string trace;
-  PCommand_K use;
-  use.buttons[PCommand_K::CONTEXT_USE].held = 1;
-  CreatureBumper_G* pad = nullptr;
-  for (int i = 0; i < 20 && !pad; ++i) {
-    Frames(1, trace);
-    pad = PST_Tools_IsBumperOK(m, use);
-  }
-  ASSERT_NE(pad, nullptr) << "standing on the catapult: " << trace;
-  m->ForceCurrentState(BUMPERSLINK);
-  m->currentBumper = pad;
-  Hold(0);
+  Frames(20, trace);
+  ASSERT_EQ(m->currentState, WAIT) << "standing on the catapult: " << trace;
   trace.clear();
+  Hold(host::input::kA);
   float apex = -1e9f, nearest = 1e9f;
-  for (int i = 0; i < 400 && (trace.empty() || trace.substr(trace.size() - 4) != "WAIT"); ++i) {
+  const auto landed = [&trace] { return trace.find("BUMPERSJUMP WAIT") != std::string::npos; };
+  for (int i = 0; i < 400 && !landed(); ++i) {
+    if (i == 10) Hold(0);
     Frames(1, trace);
     apex = std::max(apex, Pos().y);
     nearest = std::min(nearest, (Pos() - V(S::kDestinationAt)).GetNorm());
@@ -176,10 +177,15 @@ TEST_F(DemoCreatureSupports, Player01DashesAndTheCatapultThrowsItThroughItsDesti
   const Vec3f end = Pos();
   std::printf("PLAYER01 catapult: %s; landed at (%.2f %.2f %.2f), apex %.2f\n", trace.c_str(), end.x, end.y, end.z,
               apex);
-  // Without its clips the pad ejects within the frame it is left.
-  EXPECT_EQ(trace.find("BUMPERSLINK BUMPERSJUMP"), 0u) << trace;
+  // No jump from the wait; without its clips the pad ejects within the
+  // frame it is left.
+  EXPECT_EQ(trace, "WAIT BUMPERSLINK BUMPERSJUMP WAIT");
   EXPECT_GT(apex, S::kDestinationAt[1] + 1.0f) << "over Box2";
   EXPECT_LT(nearest, 0.3f) << "the throw passes through its destination";
+  // Box2 stops the fall: the player stands on its top, within 0.3 of the
+  // destination (which lies 0.01 above it).
+  EXPECT_NEAR(end.y, kBox2Top, 0.05f) << "on Box2's top";
+  EXPECT_LT((end - V(S::kDestinationAt)).GetNorm(), 0.3f) << "landed at the destination";
 }
 
 TEST_F(DemoCreatureSupports, Player01PerchesOnTheJumpPointAndRidesTheBall) {
@@ -215,6 +221,79 @@ TEST_F(DemoCreatureSupports, Player01PerchesOnTheJumpPointAndRidesTheBall) {
   Frames(60, trace);
   EXPECT_GT((Named(S::kBall)->GetWorldTranslation() - before).GetNorm(), 0.3f) << "the ball rolled";
   EXPECT_EQ(m->currentState, BALLWALKING);
+}
+
+// The dash run as scripts/run plays it: the whole start-up with its videos,
+// DASH.INP on Remote 0 and DASH.TSC run once the cut-scene is over. The
+// player dashes, is put east of the catapult, walks onto it, is linked by
+// A, thrown and lands on Box2's top; the script's shot comes at the throw's
+// apex.
+class DemoDashRun : public GameLayerFixture {
+ protected:
+  void SetUp() override {
+    GameLayerFixture::SetUp();
+    std::string error;
+    ASSERT_TRUE(DemoLevel::WriteDisc(disc.Root(), kUserTsc, error)) << error;
+    saved_ = host::GetOptions();
+    host::Options o = saved_;
+    o.input = disc.Root() + "/" + S::kDashInput;
+    o.exec = {std::string("Source ") + S::kDashScript};
+    host::SetOptions(o);
+    gData.PlatformFlags = 0;
+    GetGameLayer().GetFlagsFromGame();
+    playVideos = true;
+    Start();
+    gData.FixedFrames = 1.0f;
+  }
+  void TearDown() override {
+    host::SetOptions(saved_);
+    GameLayerFixture::TearDown();
+  }
+  static Player_G* Player() {
+    Game_K* game = gData.GameMgr->GetGameCount() ? gData.GameMgr->GetGame(0) : nullptr;
+    return game ? dynamic_cast<Player_G*>(game->GetPlayer(0).GetPtr()) : nullptr;
+  }
+  TempDisc disc;
+  host::Options saved_;
+};
+
+TEST_F(DemoDashRun, ThePlayerDashesWalksOntoTheCatapultAndLandsOnBox2WithTheShotAtTheApex) {
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(gData.Cons->InterpCommand("BSource User.tsc"));
+  const int32_t shots = ScreenShotCounter;
+  float apex = -1e9f, shotY = -1e9f;
+  long apexFrame = -1, shotFrame = -1;
+  Vec3f end = VEC3F_NULL;
+  for (long f = 0; f < S::kInputFrames; ++f) {
+    _CoreMainLoop();
+    Player_G* p = Player();
+    if (!p || !p->GetNode().GetPtr()) continue;
+    end = p->GetNode().GetPtr()->GetWorldTranslation();
+    if (f > S::kUseFrom && end.y > apex) {
+      apex = end.y;
+      apexFrame = f;
+    }
+    if (shotFrame < 0 && ScreenShotCounter > shots) {
+      shotFrame = f;
+      shotY = end.y;
+    }
+  }
+  const std::string said = testing::internal::GetCapturedStdout();
+  std::vector<std::string> lines;
+  std::istringstream in(said.substr(std::min(said.find("RtcScript: 7 End"), said.size())));
+  const std::string prefix = "Player PLAYER01: ";
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(prefix, 0) == 0) lines.push_back(line.substr(prefix.size()));
+  const std::vector<std::string> want = {"WAIT -> DASH", "DASH -> WALK", "WALK -> WAIT",
+                                         "WAIT -> WALK", "WALK -> WAIT", "WAIT -> BUMPERSLINK",
+                                         "BUMPERSLINK -> BUMPERSJUMP", "landed (message 235)", "BUMPERSJUMP -> WAIT"};
+  EXPECT_EQ(lines, want) << said;
+  EXPECT_NEAR(end.y, kBox2Top, 0.05f) << "on Box2's top";
+  EXPECT_LT((end - V(S::kDestinationAt)).GetNorm(), 0.3f) << "at the destination";
+  // The shot: once, within two frames of the apex, the player near its top.
+  EXPECT_EQ(ScreenShotCounter, shots + 1);
+  EXPECT_NEAR(shotFrame, apexFrame, 2) << "apex " << apex << " at frame " << apexFrame;
+  EXPECT_NEAR(shotY, apex, 0.05f);
 }
 
 }  // namespace
