@@ -3,6 +3,7 @@
 #include "engine/core/ClassManager_K.h"
 #include "engine/core/DynPtrArray_K.h"
 #include "engine/platform/InputPlatForm_K.h"
+#include "engine/program/Game_K.h"
 #include "engine/program/Globals.h"
 #include "game/core/CInputDef_G.h"
 #include "game/core/LevelAgent_G.h"
@@ -31,6 +32,9 @@ Player_G::~Player_G() {
 
 void Player_G::RegisterWithGame(Game_KHdl& game) {
   Friends_G::RegisterWithGame(game);
+  // The game's player mover: activity clipping never puts it to sleep,
+  // seen by the camera or not.
+  if (Game_K* g = game.GetPtr()) g->DeclarePlayerManipulators(GetPlayerIndex(), GetPlayAnim(), GetMover());
   OpenInputContext();
   for (long i = 0; i < players.GetSize(); ++i)
     if (players[i] == this) return;

@@ -222,7 +222,7 @@ void StickHit(CreaturesMove_G* m, ObjectThrow_K& carried) {
   for (long i = 0; i < Creatures_G::GetAgentCount(); ++i) {
     Creatures_G* c = Creatures_G::GetIndAgent(i);
     CreaturesMove_G* victim = c ? c->MoveCache : nullptr;
-    if (!victim || victim == m || StateIsPlayer(victim)) continue;
+    if (!victim || victim == m || c->IsPlayer()) continue;
     victim->UpdateFastPtrs();
     if (!victim->nodePtr) continue;
     const Vec3f at = victim->nodePtr->GetWorldTranslation() + VEC3F_UP * (0.5f * c->GetPersoHeight());

@@ -1,8 +1,12 @@
 #include "tools/demodisc/DemoCarry.h"
 
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 
 #include "tools/bigfile/BigFileWriter.h"
+#include "tools/bigfile/CollisionVolRecordWriter.h"
 #include "tools/bigfile/GridRecordWriter.h"
 #include "tools/bigfile/LodRecordWriter.h"
 #include "tools/bigfile/MeshRecordWriter.h"
@@ -12,6 +16,7 @@
 #include "tools/bigfile/WorldRecordWriter.h"
 #include "tools/demodisc/DemoJumpAnimations.h"
 #include "tools/demodisc/DemoLedge.h"
+#include "tools/demodisc/DemoMovers.h"
 
 namespace DemoCarry {
 namespace {
@@ -57,6 +62,46 @@ constexpr ClipSpec kClips[] = {
     {233, "PLAYER_RISELEFT", 1.0f, true, -0.05f, -0.1f, 3.1f},
     {234, "PLAYER_RISERIGHT", 1.0f, true, -0.05f, -0.1f, 3.1f},
 };
+
+// A son of Box3 at the world point.
+NodeRecord Son(const float at[3]) {
+  NodeRecord r;
+  for (int k = 0; k < 3; ++k) {
+    r.translation[k] = at[k] - DemoLedge::kBoxAt[k];
+    r.world[12 + k] = at[k];
+    r.invWorld[12 + k] = -at[k];
+  }
+  return r;
+}
+
+// The updraft's volume on its node at the column's foot.
+NodeRecord Updraft(BigFileWriter& w, WorldRecord& world) {
+  CollisionVolRecord volume;
+  volume.boxes = {CollisionVolBoxRecord::Aligned(0, kUpdraftSize[1] / 2, 0, kUpdraftSize[0], kUpdraftSize[1],
+                                                 kUpdraftSize[2])};
+  volume.agentClass = Id("FlyUpVolumeAgent_G");
+  volume.floatParams[0] = kUpdraftForce;
+  const std::string object = std::string(kUpdraft) + "_VOL";
+  const VolumeResource res = CollisionVolRecordWriter::Resource(Id(object), volume);
+  w.AddRawRecord(Id("CollisionVol_K"), Id(object), res.links, res.data);
+  NodeRecord r = Son(kUpdraftAt);
+  r.object = Id(object);
+  float sphere[4];
+  CollisionVolRecordWriter::BoundingSphere(volume, sphere);
+  for (int k = 0; k < 3; ++k) sphere[k] += kUpdraftAt[k];
+  DemoMovers::Place(world, kUpdraft, r, sphere);
+  return r;
+}
+
+bool WriteText(const std::filesystem::path& path, const std::string& text, std::string& error) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+  if (!out.flush()) {
+    error = "cannot write " + path.string();
+    return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -128,6 +173,7 @@ void AddLeaf(BigFileWriter& w, WorldRecord& world, const char* box, const char* 
   r.userDefine = Id(kLeafLines);
   r.parent = Id(box);
   r.prevBrother = Id(prev);
+  r.nextBrother = Id(kUpdraft);
   for (int k = 0; k < 3; ++k) r.sphere[k] = kLeafAt[k];
   r.sphere[3] = radius;
   const int c0 = CellOf(kLeafAt[0] - radius), c1 = CellOf(kLeafAt[0] + radius) + 1;
@@ -139,6 +185,65 @@ void AddLeaf(BigFileWriter& w, WorldRecord& world, const char* box, const char* 
   r.collisionRect[2] = r.displayRect[2] = static_cast<int16_t>(c1);
   r.collisionRect[3] = r.displayRect[3] = static_cast<int16_t>(r1);
   w.AddRecord("Node_K", kLeaf, {}, NodeRecordWriter::Write(r));
+
+  // The updraft and the run's places, the last sons.
+  NodeRecord updraft = Updraft(w, world), start = Son(kStartAt), leafStart = Son(kLeafStartAt);
+  const char* names[] = {kLeaf, kUpdraft, kStart, kLeafStart};
+  NodeRecord* records[] = {nullptr, &updraft, &start, &leafStart};
+  for (int i = 1; i < 4; ++i) {
+    records[i]->parent = Id(box);
+    records[i]->prevBrother = Id(names[i - 1]);
+    if (i < 3) records[i]->nextBrother = Id(names[i + 1]);
+    w.AddRecord("Node_K", names[i], {}, NodeRecordWriter::Write(*records[i]));
+  }
+}
+
+Pad PadAt(long f) {
+  Pad p{};
+  // B pressed for a few frames grabs, throws, grabs; the stick walks
+  // north.
+  constexpr long kPress = 4;
+  for (long at : {kGrab, kThrow, kLeafGrab})
+    if (f >= at && f < at + kPress) p.held = 0x0400;
+  if ((f >= kWalkFrom && f < kWalkTo) || (f >= kLeafWalk && f < kLeafWalkTo)) {
+    p.stickX = kNorthStick[0];
+    p.stickY = kNorthStick[1];
+  }
+  return p;
+}
+
+std::string ScriptText() {
+  std::string text =
+      "// The carry run: the player put south of the crate, then on Box3's top\n"
+      "// south of the leaf; a shot of the crate held. The DeltaTime lines (one\n"
+      "// a frame) pace it.\n";
+  const std::pair<long, std::string> lines[] = {{0, std::string("GotoDummyName ") + kStart},
+                                                {kShot, "ScreenShot"},
+                                                {kAtLeaf, std::string("GotoDummyName ") + kLeafStart}};
+  long frame = 0;
+  for (const auto& [at, line] : lines) {
+    for (; frame < at; ++frame) text += "DeltaTime\n";
+    text += line + "\n";
+    ++frame;
+  }
+  return text;
+}
+
+std::string InputText() {
+  std::string text = "# frame channel held stickx sticky pointerx pointery|- accx accy accz [ext]\n";
+  char line[96];
+  for (long f = 0; f < kRunStart + kRunFrames; ++f) {
+    const Pad p = f < kRunStart ? Pad{0, 0.0f, 0.0f} : PadAt(f - kRunStart);
+    std::snprintf(line, sizeof line, "%ld 0 0x%04x %.9g %.9g - 0 0 1\n", f, p.held, static_cast<double>(p.stickX),
+                  static_cast<double>(p.stickY));
+    text += line;
+  }
+  return text;
+}
+
+bool WriteFiles(const std::string& root, std::string& error) {
+  const std::filesystem::path base(root);
+  return WriteText(base / kScript, ScriptText(), error) && WriteText(base / kInput, InputText(), error);
 }
 
 }  // namespace DemoCarry

@@ -330,6 +330,7 @@ bool WriteDisc(const std::string& root, const std::string& userTsc, std::string&
   if (!DemoSupports::WriteInput(root, error)) return false;
   if (!DemoDeclare::WriteFile(root, error)) return false;
   if (!DemoCreatureGround::WriteFiles(root, error)) return false;
+  if (!DemoCarry::WriteFiles(root, error)) return false;
   if (!DemoDeath::WriteFile(root, error)) return false;
   // The cut-scene "INTRO" in its own packed file.
   return DemoRtc::WriteFile(root, error);

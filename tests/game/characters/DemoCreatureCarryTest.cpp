@@ -2,15 +2,18 @@
 // pad: PLAYER01, put south of Crate3 facing it, presses B (the grab) and
 // lifts the crate ("ScreenShot" mid-carry), presses B again (the throw) and
 // the crate flies off and comes to rest on the slab; then, put on Box3's
-// top by the leaf, it takes the leaf, walks off the box's edge and glides
-// down, lands and loses the leaf.
+// top by the leaf, it takes the leaf, walks off the box's north edge and
+// glides, rises in the updraft there and keeps rising on the lift it was
+// given once out of it, then comes down, lands and loses the leaf.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "engine/agents/ObjectThrow_K.h"
 #include "engine/program/GameLayer_K.h"
@@ -24,6 +27,7 @@
 #include "game/core/ScriptManager_G.h"
 #include "game/creatures/CreaturesMove_G.h"
 #include "game/menus/GameLayer_G.h"
+#include "game/objects/FlyUpVolumeAgent_G.h"
 #include "game/objects/IT_Carrying.h"
 #include "tests/support/DemoCutScene.h"
 #include "tests/support/FakeInput.h"
@@ -94,10 +98,6 @@ class DemoCreatureCarry : public GlDemoFixture {
   // Frames until the state is reached (or the count runs out).
   bool RunUntil(MOVE_STATES state, int frames, bool b, const Vec3f& toward) {
     for (int f = 0; f < frames; ++f) {
-      // On Box3's top the game's clipper takes the player for out of view
-      // and puts it to sleep (its mover stops): it is woken as a player in
-      // view is.
-      if (Agent_K* a = m->GetAgent().GetPtr()) a->Restore();
       Pad(b, toward);
       _CoreMainLoop();
       Note();
@@ -135,6 +135,7 @@ TEST_F(DemoCreatureCarry, ThePlayerThrowsTheCrateAgainstTheSlabAndGlidesOffBox3W
   ASSERT_NE(hero, nullptr);
   m = hero->MoveCache;
   ASSERT_NE(m, nullptr);
+  EXPECT_TRUE(m->HasFlag(MoverLow(0x8))) << "the game's player mover, which activity clipping leaves awake";
 
   Node_K* crate = NodeOf(DemoLedge::kCrate);
   Node_K* leaf = NodeOf(DemoCarry::kLeaf);
@@ -186,25 +187,59 @@ TEST_F(DemoCreatureCarry, ThePlayerThrowsTheCrateAgainstTheSlabAndGlidesOffBox3W
   EXPECT_GT(last.z, held.z) << "thrown forward";
   std::printf("PLAYER01: %s; the crate rests at %.2f %.2f %.2f\n", trace.c_str(), last.x, last.y, last.z);
 
-  // On Box3's top by the leaf: the grab takes it, the walk east leaves the
-  // top, the glide comes down and lands, and the leaf is lost.
+  // On Box3's top south of the leaf: the grab takes it, the walk north
+  // leaves the top, the glide rides the updraft north of the box, comes
+  // down and lands, and the leaf is lost.
   const float top = DemoLedge::kBoxAt[1] + DemoLedge::kBoxHalf;
-  const Vec3f east(1, 0, 0);
-  PutAt(Vec3f(DemoCarry::kLeafAt[0] - 0.7f, top + 0.05f, DemoCarry::kLeafAt[2] - 0.6f), east);
+  PutAt(Vec3f(DemoCarry::kLeafStartAt[0], DemoCarry::kLeafStartAt[1], DemoCarry::kLeafStartAt[2]), north);
+  EXPECT_NEAR(Pos().y, top, 0.06f) << "on the top";
   trace.clear();
   Note();
   RunUntil(INVALIDSTATE, 4, true, VEC3F_NULL);
   ASSERT_TRUE(RunUntil(CARRYWAIT, 120, false, VEC3F_NULL)) << trace;
   EXPECT_EQ(m->GetCarrying().GetPtr(), leafAgent->GetObjectMove().GetPtr());
-  float lowest = Pos().y;
-  ASSERT_TRUE(RunUntil(FLY, 240, false, east)) << trace;
+  ASSERT_TRUE(RunUntil(FLY, 240, false, north)) << trace;
   const float takeOff = Pos().y;
-  ASSERT_TRUE(RunUntil(WAIT, 900, false, VEC3F_NULL)) << trace;
-  lowest = Pos().y;
-  std::printf("PLAYER01: %s; glided from %.2f down to %.2f at x %.2f\n", trace.c_str(), takeOff, lowest, Pos().x);
+
+  // The glide, frame by frame: its height, the updraft's push where it is,
+  // and its vertical speed.
+  struct Sample {
+    float y, push, vy;
+  };
+  std::vector<Sample> glide;
+  for (int f = 0; f < 900 && m->currentState == FLY; ++f) {
+    RunUntil(INVALIDSTATE, 1, false, north);
+    glide.push_back({Pos().y, FlyUpVolumeAgent_G::GetForceVolumes(m->GetPos(0)), m->effectiveSpeed.y});
+  }
+  ASSERT_TRUE(RunUntil(WAIT, 300, false, VEC3F_NULL)) << trace;
+  const float lowest = Pos().y;
+  // In the updraft the glide rises; once out of it, it keeps rising on the
+  // speed it was given until that is spent, and never rises again.
+  std::size_t firstIn = glide.size(), lastIn = 0;
+  for (std::size_t i = 0; i < glide.size(); ++i)
+    if (glide[i].push > 0.0f) firstIn = std::min(firstIn, i), lastIn = i;
+  ASSERT_LT(firstIn, glide.size()) << "the glide meets the updraft";
+  float lowIn = glide[firstIn].y;
+  for (std::size_t i = firstIn; i <= lastIn; ++i) lowIn = std::min(lowIn, glide[i].y);
+  const float rise = glide[lastIn].y - lowIn;
+  EXPECT_GT(rise, 0.02f) << "lifted in the updraft";
+  ASSERT_LT(lastIn + 1, glide.size());
+  EXPECT_GT(glide[lastIn + 1].vy, 0.0f) << "the lift outlasts the updraft";
+  std::size_t spent = lastIn + 1;
+  while (spent < glide.size() && glide[spent].vy > 0.0f) ++spent;
+  float afterRise = 0.0f;
+  for (std::size_t i = spent + 1; i < glide.size(); ++i) {
+    EXPECT_EQ(glide[i].push, 0.0f);
+    afterRise = std::max(afterRise, glide[i].y - glide[i - 1].y);
+  }
+  EXPECT_LE(afterRise, 1e-4f) << "no rise once the lift is spent";
+  std::printf("PLAYER01: %s; glided from %.2f, met the updraft after %zu frames at %.2f, rose %.2f in it (%zu "
+              "frames), kept rising %zu frames after it, down to %.2f at z %.2f\n",
+              trace.c_str(), takeOff, firstIn, glide[firstIn].y, rise, lastIn + 1 - firstIn, spent - lastIn - 1, lowest,
+              Pos().z);
   EXPECT_NE(trace.find("CARRYWAIT CARRYWALK FLY FLYLAND WAIT"), std::string::npos) << trace;
   EXPECT_NEAR(lowest, 0.0f, 0.05f) << "down on the slab";
-  EXPECT_GT(Pos().x, DemoLedge::kBoxAt[0] + DemoLedge::kBoxHalf) << "off the box";
+  EXPECT_GT(Pos().z, DemoCarry::kUpdraftAt[2] + DemoCarry::kUpdraftSize[2] / 2) << "beyond the updraft";
   EXPECT_EQ(m->GetCarrying().GetPtr(), nullptr);
   EXPECT_TRUE(leaf->GetFlag() & Node_K::NF_HIDDEN) << "the leaf is lost";
 }

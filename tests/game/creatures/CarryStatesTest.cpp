@@ -1,9 +1,11 @@
 // The carry states on small worlds: what the pad asks of a carried object,
 // the pick-up's leaving call, the cover and shield hits, the room a throw
 // needs and backing away to make it, the drop on a high fall, and the cover
-// that is hidden under.
+// that is hidden under; the stick's swing, whom it hits and the trap's hit
+// that breaks it.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,7 +14,11 @@
 #include "engine/geometry/Segment_K.h"
 #include "game/creatures/CarryStates.h"
 #include "game/creatures/CreatureObjectServices_G.h"
+#include "game/creatures/PCom_K.h"
+#include "tests/support/AnimatedCreature.h"
 #include "tests/support/GroundStateKit.h"
+#include "tests/support/PlayerStateKit.h"
+#include "tests/support/RecordingSoundManager.h"
 
 namespace carrystatestest {
 
@@ -21,6 +27,7 @@ namespace {
 constexpr uint64_t kOnGround = MoverHigh(0x800);
 constexpr unsigned long kHide = 0x2, kFly = 0x4, kBaton = 0x8, kSmall = 0x80, kShield = 0x100;
 constexpr float kFallDrop = 1.5f;  // tunable 112
+constexpr uint64_t kStickHit = 0x80000;
 
 // One carriable object "O" as the objects' answers give it: its kind, what
 // the grab test finds, and every release.
@@ -366,6 +373,167 @@ TEST_F(CarryStates, ACoverIsHiddenUnderAtOnceOrOnStoppingAndSetsOffAgainWithTheS
 
   m->SetCarrying(ObjectThrow_KHdl());
   EXPECT_EQ(Run(CARRYHIDE), WAIT) << "the cover gone";
+}
+
+// A sound plays from its start on.
+class PlayingSounds : public RecordingSoundManager {
+ public:
+  bool GetSoundIsPlayingInClass(const Node_KHdl&, long, long id, BoneNode_K*) override {
+    for (const auto& call : calls)
+      if (call.op == "play" && call.soundId == id) return true;
+    return false;
+  }
+};
+
+// The swing (clips 177 and 178, 0.5 s) of a stick 1 long, by a creature
+// standing at the origin facing +z, its skeleton's bones 72 and 17 laid so
+// that the swing points along +x: the hit point is 0.9 along +x at
+// mid-height (0.5). The skeleton's third bone takes id 72, and the fixed
+// name "LINK" id 17.
+class StickSwing : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(c.Ready());
+    ClassManager_K& cm = c.anims.cm();
+    cm.RegisterClass("ObjectThrow_K", "ObjectMove_K", ObjectThrow_K::NewObject);
+    m = c.m;
+    m->isPlayerKnown = 1;
+    m->isPlayer = 1;
+    m->SetMyPos(Vec3f(0, 0, 0), false, false, true);
+    m->SetMyPositionToFaceNow(Vec3f(0, 0, 1), false, false);
+    m->framePos = VEC3F_NULL;
+    // The bones' world placement as the animation left it; the stick's
+    // height between them is not its direction.
+    Skel_K* skel = m->GetSkel();
+    ASSERT_NE(skel, nullptr);
+    ASSERT_TRUE(skel->InsertNode(Name_K("LINK"), Name_K("ROOT")));
+    ASSERT_TRUE(skel->GetBoneNode(17) && skel->GetBoneNode(72));
+    // ROOT, LINK (17) at (0.3, 1, 0), BONE1 on it, BONE2 (72) at (0, 1.2, 0).
+    skel->GetBoneNode(17)->SetTranslation(Vec3f(0.3f, 1.0f, 0));
+    skel->GetBoneNode(72)->SetTranslation(Vec3f(-0.3f, 0.2f, 0));
+    skel->FindNodeByName(Name_K("ROOT"))->InitNode();
+    ExpectVecNear(m->GetBoneOrgPosInWorld(72), Vec3f(0, 1.2f, 0), "bone 72");
+    // The stick, a throwable on a node of its own.
+    stickNode = c.anims.scene().NewNode("STICK");
+    objects.object = dynamic_cast<ObjectThrow_K*>(cm.GetPtr(cm.NewObject("ObjectThrow_K")));
+    ASSERT_NE(objects.object, nullptr);
+    Node_KHdl h = stickNode->GetNodeHdl();
+    objects.object->SetNodeObject(h, 0);
+    objects.kind = kBaton;
+    objects.stick = 1.0f;
+    m->SetCarrying(ObjectThrow_KHdl(objects.object->GetHandle()));
+    tunables.Set(104, 1.0f);
+  }
+  // A creature standing at the position (its height 1), with a mover of
+  // its own.
+  TestCreature& Victim(const Vec3f& at, bool player, bool trap) {
+    Node_K* n = c.anims.scene().NewNode(("VICTIM" + std::to_string(victims.size())).c_str());
+    auto* mover = dynamic_cast<CreaturesMove_G*>(c.anims.cm().GetPtr(c.anims.cm().NewObject("CreaturesMove_G")));
+    Node_KHdl h = n->GetNodeHdl();
+    mover->SetNodeObject(h, 0);
+    mover->nodePtr = n;
+    mover->SetMyPos(at, false, false, true);
+    if (trap) {
+      PCom_K command;
+      command.type = PCOM_TAPETTE;
+      mover->commandStack.Add(command);
+      mover->commandIndex = 0;
+    }
+    victims.push_back(std::make_unique<TestCreature>());
+    TestCreature& v = *victims.back();
+    v.Place(n->GetNodeHdl(), mover);
+    v.player = player;
+    v.AddToStaticList();
+    return v;
+  }
+  MOVE_STATES Run(bool first) {
+    m->currentState = m->lastRunState = CARRYUSESTICK;
+    m->isFirstFrame = first ? 1 : 0;
+    CreaturesMove_G::GetStateFuncTab().funcs[CARRYUSESTICK](m, 0.1f, command);
+    return m->currentState;
+  }
+  void Leave() {
+    m->isLeaving = 1;
+    CreaturesMove_G::GetStateFuncTab().funcs[CARRYUSESTICK](m, 0.1f, command);
+    m->isLeaving = 0;
+  }
+  long HitSounds() const {
+    long n = 0;
+    for (const auto& call : sound.calls) n += call.op == "play" && call.soundId == 10;
+    return n;
+  }
+
+  AnimatedCreature c{{{177, 0.5f}, {178, 0.5f}}, {}, 3};
+  CarryObjects objects;
+  PlayingSounds sound;
+  TunableScope tunables;
+  std::vector<std::unique_ptr<TestCreature>> victims;
+  Node_K* stickNode = nullptr;
+  CreaturesMove_G* m = nullptr;
+  PCommand_K command;
+};
+
+TEST_F(StickSwing, NonPlayersNearTheHitPointAreHitAndPlayersNot) {
+  struct Case {
+    const char* what;
+    Vec3f at;
+    bool player;
+    bool hit;
+  } cases[] = {
+      {"on the point", Vec3f(0.9f, 0, 0), false, true},
+      {"0.19 across", Vec3f(0.9f, 0, 0.19f), false, true},
+      {"0.15 short, 0.1 low", Vec3f(0.75f, -0.1f, 0), false, true},
+      {"0.21 beyond", Vec3f(1.11f, 0, 0), false, false},
+      {"0.25 too high", Vec3f(0.9f, 0.25f, 0), false, false},
+      {"ahead along the facing", Vec3f(0, 0, 0.9f), false, false},
+      {"a player on the point", Vec3f(0.9f, 0, 0), true, false},
+  };
+  for (const Case& k : cases) Victim(k.at, k.player, false);
+  EXPECT_EQ(Run(true), CARRYUSESTICK);
+  EXPECT_EQ(m->currentAnim, 177) << "standing";
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const CreaturesMove_G* v = victims[i]->MoveCache;
+    EXPECT_EQ((v->eventFlags & kStickHit) != 0, cases[i].hit) << cases[i].what;
+    if (!cases[i].hit) continue;
+    EXPECT_EQ(v->hitDamage, 1.0f) << cases[i].what;
+    Vec3f away(cases[i].at.x, 0, cases[i].at.z);
+    away.Normalize();
+    ExpectVecNear(v->hitVector, away, cases[i].what);
+  }
+  EXPECT_EQ(HitSounds(), 1) << "one hit sound for the four hit";
+  EXPECT_EQ(m->stateByte, 0) << "no trap was hit";
+  Leave();
+  EXPECT_TRUE(objects.drops.empty()) << "the stick is kept";
+  EXPECT_FALSE(stickNode->GetFlag() & Node_K::NF_HIDDEN);
+}
+
+TEST_F(StickSwing, ATrapHitBreaksTheStickWhenTheSwingEnds) {
+  struct Case {
+    const char* what;
+    Vec3f at;
+    bool trap;
+    bool broken;
+  } cases[] = {
+      {"a trap hit", Vec3f(0.9f, 0, 0), true, true},
+      {"a trap out of reach", Vec3f(1.2f, 0, 0), true, false},
+      {"another enemy hit", Vec3f(0.9f, 0, 0), false, false},
+  };
+  for (const Case& k : cases) {
+    victims.clear();
+    objects.drops.clear();
+    stickNode->UnHide(false);
+    m->SetCarrying(ObjectThrow_KHdl(objects.object->GetHandle()));
+    TestCreature& v = Victim(k.at, false, k.trap);
+    Run(true);
+    EXPECT_EQ(m->stateByte != 0, k.broken) << k.what;
+    EXPECT_EQ(v.MoveCache->currentState == IMPACTENEMIES, k.broken) << k.what << ": the trap is thrown off";
+    EXPECT_TRUE(objects.drops.empty()) << k.what << ": the stick is held until the swing ends";
+    m->timeInState = 0.6f;
+    EXPECT_EQ(Run(false), CARRYWAIT) << k.what;
+    Leave();
+    EXPECT_EQ(objects.drops.size(), k.broken ? 1u : 0u) << k.what;
+    EXPECT_EQ((stickNode->GetFlag() & Node_K::NF_HIDDEN) != 0, k.broken) << k.what;
+  }
 }
 
 }  // namespace
