@@ -116,56 +116,38 @@ inline void StoreTwoRows(__m128i rg, __m128i ba, uint8_t* o, std::size_t stride)
   _mm_storeu_si128(reinterpret_cast<__m128i*>(o + stride), _mm_unpackhi_epi16(rg, ba));
 }
 
-// A field of 5, 6, 4 or 3 bits (in the low bits of each lane) widened to 8 by
+// A field of 5 or 6 bits (in the low bits of each lane) widened to 8 by
 // repeating its bits, as the console does.
 inline __m128i Widen5(__m128i v) { return _mm_or_si128(_mm_slli_epi16(v, 3), _mm_srli_epi16(v, 2)); }
 inline __m128i Widen6(__m128i v) { return _mm_or_si128(_mm_slli_epi16(v, 2), _mm_srli_epi16(v, 4)); }
-inline __m128i Widen4(__m128i v) { return _mm_or_si128(_mm_slli_epi16(v, 4), v); }
-inline __m128i Widen3(__m128i v) {
-  return _mm_or_si128(_mm_or_si128(_mm_slli_epi16(v, 5), _mm_slli_epi16(v, 2)), _mm_srli_epi16(v, 1));
-}
 
-// The 16- and 32-bit formats of whole 4 x 4 tiles, eight texels at a time
+// RGB565 and RGBA8 of whole 4 x 4 tiles, eight texels at a time
 // (the same values as the per-texel functions, bit for bit).
-void WideTiles(uint8_t format, const uint8_t* src, long tilesX, long tilesY, uint8_t* out) {
+template <uint8_t format>
+inline void WideTiles(const uint8_t* src, long tilesX, long tilesY, uint8_t* out) {
   const std::size_t stride = static_cast<std::size_t>(tilesX) * 16;
-  const __m128i m3 = _mm_set1_epi16(7), m4 = _mm_set1_epi16(15), m5 = _mm_set1_epi16(31), m6 = _mm_set1_epi16(63);
+  const __m128i m5 = _mm_set1_epi16(31), m6 = _mm_set1_epi16(63);
   const __m128i alpha = _mm_set1_epi16(static_cast<short>(0xFF00));
-  const int tileBytes = format == kTexRGBA8 ? 64 : 32;
+  constexpr int tileBytes = format == kTexRGBA8 ? 64 : 32;
   for (long ty = 0; ty < tilesY; ++ty) {
     uint8_t* rowOut = out + static_cast<std::size_t>(ty) * 4 * stride;
     for (long tx = 0; tx < tilesX; ++tx, src += tileBytes) {
       uint8_t* o = rowOut + static_cast<std::size_t>(tx) * 16;
       for (int half = 0; half < 2; ++half, o += 2 * stride) {
         const __m128i* s = reinterpret_cast<const __m128i*>(src + 16 * half);
-        if (format == kTexRGBA8) {
+        if constexpr (format == kTexRGBA8) {
           // A, R pairs of the 16 texels, then their G, B pairs.
           const __m128i ar = _mm_loadu_si128(s), gb = _mm_loadu_si128(s + 2);
           StoreTwoRows(_mm_or_si128(_mm_srli_epi16(ar, 8), _mm_slli_epi16(gb, 8)),
                        _mm_or_si128(_mm_srli_epi16(gb, 8), _mm_slli_epi16(ar, 8)), o, stride);
-          continue;
-        }
-        __m128i v = _mm_loadu_si128(s);
-        v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));  // big-endian
-        if (format == kTexRGB565) {
+        } else {
+          __m128i v = _mm_loadu_si128(s);
+          v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));  // big-endian
           const __m128i r = Widen5(_mm_srli_epi16(v, 11));
           const __m128i g = Widen6(_mm_and_si128(_mm_srli_epi16(v, 5), m6));
           const __m128i b = Widen5(_mm_and_si128(v, m5));
           StoreTwoRows(_mm_or_si128(r, _mm_slli_epi16(g, 8)), _mm_or_si128(b, alpha), o, stride);
-          continue;
         }
-        // RGB5A3: opaque 5-bit colours where the top bit is set, else 4-bit
-        // colours with 3 bits of alpha.
-        const __m128i opaque = _mm_srai_epi16(v, 15);
-        const __m128i rg5 = _mm_or_si128(Widen5(_mm_and_si128(_mm_srli_epi16(v, 10), m5)),
-                                         _mm_slli_epi16(Widen5(_mm_and_si128(_mm_srli_epi16(v, 5), m5)), 8));
-        const __m128i ba5 = _mm_or_si128(Widen5(_mm_and_si128(v, m5)), alpha);
-        const __m128i rg4 = _mm_or_si128(Widen4(_mm_and_si128(_mm_srli_epi16(v, 8), m4)),
-                                         _mm_slli_epi16(Widen4(_mm_and_si128(_mm_srli_epi16(v, 4), m4)), 8));
-        const __m128i ba4 = _mm_or_si128(Widen4(_mm_and_si128(v, m4)),
-                                         _mm_slli_epi16(Widen3(_mm_and_si128(_mm_srli_epi16(v, 12), m3)), 8));
-        StoreTwoRows(_mm_or_si128(_mm_and_si128(opaque, rg5), _mm_andnot_si128(opaque, rg4)),
-                     _mm_or_si128(_mm_and_si128(opaque, ba5), _mm_andnot_si128(opaque, ba4)), o, stride);
       }
     }
   }
@@ -180,18 +162,37 @@ bool DecodeWholeTiles(uint8_t format, const uint8_t* src, long tilesX, long tile
     case kTexC4: {
       uint32_t pal[256];
       for (int i = 0; i < 256; ++i) std::memcpy(&pal[i], palette[i], 4);
-      if (format == kTexC8)
+      if (format == kTexC8) {
         Tiles<8, 4, 32>(src, tilesX, tilesY, out, [&pal](const uint8_t* t, int x, int y) { return pal[t[y * 8 + x]]; });
-      else
-        Tiles<8, 8, 32>(src, tilesX, tilesY, out, [&pal](const uint8_t* t, int x, int y) {
-          const uint8_t b = t[y * 4 + (x >> 1)];
-          return pal[(x & 1) ? b & 0xF : b >> 4];
-        });
+        return true;
+      }
+      // A byte holds two texels, the first in its high half: one lookup of
+      // both a byte.
+      uint64_t pairs[256];
+      for (int b = 0; b < 256; ++b) pairs[b] = pal[b >> 4] | (uint64_t{pal[b & 0xF]} << 32);
+      const std::size_t stride = static_cast<std::size_t>(tilesX) * 8 * 4;
+      for (long ty = 0; ty < tilesY; ++ty) {
+        uint8_t* rowOut = out + static_cast<std::size_t>(ty) * 8 * stride;
+        for (long tx = 0; tx < tilesX; ++tx, src += 32)
+          for (int y = 0; y < 8; ++y) {
+            const uint64_t row[4] = {pairs[src[4 * y]], pairs[src[4 * y + 1]], pairs[src[4 * y + 2]],
+                                     pairs[src[4 * y + 3]]};
+            std::memcpy(rowOut + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(tx) * 32, row,
+                        sizeof row);
+          }
+      }
       return true;
     }
-    case kTexRGB565:
+    case kTexRGB565: WideTiles<kTexRGB565>(src, tilesX, tilesY, out); return true;
     case kTexRGB5A3:
-    case kTexRGBA8: WideTiles(format, src, tilesX, tilesY, out); return true;
+      // Eight texels at a time take more operations than a table of every
+      // value takes lookups.
+    {
+      const uint32_t* lut = Luts().rgb5a3;
+      Tiles<4, 4, 32>(src, tilesX, tilesY, out, [lut](const uint8_t* t, int x, int y) { return lut[Be16(t + y * 8 + 2 * x)]; });
+      return true;
+    }
+    case kTexRGBA8: WideTiles<kTexRGBA8>(src, tilesX, tilesY, out); return true;
     default: return false;
   }
 }
