@@ -1,5 +1,7 @@
 #include "host/gfx/TexCodec.h"
 
+#include <emmintrin.h>
+
 #include <cstring>
 
 #include "host/gfx/Gfx.h"
@@ -56,6 +58,18 @@ inline void BlockToDxt1(const uint8_t* s, uint8_t* d) {
   d[4] = kRev.v[s[4]], d[5] = kRev.v[s[5]], d[6] = kRev.v[s[6]], d[7] = kRev.v[s[7]];
 }
 
+// Two CMPR blocks to DXT1 blocks as BlockToDxt1 makes them: in each block
+// the two colours' bytes swapped, and the four 2-bit codes of each index
+// byte in reverse order.
+inline __m128i BlocksToDxt1(__m128i v) {
+  const __m128i colours = _mm_set_epi32(0, -1, 0, -1);
+  const __m128i swapped = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+  const __m128i m33 = _mm_set1_epi8(0x33), m0f = _mm_set1_epi8(0x0F);
+  __m128i r = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(v, 2), m33), _mm_slli_epi16(_mm_and_si128(v, m33), 2));
+  r = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(r, 4), m0f), _mm_slli_epi16(_mm_and_si128(r, m0f), 4));
+  return _mm_or_si128(_mm_and_si128(colours, swapped), _mm_andnot_si128(colours, r));
+}
+
 void Rgb565ToRgba8Impl(uint16_t v, uint8_t out[4]) {
   out[0] = X5(v >> 11);
   out[1] = X6((v >> 5) & 0x3F);
@@ -95,6 +109,50 @@ void Tiles(const uint8_t* src, long tilesX, long tilesY, uint8_t* out, Fn&& fn) 
   }
 }
 
+// Two rows of a 4 x 4 tile (eight texels, 16-bit lanes) as RGBA8 words:
+// each lane's red and green, then its blue and alpha, go to rows y and y + 1.
+inline void StoreTwoRows(__m128i rg, __m128i ba, uint8_t* o, std::size_t stride) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi16(rg, ba));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(o + stride), _mm_unpackhi_epi16(rg, ba));
+}
+
+// A field of 5 or 6 bits (in the low bits of each lane) widened to 8 by
+// repeating its bits, as the console does.
+inline __m128i Widen5(__m128i v) { return _mm_or_si128(_mm_slli_epi16(v, 3), _mm_srli_epi16(v, 2)); }
+inline __m128i Widen6(__m128i v) { return _mm_or_si128(_mm_slli_epi16(v, 2), _mm_srli_epi16(v, 4)); }
+
+// RGB565 and RGBA8 of whole 4 x 4 tiles, eight texels at a time
+// (the same values as the per-texel functions, bit for bit).
+template <uint8_t format>
+inline void WideTiles(const uint8_t* src, long tilesX, long tilesY, uint8_t* out) {
+  const std::size_t stride = static_cast<std::size_t>(tilesX) * 16;
+  const __m128i m5 = _mm_set1_epi16(31), m6 = _mm_set1_epi16(63);
+  const __m128i alpha = _mm_set1_epi16(static_cast<short>(0xFF00));
+  constexpr int tileBytes = format == kTexRGBA8 ? 64 : 32;
+  for (long ty = 0; ty < tilesY; ++ty) {
+    uint8_t* rowOut = out + static_cast<std::size_t>(ty) * 4 * stride;
+    for (long tx = 0; tx < tilesX; ++tx, src += tileBytes) {
+      uint8_t* o = rowOut + static_cast<std::size_t>(tx) * 16;
+      for (int half = 0; half < 2; ++half, o += 2 * stride) {
+        const __m128i* s = reinterpret_cast<const __m128i*>(src + 16 * half);
+        if constexpr (format == kTexRGBA8) {
+          // A, R pairs of the 16 texels, then their G, B pairs.
+          const __m128i ar = _mm_loadu_si128(s), gb = _mm_loadu_si128(s + 2);
+          StoreTwoRows(_mm_or_si128(_mm_srli_epi16(ar, 8), _mm_slli_epi16(gb, 8)),
+                       _mm_or_si128(_mm_srli_epi16(gb, 8), _mm_slli_epi16(ar, 8)), o, stride);
+        } else {
+          __m128i v = _mm_loadu_si128(s);
+          v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));  // big-endian
+          const __m128i r = Widen5(_mm_srli_epi16(v, 11));
+          const __m128i g = Widen6(_mm_and_si128(_mm_srli_epi16(v, 5), m6));
+          const __m128i b = Widen5(_mm_and_si128(v, m5));
+          StoreTwoRows(_mm_or_si128(r, _mm_slli_epi16(g, 8)), _mm_or_si128(b, alpha), o, stride);
+        }
+      }
+    }
+  }
+}
+
 // The formats decoded to RGBA8 words, for a texture of whole tiles; false
 // for another format (I8, whose rows the general path copies as fast).
 bool DecodeWholeTiles(uint8_t format, const uint8_t* src, long tilesX, long tilesY, const uint8_t (*palette)[4],
@@ -104,28 +162,37 @@ bool DecodeWholeTiles(uint8_t format, const uint8_t* src, long tilesX, long tile
     case kTexC4: {
       uint32_t pal[256];
       for (int i = 0; i < 256; ++i) std::memcpy(&pal[i], palette[i], 4);
-      if (format == kTexC8)
+      if (format == kTexC8) {
         Tiles<8, 4, 32>(src, tilesX, tilesY, out, [&pal](const uint8_t* t, int x, int y) { return pal[t[y * 8 + x]]; });
-      else
-        Tiles<8, 8, 32>(src, tilesX, tilesY, out, [&pal](const uint8_t* t, int x, int y) {
-          const uint8_t b = t[y * 4 + (x >> 1)];
-          return pal[(x & 1) ? b & 0xF : b >> 4];
-        });
+        return true;
+      }
+      // A byte holds two texels, the first in its high half: one lookup of
+      // both a byte.
+      uint64_t pairs[256];
+      for (int b = 0; b < 256; ++b) pairs[b] = pal[b >> 4] | (uint64_t{pal[b & 0xF]} << 32);
+      const std::size_t stride = static_cast<std::size_t>(tilesX) * 8 * 4;
+      for (long ty = 0; ty < tilesY; ++ty) {
+        uint8_t* rowOut = out + static_cast<std::size_t>(ty) * 8 * stride;
+        for (long tx = 0; tx < tilesX; ++tx, src += 32)
+          for (int y = 0; y < 8; ++y) {
+            const uint64_t row[4] = {pairs[src[4 * y]], pairs[src[4 * y + 1]], pairs[src[4 * y + 2]],
+                                     pairs[src[4 * y + 3]]};
+            std::memcpy(rowOut + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(tx) * 32, row,
+                        sizeof row);
+          }
+      }
       return true;
     }
-    case kTexRGB565:
-    case kTexRGB5A3: {
-      const uint32_t* lut = format == kTexRGB565 ? Luts().rgb565 : Luts().rgb5a3;
+    case kTexRGB565: WideTiles<kTexRGB565>(src, tilesX, tilesY, out); return true;
+    case kTexRGB5A3:
+      // Eight texels at a time take more operations than a table of every
+      // value takes lookups.
+    {
+      const uint32_t* lut = Luts().rgb5a3;
       Tiles<4, 4, 32>(src, tilesX, tilesY, out, [lut](const uint8_t* t, int x, int y) { return lut[Be16(t + y * 8 + 2 * x)]; });
       return true;
     }
-    case kTexRGBA8:
-      // A, R pairs of the 16 texels, then their G, B pairs.
-      Tiles<4, 4, 64>(src, tilesX, tilesY, out, [](const uint8_t* t, int x, int y) {
-        const int k = 2 * (y * 4 + x);
-        return uint32_t{t[k + 1]} | (uint32_t{t[32 + k]} << 8) | (uint32_t{t[33 + k]} << 16) | (uint32_t{t[k]} << 24);
-      });
-      return true;
+    case kTexRGBA8: WideTiles<kTexRGBA8>(src, tilesX, tilesY, out); return true;
     default: return false;
   }
 }
@@ -316,6 +383,20 @@ bool CmprToDxt1(const void* data, std::size_t bytes, long width, long height, ui
   const auto* src = static_cast<const uint8_t*>(data);
   const long bw = (width + 3) / 4, bh = (height + 3) / 4;
   const long tilesX = (width + 7) / 8, tilesY = (height + 7) / 8;
+  if (width % 8 == 0 && height % 8 == 0) {
+    // Whole tiles: a tile's top two blocks go to one row of blocks and its
+    // bottom two to the next, two blocks at a time.
+    const std::size_t row = static_cast<std::size_t>(bw) * 8;
+    for (long ty = 0; ty < tilesY; ++ty) {
+      uint8_t* o = out + static_cast<std::size_t>(ty) * 2 * row;
+      for (long tx = 0; tx < tilesX; ++tx, src += 32, o += 16) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), BlocksToDxt1(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src))));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + row),
+                         BlocksToDxt1(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 16))));
+      }
+    }
+    return true;
+  }
   for (long ty = 0; ty < tilesY; ++ty)
     for (long tx = 0; tx < tilesX; ++tx, src += 32)
       for (int b = 0; b < 4; ++b) {

@@ -108,6 +108,29 @@ TEST(TexCodec, TiledTexelsDecodeToTheirPlacesIncludingClippedEdgeTiles) {
   }
 }
 
+TEST(TexCodec, EverySixteenBitValueDecodesInWholeTilesAsItsTexelAlone) {
+  // Whole tiles go eight texels at a time: each of the 65,536 values once.
+  const long side = 256;
+  const Layout layouts[] = {{kTexRGB565, 4, 4, 16}, {kTexRGB5A3, 4, 4, 16}};
+  for (const Layout& l : layouts) {
+    std::vector<uint8_t> data(TexBufferSize(l.format, side, side));
+    for (std::size_t t = 0; t < data.size() / 2; ++t)
+      data[2 * t] = static_cast<uint8_t>(t >> 8), data[2 * t + 1] = static_cast<uint8_t>(t);
+    std::vector<uint8_t> got(static_cast<std::size_t>(side * side) * 4), want(got.size());
+    ASSERT_TRUE(DecodeToRgba8(l.format, data.data(), data.size(), side, side, nullptr, got.data()));
+    for (long y = 0; y < side; ++y)
+      for (long x = 0; x < side; ++x) {
+        const auto v = static_cast<uint16_t>(TexelIndex(l, side, x, y));
+        uint8_t* o = &want[static_cast<std::size_t>(4 * (y * side + x))];
+        if (l.format == kTexRGB565)
+          Rgb565ToRgba8(v, o);
+        else
+          Rgb5a3ToRgba8(v, o);
+      }
+    EXPECT_EQ(gfxtest::FirstDifference(got, want, side), "") << "format " << int(l.format);
+  }
+}
+
 TEST(TexCodec, DataShortOfItsTilesOrAnUnknownFormatIsRefused) {
   uint8_t palette[256][4] = {};
   std::vector<uint8_t> data(4096), out(16 * 16 * 4, 0xEE);
@@ -156,23 +179,28 @@ TEST(TexCodec, Dxt1BlocksDecodeAsLibsquishDecodesThem) {
 }
 
 TEST(TexCodec, CmprTilesBecomeS3tcBlocksInLinearOrder) {
-  // A picture with two tiles across and a partial tile row, encoded by the
-  // tools' encoder, converted to S3TC and decoded by libsquish as a whole
-  // image, against the device's own decode of the tiles.
-  const long w = 16, h = 12;
-  std::vector<uint8_t> rgba(static_cast<std::size_t>(w * h) * 4);
-  std::mt19937 rng(5);
-  for (std::size_t i = 0; i < rgba.size(); ++i) rgba[i] = static_cast<uint8_t>(i % 4 == 3 ? (rng() % 4 ? 255 : 0) : rng());
-  const std::vector<uint8_t> cmpr = BitmapRecordWriter::EncodeCMPR(rgba.data(), w, h);
-  ASSERT_EQ(cmpr.size(), TexBufferSize(kTexCMPR, w, h));
-  std::vector<uint8_t> dxt(Dxt1Size(w, h));
-  ASSERT_TRUE(CmprToDxt1(cmpr.data(), cmpr.size(), w, h, dxt.data()));
-  std::vector<uint8_t> theirs(rgba.size()), mine(rgba.size());
-  squish::DecompressImage(theirs.data(), static_cast<int>(w), static_cast<int>(h), dxt.data(), squish::kDxt1);
-  ASSERT_TRUE(DecodeToRgba8(kTexCMPR, cmpr.data(), cmpr.size(), w, h, nullptr, mine.data()));
-  EXPECT_EQ(gfxtest::FirstDifference(mine, theirs, w), "");
-  // The encoder keeps transparency: a texel of alpha 0 decodes transparent.
-  for (std::size_t i = 3; i < rgba.size(); i += 4) ASSERT_EQ(mine[i], rgba[i]) << i / 4;
+  // A picture with two tiles across and a partial tile row, and one of whole
+  // tiles (converted two blocks at a time), encoded by the tools' encoder,
+  // converted to S3TC and decoded by libsquish as a whole image, against the
+  // device's own decode of the tiles.
+  const long sizes[][2] = {{16, 12}, {24, 16}};
+  for (const auto& size : sizes) {
+    const long w = size[0], h = size[1];
+    std::vector<uint8_t> rgba(static_cast<std::size_t>(w * h) * 4);
+    std::mt19937 rng(5);
+    for (std::size_t i = 0; i < rgba.size(); ++i)
+      rgba[i] = static_cast<uint8_t>(i % 4 == 3 ? (rng() % 4 ? 255 : 0) : rng());
+    const std::vector<uint8_t> cmpr = BitmapRecordWriter::EncodeCMPR(rgba.data(), w, h);
+    ASSERT_EQ(cmpr.size(), TexBufferSize(kTexCMPR, w, h));
+    std::vector<uint8_t> dxt(Dxt1Size(w, h));
+    ASSERT_TRUE(CmprToDxt1(cmpr.data(), cmpr.size(), w, h, dxt.data()));
+    std::vector<uint8_t> theirs(rgba.size()), mine(rgba.size());
+    squish::DecompressImage(theirs.data(), static_cast<int>(w), static_cast<int>(h), dxt.data(), squish::kDxt1);
+    ASSERT_TRUE(DecodeToRgba8(kTexCMPR, cmpr.data(), cmpr.size(), w, h, nullptr, mine.data()));
+    EXPECT_EQ(gfxtest::FirstDifference(mine, theirs, w), "") << w << "x" << h;
+    // The encoder keeps transparency: a texel of alpha 0 decodes transparent.
+    for (std::size_t i = 3; i < rgba.size(); i += 4) ASSERT_EQ(mine[i], rgba[i]) << i / 4;
+  }
 }
 
 }  // namespace
