@@ -206,6 +206,11 @@ TEST_F(DemoCreatureSupports, Player01PerchesOnTheJumpPointAndRidesTheBall) {
   std::printf("PLAYER01 jump point: %s\n", trace.c_str());
   EXPECT_NE(trace.find("WAITPOINTJUMP JUMP"), std::string::npos) << trace;
   EXPECT_EQ(m->currentPointJump, nullptr);
+  // The perch stands over the pool's water: the jump ends in it, splashing
+  // until the player drowns and comes back; the ball waits for that.
+  for (long i = 0; i < 1200 && (m->currentState != WAIT || trace.find("CHECKPOINT") == std::string::npos); ++i)
+    Frames(1, trace);
+  EXPECT_NE(trace.find("IMPACTWATER"), std::string::npos) << trace;
 
   // Jumping just above the ball: the hop, the landing, the ride.
   trace.clear();
