@@ -189,12 +189,16 @@ BENCHMARK(BM_WorldSegmentVsBrute)
 void BM_WorldSphereVsBrute(benchmark::State& state) {
   QueryWorld& w = World(static_cast<int>(state.range(0)));
   const UsePool use(w.pool);
+  // One list for every query, emptied before each: making one clears its 256
+  // entries, which costs more than most of the world's queries.
+  auto list = std::make_unique<ColSphereResultArray_K>();
+  ColSphereResultArray_K& contacts = *list;
   state.counters["contacts_per_query"] = CompareSets(
       state,
       [&](int set, bool brute) {
         Found found;
         for (const Vec3f& p : w.points[set]) {
-          ColSphereResultArray_K contacts;
+          contacts.Empty();
           const Sphere_K s(Vec3f(p.x, 1.0f, p.z), 0.6f);
           if (brute) {
             for (int i = 0; i < w.objects; ++i)

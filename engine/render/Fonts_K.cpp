@@ -18,8 +18,11 @@ BaseObject_K* Fonts_K::NewObject() { return NewObjectOf<Fonts_K>(); }
 
 // ------------------------------------------------------------------ UTF-8
 
-long GetUTF8CharBytes(const char* p) {
+namespace {
+
+inline long CharBytes(const char* p) {
   const auto b = static_cast<unsigned char>(*p);
+  if (b < 0x80) return 1;
   long n = 1;
   if ((b & 0xE0) == 0xC0)
     n = 2;
@@ -33,14 +36,20 @@ long GetUTF8CharBytes(const char* p) {
   return n;
 }
 
-uint32_t GetUTF8CharCode(const char* p) {
+// The code of the character at p, whose length n the caller has.
+inline uint32_t CharCode(const char* p, long n) {
   const auto b = static_cast<unsigned char>(*p);
-  const long n = GetUTF8CharBytes(p);
   if (n == 1) return b < 0x80 ? b : 1u;
   uint32_t code = 0;
   for (long i = 0; i < n; ++i) code = (code << 8) | static_cast<unsigned char>(p[i]);
   return code;
 }
+
+}  // namespace
+
+long GetUTF8CharBytes(const char* p) { return CharBytes(p); }
+
+uint32_t GetUTF8CharCode(const char* p) { return CharCode(p, CharBytes(p)); }
 
 namespace {
 
@@ -159,11 +168,16 @@ bool Fonts_K::MarkHandles() {
 
 // ------------------------------------------------------------------ lookups
 
-const FontGlyph_K* Fonts_K::FindGlyph(uint32_t code) const {
-  if (!glyphs_) return nullptr;
-  const FontGlyphHash_K* e = glyphs_->Find(code);
+namespace {
+
+inline const FontGlyph_K* Lookup(const HashTableBase_K<FontGlyphHash_K>* glyphs, uint32_t code) {
+  const FontGlyphHash_K* e = glyphs ? glyphs->Find(code) : nullptr;
   return e ? &e->glyph : nullptr;
 }
+
+}  // namespace
+
+const FontGlyph_K* Fonts_K::FindGlyph(uint32_t code) const { return Lookup(glyphs_, code); }
 
 long Fonts_K::GetCharDesc(const char* text, CharDesc_K& out) const {
   if (!text) return 0;
@@ -234,15 +248,24 @@ void Fonts_K::DrawString(FontParam_K& p) {
     const float d = p.outlineOffset;
     offsets[0] = Vec2f(-d, 0), offsets[1] = Vec2f(0, -d), offsets[2] = Vec2f(d, 0), offsets[3] = Vec2f(0, d);
   }
+  // The renderer's calls could write anything a pointer reaches, p too: what
+  // the loop reads of p it holds in locals, and the pen goes back at the end.
   const bool clip = p.clipTop >= 0.0f && p.clipBottom >= 0.0f;
-  const FontGlyph_K* space = FindGlyph(' ');
+  const float clipTop = p.clipTop, clipBottom = p.clipBottom, penY = p.penY, scale = p.scale, depth = p.depth;
+  const bool outlined = p.outline != 0;
+  const Color start = p.startColor, e = p.endColor;
+  const bool tinted = e.r >= 0.01f || e.g >= 0.01f || e.b >= 0.01f;
+  float sizeFactor = p.sizeFactor, penX = p.penX;
+  const FontGlyph_K* space = Lookup(glyphs_, ' ');
   long page = -1;
   float iw = 0.0f, ih = 0.0f;
-  for (const char* c = p.text; SkipCodes(c, &p.sizeFactor); c += GetUTF8CharBytes(c)) {
-    const uint32_t code = GetUTF8CharCode(c);
-    const FontGlyph_K* g = code == kSuperscriptTwo ? space : FindGlyph(code);
+  long n = 0;
+  for (const char* c = p.text; SkipCodes(c, &sizeFactor); c += n) {
+    n = CharBytes(c);
+    const uint32_t code = CharCode(c, n);
+    const FontGlyph_K* g = code == kSuperscriptTwo ? space : Lookup(glyphs_, code);
     if (!g) continue;
-    const float s = p.sizeFactor * p.scale;
+    const float s = sizeFactor * scale;
     const float advance = (g->x1 - g->x0) * s;
     if (static_cast<long>(g->page) != page) {
       page = static_cast<long>(g->page);
@@ -259,41 +282,42 @@ void Fonts_K::DrawString(FontParam_K& p) {
     // A glyph of a missing page or of a page without a texture size draws
     // nothing but keeps its place.
     if (iw == 0.0f || ih == 0.0f) {
-      p.penX += advance;
+      penX += advance;
       continue;
     }
-    float top = p.penY + g->yOffset * s;
+    float top = penY + g->yOffset * s;
     float bottom = top + (g->y1 - g->y0) * s;
-    const float left = p.penX, right = p.penX + advance;
+    const float left = penX, right = penX + advance;
     float vA = (g->y0 + 0.25f) * ih, vB = (g->y1 + 0.25f) * ih;
     const float uA = (g->x0 + 0.25f) * iw, uB = (g->x1 + 0.25f) * iw;
     if (clip) {
-      if (top > p.clipBottom || bottom < p.clipTop) {
-        p.penX += advance;
+      if (top > clipBottom || bottom < clipTop) {
+        penX += advance;
         continue;
       }
-      if (top < p.clipTop && bottom > top) {
-        vA += (p.clipTop - top) / (bottom - top) * (vB - vA);
-        top = p.clipTop;
+      if (top < clipTop && bottom > top) {
+        vA += (clipTop - top) / (bottom - top) * (vB - vA);
+        top = clipTop;
       }
-      if (bottom > p.clipBottom && bottom > top) {
-        vB = vA + (p.clipBottom - top) / (bottom - top) * (vB - vA);
-        bottom = p.clipBottom;
+      if (bottom > clipBottom && bottom > top) {
+        vB = vA + (clipBottom - top) / (bottom - top) * (vB - vA);
+        bottom = clipBottom;
       }
     }
     const Vec2f uv0(uA, vA), uv1(uB, vB);
-    if (p.outline)
+    if (outlined)
       for (const Vec2f& o : offsets)
         r->Draw2DQuad(Vec2f(left + o.x, top + o.y), Vec2f(right + o.x, bottom + o.y), uv0, uv1, outline, outline,
-                      p.depth);
+                      depth);
     const auto first = static_cast<unsigned char>(*c);
-    const Color& e = p.endColor;
-    if (first >= 1 && first <= 19 && (e.r >= 0.01f || e.g >= 0.01f || e.b >= 0.01f)) {
-      r->Draw2DQuad(Vec2f(left, top), Vec2f(right, bottom), uv0, uv1, Color(0.5f, 0.5f, 0.5f, p.startColor.a),
-                    Color(0.5f, 0.5f, 0.5f, e.a), p.depth);
+    if (first >= 1 && first <= 19 && tinted) {
+      r->Draw2DQuad(Vec2f(left, top), Vec2f(right, bottom), uv0, uv1, Color(0.5f, 0.5f, 0.5f, start.a),
+                    Color(0.5f, 0.5f, 0.5f, e.a), depth);
     } else {
-      r->Draw2DQuad(Vec2f(left, top), Vec2f(right, bottom), uv0, uv1, p.startColor, e, p.depth);
+      r->Draw2DQuad(Vec2f(left, top), Vec2f(right, bottom), uv0, uv1, start, e, depth);
     }
-    p.penX += advance;
+    penX += advance;
   }
+  p.penX = penX;
+  p.sizeFactor = sizeFactor;
 }

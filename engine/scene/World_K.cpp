@@ -627,17 +627,24 @@ bool World_K::GetCollisionSphere(SeadZone_K& zone, const Sphere_K& sphere, ColSp
   zone.ValidZone(collisionGrid_, Vec2f(sphere.center.x - r, sphere.center.z - r),
                  Vec2f(sphere.center.x + r, sphere.center.z + r));
   out.Empty();
-  const bool merge = MergeSpheres(wanted);
   const bool stop = StopAtFirst(wanted);
-  ColSphereResultArray_K raw;
-  ColSphereResultArray_K& into = merge ? raw : out;
-  for (long i = 0; i < zone.GetCount(); ++i) {
-    SeadZoneData_K& d = zone[i];
-    if (!Asked(d, true)) continue;
-    d.object->GetCollisionSphere(d.node, d.datas, sphere, into, wanted, excluded);
-    if (stop && into.GetSize() > 0) break;
+  const auto ask = [&](ColSphereResultArray_K& into) {
+    for (long i = 0; i < zone.GetCount(); ++i) {
+      SeadZoneData_K& d = zone[i];
+      if (!Asked(d, true)) continue;
+      d.object->GetCollisionSphere(d.node, d.datas, sphere, into, wanted, excluded);
+      if (stop && into.GetSize() > 0) break;
+    }
+  };
+  // The list for merging is made only when asked: making one clears all its
+  // entries, which costs more than most queries.
+  if (MergeSpheres(wanted)) {
+    ColSphereResultArray_K raw;
+    ask(raw);
+    FilterSphereResult(sphere, raw, out);
+  } else {
+    ask(out);
   }
-  if (merge) FilterSphereResult(sphere, raw, out);
   return out.GetSize() > 0;
 }
 
