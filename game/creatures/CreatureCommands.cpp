@@ -32,6 +32,8 @@ const char* const kTypeNames[PCOM_TYPE_COUNT] = {
 // The start-up script sets this console variable to have each computer
 // character's program traced once a second.
 constexpr const char* kTraceVar = "TRACEAI";
+// And this one to have their changes of state traced as they come.
+constexpr const char* kStateTraceVar = "TRACEAISTATES";
 
 }  // namespace
 
@@ -42,6 +44,21 @@ int CreaturesMove_G::GetMachineCommand(float dt, PCommand_K& command) {
 }
 
 void CreaturesMove_G::TraceProgram(float dt) {
+  if (currentState != tracedState) {
+    if (!GetIsPlayerFlag() && IsValidState(currentState) && gData.Cons && gData.Cons->IsVar(kStateTraceVar)) {
+      const Node_K* n = NodePtr();
+      auto* creature = dynamic_cast<Creatures_G*>(agentPtr);
+      const char* kind = creature ? (creature->IsEnemy() ? "enemy" : "friend") : "creature";
+      const bool running = commandIndex >= 0 && commandIndex < commandStack.GetSize();
+      const int32_t type = running ? commandStack[commandIndex].type : PCOM_NONE;
+      const bool was = tracedState != INVALIDSTATE && tracedState != INIT && IsValidState(tracedState);
+      gData.Cons->MessageBold("AI %s, node %s: command %d %s, state %s%s%s", kind, n ? n->GetDebugName() : "-",
+                              static_cast<int>(type), running ? kTypeNames[type] : "(done)",
+                              was ? g_StateInfos[tracedState].name : "", was ? " -> " : "",
+                              g_StateInfos[currentState].name);
+    }
+    tracedState = currentState;
+  }
   // The console is asked once a second, not every frame.
   commandTraceTimer -= dt;
   if (commandTraceTimer > 0.0f) return;

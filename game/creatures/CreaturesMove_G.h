@@ -527,6 +527,8 @@ class CreaturesMove_G : public LodMove_K, public CreatureMoveVars_G {
   uint8_t commandLoopReported = 0;
   // Seconds before the program's next trace line.
   float commandTraceTimer = 0.0f;
+  // The state the state trace printed last.
+  MOVE_STATES tracedState = INVALIDSTATE;
   Node_KHdl commandNode;
   PCommand_K lastCommand;
 
@@ -590,7 +592,9 @@ class CreaturesMove_G : public LodMove_K, public CreatureMoveVars_G {
   bool AddNamed(bool reset, int32_t type, const char* name, float speed, float radius, float size);
   // One frame of the program: 1 when a command ran.
   int RunProgram(float dt, PCommand_K& command);
-  // A line a second on the console, while the start-up script asks for it.
+  // A line a second on the console, while the start-up script asks for it;
+  // a line at each change of state while the console variable of the state
+  // trace is set.
   void TraceProgram(float dt);
   // A far creature animates in longer steps.
   void SetAnimationInterval();

@@ -10,6 +10,7 @@
 #include "tools/bigfile/ObjectRecordWriter.h"
 #include "tools/bigfile/UserDefineWriter.h"
 #include "tools/bigfile/WorldRecordWriter.h"
+#include "tools/demodisc/DemoEnemyAttack.h"
 #include "tools/demodisc/DemoMovers.h"
 
 namespace DemoCreatures {
@@ -38,10 +39,11 @@ NodeRecord Placed(const float* at, const float* parentAt, const char* parent) {
   return r;
 }
 
-// A character's body: its level of detail, and its node (in the collision
-// grid under its body sphere) as the only son of its spawn point.
+// A character's body: its level of detail (when `object` is given), and its
+// node (in the collision grid under its body sphere) as the only son of its
+// spawn point. A skinned body wears the player's skin and plays its clips.
 void AddCharacter(BigFileWriter& w, WorldRecord& world, const char* name, const char* object, const float* at,
-                  const char* spawn) {
+                  const char* spawn, bool skinned = false, bool writeLod = true) {
   const float radius = DemoMovers::kBodyHeight + DemoMovers::kBodyRadius;
   ObjectHeaderRecord header;
   header.name = Id(object);
@@ -51,10 +53,13 @@ void AddCharacter(BigFileWriter& w, WorldRecord& world, const char* name, const 
   header.sphere[1] = DemoMovers::kBodyHeight;
   header.sphere[3] = radius;
   LodRecord lod;
+  if (skinned) DemoEnemyAttack::MakeSkinned(header, lod, object);
   DemoMovers::AddPlayerBody(lod);
-  w.AddRawRecord(Id("Lod_K"), Id(object), WriteObjectHeader(header), WriteLodRecord(lod));
+  if (writeLod) w.AddRawRecord(Id("Lod_K"), Id(object), WriteObjectHeader(header), WriteLodRecord(lod));
 
   NodeRecord r = Placed(at, at, spawn);
+  // Animated: its agent plays the animations of its class.
+  if (skinned) r.flags |= 0x4000;
   for (int k = 0; k < 3; ++k) r.sphere[k] = at[k];
   r.sphere[1] += DemoMovers::kBodyHeight;
   r.sphere[3] = radius;
@@ -86,12 +91,20 @@ void AddSpawn(BigFileWriter& w, const char* box, const char* spawn, const char* 
 
 void AddCreatures(BigFileWriter& w, WorldRecord& world, const char* box, NodeRecord& boxRecord) {
   AddSpawn(w, box, kCreatureSpawn, kCreatureLines, kCreature, kCreatureAt, nullptr, kFriendSpawn);
-  AddCharacter(w, world, kCreature, kCreatureObject, kCreatureAt, kCreatureSpawn);
+  AddCharacter(w, world, kCreature, kCreatureObject, kCreatureAt, kCreatureSpawn, true);
   AddSpawn(w, box, kFriendSpawn, kFriendLines, kFriend, kFriendAt, kCreatureSpawn, kFriendGoal);
   AddCharacter(w, world, kFriend, kFriendObject, kFriendAt, kFriendSpawn);
   NodeRecord goal = Placed(kFriendGoalAt, kBoxAt, box);
   goal.prevBrother = Id(kFriendSpawn);
+  goal.nextBrother = Id(DemoEnemyAttack::kTrapSpawn);
   w.AddRecord("Node_K", kFriendGoal, {}, NodeRecordWriter::Write(goal));
+  // The trap's body is the enemy's.
+  namespace A = DemoEnemyAttack;
+  AddSpawn(w, box, A::kTrapSpawn, A::kTrapLines, A::kTrap, A::kTrapAt, kFriendGoal, A::kStart);
+  AddCharacter(w, world, A::kTrap, kCreatureObject, A::kTrapAt, A::kTrapSpawn, false, false);
+  NodeRecord start = Placed(A::kStartAt, kBoxAt, box);
+  start.prevBrother = Id(A::kTrapSpawn);
+  w.AddRecord("Node_K", A::kStart, {}, NodeRecordWriter::Write(start));
   boxRecord.headSon = Id(kCreatureSpawn);
 }
 

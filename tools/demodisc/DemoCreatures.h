@@ -3,10 +3,12 @@
 // the ground slab south-east of the box, and the friend "FRIEND01" east of
 // it, each the son of its spawn point (a node with a "GEN_NMY" line, whose
 // lines give the character its program), and "FRIENDGOAL", the empty node
-// on open ground the friend walks to. Each character's level of detail holds
-// only a creature's body spheres (the ground sphere "DURL" and the volume
-// sphere "COLLECT"); the game makes its agent of the class its object's name
-// is cloned to, and through it its mover.
+// on open ground the friend walks to; then the trap and the attack run's
+// spot (DemoEnemyAttack). Each character's level of detail holds a
+// creature's body spheres (the ground sphere "DURL" and the volume sphere
+// "COLLECT"), the enemy's also the player's skin and its attack clips; the
+// game makes its agent of the class its object's name is cloned to, and
+// through it its mover.
 #include <cstdint>
 
 class BigFileWriter;
@@ -18,8 +20,10 @@ namespace DemoCreatures {
 inline constexpr const char* kCreature = "CREATURE01";
 inline constexpr const char* kCreatureObject = "CREATURE01_LOD";
 inline constexpr const char* kCreatureSpawn = "CREATURE01_GEN";
-// The enemy patrols a square of half side 1.5 round its spawn point.
-inline constexpr const char* kCreatureLines = "GEN_NMY Enemies_G;SQUARE 1.5 1";
+// The enemy patrols a square of half side 1.5 round its spawn point; it
+// sees the player within 3, notices it with its alarm, then chases it and
+// strikes at close range.
+inline constexpr const char* kCreatureLines = "GEN_NMY Enemies_G;SQUARE 1.5 1;SEE_DIST 3;NEAR_ATTACK 0.25;CHASE;ALARM";
 inline constexpr float kSquareHalfSide = 1.5f;
 inline constexpr const char* kFriend = "FRIEND01";
 inline constexpr const char* kFriendObject = "FRIEND01_LOD";

@@ -20,6 +20,7 @@
 #include "tools/demodisc/DemoCarry.h"
 #include "tools/demodisc/DemoCreatureGround.h"
 #include "tools/demodisc/DemoDeath.h"
+#include "tools/demodisc/DemoEnemyAttack.h"
 #include "tools/demodisc/DemoFont.h"
 #include "tools/demodisc/DemoFragments.h"
 #include "tools/demodisc/DemoGround.h"
@@ -254,6 +255,8 @@ void AddLevel(BigFileWriter& w) {
     w.AddRecord("Node_K", d.name, {}, NodeRecordWriter::Write(r));
   }
   DemoFragments::AddFragments(w, world);
+  // The enemy's attack clips.
+  DemoEnemyAttack::AddAnimations(w);
   DemoSounds::AddFountainHum(w, world);
   DemoCameraZones::AddCameraZones(w, world);
   AddOccluder(w, world);
@@ -327,6 +330,7 @@ bool WriteDisc(const std::string& root, const std::string& userTsc, std::string&
   if (!DemoInput::WriteFile(root, error)) return false;
   if (!DemoRopes::WriteInput(root, error)) return false;
   if (!DemoImpact::WriteInput(root, error)) return false;
+  if (!DemoEnemyAttack::WriteInput(root, error)) return false;
   if (!DemoSupports::WriteInput(root, error)) return false;
   if (!DemoDeclare::WriteFile(root, error)) return false;
   if (!DemoCreatureGround::WriteFiles(root, error)) return false;

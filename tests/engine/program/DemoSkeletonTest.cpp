@@ -49,9 +49,11 @@ class DemoSkeletonTest : public ProgramFixture {
 
 TEST_F(DemoSkeletonTest, ThePlayersSkeletonLoadsAndShowsInTheMatrixUsage) {
   // The resource and a copy for each node that shows the player's skin (the
-  // library's player node, the game's and the intro cut-scene's character),
-  // beside the breakable vase's skeleton and its node's copy (5 bones each).
-  const std::string usage = "6 Skel - " + std::to_string(4 * DemoSkeleton::kBones + 10) + " Bones";
+  // library's player node, the game's and the intro cut-scene's character,
+  // and the four creatures of the enemy's body: CREATURE01, CREATURE02,
+  // GUARD01 and TRAP01), beside the breakable vase's skeleton and its node's
+  // copy (5 bones each).
+  const std::string usage = "10 Skel - " + std::to_string(8 * DemoSkeleton::kBones + 10) + " Bones";
   EXPECT_NE(said.find(usage), std::string::npos) << said;
   Skel_K* k = Skeleton();
   ASSERT_NE(k, nullptr);

@@ -76,9 +76,10 @@ TEST_F(DemoSkinTest, ThePlayerShowsItsSkinOverASkeletonOfItsOwn) {
   EXPECT_NE(skel->GetHandle(), gData.ClassMgr->GetObjectByName(Name_K("PLAYER_SKEL"), Name_K("Skel_K")))
       << "the node shows its own copy of the skeleton";
   // The resource's skeleton and one more for each node that shows the skin:
-  // the player library's node and the game's player; and the breakable
-  // vase's skeleton with its node's copy, of 5 bones each.
-  const std::string usage = "5 Skel - " + std::to_string(3 * DemoSkeleton::kBones + 10) + " Bones";
+  // the player library's node, the game's player and the four creatures of
+  // the enemy's body (CREATURE01, CREATURE02, GUARD01, TRAP01); and the
+  // breakable vase's skeleton with its node's copy, of 5 bones each.
+  const std::string usage = "9 Skel - " + std::to_string(7 * DemoSkeleton::kBones + 10) + " Bones";
   EXPECT_NE(said.find(usage), std::string::npos) << said;
 }
 
