@@ -61,6 +61,12 @@ void CreaturesBoneManip::Update(float) {
   }
 }
 
+void CreaturesBoneManip::ForgetCreature() {
+  Deactivate();
+  creature = nullptr;
+  bones.Flush();
+}
+
 void CreaturesBoneManip::AddBone(long index) {
   const Skel_K* skel = Skeleton();
   BoneNode_K* bone = skel ? skel->GetBoneNode(index) : nullptr;

@@ -42,6 +42,9 @@ class CreaturesBoneManip : public Manipulator_K {
   // extrapolates); nothing for a bone never added.
   void ChangeBoneRotation(long index, const Quat& rot, float blend);
   BoneManipInfo* GetBoneInfo(long index);
+  // The owner is going: the manipulator is stopped and drops its bones, so
+  // that it touches nothing of the owner's skeleton again.
+  void ForgetCreature();
   // The bone's world rotation relative to its bind pose, and the inverse.
   Quat GetBoneOrgRotInSkel(BoneManipInfo* info);
   void SetBoneOrgRotInSkel(BoneManipInfo* info, const Quat& q);

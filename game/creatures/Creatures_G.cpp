@@ -78,6 +78,9 @@ Creatures_G::Creatures_G() {
 }
 
 Creatures_G::~Creatures_G() {
+  // The manipulator is collected later than its owner: it must not restore
+  // bones of a skeleton that goes with the creature.
+  if (auto* manip = dynamic_cast<CreaturesBoneManip*>(BoneManip.GetPtr())) manip->ForgetCreature();
   RemoveFromStaticList();
   LinkedObjects.Flush();
 }
@@ -210,6 +213,7 @@ void Creatures_G::RegisterWithGame(Game_KHdl& game) {
 }
 
 void Creatures_G::UnRegisterFromGame(Game_KHdl& game) {
+  if (auto* m = BoneManip.GetPtr()) m->Deactivate();
   RemoveFromStaticList();
   DeleteLinkedObjects();
   if (GameParticleMgr_G* fx = Particles()) {

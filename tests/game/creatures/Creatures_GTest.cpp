@@ -17,6 +17,7 @@
 #include "game/characters/Player_G.h"
 #include "game/core/ScriptManager_G.h"
 #include "game/creatures/CreatureGameServices_G.h"
+#include "game/creatures/CreaturesBoneManip.h"
 #include "game/creatures/CreaturesMove_G.h"
 #include "tests/support/GameLayerFixture.h"
 #include "tests/support/RecordingSoundManager.h"
@@ -141,6 +142,29 @@ TEST_F(Creatures_GTest, ACreatureRegisteredTwiceIsListedOnceAndTheListEmpties) {
   EXPECT_EQ(Creatures_G::GetIndAgent(before), b);
   UnRegister(b);
   EXPECT_EQ(Creatures_G::GetAgentCount(), before);
+}
+
+// The manager keeps an active manipulator alive: one left running after its
+// creature went wrote the creature's bones into freed memory.
+TEST_F(Creatures_GTest, TheBoneManipulatorRunsOnlyWhileItsCreatureIsRegisteredAndAlive) {
+  auto* hero = Make<Creatures_G>("Hero_G");
+  ASSERT_NE(hero, nullptr);
+  auto* manip = dynamic_cast<CreaturesBoneManip*>(hero->BoneManip.GetPtr());
+  ASSERT_NE(manip, nullptr);
+  EXPECT_EQ(manip->creature, hero);
+  Register(hero);
+  EXPECT_TRUE(manip->IsActive());
+  UnRegister(hero);
+  EXPECT_FALSE(manip->IsActive());
+  Register(hero);
+  EXPECT_TRUE(manip->IsActive());
+  const BaseObject_KHdl handle = hero->GetHandle();
+  const Manipulator_KHdl manipHandle = hero->BoneManip;
+  gData.ClassMgr->DeleteHandle(handle);
+  ASSERT_EQ(manipHandle.GetPtr(), manip);
+  EXPECT_FALSE(manip->IsActive());
+  EXPECT_EQ(manip->creature, nullptr);
+  EXPECT_EQ(manip->bones.GetSize(), 0);
 }
 
 TEST_F(Creatures_GTest, EachCreatureClassMakesItsOwnMoverAtInit) {
