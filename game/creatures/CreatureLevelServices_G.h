@@ -25,7 +25,7 @@ class CreatureLevelServices_G {
 
   // The player's saved vitals and the game's difficulty level (0 to 4).
   virtual long GetDifficultyLevel() const;
-  // A hit of n on the player's health.
+  // A hit of n on the player's health, as the player takes hits.
   virtual void SetImpact(CreaturesMove_G& mover, long n) const;
   virtual bool IsPlayerDead() const;
   virtual void DecreaseLife(long n) const;

@@ -68,6 +68,7 @@ void ForgetSight(CreaturesMove_G* m) {
   m->sightPageByte = m->sightPageBytePrev = 0;
   m->onSight.Flush();
   m->onDanger.Flush();
+  CreatureGameServices_G::Get().RefreshSightPage();
 }
 
 const char* DeathRtcName(long cause) {
