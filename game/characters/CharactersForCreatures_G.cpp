@@ -5,6 +5,7 @@
 #include "engine/program/Game_K.h"
 #include "game/characters/FootPrints_G.h"
 #include "game/characters/Player_G.h"
+#include "game/core/HudLink_G.h"
 #include "game/core/ScriptManager_G.h"
 #include "engine/program/Globals.h"
 #include "game/characters/Enemies_G.h"
@@ -35,6 +36,12 @@ bool CharactersForCreatures_G::IsIAControlled(Agent_K& agent) const {
 long CharactersForCreatures_G::GetPlayerIndex(Agent_K& agent) const {
   Player_G* p = PlayerOf(agent);
   return p ? p->GetPlayerIndex() : -1;
+}
+
+void CharactersForCreatures_G::RefreshSightPage() const {
+  auto* sm = dynamic_cast<ScriptManager_G*>(gData.ScriptMgr);
+  auto* main = dynamic_cast<Player_G*>(sm ? sm->GetMainPlayer(0) : nullptr);
+  if (HudLink_G* hud = main ? main->GetHud() : nullptr) hud->RefreshSightPage();
 }
 
 void CharactersForCreatures_G::UpdateLinkedObjects(Agent_K& agent) const {

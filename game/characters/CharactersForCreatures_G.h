@@ -11,6 +11,8 @@ class CharactersForCreatures_G : public CreatureGameServices_G {
   bool IsPlayer(Agent_K& agent) const override;
   bool IsIAControlled(Agent_K& agent) const override;
   long GetPlayerIndex(Agent_K& agent) const override;
+  // Through the main player's own head-up display.
+  void RefreshSightPage() const override;
   void UpdateLinkedObjects(Agent_K& agent) const override;
   long GetParameterBase(Agent_K& agent) const override;
   float GetParameterSPEED(Agent_K& agent) const override;

@@ -6,6 +6,7 @@
 #include "engine/program/Game_K.h"
 #include "engine/program/Globals.h"
 #include "game/core/CInputDef_G.h"
+#include "game/core/HudLink_G.h"
 #include "game/core/LevelAgent_G.h"
 #include "game/core/ScriptManager_G.h"
 
@@ -36,9 +37,26 @@ void Player_G::RegisterWithGame(Game_KHdl& game) {
   // seen by the camera or not.
   if (Game_K* g = game.GetPtr()) g->DeclarePlayerManipulators(GetPlayerIndex(), GetPlayAnim(), GetMover());
   OpenInputContext();
+  MakeHud(game);
   for (long i = 0; i < players.GetSize(); ++i)
     if (players[i] == this) return;
   players.Add(this);
+}
+
+void Player_G::MakeHud(const Game_KHdl& game) {
+  ClassManager_K* cm = gData.ClassMgr;
+  if (!ResolveHandle_K(Hud) && cm && cm->GetClassIndex(Name_K("InGamePlayer_G")) >= 0)
+    Hud = cm->NewObject(Name_K("InGamePlayer_G"));
+  if (auto* hud = dynamic_cast<HudLink_G*>(ResolveHandle_K(Hud)))
+    hud->SetPlayer(Agent_KHdl(GetHandle()), GetPlayerIndex(), game);
+}
+
+HudLink_G* Player_G::GetHud() const { return dynamic_cast<HudLink_G*>(ResolveHandle_K(Hud)); }
+
+bool Player_G::MarkHandles() {
+  Friends_G::MarkHandles();
+  if (BaseObject_K* hud = ResolveHandle_K(Hud)) hud->MarkHandles();
+  return true;
 }
 
 void Player_G::UnRegisterFromGame(Game_KHdl& game) {

@@ -5,6 +5,8 @@
 // context of the game's input actions, bound to the pad of its game slot.
 #include "game/characters/Friends_G.h"
 
+class HudLink_G;
+
 class Player_G : public Friends_G {
   ABC_AGENT_CLASS(Friends_G)
 
@@ -15,8 +17,11 @@ class Player_G : public Friends_G {
   Player_G();
   ~Player_G() override;
 
+  // Joining a game, the player makes its head-up display (once) and tells
+  // it whose it is.
   void RegisterWithGame(Game_KHdl& game) override;
   void UnRegisterFromGame(Game_KHdl& game) override;
+  bool MarkHandles() override;
 
   bool IsPlayer() override { return true; }
   float GetPersoHeight() override { return Parameter(40); }
@@ -40,6 +45,11 @@ class Player_G : public Friends_G {
   // Decides whether its head-up display is drawn; for now it always is.
   void UpdateNeedToBeDrawn() {}
 
+  // Its head-up display (null before it joined a game, or without the
+  // display's class).
+  HudLink_G* GetHud() const;
+  BaseObject_KHdl Hud;
+
   // Where the player goes back to when sent to its checkpoint.
   Vec3f CheckPointPos{0, 0, 0};
   Quat CheckPointRot;
@@ -52,6 +62,7 @@ class Player_G : public Friends_G {
 
  private:
   void RemoveFromPlayers();
+  void MakeHud(const Game_KHdl& game);
   // The player's action context of the game's input template, on its pad.
   void OpenInputContext();
   void CloseInputContext();

@@ -55,6 +55,10 @@ class HudLink_G {
   // The shared display's own; the others do nothing.
   virtual void InitInGame3D(const Game_KHdl&) {}
   virtual void GameActivated() {}
+  // A player's own display: the player it belongs to, its number in the
+  // game and the game; its sight page stores whether it is to be drawn.
+  virtual void SetPlayer(const Agent_KHdl&, long, const Game_KHdl&) {}
+  virtual void RefreshSightPage() {}
 
   // The loading screen is up (cleared when a menu starts).
   bool loadingScreen = false;

@@ -145,6 +145,9 @@ class CreatureGameServices_G {
   // The player's human-sight page: up, and still starting.
   virtual bool IsOnSightInterface(Agent_K&) const { return false; }
   virtual bool IsStartingHumanInterface(Agent_K&) const { return false; }
+  // The main player's human-sight page keeps its answer to whether it is
+  // to be drawn.
+  virtual void RefreshSightPage() const {}
 
   static const CreatureGameServices_G& Get();
   // Null puts the empty answers back.

@@ -18,6 +18,7 @@
 #include "game/core/RtcScriptAgent_G.h"
 #include "game/core/ScriptExternals_G.h"
 #include "game/core/ScriptManager_G.h"
+#include "game/creatures/CreatureHitServices_G.h"
 #include "game/creatures/StateHelpers.h"
 
 namespace {
@@ -69,8 +70,9 @@ long CreatureLevelServices_G::GetDifficultyLevel() const {
   return sm ? sm->GetCTFGameMgr().GetDifficulty() : 0;
 }
 
-void CreatureLevelServices_G::SetImpact(CreaturesMove_G&, long n) const {
-  if (ScriptManager_G* sm = Sm()) sm->GetVitals().DecreaseHealth(n);
+// The player's own rules decide (one player, not invincible, free to act).
+void CreatureLevelServices_G::SetImpact(CreaturesMove_G& mover, long n) const {
+  if (mover.agentPtr) CreatureHitServices_G::Get().SetPlayerImpact(*mover.agentPtr, n);
 }
 
 bool CreatureLevelServices_G::IsPlayerDead() const {

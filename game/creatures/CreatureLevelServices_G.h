@@ -3,10 +3,10 @@
 // the return to the checkpoint) and its dialogue lines ask of the game
 // around them: the shake of the controller, the player's vitals and the
 // difficulty, the screen fader's state, the level's cut-scenes and music,
-// the console's queue, the dialogue groups, and the few objects above the
-// creatures that hear of a death. The defaults answer from the game core
-// below the creatures; what stands above them (collectables, conditions, the
-// sight page) does nothing until a higher folder installs its own answers.
+// the console's queue and the dialogue groups, all answered from the game
+// core below the creatures. (The objects above them that hear of a death,
+// the collectables and the conditions, are reached through
+// CreatureObjectServices_G.)
 #include "engine/core/Math3D_K.h"
 
 class CreaturesMove_G;
@@ -25,7 +25,7 @@ class CreatureLevelServices_G {
 
   // The player's saved vitals and the game's difficulty level (0 to 4).
   virtual long GetDifficultyLevel() const;
-  // A hit of n on the player's health.
+  // A hit of n on the player's health, as the player takes hits.
   virtual void SetImpact(CreaturesMove_G& mover, long n) const;
   virtual bool IsPlayerDead() const;
   virtual void DecreaseLife(long n) const;
@@ -54,12 +54,6 @@ class CreatureLevelServices_G {
   virtual void EndDeathRtc() const;
   // Puts the camera of the player's game slot back to its start.
   virtual void ResetPlayerCamera(CreaturesMove_G& mover) const;
-
-  // Above the creatures: the collectables flying to the player stop, the
-  // level's conditions hear of its death, its sight gauges are emptied.
-  virtual void StopCollectablesFlyingTo(CreaturesMove_G&) const {}
-  virtual void TellConditionsPlayerDied() const {}
-  virtual void ResetPlayerSight(CreaturesMove_G&) const {}
 
   // Dialogue: the players of the first game, the level's dialogue groups,
   // the value under 0.95 of which no line is said, the ghost chef.

@@ -142,6 +142,10 @@ class CreatureObjectServices_G {
   virtual bool GetThiefEscape(const Node_K&, const Vec3f&, const Vec3f&, Vec3f&, float&, float&) const {
     return false;
   }
+  // A player's death: every collectable flying to it stops and goes home;
+  // the level's condition objects hear that the player died.
+  virtual void StopCollectablesFlyingTo(Agent_K&) const {}
+  virtual void TellConditionsPlayerDied() const {}
   // The level's walking balls (agents with a mover of their own).
   virtual long GetBallWalkCount() const { return 0; }
   virtual Agent_K* GetBallWalk(long) const { return nullptr; }

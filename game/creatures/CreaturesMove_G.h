@@ -237,12 +237,12 @@ struct CreatureMoveVars_G {
   int32_t staticAnim = 0;
   // Seen by the guards and caught (a player's): the sight gauge (seen at 1)
   // and the page's second gauge, the byte that keeps the human-sight page
-  // up, the seconds during which no guard can see the player, whether a
+  // up and its value of the frame before, the seconds during which no guard can see the player, whether a
   // catcher let it go, who caught it (the guard tried first) and the node
   // whose hand holds it; the node whose collision goes off with the
   // creature's.
   float sightLevel = 0.0f, sightLevel2 = 0.0f;
-  uint8_t sightPageByte = 0;
+  uint8_t sightPageByte = 0, sightPageBytePrev = 0;
   float sightImmunity = 0.0f;
   uint8_t released = 0;
   Agent_KHdl catcherGuard, catcherEnemy;

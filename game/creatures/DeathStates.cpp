@@ -7,6 +7,7 @@
 #include "game/creatures/CreatureGameServices_G.h"
 #include "game/creatures/CreatureLevelServices_G.h"
 #include "game/creatures/CreatureMissionServices_G.h"
+#include "game/creatures/CreatureObjectServices_G.h"
 #include "game/creatures/StateHelpers.h"
 
 namespace {
@@ -28,6 +29,7 @@ constexpr uint64_t kGrabWanted = MoverHigh(0x10);
 
 const CreatureLevelServices_G& Level() { return CreatureLevelServices_G::Get(); }
 const CreatureMissionServices_G& Missions() { return CreatureMissionServices_G::Get(); }
+const CreatureObjectServices_G& Objects() { return CreatureObjectServices_G::Get(); }
 
 // Enters the state, restarting it when it is current.
 int32_t Enter(CreaturesMove_G* m, MOVE_STATES s) { return StateGoTo(m, s); }
@@ -42,7 +44,7 @@ long DrownDamage(long difficulty) {
 }
 
 void StopCollectables(CreaturesMove_G* m) {
-  if (StateIsPlayer(m)) Level().StopCollectablesFlyingTo(*m);
+  if (StateIsPlayer(m) && m->agentPtr) Objects().StopCollectablesFlyingTo(*m->agentPtr);
 }
 
 // The return to the checkpoint, once the screen is black; the collectables
@@ -53,11 +55,20 @@ void ReturnToCheckPoint(CreaturesMove_G* m, bool stopCollectables) {
   m->SetMyFuturePosAndRotToCheckPoint();
   m->SetTotalSpeed(VEC3F_NULL);
   Level().ResetPlayerCamera(*m);
-  Level().TellConditionsPlayerDied();
+  Objects().TellConditionsPlayerDied();
   PST_TOOLS_SetAnim(m, kCheckPointAnim);
   Level().StartFade(false, kCheckPointFadeIn);
   m->fadeInOnWait = 0;
   Missions().PlayerDied(StateCreature(m));
+}
+
+// Back at the checkpoint nobody has seen the player.
+void ForgetSight(CreaturesMove_G* m) {
+  m->sightLevel = m->sightLevel2 = 0.0f;
+  m->sightPageByte = m->sightPageBytePrev = 0;
+  m->onSight.Flush();
+  m->onDanger.Flush();
+  CreatureGameServices_G::Get().RefreshSightPage();
 }
 
 const char* DeathRtcName(long cause) {
@@ -132,7 +143,7 @@ int32_t PST_Func_CheckPoint(CreaturesMove_G* mover, float, PCommand_K&) {
     m->fadeInOnWait = 1;
     m->SetTotalSpeed(Vec3f(m->totalSpeed.x, 0.0f, m->totalSpeed.z));
     m->DisableFlag(kGrabWanted);
-    Level().ResetPlayerSight(*m);
+    ForgetSight(m);
   }
   if (m->timeInState >= kCheckPointFadeOut && !m->stateByte) ReturnToCheckPoint(m, true);
   if (Level().GetFadeState() == 0) return Enter(m, WAIT);
@@ -146,7 +157,7 @@ int32_t PST_Func_CheckPoint(CreaturesMove_G* mover, float, PCommand_K&) {
 int32_t PST_Func_DeathBlur(CreaturesMove_G* mover, float, PCommand_K&) {
   CreaturesMove_G* m = mover;
   if (m->isLeaving) {
-    Level().TellConditionsPlayerDied();
+    Objects().TellConditionsPlayerDied();
     Level().ClearFadeAfterRtc();
     m->pendingDialogGroup = BaseObject_KHdl();
     m->dialogDelay = 0.0f;

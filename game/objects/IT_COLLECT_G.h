@@ -1,10 +1,13 @@
 #pragma once
-// A collectable of the level. For now only what the creatures call of it, with
-// none in the level: the queries find nothing.
+// A collectable of the level. For now its list of the live ones, its home
+// and the flight to a player that the death states stop; taking one, its
+// keyword lines and the player's attraction are still to come.
+#include "engine/core/DynArray_K.h"
 #include "engine/core/Math3D_K.h"
 #include "engine/scene/Node_K.h"
 #include "game/objects/ObjectAgent_G.h"
 
+class IT_COLLECTMove_G;
 class Player_G;
 
 class IT_COLLECT_G : public ObjectAgent_G {
@@ -12,12 +15,38 @@ class IT_COLLECT_G : public ObjectAgent_G {
  public:
   static BaseObject_K* NewObject();
   static void InitClass();
-  virtual ~IT_COLLECT_G() = default;
-  // Every collectable flying to the player stops.
+  // The kind bit of a collectable.
+  static constexpr uint32_t kKindCollect = 0x80;
+
+  IT_COLLECT_G();
+  ~IT_COLLECT_G() override;
+  // Lists the collectable (first) and takes its node's place as its home.
+  void RegisterWithGame(Game_KHdl& game) override;
+  void UnRegisterFromGame(Game_KHdl& game) override;
+  // Asleep, it is in no list.
+  void Sleep() override { RemoveFromStaticList(); }
+  void WakeUp() override { AddToStaticList(); }
+
+  // The collectable flies to the player.
+  void GotoPlayer(Player_G* player);
+  IT_COLLECTMove_G* GetCollectMove() const;
+
+  static unsigned long GetAgentCount();
+  static IT_COLLECT_G* GetIndAgent(unsigned long i);
+  // Every collectable flying to the player stops and goes back home.
   static void ResetAllGotoPlayer(Player_G* player);
   // The node's collectable cannot be taken for the time and animates from
   // the start position.
   static void WaitBeforeToTake(const Node_KHdl& node, float seconds, const Vec3f& start);
   // Moves the collectable and its node.
   virtual void ChangePos(const Vec3f& pos);
+
+  void AddToStaticList();
+  void RemoveFromStaticList();
+
+  // Where it rests, in the world.
+  Vec3f homePosition{0, 0, 0};
+
+ private:
+  static DynPtrArray_K<IT_COLLECT_G*, 8, 4> STC_Instances;
 };

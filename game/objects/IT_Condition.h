@@ -1,12 +1,25 @@
 #pragma once
 // The level's condition objects. For now only what the creatures and the
 // script manager call of it, with none in the level: the queries find
-// nothing, and reading a game's world finds none.
+// nothing, reading a game's world finds none, and an event reaches no
+// object.
+#include <cstdint>
+
 #include "engine/core/Manipulator_K.h"
 #include "engine/program/Game_K.h"
 #include "engine/scene/Node_K.h"
 
-struct ConditionSet;
+class MissionDef_G;
+
+// A condition event: its kind (0 a plain re-check, 5 a mission started, 6
+// a mission ended, 13 the player died), the mission of kinds 5 and 6, and
+// the name of the character the main player plays (0 without one).
+struct ConditionSet {
+  ConditionSet();
+  long kind = 0;
+  MissionDef_G* mission = nullptr;
+  uint32_t characterName = 0;
+};
 
 class IT_Condition : public Manipulator_K {
  public:

@@ -7,3 +7,11 @@ ABC_CategoryList ObjectAgent_G::categories;
 BaseObject_K* ObjectAgent_G::NewObject() { return NewObjectOf<ObjectAgent_G>(); }
 
 void ObjectAgent_G::InitClass() { BaseAgent_G::InitClass(); }
+
+ObjectAgent_G::ObjectAgent_G() { classFlags &= ~AF_LOD_MOVE; }
+
+void ObjectAgent_G::Init() {
+  BaseAgent_G::Init();
+  MakeMover("IT_COLLECTMove_G");
+  agentFlags |= kKindObject;
+}

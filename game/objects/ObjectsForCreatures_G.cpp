@@ -5,6 +5,8 @@
 #include "game/core/ScriptManager_G.h"
 #include "game/objects/IT_BallWalk_G.h"
 #include "game/objects/IT_Break.h"
+#include "game/objects/IT_COLLECT_G.h"
+#include "game/objects/IT_Condition.h"
 #include "game/objects/IT_Bumper.h"
 #include "game/objects/FlyUpVolumeAgent_G.h"
 #include "game/objects/IT_Carrying.h"
@@ -189,6 +191,16 @@ long ObjectsForCreatures_G::GetBallWalkCount() const { return IT_BallWalk_G::Get
 
 Agent_K* ObjectsForCreatures_G::GetBallWalk(long i) const {
   return i >= 0 ? IT_BallWalk_G::GetIndAgent(static_cast<unsigned long>(i)) : nullptr;
+}
+
+void ObjectsForCreatures_G::StopCollectablesFlyingTo(Agent_K& player) const {
+  if (auto* p = dynamic_cast<Player_G*>(&player)) IT_COLLECT_G::ResetAllGotoPlayer(p);
+}
+
+void ObjectsForCreatures_G::TellConditionsPlayerDied() const {
+  ConditionSet died;
+  died.kind = IT_Condition::kPlayerDied;
+  IT_Condition::CheckOneCondition(&died);
 }
 
 void ObjectsForCreatures_G::Install() { CreatureObjectServices_G::Install(&kObjects); }

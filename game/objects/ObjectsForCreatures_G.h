@@ -55,6 +55,10 @@ class ObjectsForCreatures_G : public CreatureObjectServices_G {
   void BreakablesTestBreak(unsigned long flags, const Segment_K* segments, long count,
                            CreaturesMove_G& mover) const override;
   long GetBallWalkCount() const override;
+  // The collectables flying to the player (when the agent is one), and the
+  // level's condition service with an event of kind 13.
+  void StopCollectablesFlyingTo(Agent_K& player) const override;
+  void TellConditionsPlayerDied() const override;
   Agent_K* GetBallWalk(long i) const override;
 
   static void Install();

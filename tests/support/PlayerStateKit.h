@@ -10,6 +10,7 @@
 
 #include "game/creatures/CreatureLevelServices_G.h"
 #include "game/creatures/CreatureMissionServices_G.h"
+#include "game/creatures/CreatureObjectServices_G.h"
 #include "game/creatures/Creatures_G.h"
 
 class RecordingLevelServices : public CreatureLevelServices_G {
@@ -43,9 +44,6 @@ class RecordingLevelServices : public CreatureLevelServices_G {
   bool IsLoading() const override { return loading; }
   void EndDeathRtc() const override { log.push_back("rtc over"); }
   void ResetPlayerCamera(CreaturesMove_G&) const override { log.push_back("camera"); }
-  void StopCollectablesFlyingTo(CreaturesMove_G&) const override { log.push_back("collectables"); }
-  void TellConditionsPlayerDied() const override { log.push_back("conditions"); }
-  void ResetPlayerSight(CreaturesMove_G&) const override { log.push_back("sight"); }
   long GetNbPlayer() const override { return players; }
   long GetDialogGroupCount() const override { return static_cast<long>(groups.size()); }
   DialogGroup_G* GetDialogGroup(long i) const override { return groups[static_cast<size_t>(i)]; }
@@ -71,6 +69,21 @@ class RecordingLevelServices : public CreatureLevelServices_G {
   std::vector<DialogGroup_G*> groups;
   float gate = 1.0f;
   bool ghostChef = true;
+  mutable std::vector<std::string> log;
+};
+
+// The objects above the creatures that hear of a player's death.
+class RecordingDeathObjects : public CreatureObjectServices_G {
+ public:
+  RecordingDeathObjects() { Install(this); }
+  ~RecordingDeathObjects() override { Install(nullptr); }
+  RecordingDeathObjects(const RecordingDeathObjects&) = delete;
+  RecordingDeathObjects& operator=(const RecordingDeathObjects&) = delete;
+
+  // Logged as "collectables", "conditions".
+  void StopCollectablesFlyingTo(Agent_K&) const override { log.push_back("collectables"); }
+  void TellConditionsPlayerDied() const override { log.push_back("conditions"); }
+
   mutable std::vector<std::string> log;
 };
 

@@ -6,8 +6,9 @@
 // way the stick points. Held forward, it splashes on until its last point
 // drowns it: the cut-scene DTH_DROW is loaded and played on "RTC_DEATH",
 // then the player returns to its checkpoint with one life fewer and its
-// health full. The start-up runs without its cut-scene INTRO, which
-// holds the player still.
+// health full, the sight page it had up taken down. Pulled back as it drops off the bank, the stick hops it out
+// onto the bank again with the splash's point alone lost. The start-up runs
+// without its cut-scene INTRO, which holds the player still.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -22,6 +23,8 @@
 #include "game/core/LevelAgent_G.h"
 #include "game/core/RtcScriptAgent_G.h"
 #include "game/core/ScriptManager_G.h"
+#include "game/creatures/CreatureGameServices_G.h"
+#include "game/hud/InGamePlayer_G.h"
 #include "tests/support/DemoCutScene.h"
 #include "tests/support/DemoRemote.h"
 #include "tests/support/FakeInput.h"
@@ -69,14 +72,19 @@ class DemoCreatureDeath : public GameLayerFixture {
   // after leaving the spot (or the count runs out). The states met go to
   // the trace, the splashes (the water's hits) are counted, and whether the
   // death cut-scene played.
-  bool WalkIntoThePool(int frames) {
+  bool WalkIntoThePool(int frames, bool backAtTheEdge = false) {
     trace.clear();
     rtcPlayed = false;
     splashes = 0;
     if (!gData.Cons->InterpCommand((std::string("GotoDummyName ") + DemoDeath::kPoolStart).c_str())) return false;
     long health = Sm()->GetVitals().health;
+    bool back = false;
     for (int f = 0; f < frames; ++f) {
-      const DemoDeath::Frame in = DemoDeath::At(DemoDeath::kWalkFrame - 30 + f);
+      DemoDeath::Frame in = DemoDeath::At(DemoDeath::kWalkFrame - 30 + f);
+      // Pulled back from the moment it drops off the bank, the stick
+      // steers the splash's hop.
+      back = back || (backAtTheEdge && m->currentState == FALL);
+      if (back) in.stickY = -1.0f;
       PlayFeatureInput(remotes, in.held, in.stickX, in.stickY);
       _CoreMainLoop();
       Note();
@@ -87,6 +95,7 @@ class DemoCreatureDeath : public GameLayerFixture {
       health = now;
       if (m->currentState == WAIT && trace.find("WALK") != std::string::npos && trace.substr(trace.size() - 4) == "WAIT")
         return true;
+      if (back && (m->currentState == RUN || m->currentState == WALK) && !FromTheWater().empty()) return true;
     }
     return false;
   }
@@ -100,6 +109,11 @@ class DemoCreatureDeath : public GameLayerFixture {
     return at == std::string::npos ? "" : trace.substr(at);
   }
   Vec3f Pos() const { return m->NodePtr()->GetWorldTranslation(); }
+  // The drawn byte of the player's human-sight page, -1 without the page.
+  static int SightPage() {
+    auto* hud = Player() ? dynamic_cast<InGamePlayer_G*>(Player()->GetHud()) : nullptr;
+    return hud ? hud->sightPage.needToBeDrawn : -1;
+  }
 
   FakeRemotes remotes;
   TempDisc disc;
@@ -129,6 +143,11 @@ TEST_F(DemoCreatureDeath, WalkingIntoThePoolSplashesUntilThePlayerDrownsAndDiesT
     SCOPED_TRACE("health " + std::to_string(health));
     vitals.health = health;
     vitals.lives = 5;
+    // Someone has half seen the player: its sight page is up until the
+    // return to the checkpoint forgets it.
+    m->sightLevel = 0.5f;
+    CreatureGameServices_G::Get().RefreshSightPage();
+    ASSERT_EQ(SightPage(), 1);
     ASSERT_TRUE(WalkIntoThePool(1200)) << trace;
     EXPECT_NE(trace.find("WALK"), std::string::npos) << trace;
     EXPECT_EQ(FromTheWater(), "IMPACTWATER DROWN DEATHBLUR DEATHEND CHECKPOINT WAIT") << trace;
@@ -138,9 +157,22 @@ TEST_F(DemoCreatureDeath, WalkingIntoThePoolSplashesUntilThePlayerDrownsAndDiesT
     EXPECT_EQ(vitals.lives, 4) << "one life for the death";
     EXPECT_EQ(vitals.health, vitals.healthMax) << "a lost life refills the health";
     EXPECT_NEAR((Pos() - bank).GetNorm(), 0.0f, 0.5f) << "back at the checkpoint";
+    EXPECT_EQ(m->sightLevel, 0.0f);
+    EXPECT_EQ(SightPage(), 0);
     std::printf("PLAYER01 (health %ld): %s; %d splashes, lives %ld, at (%.1f, %.1f, %.1f)\n", health, trace.c_str(),
                 splashes, vitals.lives, Pos().x, Pos().y, Pos().z);
   }
+}
+
+TEST_F(DemoCreatureDeath, PulledBackAtTheEdgeTheSplashHopsThePlayerOntoTheBankWithOnlyItsPointLost) {
+  PlayerSaveStruct_G& vitals = Sm()->GetVitals();
+  vitals.health = 3;
+  ASSERT_TRUE(WalkIntoThePool(400, true)) << trace;
+  // The hop lands on the bank: no hurt from the landing, a run on.
+  EXPECT_EQ(FromTheWater(), "IMPACTWATER RUN") << trace;
+  EXPECT_EQ(splashes, 1);
+  EXPECT_EQ(vitals.health, 2);
+  EXPECT_GT(Pos().z, DemoDeath::kPoolAt[2] + DemoDeath::kPoolHalf) << "north of the pool";
 }
 
 }  // namespace

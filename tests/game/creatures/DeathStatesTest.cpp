@@ -2,7 +2,9 @@
 // from drowning back to the wait with the lives they cost, the damage of a
 // drowning by difficulty, a cancelled return, a return made although the
 // state is left early, a death that waits for a playing cut-scene, the
-// wait for the cut-scene's load, and the waits that would never end.
+// wait for the cut-scene's load, the waits that would never end, and what
+// the objects above (collectables, conditions) and the sight bookkeeping
+// hear of it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -70,6 +72,7 @@ class DeathStates : public CreatureFixture {
 
   RecordingLevelServices level;
   RecordingMissionServices missions;
+  RecordingDeathObjects objects;
   TestCreature creature;
   CreaturesMove_G* m = nullptr;
   PCommand_K command;
@@ -88,16 +91,22 @@ TEST_F(DeathStates, EachDeathPathEndsWaitingAtTheCheckpointAndTakesOneLifeThroug
     Path path;
     long livesLost;
     const char* rtc;
+    // The flying collectables stopped (the drowning's end, the death's
+    // start, the return) and the conditions told (the death's end, the
+    // return).
+    long stopped, told;
   } cases[] = {
-      {"drowned, health left", 3, true, {"DROWN", "CHECKPOINT", "WAIT"}, 0, nullptr},
-      {"drowned, no health left", 1, true, {"DROWN", "DEATHBLUR", "DEATHEND", "CHECKPOINT", "WAIT"}, 1, "rtc DTH_DROW"},
+      {"drowned, health left", 3, true, {"DROWN", "CHECKPOINT", "WAIT"}, 0, nullptr, 2, 1},
+      {"drowned, no health left", 1, true, {"DROWN", "DEATHBLUR", "DEATHEND", "CHECKPOINT", "WAIT"}, 1, "rtc DTH_DROW",
+       3, 2},
       // DEATHBLUR hands over in the frame it starts: it is left (below) but
       // never current at a frame's end.
-      {"drowned, the level has no death cut-scene", 1, false, {"DROWN", "CHECKPOINT", "WAIT"}, 1, nullptr},
+      {"drowned, the level has no death cut-scene", 1, false, {"DROWN", "CHECKPOINT", "WAIT"}, 1, nullptr, 3, 2},
   };
   for (const Case& c : cases) {
     level.log.clear();
     missions.log.clear();
+    objects.log.clear();
     level.health = c.health;
     level.lives = 5;
     level.deathRtc = c.rtcPlace;
@@ -117,6 +126,8 @@ TEST_F(DeathStates, EachDeathPathEndsWaitingAtTheCheckpointAndTakesOneLifeThroug
     EXPECT_EQ(Count(level.log, "camera"), 1) << c.what;
     EXPECT_EQ(m->fadeInOnWait, 0) << c.what << ": the checkpoint faded in itself";
     EXPECT_EQ(Count(level.log, "fade from black 0.5"), 1) << c.what;
+    EXPECT_EQ(Count(objects.log, "collectables"), c.stopped) << c.what;
+    EXPECT_EQ(Count(objects.log, "conditions"), c.told) << c.what;
   }
 }
 
@@ -152,6 +163,27 @@ TEST_F(DeathStates, ACancelledReturnWaitsAtOnceUnlessACheckpointVolumeAskedForIt
   EXPECT_TRUE(m->futurePosRotValid);
 }
 
+TEST_F(DeathStates, TheReturnForgetsWhoSawThePlayerButACancelledOneDoesNot) {
+  for (const bool cancelled : {true, false}) {
+    m->sightLevel = 0.7f;
+    m->sightLevel2 = 0.4f;
+    m->sightPageByte = m->sightPageBytePrev = 1;
+    m->OnSightCreatures(true, m->agentPtr);
+    m->OnDangerCreatures(true, m->agentPtr);
+    missions.cancelCheckPoint = cancelled;
+    creature.CheckPointPending = 0;
+    m->ForceCurrentState(CHECKPOINT);
+    Frame();
+    const bool kept = cancelled;  // a cancelled return ends before the reset
+    EXPECT_EQ(m->sightLevel > 0.0f, kept) << cancelled;
+    EXPECT_EQ(m->sightLevel2 > 0.0f, kept) << cancelled;
+    EXPECT_EQ(m->sightPageByte != 0, kept) << cancelled;
+    EXPECT_EQ(m->sightPageBytePrev != 0, kept) << cancelled;
+    EXPECT_EQ(m->onSight.GetSize() > 0, kept) << cancelled;
+    EXPECT_EQ(m->onDanger.GetSize() > 0, kept) << cancelled;
+  }
+}
+
 TEST_F(DeathStates, LeftBeforeTheScreenIsBlackTheCheckpointStillReturnsThePlayer) {
   m->ForceCurrentState(CHECKPOINT);
   level.fadeState = 2;
@@ -163,7 +195,7 @@ TEST_F(DeathStates, LeftBeforeTheScreenIsBlackTheCheckpointStillReturnsThePlayer
   EXPECT_TRUE(m->futurePosRotValid);
   ExpectVecNear(m->futurePos, game.checkPointPos, "returned on leaving");
   EXPECT_EQ(missions.log, (std::vector<std::string>{"died", "chase end"}));
-  EXPECT_EQ(Count(level.log, "collectables"), 0) << "only a return in time stops the collectables";
+  EXPECT_EQ(objects.log, std::vector<std::string>{"conditions"}) << "only a return in time stops the collectables";
 }
 
 TEST_F(DeathStates, ADeathDuringACutSceneWaitsForItsEnd) {
