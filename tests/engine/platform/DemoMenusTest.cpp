@@ -196,6 +196,10 @@ TEST_F(DemoMenusTest, TheMenuAndTheTurningPlayerDrawOverTheGame) {
   dim.GetPtr()->SetObjectDatas(ObjectDatas_KHdl(dimLight->GetHandle()));
   Node_KHdl none;
   window->SetLights(dim, none, none, none);
+  // The model holds still from here, so that only the light differs between
+  // the two shots (its turn follows the clock, which a loaded machine runs
+  // ahead between them).
+  turner->Deactivate();
   for (int f = 0; f < 2; ++f) _CoreMainLoop();
   const std::string dark = Shot();
   const int redBefore = MeanIn(dark, "R", 320, 240, 288, 216), greenBefore = MeanIn(dark, "G", 320, 240, 288, 216);
@@ -210,7 +214,6 @@ TEST_F(DemoMenusTest, TheMenuAndTheTurningPlayerDrawOverTheGame) {
 
   menu->DeactivateMenu();
   window->DeactivateDatas();
-  turner->Deactivate();
 }
 
 // A menu over the hill's surface: its rectangle is the box of the surface's
