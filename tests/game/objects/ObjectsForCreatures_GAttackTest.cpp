@@ -304,6 +304,7 @@ TEST_F(EnemyObjects, TheHiddenEnemySwallowsWhatThePlayerCarriesAndSpitsItOutWhen
   EXPECT_TRUE(Collidable(node));
   EXPECT_EQ(m->GetCarrying().GetPtr(), nullptr);
   EXPECT_FALSE(crate->IsCarried());
+  EXPECT_EQ(Mover(crate)->GetInteractionNode().GetPtr(), m->NodePtr()) << "it flies clear of the enemy";
   EXPECT_TRUE(Objects().IsCarriedObjectTakeable(*Mover(crate)));
 }
 
