@@ -12,6 +12,7 @@
 #include "engine/core/ClassManager_K.h"
 #include "engine/geometry/Segment_K.h"
 #include "engine/geometry/UserDefine_K.h"
+#include "game/creatures/Creatures_G.h"
 #include "game/objects/DetectVolumeAgent_G.h"
 #include "game/objects/IT_Break.h"
 #include "game/objects/IT_Carrying.h"
@@ -33,6 +34,17 @@ MoverLodSpec Thing(const std::string& name, float x, float y, float z, float r, 
   o.lines = lines;
   return o;
 }
+
+// A player of the rat-hero kind, or of another when tiko is cleared.
+class RatHero : public Creatures_G {
+  ABC_AGENT_CLASS(Creatures_G)
+ public:
+  static BaseObject_K* NewObject() { return NewObjectOf<RatHero>(); }
+  RatHero() { agentFlags |= kKindPlayer; }
+  bool HasTiko() override { return tiko; }
+  bool tiko = true;
+};
+ABC_CategoryList RatHero::categories;
 
 MoverLodSpec Tiny(const std::string& name, float x) {
   return GroundBox(name, x, -50, 0, GroundFlags(0), 0, 0.1f, 0.1f, 0.1f);
@@ -182,6 +194,23 @@ TEST_F(EnemyObjects, TheZoneKeepsTheObjectAPlayerCarriedInUntilItLeaves) {
   EXPECT_EQ(Objects().GetZoneLastCarried(*Spawn("BARE")), nullptr);
   EXPECT_FALSE(Objects().GetZoneLastCarriedPos(*Spawn("BARE"), at));
   crate->StopCarryObject(false, false, -1.0f);
+}
+
+TEST_F(EnemyObjects, TheZoneKnowsWhileTheRatHeroStandsInIt) {
+  Creatures_G::InitClass();
+  scope->cm().RegisterClass("RatHero", "Creatures_G", RatHero::NewObject);
+  auto* rat = Make<RatHero>("RatHero");
+  ASSERT_NE(rat, nullptr);
+  const Agent_KHdl h(rat->GetHandle());
+  EXPECT_EQ(Objects().GetSpawnVolume(*Spawn("SPAWN")), 0);
+  zones[0]->Entering(h);
+  EXPECT_EQ(Objects().GetSpawnVolume(*Spawn("SPAWN")), 1);
+  zones[0]->Exiting(h);
+  EXPECT_EQ(Objects().GetSpawnVolume(*Spawn("SPAWN")), 0);
+  rat->tiko = false;
+  zones[0]->Entering(h);
+  EXPECT_EQ(Objects().GetSpawnVolume(*Spawn("SPAWN")), 0) << "another hero";
+  EXPECT_EQ(Objects().GetSpawnVolume(*Spawn("BARE")), -1);
 }
 
 TEST_F(EnemyObjects, AThiefTakesOnlyAnObjectInPlayAndSnatchesItFromThePlayer) {
