@@ -105,6 +105,11 @@ void LetGo(CreaturesMove_G* m, bool hide) {
   if (ObjectThrow_K* held = m->GetCarrying().GetPtr()) Objects().StopCarryObject(*held, false, hide, -1.0f);
 }
 
+// The object leaving the enemy does not collide with it.
+void KeepOff(ObjectThrow_K* object, CreaturesMove_G* m) {
+  if (Node_K* n = NodeOf(m)) object->SetInteractionNode(n->GetNodeHdl());
+}
+
 unsigned long KindOf(ObjectThrow_K* o) { return o ? Objects().GetCarriedKindFlags(*o) : 0; }
 
 void SetColour(CreaturesMove_G* m, float alpha) {
@@ -199,7 +204,10 @@ int32_t PST_Func_HideAttack(CreaturesMove_G* m, float dt, PCommand_K&) {
   if (Has(m, kBlastEvent)) return StateGoTo(m, HIDEDEATHANIM);
   if (m->timeInState > m->animDuration) return StateGoTo(m, m->stateByte ? HIDEDEATHANIM : HIDEATTACKEND);
   if (Has(m, kAnimActionEvent)) {
-    LetGo(m, false);
+    if (ObjectThrow_K* held = m->GetCarrying().GetPtr()) {
+      Objects().StopCarryObject(*held, false, false, -1.0f);
+      KeepOff(held, m);
+    }
     ObjectThrow_K* carried = hero ? hero->GetCarrying().GetPtr() : nullptr;
     if (carried) {
       CreatureMissionServices_G::Get().CarryingEaten(carried, m);
@@ -258,6 +266,7 @@ int32_t PST_Func_HideDeath(CreaturesMove_G* m, float dt, PCommand_K&) {
   ObjectThrow_K* object = m->agentPtr ? Game().PopSwallowed(*m->agentPtr, before) : nullptr;
   if (object) {
     Objects().SetObjectSwallowed(*object, false);
+    KeepOff(object, m);
     Objects().CarryObject(*object, *m);
     // Each object leaves a quarter turn from the one before.
     const float angle = 1.5707964f * static_cast<float>(before % 4);

@@ -1,6 +1,6 @@
 #pragma once
-// A volume where humans see the hero. For now its least form: made by name, it
-// declares no behaviour of its own yet.
+// A volume where humans see the hero: the detect volume under another class
+// name, with no behaviour of its own.
 #include "game/objects/DetectVolumeAgent_G.h"
 
 class HumanSeenVolumeAgent_G : public DetectVolumeAgent_G {

@@ -1,10 +1,17 @@
 #pragma once
-// A breakable object of the level. For now only what the creatures call of it,
-// with none in the level: the queries find nothing.
-#include "engine/core/Math3D_K.h"
+// A breakable object of the level: a crate, a jar, a bomb-shy wall that the
+// creatures' actions break. It lists the actions that break it and the
+// sphere they must reach; broken, its node's lines run (for now only "HIDE")
+// and the pieces hidden under it appear. Its pulsing, its effects, sounds,
+// texts and cut-scenes, the collectables' waiting, the missions' report and
+// the save come later.
 #include "engine/agents/Agent_K.h"
+#include "engine/core/DynArray_K.h"
+#include "engine/core/Math3D_K.h"
 
 class CreaturesMove_G;
+class Node_K;
+class UserDefine_K;
 struct Segment_K;
 
 class IT_Break : public Agent_K {
@@ -12,17 +19,59 @@ class IT_Break : public Agent_K {
  public:
   static BaseObject_K* NewObject();
   static void InitClass();
-  // The actions a breakable may accept.
-  enum : unsigned long { BOMB = 0x40, CHARGE = 0x100, ACTION = 0x200, PUNCH = 0x400 };
+  // The actions a breakable may accept; TESTCOL asks for a clear line to it.
+  enum : unsigned long {
+    STOMP = 0x1,
+    SPIN = 0x2,
+    TACLE = 0x4,
+    JUMP = 0x8,
+    STONE = 0x10,
+    STICK = 0x20,
+    BOMB = 0x40,
+    HITCALLBACK = 0x80,
+    CHARGE = 0x100,
+    ACTION = 0x200,
+    PUNCH = 0x400,
+    TESTCOL = 0x800,
+  };
 
-  virtual ~IT_Break() = default;
+  ~IT_Break() override;
+  // Lists the breakable, hides its pieces, reads its keyword lines and its
+  // action sphere.
+  void RegisterWithGame(Game_KHdl& game) override;
+  // Shown whole again, its pieces hidden.
+  void Reset() override;
+
   static long GetAgentCount();
   static IT_Break* GetIndAgent(unsigned long index);
   // Tests the action along the segment from the main player's position
   // raised by 0.25 along the offset against every breakable; true when one
   // broke.
   static bool CollisionWithPlayer(unsigned long action, const Vec3f& offset);
-  // Breaks the object when it accepts the action and the segment meets it.
+  // Breaks the object when it accepts the action, is shown and active and
+  // the segment meets its action sphere; true when it broke.
   virtual bool TestBreak(unsigned long action, const Segment_K& segment, CreaturesMove_G* mover);
-  virtual void Break(bool silent);
+  // fromSave: a break the save remembers, restored without its show.
+  virtual void Break(bool fromSave);
+  // An inactive breakable is translucent and cannot break.
+  void ActiveThisBreak(bool active);
+  // The sphere the actions must reach, its radius scaled.
+  Sphere_K GetActionSphere() const;
+
+  // Reads the keyword lines: false (with a report) for a line it could not
+  // take.
+  bool ReadSettings(Node_K& node);
+
+  unsigned long actionFlags = 0;
+  bool active = true;
+  bool hidden = false;
+  bool needsActivation = false;
+  bool saved = false;
+  float radiusFactor = 1.0f;
+  // In world space.
+  Sphere_K actionSphere{{0, 0, 0}, 0.0f};
+
+ private:
+  bool ReadLines(UserDefine_K& text, const char* name);
+  static DynPtrArray_K<IT_Break*, 8, 4> instances;
 };

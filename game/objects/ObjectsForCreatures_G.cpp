@@ -25,6 +25,10 @@
 #include "game/objects/WanderingPath_G.h"
 #include "game/objects/MissionVolumeAgent_G.h"
 #include "game/objects/PointJump_G.h"
+#include "engine/geometry/CollisionReport_K.h"
+#include "engine/geometry/CollisionTools_K.h"
+#include "engine/scene/CollisionVol_K.h"
+#include "game/objects/IT_Condition.h"
 
 namespace {
 const ObjectsForCreatures_G kObjects;
@@ -233,4 +237,94 @@ bool ObjectsForCreatures_G::SpawnVolumeHoldsObject(const Node_K& spawn) const {
   const auto* agent = dynamic_cast<Agent_K*>(ResolveHandle_K(held));
   const Node_K* node = agent ? agent->GetNode().GetPtr() : nullptr;
   return node && !(node->GetFlag() & Node_K::NF_HIDDEN);
+}
+
+namespace {
+constexpr float kThiefRaise = 0.1f, kThiefCast = 10.0f;
+constexpr float kWaypointRadius = 0.3f, kFleeSpeed = 0.7f;
+constexpr float kTinyAway2 = 1e-6f;
+
+ObjectThrow_K* MoverOf(IT_Carrying* object) {
+  return object ? dynamic_cast<ObjectThrow_K*>(object->GetObjectMove().GetPtr()) : nullptr;
+}
+}  // namespace
+
+ObjectThrow_K* ObjectsForCreatures_G::GetZoneLastCarried(const Node_K& spawn) const {
+  DetectVolumeAgent_G* volume = SpawnVolume(spawn);
+  return volume ? MoverOf(volume->GetLastCarried()) : nullptr;
+}
+
+bool ObjectsForCreatures_G::GetZoneLastCarriedPos(const Node_K& spawn, Vec3f& at) const {
+  DetectVolumeAgent_G* volume = SpawnVolume(spawn);
+  return volume && volume->GetLastCarryingObjectPos(at);
+}
+
+bool ObjectsForCreatures_G::IsCarriedObjectTakeable(ObjectThrow_K& carried) const {
+  IT_Carrying* o = CarriedObject(carried);
+  const Node_K* node = o ? o->GetNode().GetPtr() : nullptr;
+  // Hidden covers an object waiting to respawn as well.
+  if (!node || (node->GetFlag() & Node_K::NF_HIDDEN)) return false;
+  return o->IsCarried() || (node->GetFlag() & Node_K::NF_COLLIDABLE);
+}
+
+void ObjectsForCreatures_G::CarryObject(ObjectThrow_K& carried, CreaturesMove_G& mover) const {
+  if (IT_Carrying* o = CarriedObject(carried)) o->CarryObject(&mover);
+}
+
+void ObjectsForCreatures_G::SetObjectSwallowed(ObjectThrow_K& carried, bool swallowed) const {
+  IT_Carrying* o = CarriedObject(carried);
+  Node_K* node = o ? o->GetNode().GetPtr() : nullptr;
+  if (!node) return;
+  if (swallowed) {
+    node->Hide(false);
+    node->SpatialNode_K::DisableFlag(Node_K::NF_COLLIDABLE);
+    IT_Condition::PauseConditionObject(node->GetNodeHdl());
+  } else {
+    node->SpatialNode_K::EnableFlag(Node_K::NF_COLLIDABLE);
+    node->UnHide(false);
+    IT_Condition::UnPauseConditionObject(node->GetNodeHdl());
+  }
+}
+
+bool ObjectsForCreatures_G::BreakAlong(unsigned long action, const Segment_K& segment, CreaturesMove_G& mover) const {
+  for (long i = 0, n = IT_Break::GetAgentCount(); i < n; ++i) {
+    IT_Break* object = IT_Break::GetIndAgent(static_cast<unsigned long>(i));
+    if (object && object->TestBreak(action, segment, &mover)) return true;
+  }
+  return false;
+}
+
+void ObjectsForCreatures_G::BreakBombsNear(const Vec3f& pos, float reach2) const {
+  for (long i = 0; i < IT_Break::GetAgentCount(); ++i) {
+    IT_Break* object = IT_Break::GetIndAgent(static_cast<unsigned long>(i));
+    const Node_K* node = object ? object->GetNode().GetPtr() : nullptr;
+    if (!node || !(object->actionFlags & IT_Break::BOMB) || (node->GetFlag() & Node_K::NF_HIDDEN)) continue;
+    if ((node->GetWorldTranslation() - pos).GetNorm2() < reach2) object->Break(false);
+  }
+}
+
+bool ObjectsForCreatures_G::GetThiefEscape(const Node_K& spawn, const Vec3f& from, const Vec3f& away, Vec3f& to,
+                                           float& radius, float& speed) const {
+  DetectVolumeAgent_G* volume = SpawnVolume(spawn);
+  Node_K* zone = volume ? volume->GetNode().GetPtr() : nullptr;
+  if (!zone) return false;
+  Node_K* box = zone;
+  if (Node_K* waypoint = zone->GetHeadSon()) {
+    if (!waypoint->GetObject()) {
+      to = waypoint->GetWorldTranslation();
+      radius = kWaypointRadius;
+      return true;
+    }
+    if (dynamic_cast<const CollisionVol_K*>(waypoint->GetObject())) box = waypoint;
+  }
+  to = zone->GetWorldTranslation();
+  if (!volume->occupied) return true;
+  const auto* vol = dynamic_cast<const CollisionVol_K*>(box->GetObject());
+  Box_K escape{};
+  CollisionReport_K hit;
+  if (vol && away.GetNorm2() > kTinyAway2 && vol->GetVolumeBox(box, 0, escape) &&
+      SegmentVsBox(Segment_K(from + VEC3F_UP * kThiefRaise, away, kThiefCast), escape, hit))
+    to = hit.point.Xyz();
+  speed = kFleeSpeed;
+  return true;
 }

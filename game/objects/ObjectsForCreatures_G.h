@@ -60,6 +60,22 @@ class ObjectsForCreatures_G : public CreatureObjectServices_G {
   void StopCollectablesFlyingTo(Agent_K& player) const override;
   void TellConditionsPlayerDied() const override;
   Agent_K* GetBallWalk(long i) const override;
+  // The enemies' attacks: the detect volume under the spawn point, the
+  // carriables the thief and the hidden enemy take, the breakables a charge
+  // and a vanishing enemy break.
+  ObjectThrow_K* GetZoneLastCarried(const Node_K& spawn) const override;
+  bool GetZoneLastCarriedPos(const Node_K& spawn, Vec3f& at) const override;
+  bool IsCarriedObjectTakeable(ObjectThrow_K& carried) const override;
+  void CarryObject(ObjectThrow_K& carried, CreaturesMove_G& mover) const override;
+  void SetObjectSwallowed(ObjectThrow_K& carried, bool swallowed) const override;
+  bool BreakAlong(unsigned long action, const Segment_K& segment, CreaturesMove_G& mover) const override;
+  // reach2 is a squared distance, to the breakable's node.
+  void BreakBombsNear(const Vec3f& pos, float reach2) const override;
+  // The volume node's first son is a waypoint (a node with no object) or
+  // the escape box (a collision volume); without one the volume's own box
+  // is. While the hero is outside the volume the thief keeps to it.
+  bool GetThiefEscape(const Node_K& spawn, const Vec3f& from, const Vec3f& away, Vec3f& to, float& radius,
+                      float& speed) const override;
 
   static void Install();
   static void Uninstall();

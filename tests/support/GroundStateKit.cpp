@@ -4,7 +4,8 @@
 
 #include <cmath>
 
-void GroundStateFixture::LoadWith(std::vector<MoverLodSpec> lods, float groundRadius) {
+void GroundStateFixture::LoadWith(std::vector<MoverLodSpec> lods, float groundRadius,
+                                  const std::vector<PlacedVolume>& volumes) {
   MoverLodSpec body = MoverBody("C", 0, 0, 0);
   for (MoverSphereSpec& s : body.spheres)
     if (s.name == "DURL") {
@@ -12,7 +13,7 @@ void GroundStateFixture::LoadWith(std::vector<MoverLodSpec> lods, float groundRa
       s.r = groundRadius;
     }
   lods.insert(lods.begin(), body);
-  ASSERT_NE(Load(lods), nullptr);
+  ASSERT_NE(Load(lods, volumes), nullptr);
   m = Creature<CreaturesMove_G>("C", "CreaturesMove_G");
   ASSERT_NE(m, nullptr);
   m->UpdateFastPtrs();

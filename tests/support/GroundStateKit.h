@@ -29,8 +29,9 @@ class GroundStateFixture : public CreatureFixture {
   static constexpr float kDt = 0.125f;
   // The world of the test, with the creature's body "C" at the origin
   // first: its ground sphere of the radius rides 0.1 above its feet, as the
-  // demo's does.
-  void LoadWith(std::vector<MoverLodSpec> lods, float groundRadius = 0.5f);
+  // demo's does; and the volumes.
+  void LoadWith(std::vector<MoverLodSpec> lods, float groundRadius = 0.5f,
+                const std::vector<PlacedVolume>& volumes = {});
   // One frame of the state's function; the state it asks for.
   MOVE_STATES Run(MOVE_STATES s, bool first = false, float dt = kDt);
   // The state's leaving call.

@@ -17,9 +17,13 @@ std::string RecordingCamera_G::Take() const {
 
 void GuardFixture::SetUp() {
   GroundStateFixture::SetUp();
-  LoadWith({MoverBody("H", 0, 0, 40), GroundBox("S1", 0, -50, 0, GroundFlags(0), 0, 0.1f, 0.1f, 0.1f),
-            GroundBox("S2", 3, -50, 0, GroundFlags(0), 0, 0.1f, 0.1f, 0.1f),
-            GroundBox("WALL", 20, 1, 2.5f, GroundFlags(0), 0, 3, 1, 0.1f)});
+  std::vector<MoverLodSpec> lods = {MoverBody("H", 0, 0, 40),
+                                    GroundBox("S1", 0, -50, 0, GroundFlags(0), 0, 0.1f, 0.1f, 0.1f),
+                                    GroundBox("S2", 3, -50, 0, GroundFlags(0), 0, 0.1f, 0.1f, 0.1f),
+                                    GroundBox("WALL", 20, 1, 2.5f, GroundFlags(0), 0, 3, 1, 0.1f)};
+  std::vector<PlacedVolume> volumes;
+  MoreWorld(lods, volumes);
+  LoadWith(lods, 0.5f, volumes);
   guardAgent = agent;
   hero = Creature<CreaturesMove_G>("H", "CreaturesMove_G");
   ASSERT_NE(hero, nullptr);

@@ -105,6 +105,8 @@ class GuardFixture : public GroundStateFixture {
   // tiny box far below; "WALL", a wall across z = 2.5 from x = 17 to 23,
   // 2 high.
   void SetUp() override;
+  // What a fixture adds to that world.
+  virtual void MoreWorld(std::vector<MoverLodSpec>&, std::vector<PlacedVolume>&) {}
   // A spline through the world points on the walkway node.
   void SplineOn(const char* node, std::vector<Vec3f> points);
   // One frame of a command executor as the program runs it.
