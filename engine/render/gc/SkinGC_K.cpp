@@ -77,8 +77,11 @@ inline __m128 LoadBytes3(const int8_t* p) {
 
 // The three 16-bit values at p as floats in the low lanes.
 inline __m128 LoadShorts3(const Vec3f_S16_K& p) {
-  const __m128i v = _mm_set_epi32(0, p.z, p.y, p.x);
-  return _mm_cvtepi32_ps(v);
+  int xy;
+  std::memcpy(&xy, &p.x, 4);
+  __m128i v = _mm_insert_epi16(_mm_cvtsi32_si128(xy), p.z, 2);
+  v = _mm_unpacklo_epi16(v, v);
+  return _mm_cvtepi32_ps(_mm_srai_epi32(v, 16));
 }
 
 // Halves away from zero, as Rounded.
