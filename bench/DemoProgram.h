@@ -54,13 +54,14 @@ inline bool Frame() {
   return EndFrame() == 0;
 }
 
-// Frames until the first game is shown: how many it took, or -1 when none was
+// Frames until the level's game is shown with its player (the front end's
+// game shows first, without one): how many it took, or -1 when it was not
 // within maxFrames.
 inline int FramesUntilGameShown(int maxFrames) {
   for (int f = 1; f <= maxFrames; ++f) {
     if (!Frame()) return -1;
     const Game_K* g = gData.GameMgr && gData.GameMgr->GetGameCount() > 0 ? gData.GameMgr->GetGame(0) : nullptr;
-    if (g && g->IsActive()) return f;
+    if (g && g->IsActive() && g->GetPlayer(0).GetPtr()) return f;
   }
   return -1;
 }

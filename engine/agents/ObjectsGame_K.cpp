@@ -1,5 +1,7 @@
 #include "engine/agents/ObjectsGame_K.h"
 
+#include <xmmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -531,13 +533,64 @@ bool InView(const ClipView_K& v, const Sphere_K& world, float& sqrDist) {
   return SphereVsFrustrum(*v.frustum, s, flags);
 }
 
-// The same when the view distance must be below `within`: the frustum is
-// tested only for a sphere near enough.
-bool InViewWithin(const ClipView_K& v, const Sphere_K& world, float within) {
-  const Sphere_K s(v.view.TransformPoint(world.center), world.radius);
-  if (!(s.center.GetNorm2() < within)) return false;
-  unsigned long flags = 0;
-  return SphereVsFrustrum(*v.frustum, s, flags);
+// The views' matrices four to a group, lane k of group g holding view
+// 4g + k, so that a point goes into every view at once. Each lane sums as
+// Mat4x4::TransformPoint and Vec3f::GetNorm2 do, so the results are theirs
+// to the bit.
+struct ClipLanes_K {
+  static constexpr long kGroups = (Renderer_K::kViewports + 3) / 4;
+  __m128 m[kGroups][4][3];
+  long groups = 0;
+
+  ClipLanes_K(const ClipView_K* views, long n) {
+    groups = (n + 3) / 4;
+    for (long g = 0; g < groups; ++g)
+      for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c) {
+          float lane[4] = {0, 0, 0, 0};
+          for (long k = 0; k < 4 && 4 * g + k < n; ++k) lane[k] = views[4 * g + k].view.m[r][c];
+          m[g][r][c] = _mm_loadu_ps(lane);
+        }
+  }
+
+  // The point in the views of group g; the mask of the lanes (views below
+  // n) whose squared view distance is below `within`.
+  int Transform(long g, long n, const Vec3f& p, float within, __m128 v[3]) const {
+    const __m128 px = _mm_set1_ps(p.x), py = _mm_set1_ps(p.y), pz = _mm_set1_ps(p.z);
+    for (int c = 0; c < 3; ++c)
+      v[c] = _mm_add_ps(
+          _mm_add_ps(_mm_add_ps(_mm_mul_ps(px, m[g][0][c]), _mm_mul_ps(py, m[g][1][c])), _mm_mul_ps(pz, m[g][2][c])),
+          m[g][3][c]);
+    const __m128 d2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(v[0], v[0]), _mm_mul_ps(v[1], v[1])), _mm_mul_ps(v[2], v[2]));
+    // Not-a-number compares false, as the scalar test does.
+    const int near = _mm_movemask_ps(_mm_cmplt_ps(d2, _mm_set1_ps(within)));
+    const long left = n - 4 * g;
+    return left >= 4 ? near : near & ((1 << left) - 1);
+  }
+};
+
+// Whether some view, tried in order, has the world sphere nearer than
+// `within` and, when asked, inside its frustum (tested only for a sphere
+// near enough).
+inline bool InSomeView(const ClipView_K* views, long n, const ClipLanes_K& lanes, const Sphere_K& world,
+                       float within, bool frustum) {
+  for (long g = 0; g < lanes.groups; ++g) {
+    __m128 v[3];
+    int near = lanes.Transform(g, n, world.center, within, v);
+    if (!near) continue;
+    if (!frustum) return true;
+    alignas(16) float x[4], y[4], z[4];
+    _mm_store_ps(x, v[0]);
+    _mm_store_ps(y, v[1]);
+    _mm_store_ps(z, v[2]);
+    for (; near; near &= near - 1) {
+      const int k = __builtin_ctz(static_cast<unsigned>(near));
+      unsigned long flags = 0;
+      if (SphereVsFrustrum(*views[4 * g + k].frustum, Sphere_K(Vec3f(x[k], y[k], z[k]), world.radius), flags))
+        return true;
+    }
+  }
+  return false;
 }
 
 // How visible a thing of fade size s is at that distance: 1 near, falling
@@ -588,6 +641,7 @@ void ObjectsGameClip_K::UpdateObjectActivity(World_K*) {
     v.invDTang = vp->InvDTang;
   }
   const float particlesFade = rdr ? rdr->GetParticlesFadeDist() : 0.0f;
+  const ClipLanes_K lanes(views, nbViews);
 
   // Movers.
   for (long i = registry->movers_.GetSize() - 1; i >= 0; --i) {
@@ -608,19 +662,10 @@ void ObjectsGameClip_K::UpdateObjectActivity(World_K*) {
     const float suspendDist = agent ? agent->suspendDist : User_DefaultAgentMaxSqrDistActive;
     const float wakeDist = agent ? agent->wakeDist : User_DefaultAgentMinSqrDistActive;
     bool restore = false;
-    if (node && drawn) {
-      if (suspendDist <= 0.0f) {
-        restore = true;
-      } else {
-        for (long v = 0; v < nbViews && !restore; ++v)
-          restore = InViewWithin(views[v], node->GetWorldSphere(), suspendDist);
-      }
-    } else if (node && wakeDist > 0.0f) {
-      for (long v = 0; v < nbViews && !restore; ++v) {
-        const Vec3f c = views[v].view.TransformPoint(node->GetWorldSphere().center);
-        restore = c.GetNorm2() < wakeDist;
-      }
-    }
+    if (node && drawn)
+      restore = suspendDist <= 0.0f || InSomeView(views, nbViews, lanes, node->GetWorldSphere(), suspendDist, true);
+    else if (node && wakeDist > 0.0f)
+      restore = InSomeView(views, nbViews, lanes, node->GetWorldSphere(), wakeDist, false);
     if (agent) {
       if (restore)
         agent->Restore();

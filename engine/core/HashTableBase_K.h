@@ -83,20 +83,43 @@ class HashTableBase_K : public MemObject_K {
     return true;
   }
 
-  // Slot of the live entry with this key, or -1.
-  long FindSlot(const Key& key) const {
-    if (nbEntries_ == 0) return -1;
-    const uint32_t mask = Mask();
-    uint32_t slot = HashKeyBits(key) & mask;
-    for (uint32_t probes = 0; probes <= mask; ++probes, slot = (slot + 1) & mask) {
-      if (Live(slot)) {
-        if (entries_[slot].key == key) return slot;
-      } else if (entries_[slot].value == 0) {
-        return -1;
-      }
+  // The table's arrays read once, for a run of lookups that nothing between
+  // them changes the table in (a change leaves the reader stale): a loop
+  // whose calls could write anything would read them again for each.
+  class Reader {
+   public:
+    explicit Reader(const HashTableBase_K* table) {
+      if (!table || table->nbEntries_ == 0) return;
+      words_ = table->used_->GetWords();
+      entries_ = table->entries_;
+      mask_ = table->Mask();
     }
-    return -1;
-  }
+    // Slot of the live entry with this key, or -1.
+    long FindSlot(const Key& key) const {
+      if (!entries_) return -1;
+      uint32_t slot = HashKeyBits(key) & mask_;
+      for (uint32_t probes = 0; probes <= mask_; ++probes, slot = (slot + 1) & mask_) {
+        if ((words_[slot >> 5] >> (slot & 31)) & 1u) {
+          if (entries_[slot].key == key) return slot;
+        } else if (entries_[slot].value == 0) {
+          return -1;
+        }
+      }
+      return -1;
+    }
+    const Entry* Find(const Key& key) const {
+      const long slot = FindSlot(key);
+      return slot < 0 ? nullptr : entries_ + slot;
+    }
+
+   private:
+    const uint32_t* words_ = nullptr;
+    const Entry* entries_ = nullptr;
+    uint32_t mask_ = 0;
+  };
+
+  // Slot of the live entry with this key, or -1.
+  long FindSlot(const Key& key) const { return Reader(this).FindSlot(key); }
   Entry* Find(const Key& key) {
     const long slot = FindSlot(key);
     return slot < 0 ? nullptr : entries_ + slot;

@@ -257,13 +257,15 @@ void Fonts_K::DrawString(FontParam_K& p) {
   const bool tinted = e.r >= 0.01f || e.g >= 0.01f || e.b >= 0.01f;
   float sizeFactor = p.sizeFactor, penX = p.penX;
   const FontGlyph_K* space = Lookup(glyphs_, ' ');
+  const HashTableBase_K<FontGlyphHash_K>::Reader glyphs(glyphs_);
   long page = -1;
   float iw = 0.0f, ih = 0.0f;
   long n = 0;
   for (const char* c = p.text; SkipCodes(c, &sizeFactor); c += n) {
     n = CharBytes(c);
     const uint32_t code = CharCode(c, n);
-    const FontGlyph_K* g = code == kSuperscriptTwo ? space : Lookup(glyphs_, code);
+    const FontGlyphHash_K* hit = code == kSuperscriptTwo ? nullptr : glyphs.Find(code);
+    const FontGlyph_K* g = code == kSuperscriptTwo ? space : hit ? &hit->glyph : nullptr;
     if (!g) continue;
     const float s = sizeFactor * scale;
     const float advance = (g->x1 - g->x0) * s;

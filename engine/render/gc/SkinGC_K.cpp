@@ -1,5 +1,7 @@
 #include "engine/render/gc/SkinGC_K.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -26,12 +28,6 @@ alignas(32) Vec3f gVertexSkinning[(kMaxSkinVertices * 12 + 31) / 32 * 32 / 12 + 
 // Rounded to nearest (halves away from zero) and saturated, without the
 // library's rounding call, which the skinning loops cannot afford.
 inline float Rounded(float f) { return f + std::copysign(0.5f, f); }
-
-// A normal component given in units of 1/64, as a byte.
-inline int8_t ToNormalUnits(float f) {
-  f = std::min(127.0f, std::max(-128.0f, Rounded(f)));
-  return static_cast<int8_t>(static_cast<int>(f));
-}
 
 inline int16_t ToPosition(float v) {
   // Not-a-number goes to the least value, as the comparison fails.
@@ -66,32 +62,82 @@ void TransformVertices(const float M[3][4], const BlendVtx_K* blends, const Vec3
   }
 }
 
+namespace {
+
+// The three bytes at p, sign-extended into the low lanes (the fourth 0).
+inline __m128 LoadBytes3(const int8_t* p) {
+  uint16_t lo;
+  std::memcpy(&lo, p, 2);
+  const uint32_t word = lo | static_cast<uint32_t>(static_cast<uint8_t>(p[2])) << 16;
+  __m128i v = _mm_cvtsi32_si128(static_cast<int>(word));
+  v = _mm_unpacklo_epi8(v, v);
+  v = _mm_unpacklo_epi16(v, v);
+  return _mm_cvtepi32_ps(_mm_srai_epi32(v, 24));
+}
+
+// The three 16-bit values at p as floats in the low lanes.
+inline __m128 LoadShorts3(const Vec3f_S16_K& p) {
+  int xy;
+  std::memcpy(&xy, &p.x, 4);
+  __m128i v = _mm_insert_epi16(_mm_cvtsi32_si128(xy), p.z, 2);
+  v = _mm_unpacklo_epi16(v, v);
+  return _mm_cvtepi32_ps(_mm_srai_epi32(v, 16));
+}
+
+// Halves away from zero, as Rounded.
+inline __m128 RoundedPs(__m128 f) {
+  const __m128 sign = _mm_and_ps(f, _mm_set1_ps(-0.0f));
+  return _mm_add_ps(f, _mm_or_ps(_mm_set1_ps(0.5f), sign));
+}
+
+// c0 x + c1 y + c2 z (+ c3), summed in the order Apply sums a row.
+inline __m128 Columns(const __m128 c[4], __m128 v, bool translate) {
+  const __m128 x = _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 0, 0, 0));
+  const __m128 y = _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 1, 1, 1));
+  const __m128 z = _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 2, 2, 2));
+  __m128 r = _mm_add_ps(_mm_add_ps(_mm_mul_ps(c[0], x), _mm_mul_ps(c[1], y)), _mm_mul_ps(c[2], z));
+  return translate ? _mm_add_ps(r, c[3]) : r;
+}
+
+}  // namespace
+
 void TransformVerticesAndNormals(const float M[3][4], const BlendVtx_K* blends, const Vec3f_S16_K* positions,
                                  Vec3f* out, long count, const BlendVtx_K* normalBlends, const int8_t* normals,
                                  int8_t* normalsOut, long normalCount) {
-  // Copies the outputs' stores cannot alias (byte stores alias everything),
-  // taking the positions' scale. Normals are read and written in units of
-  // 1/64, which the rotation keeps.
-  float X[3][4], R[3][3];
-  for (int r = 0; r < 3; ++r) {
-    for (int c = 0; c < 3; ++c) X[r][c] = M[r][c] * kPosIn, R[r][c] = M[r][c];
-    X[r][3] = M[r][3];
+  // The matrix by columns, lane r holding row r: positions take their scale
+  // in it; normals are read and written in units of 1/64, which the
+  // rotation keeps. Each lane sums as the scalar rows would, so the results
+  // are the same to the bit.
+  __m128 X[4], R[4];
+  for (int c = 0; c < 4; ++c) {
+    const float f = c < 3 ? kPosIn : 1.0f;
+    X[c] = _mm_set_ps(0.0f, M[2][c] * f, M[1][c] * f, M[0][c] * f);
+    R[c] = _mm_set_ps(0.0f, M[2][c], M[1][c], M[0][c]);
   }
   for (long i = 0; i < count; ++i) {
     const BlendVtx_K& b = blends[i];
-    const Vec3f_S16_K& p = positions[b.vertex];
-    out[b.vertex] += Apply(X, p.x, p.y, p.z) * b.weight;
+    const __m128 q = _mm_mul_ps(Columns(X, LoadShorts3(positions[b.vertex]), true), _mm_set1_ps(b.weight));
+    float* o = &out[b.vertex].x;
+    // Twelve bytes: the output's stride leaves no room for a fourth lane.
+    __m128 acc = _mm_movelh_ps(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(o)), _mm_load_ss(o + 2));
+    acc = _mm_add_ps(acc, q);
+    _mm_storel_pi(reinterpret_cast<__m64*>(o), acc);
+    _mm_store_ss(o + 2, _mm_movehl_ps(acc, acc));
   }
+  const __m128 lo = _mm_set1_ps(-128.0f), hi = _mm_set1_ps(127.0f);
   for (long i = 0; i < normalCount; ++i) {
     const int32_t k = normalBlends[i].vertex;
-    const float w = normalBlends[i].weight;
-    const int8_t* n = normals + 3 * k;
     int8_t* o = normalsOut + 3 * k;
-    const float x = n[0], y = n[1], z = n[2];
-    const int8_t r0 = ToNormalUnits(o[0] + w * (R[0][0] * x + R[0][1] * y + R[0][2] * z));
-    const int8_t r1 = ToNormalUnits(o[1] + w * (R[1][0] * x + R[1][1] * y + R[1][2] * z));
-    const int8_t r2 = ToNormalUnits(o[2] + w * (R[2][0] * x + R[2][1] * y + R[2][2] * z));
-    o[0] = r0, o[1] = r1, o[2] = r2;
+    const __m128 r = Columns(R, LoadBytes3(normals + 3 * k), false);
+    __m128 f = RoundedPs(_mm_add_ps(LoadBytes3(o), _mm_mul_ps(_mm_set1_ps(normalBlends[i].weight), r)));
+    // Saturated to a byte before the conversion; not-a-number goes to the
+    // least value, as max takes its second operand then.
+    f = _mm_min_ps(_mm_max_ps(f, lo), hi);
+    const __m128i n = _mm_cvttps_epi32(f);
+    const int word = _mm_cvtsi128_si32(_mm_packs_epi16(_mm_packs_epi32(n, n), n));
+    const uint16_t first = static_cast<uint16_t>(word);
+    std::memcpy(o, &first, 2);
+    o[2] = static_cast<int8_t>(word >> 16);
   }
 }
 
@@ -100,11 +146,19 @@ void ClearArray(void* out, unsigned long bytes) {
 }
 
 void PackVertex(const Vec3f* in, int16_t* out, long count) {
-  for (long i = 0; i < count; ++i) {
-    out[3 * i] = ToPosition(in[i].x);
-    out[3 * i + 1] = ToPosition(in[i].y);
-    out[3 * i + 2] = ToPosition(in[i].z);
+  // Eight values at a time over the floats as one run; saturated before
+  // the conversion, not-a-number to the least value as in ToPosition.
+  static_assert(sizeof(Vec3f) == 12);
+  const float* f = &in[0].x;
+  const long n = 3 * count;
+  const __m128 scale = _mm_set1_ps(kPosOut), lo = _mm_set1_ps(-32768.0f), hi = _mm_set1_ps(32767.0f);
+  long i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m128 a = _mm_min_ps(_mm_max_ps(RoundedPs(_mm_mul_ps(_mm_loadu_ps(f + i), scale)), lo), hi);
+    const __m128 b = _mm_min_ps(_mm_max_ps(RoundedPs(_mm_mul_ps(_mm_loadu_ps(f + i + 4), scale)), lo), hi);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(_mm_cvttps_epi32(a), _mm_cvttps_epi32(b)));
   }
+  for (; i < n; ++i) out[i] = ToPosition(f[i]);
 }
 
 Sphere_K SphereUnion(const Sphere_K& A, const Sphere_K& B) {

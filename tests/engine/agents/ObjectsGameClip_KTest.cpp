@@ -172,6 +172,48 @@ TEST_F(ObjectsGameClipTest, DeclaredNodesNeedAPositiveDistanceTheFrustumAndSomeV
   }
 }
 
+TEST_F(ObjectsGameClipTest, EveryOneOfSevenViewportsCountsAndNoneBeyondTheClippersOwn) {
+  // Viewport v's camera 20 units along x from the last, each looking along +z.
+  for (long v = 0; v < Renderer_K::kViewports; ++v) {
+    const BaseObject_KHdl h = scene.scene.cm().NewObject(Name_K("Camera_K"), Name_K("cam"));
+    ObjectSystemScope::Roots().push_back(h);
+    Camera_K* cam = Camera_KHdl(h).GetPtr();
+    Node_K* node = Box(Vec3f(0, 0, 0));
+    node->SetObject(cam);
+    const Vec3f eye(20.0f * static_cast<float>(v), 0, 0);
+    node->SetTranslation(eye);
+    node->Changed();
+    node->InitNode(false);
+    cam->SetTarget(eye + Vec3f(0, 0, 10));
+    cam->SetFarClip(100.0f);
+    cam->UpdateObject(node, nullptr);
+    Viewport_K& vp = scene.renderer->viewports[v];
+    vp.SetPosAndSize(0, 0, 640, 480);
+    vp.SetCamera(node->GetNodeHdl());
+    vp.UpdateFrustrum();
+  }
+  clip->firstVp = 0;
+  for (long k = 0; k < Renderer_K::kViewports; ++k)
+    for (long count : {k, k + 1, static_cast<long>(Renderer_K::kViewports)}) {
+      // Drawn 4 ahead of camera k only; undrawn 4 behind it, woken by distance.
+      const float x = 20.0f * static_cast<float>(k);
+      Node_K* seen = Box(Vec3f(x, 0, 4));
+      Node_K* near = Box(Vec3f(x, 0, -4));
+      ClipToy_K* a = Agent(seen, 25, -1);
+      ClipToy_K* b = Agent(near, 25, 25);
+      Mover(seen);
+      Mover(near);
+      seen->EnableFlag(kDrawn);
+      clip->nbVp = count;
+      clip->Update(0.0f);
+      const char* want = count > k ? "restored" : "suspended";
+      EXPECT_EQ(a->state, want) << "view " << k << " of " << count << " viewports";
+      EXPECT_EQ(b->state, want) << "view " << k << " of " << count << " viewports, woken";
+      registry->RemoveGameObject(registry->GetObjectRecord(1).moverHdl);
+      registry->RemoveGameObject(registry->GetObjectRecord(0).moverHdl);
+    }
+}
+
 TEST_F(ObjectsGameClipTest, TheFrustumTestAgreesWithTheFrustumsWorldPlanes) {
   scene.Look(Vec3f(3, 2, -5), Vec3f(-4, 1, 20), 60.0f);
   const Frustrum_K& f = scene.camera->GetFrustrum();

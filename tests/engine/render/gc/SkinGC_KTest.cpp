@@ -268,6 +268,76 @@ TEST_F(SkinGC_KTest, APieceOfMoreThan2450PositionsIsNotDrawn) {
   }
 }
 
+// The deformation's rules step by step in plain floats: each weighted
+// normal step rounded (halves away from zero) and saturated to a byte, each
+// position packed with 12 fraction bits, saturated, not-a-number lowest.
+int8_t NormalStep(float f) {
+  if (!(f > -128.0f)) return -128;
+  const float r = f + std::copysign(0.5f, f);
+  return static_cast<int8_t>(static_cast<int>(std::max(-128.0f, std::min(127.0f, r))));
+}
+int16_t PositionOf(float v) {
+  const float f = v * 4096.0f + std::copysign(0.5f, v * 4096.0f);
+  if (!(f > -32768.0f)) return -32768;
+  return static_cast<int16_t>(static_cast<int>(std::min(32767.0f, f)));
+}
+
+TEST(SkinningLoopsTest, BlendsFollowTheStepRulesWhereverTheyPointAndWhateverTheyWeigh) {
+  const float M[3][4] = {{0.8f, -0.6f, 0, 0.25f}, {0.6f, 0.8f, 0, -1}, {0, 0, 1, 0.5f}};
+  const std::vector<Vec3f_S16_K> positions = {{1024, -2048, 512}, {-32768, 32767, 7}, {300, 0, -300}, {0, 0, 0}};
+  // Normals 0..3, then a guard byte the last must not reach.
+  std::vector<int8_t> normals = {64, 0, 0, -128, 127, 5, 3, -3, 1, 127, 127, -128, 0x5A};
+  // Out of order, one vertex twice (its second step reads the first's
+  // result), the last vertex, weights that saturate, halves, not-a-number.
+  const std::vector<BlendVtx_K> blends = {{2, 0.5f}, {0, 1.0f}, {3, 2.0f}, {0, 0.25f}, {1, 100.0f}, {2, NAN}};
+  const std::vector<BlendVtx_K> normalBlends = {{3, 1.0f}, {0, 0.5f / 51.2f}, {1, 3.0f}, {1, -0.5f},
+                                                {2, 0.5f / 3.0f}, {3, NAN}, {0, 1.0f}, {2, -1e9f}};
+  std::vector<Vec3f> out(4, Vec3f(0.125f, -0.5f, 2.0f)), want = out;
+  std::vector<int8_t> got(13, 0x5A), wantNormals = got;
+  for (int i = 0; i < 12; ++i) got[i] = wantNormals[i] = static_cast<int8_t>(i * 7 - 40);
+  TransformVerticesAndNormals(M, blends.data(), positions.data(), out.data(), static_cast<long>(blends.size()),
+                              normalBlends.data(), normals.data(), got.data(), static_cast<long>(normalBlends.size()));
+  for (const BlendVtx_K& b : blends) {
+    const Vec3f_S16_K& p = positions[b.vertex];
+    float* o = &want[b.vertex].x;
+    for (int r = 0; r < 3; ++r)
+      o[r] += (M[r][0] / 1024 * p.x + M[r][1] / 1024 * p.y + M[r][2] / 1024 * p.z + M[r][3]) * b.weight;
+  }
+  for (const BlendVtx_K& b : normalBlends) {
+    const int8_t* n = &normals[3 * b.vertex];
+    int8_t* o = &wantNormals[3 * b.vertex];
+    int8_t step[3];
+    for (int r = 0; r < 3; ++r)
+      step[r] = NormalStep(o[r] + b.weight * (M[r][0] * n[0] + M[r][1] * n[1] + M[r][2] * n[2]));
+    for (int r = 0; r < 3; ++r) o[r] = step[r];
+  }
+  for (int v = 0; v < 4; ++v) {
+    SCOPED_TRACE(v);
+    if (v == 2) {
+      EXPECT_TRUE(std::isnan(out[v].x) && std::isnan(out[v].y) && std::isnan(out[v].z));
+      continue;
+    }
+    EXPECT_FLOAT_EQ(out[v].x, want[v].x);
+    EXPECT_FLOAT_EQ(out[v].y, want[v].y);
+    EXPECT_FLOAT_EQ(out[v].z, want[v].z);
+  }
+  for (int i = 0; i < 13; ++i) EXPECT_EQ(got[i], wantNormals[i]) << "byte " << i;
+
+  // Packing: every count's tail, past both limits, halves, not-a-number.
+  const float values[] = {0.0f, 1.0f / 8192, -1.0f / 8192, 3.5f / 4096, -3.5f / 4096, 7.99f, 8.5f, -8.0f,
+                          -9.0f, NAN, 1e30f, -1e30f, 0.3f, -0.7f, 2.25f, -1.0f / 4096, 5.0f, -5.0f,
+                          0.001f, 1.0f, -2.0f, 7.9999f, -7.9999f, 0.5f};
+  for (long count = 1; count <= 8; ++count) {
+    SCOPED_TRACE(count);
+    std::vector<Vec3f> in(count);
+    for (long i = 0; i < count; ++i) in[i] = Vec3f(values[3 * i], values[3 * i + 1], values[3 * i + 2]);
+    std::vector<int16_t> packed(3 * count + 1, 0x1234);
+    PackVertex(in.data(), packed.data(), count);
+    for (long i = 0; i < 3 * count; ++i) EXPECT_EQ(packed[i], PositionOf(values[i])) << "value " << i;
+    EXPECT_EQ(packed[3 * count], 0x1234) << "nothing written past the last";
+  }
+}
+
 TEST(SphereUnionTest, TheUnionHoldsBothSpheres) {
   struct Case {
     Sphere_K a, b, want;
