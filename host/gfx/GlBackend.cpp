@@ -96,16 +96,9 @@ uniform ivec3 uAlpha;  // compare 0, compare 1, operation
 uniform ivec2 uRef;
 uniform int uOneAlpha;  // destination alpha with blending that reads no source alpha
 out vec4 oColor;
-bool Pass(int f, int a, int r) {
-  if (f == 0) return false;
-  if (f == 1) return a < r;
-  if (f == 2) return a == r;
-  if (f == 3) return a <= r;
-  if (f == 4) return a > r;
-  if (f == 5) return a != r;
-  if (f == 6) return a >= r;
-  return true;
-}
+// A compare function's bits are the outcomes it passes: 1 less, 2 equal,
+// 4 greater (so 0 never, 7 always).
+bool Pass(int f, int a, int r) { return f >= 7 || (f & (a < r ? 1 : a == r ? 2 : 4)) != 0; }
 // One light's share of a lit channel: diffuse function, then attenuation.
 vec4 Light(int i, vec3 n, int diffFn, int attnFn) {
   vec3 l = uLPos[i] - vEye;
@@ -128,6 +121,11 @@ vec2 Gen(vec2 st, int m) {
   float q = dot(uTexMtx[m + 2], v);
   vec2 r = vec2(dot(uTexMtx[m], v), dot(uTexMtx[m + 1], v));
   return abs(q) > 1e-6 ? r / q : r;
+}
+// Gen for a matrix whose third row makes q 1 for every coordinate.
+vec2 GenAffine(vec2 st, int m) {
+  vec4 v = vec4(st, 1.0, 1.0);
+  return vec2(dot(uTexMtx[m], v), dot(uTexMtx[m + 1], v));
 }
 )";
 
@@ -183,6 +181,16 @@ std::string Channel(const Combiner& k, int idx, bool vtxColor) {
   return mat + " * clamp(" + sum + ", 0.0, 1.0)";
 }
 
+// Whether generator i's matrix has (0, 0, 1, 0) or (0, 0, 0, 1) for its
+// third row: its q is then 1 for every coordinate, and the division by it
+// changes nothing.
+bool AffineTexGen(const Combiner& k, const DrawCall& c, int i) {
+  const uint32_t m = k.texGens[i].mtx;
+  if (m == kIdentityMtx || !c.mtxMemory) return false;
+  const float* q = c.mtxMemory + m * 4 + 8;
+  return q[0] == 0.0f && q[1] == 0.0f && ((q[2] == 1.0f && q[3] == 0.0f) || (q[2] == 0.0f && q[3] == 1.0f));
+}
+
 // Whether the alpha test of a pixel state lets every fragment through.
 bool AlphaAlwaysPasses(const PixelState& s) {
   return s.alphaComp[0] == kAlways && s.alphaComp[1] == kAlways && s.alphaOp != kAopXor;
@@ -225,7 +233,9 @@ std::string FragmentSource(const Combiner& k, const DrawCall& c, unsigned bound,
       const bool second = g.src == kTgTex1;
       if (second ? c.hasTex1 : c.hasTex) {
         const int m = g.mtx == kIdentityMtx ? -1 : static_cast<int>(t.coord) * 3;
-        tex = "texture(uTex[" + std::to_string(t.map) + "], Gen(" + (second ? "vTex1" : "vTex0") + ", " +
+        const bool affine = m >= 0 && AffineTexGen(k, c, t.coord);
+        tex = "texture(uTex[" + std::to_string(t.map) + "], " + (affine ? "GenAffine(" : "Gen(") +
+              (second ? "vTex1" : "vTex0") + ", " +
               std::to_string(m) + "))";
       }
     }
@@ -286,7 +296,8 @@ std::string ProgramKey(const Combiner& k, const DrawCall& c, unsigned bound, boo
   }
   put(c.hasColor), put(c.hasTex), put(c.hasTex1), put(bound);
   put(k.numTexGens);
-  for (int i = 0; i < k.numTexGens; ++i) put(k.texGens[i].src), put(k.texGens[i].mtx == kIdentityMtx);
+  for (int i = 0; i < k.numTexGens; ++i)
+    put(k.texGens[i].src), put(k.texGens[i].mtx == kIdentityMtx), put(AffineTexGen(k, c, i));
   put(k.numStages);
   for (int i = 0; i < k.numStages; ++i) {
     const TevStage& t = k.stages[i];
