@@ -1,4 +1,5 @@
 // kalvu: the game on the engine, with our host layer standing in for the console.
+#include "demo/CountedNew.h"
 #include "engine/program/Program_K.h"
 #include "game/menus/GameLayer_G.h"
 #include "host/os/Os.h"
@@ -16,4 +17,7 @@ void HoldButtonSignalsFromTheStart(int, char**, char**) { host::os::HoldButtonSi
 __attribute__((section(".preinit_array"), used)) void (*const kalvuHoldButtons)(int, char**, char**) =
     HoldButtonSignalsFromTheStart;
 
-int main(int argc, char** argv) { return KalvuMain(argc, argv, GameLayer_G()); }
+int main(int argc, char** argv) {
+  if (CountingNew()) host::os::SetOutsideMemoryGauge(CountedNewFigures);
+  return KalvuMain(argc, argv, GameLayer_G());
+}

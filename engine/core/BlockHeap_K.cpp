@@ -36,7 +36,7 @@ bool BlockHeap_K::s_Init(void* start, unsigned long size) {
   FreeBuckets = nullptr;
   Rows = nullptr;
   Size = LimitOff = 0;
-  RealAllocatedMem = 0;
+  RealAllocatedMem = PeakAllocatedMem = 0;
   NeedToExtend = IsReallocating = HasAllocatedFreeBlock = ExtendFailed = false;
   LostBlocks = LostMem = 0;
   if (!start) return false;
@@ -309,6 +309,7 @@ void* BlockHeap_K::s_malloc(unsigned long size, unsigned long align) {
   }
   Hdr(b)->word0 &= ~kMark;
   RealAllocatedMem += EndOf(b) - use;
+  NotePeak();
   Extend();
   return StartOfMemory + use;
 }
@@ -360,6 +361,7 @@ void* BlockHeap_K::s_malloc_end(unsigned long size, unsigned long align) {
   }
   Hdr(block)->word0 &= ~kMark;
   RealAllocatedMem += EndOf(block) - use;
+  NotePeak();
   Extend();
   return StartOfMemory + use;
 }
@@ -396,6 +398,7 @@ void* BlockHeap_K::s_realloc(void* p, unsigned long size) {
   }
   Hdr(b)->word0 &= ~kMark;
   RealAllocatedMem = RealAllocatedMem - oldUsable + (EndOf(b) - use);
+  NotePeak();
   Extend();
   return p;
 }

@@ -71,6 +71,8 @@ class BlockHeap_K {
   unsigned long s_GetNbFreeBlocks() const;
   unsigned long s_GetLargestFree() const;
   unsigned long s_GetAllocatedMem() const { return RealAllocatedMem; }
+  // The most s_GetAllocatedMem has been since s_Init.
+  unsigned long s_GetPeakAllocatedMem() const { return PeakAllocatedMem; }
 
   // The size class of a block of this span.
   static int ClassOfSpan(unsigned long span);
@@ -176,6 +178,10 @@ class BlockHeap_K {
   s_FREE_MEM_BUCKETS* FreeBuckets = nullptr;
   Entry* Rows = nullptr;
   unsigned long RealAllocatedMem = 0;
+  unsigned long PeakAllocatedMem = 0;
+  void NotePeak() {
+    if (PeakAllocatedMem < RealAllocatedMem) PeakAllocatedMem = RealAllocatedMem;
+  }
   bool NeedToExtend = false;
   bool IsReallocating = false;
   bool HasAllocatedFreeBlock = false;

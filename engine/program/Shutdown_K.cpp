@@ -1,3 +1,5 @@
+#include <cstdio>
+
 #include "engine/agents/ABC_ScriptManager.h"
 #include "engine/animation/AnimationManager_K.h"
 #include "engine/core/ClassManager_K.h"
@@ -10,6 +12,7 @@
 #include "engine/core/VolatileMgr_K.h"
 #include "engine/geometry/ColSurfaceCache_K.h"
 #include "engine/geometry/ColTriangleCache_K.h"
+#include "engine/platform/AramManager_K.h"
 #include "engine/platform/HomeButtonMgr_K.h"
 #include "engine/platform/InputPlatForm_K.h"
 #include "engine/platform/Language_K.h"
@@ -83,6 +86,27 @@ bool HandOver() {
   return true;
 }
 
+// The engine's own peak memory: the most its heap, its second arena and
+// what it allocates outside them have each held (their sum bounds the peak of
+// the whole), beside the arenas' sizes.
+void ReportOwnMemory() {
+  const host::os::OutsideMemoryGauge gauge = host::os::GetOutsideMemoryGauge();
+  if (!gauge) return;
+  constexpr double kMiB = 1024.0 * 1024.0;
+  const double heap = static_cast<double>(MemManager.Heap().s_GetPeakAllocatedMem()) / kMiB;
+  const double heapSize = static_cast<double>(MemManager.GetHeapSize()) / kMiB;
+  auto* aram = dynamic_cast<AramManager_K*>(gData.XRamMgr);
+  const double second = aram ? static_cast<double>(aram->GetAllocator().GetPeakBytesInUse()) / kMiB : 0.0;
+  const auto* lo = static_cast<const unsigned char*>(host::os::GetAuxArenaLo());
+  const auto* hi = static_cast<const unsigned char*>(host::os::GetAuxArenaHi());
+  const double secondSize = static_cast<double>(hi - lo) / kMiB;
+  const double outside = static_cast<double>(gauge().peak) / kMiB;
+  std::printf("Memory: the engine's own peak %.1f MiB (heap %.1f of %.1f MiB, second arena %.1f of %.1f MiB, outside "
+              "the arenas %.1f MiB)\n",
+              heap + second + outside, heap, heapSize, second, secondSize, outside);
+  std::fflush(stdout);
+}
+
 }  // namespace
 
 void SetProgramHomeButtonHooks() {
@@ -111,6 +135,7 @@ void LowLevelCloseProgram() {
 }
 
 void CloseProgram() {
+  ReportOwnMemory();
   FreeLanguage();
   Delete(gData.ObjectBankMgr);
   Delete(gData.SystemDatas);

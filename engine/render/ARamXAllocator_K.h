@@ -102,6 +102,7 @@ class ARamXAllocator_K {
     else
       usedTail_ = i;
     inUse_ += size;
+    if (peak_ < inUse_) peak_ = inUse_;
     return i;
   }
 
@@ -163,10 +164,12 @@ class ARamXAllocator_K {
     usedHead_ = -1;
     usedTail_ = -1;
     for (int16_t& mark : scanFrom_) mark = -1;
-    inUse_ = 0;
+    inUse_ = peak_ = 0;
   }
 
   long GetBytesInUse() const { return inUse_; }
+  // The most GetBytesInUse has been since the allocator was laid out.
+  long GetPeakBytesInUse() const { return peak_; }
   int16_t GetUsedHead() const { return usedHead_; }
   const Block& GetBlock(int16_t h) const { return blocks_[h]; }
   static constexpr long GetPoolSize() { return PoolSize; }
@@ -198,4 +201,5 @@ class ARamXAllocator_K {
   int16_t freeHead_ = 0, usedHead_ = -1, usedTail_ = -1;
   int16_t scanFrom_[kSizeClasses];
   long inUse_ = 0;
+  long peak_ = 0;
 };

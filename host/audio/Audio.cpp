@@ -53,8 +53,11 @@ State& S() {
   return s;
 }
 
-// Keeps the headless buffer to about two minutes; older samples go.
-constexpr std::size_t kMaxOutput = static_cast<std::size_t>(kMixRate) * 2 * 120;
+// Keeps the headless buffer to about 20 s (tests read a few seconds at a
+// time); older samples go. Its room is taken once at start: grown as it
+// fills, it was copied and its new pages faulted in during the frames.
+constexpr std::size_t kMaxOutput = static_cast<std::size_t>(kMixRate) * 2 * 20;
+constexpr std::size_t kOutputRoom = kMaxOutput + static_cast<std::size_t>(kMixRate) * 2;
 
 Voice* Find(VoiceId id) {
   const uint32_t index = (id & 0xFF) - 1;
@@ -198,7 +201,10 @@ bool Init(bool headless) {
   s.due = 0.0;
   s.open = true;
   s.headless = true;
-  if (headless) return true;
+  if (headless) {
+    s.output.reserve(kOutputRoom);
+    return true;
+  }
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     std::fprintf(stderr, "audio: no audio subsystem (%s); mixing without output\n", SDL_GetError());
     return true;

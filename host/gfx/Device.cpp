@@ -98,8 +98,19 @@ uint32_t Rd32(const uint8_t* p, bool big) {
   return v;
 }
 
+// 1 / 2^n, exact, for every fraction's bit count: a lookup, not a division,
+// for each component read.
+struct FracScales {
+  float v[32];
+  constexpr FracScales() : v() {
+    float f = 1.0f;
+    for (float& s : v) s = f, f *= 0.5f;
+  }
+};
+constexpr FracScales kFracScale;
+
 float Component(const uint8_t* p, uint8_t type, uint8_t frac, bool big) {
-  const float scale = 1.0f / static_cast<float>(1u << (frac & 31));
+  const float scale = kFracScale.v[frac & 31];
   switch (type) {
     case kU8: return p[0] * scale;
     case kS8: return static_cast<int8_t>(p[0]) * scale;

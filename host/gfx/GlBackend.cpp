@@ -96,16 +96,9 @@ uniform ivec3 uAlpha;  // compare 0, compare 1, operation
 uniform ivec2 uRef;
 uniform int uOneAlpha;  // destination alpha with blending that reads no source alpha
 out vec4 oColor;
-bool Pass(int f, int a, int r) {
-  if (f == 0) return false;
-  if (f == 1) return a < r;
-  if (f == 2) return a == r;
-  if (f == 3) return a <= r;
-  if (f == 4) return a > r;
-  if (f == 5) return a != r;
-  if (f == 6) return a >= r;
-  return true;
-}
+// A compare function's bits are the outcomes it passes: 1 less, 2 equal,
+// 4 greater (so 0 never, 7 always).
+bool Pass(int f, int a, int r) { return f >= 7 || (f & (a < r ? 1 : a == r ? 2 : 4)) != 0; }
 // One light's share of a lit channel: diffuse function, then attenuation.
 vec4 Light(int i, vec3 n, int diffFn, int attnFn) {
   vec3 l = uLPos[i] - vEye;
@@ -129,6 +122,11 @@ vec2 Gen(vec2 st, int m) {
   vec2 r = vec2(dot(uTexMtx[m], v), dot(uTexMtx[m + 1], v));
   return abs(q) > 1e-6 ? r / q : r;
 }
+// Gen for a matrix whose third row makes q 1 for every coordinate.
+vec2 GenAffine(vec2 st, int m) {
+  vec4 v = vec4(st, 1.0, 1.0);
+  return vec2(dot(uTexMtx[m], v), dot(uTexMtx[m + 1], v));
+}
 )";
 
 const char* ColorArg(uint8_t a) {
@@ -148,8 +146,26 @@ const char* RegName(uint8_t r) {
   return kNames[r & 3];
 }
 
-// The channel chan (index 0 colour 0, 1 alpha 0, 2 colour 1, 3 alpha 1) as a
-// GLSL expression of a vec4.
+// What light i adds to channel idx (index 0 colour 0, 1 alpha 0, 2 colour 1,
+// 3 alpha 1), as far as its values tell without the fragment: 0 nothing (its
+// colour, or alpha, is 0, or its distance attenuation k is 0 at every
+// distance, which makes the attenuation 0), 1 its light unattenuated (angle
+// and distance attenuation both 1 at every angle and distance: a = k =
+// (1, 0, 0)), 2 its light attenuated as the fragment's place says.
+int LightTerm(const Combiner& k, int idx, int i) {
+  const ChanCtrl& c = k.chans[idx];
+  if (!c.lighting || !(c.lightMask & (1u << i))) return 0;
+  const LightObj& l = k.lights[i];
+  if (idx % 2 == 0 ? l.color.r == 0 && l.color.g == 0 && l.color.b == 0 : l.color.a == 0) return 0;
+  if (c.attnFn != 1) return 1;
+  if (l.k[0] == 0.0f && l.k[1] == 0.0f && l.k[2] == 0.0f) return 0;
+  const bool unit = l.a[0] == 1.0f && l.a[1] == 0.0f && l.a[2] == 0.0f && l.k[0] == 1.0f && l.k[1] == 0.0f &&
+                    l.k[2] == 0.0f;
+  return unit ? 1 : 2;
+}
+
+// The channel idx as a GLSL expression of a vec4: lights that add nothing are
+// left out, and those whose attenuation is 1 are not attenuated.
 std::string Channel(const Combiner& k, int idx, bool vtxColor) {
   const ChanCtrl& c = k.chans[idx];
   const int ch = idx / 2;
@@ -159,9 +175,20 @@ std::string Channel(const Combiner& k, int idx, bool vtxColor) {
   if (!c.lighting) return mat;
   std::string sum = c.ambSrc == kSrcVtx && vtxColor ? vtx : "uAmb[" + reg + "]";
   for (int i = 0; i < kNbLights; ++i)
-    if (c.lightMask & (1u << i))
-      sum += " + Light(" + std::to_string(i) + ", n, " + std::to_string(c.diffFn) + ", " + std::to_string(c.attnFn) + ")";
+    if (const int term = LightTerm(k, idx, i))
+      sum += " + Light(" + std::to_string(i) + ", n, " + std::to_string(c.diffFn) + ", " +
+             std::to_string(term == 2 ? c.attnFn : 0) + ")";
   return mat + " * clamp(" + sum + ", 0.0, 1.0)";
+}
+
+// Whether generator i's matrix has (0, 0, 1, 0) or (0, 0, 0, 1) for its
+// third row: its q is then 1 for every coordinate, and the division by it
+// changes nothing.
+bool AffineTexGen(const Combiner& k, const DrawCall& c, int i) {
+  const uint32_t m = k.texGens[i].mtx;
+  if (m == kIdentityMtx || !c.mtxMemory) return false;
+  const float* q = c.mtxMemory + m * 4 + 8;
+  return q[0] == 0.0f && q[1] == 0.0f && ((q[2] == 1.0f && q[3] == 0.0f) || (q[2] == 0.0f && q[3] == 1.0f));
 }
 
 // Whether the alpha test of a pixel state lets every fragment through.
@@ -206,7 +233,9 @@ std::string FragmentSource(const Combiner& k, const DrawCall& c, unsigned bound,
       const bool second = g.src == kTgTex1;
       if (second ? c.hasTex1 : c.hasTex) {
         const int m = g.mtx == kIdentityMtx ? -1 : static_cast<int>(t.coord) * 3;
-        tex = "texture(uTex[" + std::to_string(t.map) + "], Gen(" + (second ? "vTex1" : "vTex0") + ", " +
+        const bool affine = m >= 0 && AffineTexGen(k, c, t.coord);
+        tex = "texture(uTex[" + std::to_string(t.map) + "], " + (affine ? "GenAffine(" : "Gen(") +
+              (second ? "vTex1" : "vTex0") + ", " +
               std::to_string(m) + "))";
       }
     }
@@ -261,10 +290,14 @@ std::string ProgramKey(const Combiner& k, const DrawCall& c, unsigned bound, boo
   for (int i = 0; i < 2 * k.numChans && i < 4; ++i) {
     const ChanCtrl& ch = k.chans[i];
     put(ch.lighting), put(ch.ambSrc), put(ch.matSrc), put(ch.lightMask), put(ch.diffFn), put(ch.attnFn);
+    unsigned terms = 0;
+    for (int l = 0; l < kNbLights; ++l) terms |= static_cast<unsigned>(LightTerm(k, i, l)) << (2 * l);
+    put(terms & 0xFF), put((terms >> 8) & 0xFF);
   }
   put(c.hasColor), put(c.hasTex), put(c.hasTex1), put(bound);
   put(k.numTexGens);
-  for (int i = 0; i < k.numTexGens; ++i) put(k.texGens[i].src), put(k.texGens[i].mtx == kIdentityMtx);
+  for (int i = 0; i < k.numTexGens; ++i)
+    put(k.texGens[i].src), put(k.texGens[i].mtx == kIdentityMtx), put(AffineTexGen(k, c, i));
   put(k.numStages);
   for (int i = 0; i < k.numStages; ++i) {
     const TevStage& t = k.stages[i];
@@ -585,10 +618,21 @@ class GlBackend : public Backend {
     // the alpha test then drops has written its depth all the same. GL tests
     // alpha first, so the depth is laid down in a pass of its own without
     // the alpha test, and the colour pass follows on that depth.
-    SetAlphaTest(g, kAlways, kAlways, kAopAnd);
+    // That pass writes no colour: a program that shades nothing lays the
+    // depth down, from the same vertex shader.
     gl_.ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    glDrawArrays(ModeOf(c.prim), first, count);
-    SetAlphaTest(g, ps.alphaComp[0], ps.alphaComp[1], ps.alphaOp);
+    if (Program* depth = DepthProgram()) {
+      glUseProgram(depth->id);
+      if (depth->Changed(depth->proj, c.projection, 16)) glUniformMatrix4fv(depth->proj, 1, GL_TRUE, c.projection);
+      if (depth->Changed(depth->pos, pos, 16)) glUniformMatrix4fv(depth->pos, 1, GL_TRUE, pos);
+      if (depth->Changed(depth->z, z, 3)) glUniform3fv(depth->z, 1, z);
+      glDrawArrays(ModeOf(c.prim), first, count);
+      glUseProgram(g.id);
+    } else {
+      SetAlphaTest(g, kAlways, kAlways, kAopAnd);
+      glDrawArrays(ModeOf(c.prim), first, count);
+      SetAlphaTest(g, ps.alphaComp[0], ps.alphaComp[1], ps.alphaOp);
+    }
     gl_.ColorMask(ps.colorUpdate, ps.colorUpdate, ps.colorUpdate, ps.alphaUpdate);
     gl_.DepthMask(GL_FALSE);
     const uint8_t f = ps.zFunc & 7;
@@ -964,6 +1008,41 @@ class GlBackend : public Backend {
   static void SetAlphaTest(Program& g, GLint comp0, GLint comp1, GLint op) {
     const GLint a[3] = {comp0, comp1, op};
     if (g.Changed(g.alpha, a, 3)) glUniform3iv(g.alpha, 1, a);
+  }
+
+  // The program of the depth pass of a draw whose depth goes before its
+  // alpha test: the combiners' vertex shader and a fragment shader without
+  // work. Built at its first use; null (with one report) when it does not
+  // build, and the draw's own program then lays the depth down.
+  Program* DepthProgram() {
+    const std::string key = "depth";
+    auto it = programs_.find(key);
+    if (it != programs_.end()) return it->second.id ? &it->second : nullptr;
+    Program& p = programs_[key];
+    std::string error;
+    const GLuint fs = Compile(GL_FRAGMENT_SHADER, "#version 330 core\nvoid main() {}\n", &error);
+    if (!fs) {
+      std::fprintf(stderr, "gfx: %s\n", error.c_str());
+      return nullptr;
+    }
+    const GLuint id = glCreateProgram();
+    glAttachShader(id, vertexShader_);
+    glAttachShader(id, fs);
+    glLinkProgram(id);
+    glDetachShader(id, vertexShader_);
+    glDeleteShader(fs);
+    GLint linked = 0;
+    glGetProgramiv(id, GL_LINK_STATUS, &linked);
+    if (!linked) {
+      std::fprintf(stderr, "gfx: the depth pass's shaders do not link\n");
+      glDeleteProgram(id);
+      return nullptr;
+    }
+    p.id = id;
+    p.proj = glGetUniformLocation(id, "uProj");
+    p.pos = glGetUniformLocation(id, "uPos");
+    p.z = glGetUniformLocation(id, "uZ");
+    return &p;
   }
 
   // The program of a combiner, built at its first use and kept; null (with

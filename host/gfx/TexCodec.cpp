@@ -1,6 +1,6 @@
 #include "host/gfx/TexCodec.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <cstring>
 
@@ -11,6 +11,10 @@ namespace host::gfx {
 namespace {
 
 inline uint16_t Be16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
+
+// Whether the processor's AVX2 (and so SSSE3's byte shuffles) may be used;
+// the plain paths need SSE2 only.
+bool gWide = __builtin_cpu_supports("avx2");
 
 inline uint8_t X5(unsigned v) { return static_cast<uint8_t>((v << 3) | (v >> 2)); }
 inline uint8_t X6(unsigned v) { return static_cast<uint8_t>((v << 2) | (v >> 4)); }
@@ -153,6 +157,149 @@ inline void WideTiles(const uint8_t* src, long tilesX, long tilesY, uint8_t* out
   }
 }
 
+__attribute__((target("avx2"))) inline __m256i Widen5Wide(__m256i v) {
+  return _mm256_or_si256(_mm256_slli_epi16(v, 3), _mm256_srli_epi16(v, 2));
+}
+
+// RGB5A3 of whole 4 x 4 tiles, a tile (16 texels) at a time: both forms
+// worked out for every texel and the one its top bit names kept.
+__attribute__((target("avx2"))) void Rgb5a3TilesWide(const uint8_t* src, long tilesX, long tilesY, uint8_t* out) {
+  const std::size_t stride = static_cast<std::size_t>(tilesX) * 16;
+  const __m256i swap = _mm256_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14, 1, 0, 3, 2, 5, 4, 7, 6,
+                                        9, 8, 11, 10, 13, 12, 15, 14);
+  const __m256i m5 = _mm256_set1_epi16(31), m4 = _mm256_set1_epi16(15), m3 = _mm256_set1_epi16(7);
+  const __m256i high4 = _mm256_set1_epi16(0x0F00), alpha = _mm256_set1_epi16(static_cast<short>(0xFF00));
+  const __m256i x17 = _mm256_set1_epi16(17);
+  for (long ty = 0; ty < tilesY; ++ty) {
+    uint8_t* rowOut = out + static_cast<std::size_t>(ty) * 4 * stride;
+    for (long tx = 0; tx < tilesX; ++tx, src += 32) {
+      uint8_t* o = rowOut + static_cast<std::size_t>(tx) * 16;
+      const __m256i v = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src)), swap);
+      // Opaque: 5 bits a colour.
+      const __m256i r5 = Widen5Wide(_mm256_and_si256(_mm256_srli_epi16(v, 10), m5));
+      const __m256i g5 = Widen5Wide(_mm256_and_si256(_mm256_srli_epi16(v, 5), m5));
+      const __m256i b5 = Widen5Wide(_mm256_and_si256(v, m5));
+      const __m256i rgOpaque = _mm256_or_si256(r5, _mm256_slli_epi16(g5, 8));
+      const __m256i baOpaque = _mm256_or_si256(b5, alpha);
+      // Translucent: 4 bits a colour (times 17, each byte alone), 3 of alpha.
+      const __m256i rg4 = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi16(v, 8), m4),
+                                          _mm256_and_si256(_mm256_slli_epi16(v, 4), high4));
+      const __m256i a3 = _mm256_and_si256(_mm256_srli_epi16(v, 12), m3);
+      const __m256i a8 = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(a3, 5), _mm256_slli_epi16(a3, 2)),
+                                         _mm256_srli_epi16(a3, 1));
+      const __m256i rgClear = _mm256_mullo_epi16(rg4, x17);
+      const __m256i baClear = _mm256_or_si256(_mm256_mullo_epi16(_mm256_and_si256(v, m4), x17), _mm256_slli_epi16(a8, 8));
+      const __m256i opaque = _mm256_srai_epi16(v, 15);
+      const __m256i rg = _mm256_blendv_epi8(rgClear, rgOpaque, opaque);
+      const __m256i ba = _mm256_blendv_epi8(baClear, baOpaque, opaque);
+      // Rows 0 and 2 of the tile, then 1 and 3.
+      const __m256i even = _mm256_unpacklo_epi16(rg, ba), odd = _mm256_unpackhi_epi16(rg, ba);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm256_castsi256_si128(even));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o + stride), _mm256_castsi256_si128(odd));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 2 * stride), _mm256_extracti128_si256(even, 1));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 3 * stride), _mm256_extracti128_si256(odd, 1));
+    }
+  }
+}
+
+// For each index byte of a CMPR block row (leftmost texel in the top bits),
+// the byte shuffle that picks each texel's RGBA8 word out of the block's four.
+struct RowShuffles {
+  alignas(16) uint8_t pick[256][16];
+  RowShuffles() {
+    for (int b = 0; b < 256; ++b)
+      for (int x = 0; x < 4; ++x)
+        for (int j = 0; j < 4; ++j) pick[b][4 * x + j] = static_cast<uint8_t>(4 * ((b >> (6 - 2 * x)) & 3) + j);
+  }
+};
+const RowShuffles kRowShuffles;
+
+// CMPR of whole 8 x 8 tiles decoded a tile (four blocks) at a time: the four
+// blocks' colours worked out together, as DecodeDxt1Block does, then each
+// row of four texels shuffled out of its block's colours.
+__attribute__((target("ssse3"))) void CmprTilesWide(const uint8_t* src, long tilesX, long tilesY, uint8_t* out) {
+  const std::size_t row = static_cast<std::size_t>(tilesX) * 32;
+  // Colour 0 and 1 of each block (big-endian) as 16-bit lanes.
+  const __m128i gatherLo = _mm_setr_epi8(1, 0, 3, 2, 9, 8, 11, 10, -1, -1, -1, -1, -1, -1, -1, -1);
+  const __m128i gatherHi = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, 1, 0, 3, 2, 9, 8, 11, 10);
+  const __m128i m5 = _mm_set1_epi16(31), m6 = _mm_set1_epi16(63), sign = _mm_set1_epi16(static_cast<short>(0x8000));
+  const __m128i first = _mm_set1_epi32(0xFFFF), alpha = _mm_set1_epi16(static_cast<short>(0xFF00));
+  // (x * 21856) >> 16 is x / 3 for every sum of three channels (0 to 765).
+  const __m128i third = _mm_set1_epi16(21856);
+  for (long ty = 0; ty < tilesY; ++ty) {
+    uint8_t* rowOut = out + static_cast<std::size_t>(ty) * 8 * row;
+    for (long tx = 0; tx < tilesX; ++tx, src += 32) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 16));
+      const __m128i v = _mm_or_si128(_mm_shuffle_epi8(a, gatherLo), _mm_shuffle_epi8(b, gatherHi));
+      // Each lane's partner: colour 1 beside colour 0 and the other way round.
+      auto partner = [](__m128i x) { return _mm_or_si128(_mm_srli_epi32(x, 16), _mm_slli_epi32(x, 16)); };
+      // Four colours when colour 0 is the greater, else three and transparent black.
+      __m128i four = _mm_cmpgt_epi16(_mm_xor_si128(v, sign), _mm_xor_si128(partner(v), sign));
+      four = _mm_and_si128(four, first);
+      four = _mm_or_si128(four, _mm_slli_epi32(four, 16));
+      const __m128i r = _mm_srli_epi16(v, 11), g = _mm_and_si128(_mm_srli_epi16(v, 5), m6), bl = _mm_and_si128(v, m5);
+      const __m128i r8 = _mm_or_si128(_mm_slli_epi16(r, 3), _mm_srli_epi16(r, 2));
+      const __m128i g8 = _mm_or_si128(_mm_slli_epi16(g, 2), _mm_srli_epi16(g, 4));
+      const __m128i b8 = _mm_or_si128(_mm_slli_epi16(bl, 3), _mm_srli_epi16(bl, 2));
+      // Colours 2 and 3 in the lanes of 0 and 1: a third of the way from each
+      // end, or halfway (in colour 2 only).
+      auto mix = [&](__m128i x) {
+        const __m128i p = partner(x);
+        const __m128i thirds = _mm_mulhi_epu16(_mm_add_epi16(_mm_add_epi16(x, x), p), third);
+        const __m128i half = _mm_and_si128(_mm_srli_epi16(_mm_add_epi16(x, p), 1), first);
+        return _mm_or_si128(_mm_and_si128(four, thirds), _mm_andnot_si128(four, half));
+      };
+      const __m128i rgEnds = _mm_or_si128(r8, _mm_slli_epi16(g8, 8)), baEnds = _mm_or_si128(b8, alpha);
+      const __m128i rgMixed = _mm_or_si128(mix(r8), _mm_slli_epi16(mix(g8), 8));
+      const __m128i baMixed = _mm_or_si128(mix(b8), _mm_and_si128(alpha, _mm_or_si128(four, first)));
+      const __m128i ends01 = _mm_unpacklo_epi16(rgEnds, baEnds), ends23 = _mm_unpackhi_epi16(rgEnds, baEnds);
+      const __m128i mixed01 = _mm_unpacklo_epi16(rgMixed, baMixed), mixed23 = _mm_unpackhi_epi16(rgMixed, baMixed);
+      const __m128i colours[4] = {_mm_unpacklo_epi64(ends01, mixed01), _mm_unpackhi_epi64(ends01, mixed01),
+                                  _mm_unpacklo_epi64(ends23, mixed23), _mm_unpackhi_epi64(ends23, mixed23)};
+      uint8_t* o = rowOut + static_cast<std::size_t>(tx) * 32;
+      for (int k = 0; k < 4; ++k) {
+        const uint8_t* codes = src + 8 * k + 4;
+        uint8_t* d = o + static_cast<std::size_t>(k >> 1) * 4 * row + static_cast<std::size_t>(k & 1) * 16;
+        for (int y = 0; y < 4; ++y)
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(d + y * row),
+                           _mm_shuffle_epi8(colours[k], _mm_load_si128(reinterpret_cast<const __m128i*>(
+                                                            kRowShuffles.pick[codes[y]]))));
+      }
+    }
+  }
+}
+
+// CMPR tiles to DXT1 blocks as BlocksToDxt1 makes them, a tile at a time: the
+// colours' bytes swapped by a shuffle, each index byte reversed through two
+// nibble lookups.
+__attribute__((target("avx2"))) void CmprToDxt1Wide(const uint8_t* src, long tilesX, long tilesY, uint8_t* out) {
+  const std::size_t row = static_cast<std::size_t>(tilesX) * 16;
+  const __m256i colours = _mm256_setr_epi8(1, 0, 3, 2, -1, -1, -1, -1, 9, 8, 11, 10, -1, -1, -1, -1, 1, 0, 3, 2, -1, -1,
+                                           -1, -1, 9, 8, 11, 10, -1, -1, -1, -1);
+  // A byte's low nibble holds its last two codes, which go to the top, and
+  // its high nibble the first two, which go to the bottom.
+  const __m256i fromLow = _mm256_setr_epi8(0x00, 0x40, (char)0x80, (char)0xC0, 0x10, 0x50, (char)0x90, (char)0xD0, 0x20,
+                                           0x60, (char)0xA0, (char)0xE0, 0x30, 0x70, (char)0xB0, (char)0xF0, 0x00, 0x40,
+                                           (char)0x80, (char)0xC0, 0x10, 0x50, (char)0x90, (char)0xD0, 0x20, 0x60,
+                                           (char)0xA0, (char)0xE0, 0x30, 0x70, (char)0xB0, (char)0xF0);
+  const __m256i fromHigh = _mm256_setr_epi8(0x0, 0x4, 0x8, 0xC, 0x1, 0x5, 0x9, 0xD, 0x2, 0x6, 0xA, 0xE, 0x3, 0x7, 0xB,
+                                            0xF, 0x0, 0x4, 0x8, 0xC, 0x1, 0x5, 0x9, 0xD, 0x2, 0x6, 0xA, 0xE, 0x3, 0x7,
+                                            0xB, 0xF);
+  const __m256i nibble = _mm256_set1_epi8(0x0F), codes = _mm256_set1_epi64x(static_cast<long long>(0xFFFFFFFF00000000ull));
+  for (long ty = 0; ty < tilesY; ++ty) {
+    uint8_t* o = out + static_cast<std::size_t>(ty) * 2 * row;
+    for (long tx = 0; tx < tilesX; ++tx, src += 32, o += 16) {
+      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
+      const __m256i lo = _mm256_shuffle_epi8(fromLow, _mm256_and_si256(v, nibble));
+      const __m256i hi = _mm256_shuffle_epi8(fromHigh, _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble));
+      const __m256i d = _mm256_or_si256(_mm256_shuffle_epi8(v, colours), _mm256_and_si256(_mm256_or_si256(lo, hi), codes));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm256_castsi256_si128(d));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o + row), _mm256_extracti128_si256(d, 1));
+    }
+  }
+}
+
 // The formats decoded to RGBA8 words, for a texture of whole tiles; false
 // for another format (I8, whose rows the general path copies as fast).
 bool DecodeWholeTiles(uint8_t format, const uint8_t* src, long tilesX, long tilesY, const uint8_t (*palette)[4],
@@ -163,7 +310,22 @@ bool DecodeWholeTiles(uint8_t format, const uint8_t* src, long tilesX, long tile
       uint32_t pal[256];
       for (int i = 0; i < 256; ++i) std::memcpy(&pal[i], palette[i], 4);
       if (format == kTexC8) {
-        Tiles<8, 4, 32>(src, tilesX, tilesY, out, [&pal](const uint8_t* t, int x, int y) { return pal[t[y * 8 + x]]; });
+        // A tile row's eight indices read as one word, its texels stored two
+        // at a time.
+        const std::size_t stride = static_cast<std::size_t>(tilesX) * 8 * 4;
+        for (long ty = 0; ty < tilesY; ++ty) {
+          uint8_t* rowOut = out + static_cast<std::size_t>(ty) * 4 * stride;
+          for (long tx = 0; tx < tilesX; ++tx, src += 32)
+            for (int y = 0; y < 4; ++y) {
+              uint64_t idx;
+              std::memcpy(&idx, src + 8 * y, 8);
+              uint8_t* d = rowOut + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(tx) * 32;
+              for (int x = 0; x < 8; x += 2, idx >>= 16) {
+                const uint64_t pair = pal[idx & 255] | (uint64_t{pal[(idx >> 8) & 255]} << 32);
+                std::memcpy(d + 4 * x, &pair, 8);
+              }
+            }
+        }
         return true;
       }
       // A byte holds two texels, the first in its high half: one lookup of
@@ -185,19 +347,29 @@ bool DecodeWholeTiles(uint8_t format, const uint8_t* src, long tilesX, long tile
     }
     case kTexRGB565: WideTiles<kTexRGB565>(src, tilesX, tilesY, out); return true;
     case kTexRGB5A3:
-      // Eight texels at a time take more operations than a table of every
-      // value takes lookups.
-    {
+      if (gWide) {
+        Rgb5a3TilesWide(src, tilesX, tilesY, out);
+        return true;
+      }
+      // With SSE2 alone, eight texels at a time take more operations than a
+      // table of every value takes lookups.
+      {
       const uint32_t* lut = Luts().rgb5a3;
       Tiles<4, 4, 32>(src, tilesX, tilesY, out, [lut](const uint8_t* t, int x, int y) { return lut[Be16(t + y * 8 + 2 * x)]; });
       return true;
     }
     case kTexRGBA8: WideTiles<kTexRGBA8>(src, tilesX, tilesY, out); return true;
+    case kTexCMPR:
+      if (!gWide) return false;
+      CmprTilesWide(src, tilesX, tilesY, out);
+      return true;
     default: return false;
   }
 }
 
 }  // namespace
+
+void UsePlainTexturePaths(bool plain) { gWide = !plain && __builtin_cpu_supports("avx2"); }
 
 void Rgb565ToRgba8(uint16_t v, uint8_t out[4]) { Rgb565ToRgba8Impl(v, out); }
 void Rgb5a3ToRgba8(uint16_t v, uint8_t out[4]) { Rgb5a3ToRgba8Impl(v, out); }
@@ -258,6 +430,9 @@ bool DecodeToRgba8(uint8_t format, const void* data, std::size_t bytes, long wid
   const long tilesY = (height + t.h - 1) / t.h;
   const std::size_t row_ = static_cast<std::size_t>(width) * 4;
 
+  if (format == kTexCMPR && width % 8 == 0 && height % 8 == 0 &&
+      DecodeWholeTiles(format, src, tilesX, tilesY, palette, out))
+    return true;
   if (format == kTexCMPR) {
     // Four 4×4 blocks a tile: top left, top right, bottom left, bottom right.
     const long bw = (width + 3) / 4, bh = (height + 3) / 4;
@@ -386,6 +561,10 @@ bool CmprToDxt1(const void* data, std::size_t bytes, long width, long height, ui
   if (width % 8 == 0 && height % 8 == 0) {
     // Whole tiles: a tile's top two blocks go to one row of blocks and its
     // bottom two to the next, two blocks at a time.
+    if (gWide) {
+      CmprToDxt1Wide(src, tilesX, tilesY, out);
+      return true;
+    }
     const std::size_t row = static_cast<std::size_t>(bw) * 8;
     for (long ty = 0; ty < tilesY; ++ty) {
       uint8_t* o = out + static_cast<std::size_t>(ty) * 2 * row;

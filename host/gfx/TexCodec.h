@@ -42,6 +42,10 @@ std::size_t Dxt1Size(long width, long height);
 // One DXT1 block to 4×4 RGBA8 texels (row stride 16 bytes).
 void DecodeDxt1Block(const uint8_t block[8], uint8_t out[64]);
 
+// Tests: true keeps the decoders to their SSE2 paths even where the
+// processor has AVX2 (false, the default, uses it where there).
+void UsePlainTexturePaths(bool plain);
+
 // The console's 16-bit texel forms to RGBA8.
 void Rgb565ToRgba8(uint16_t v, uint8_t out[4]);
 void Rgb5a3ToRgba8(uint16_t v, uint8_t out[4]);

@@ -106,6 +106,12 @@ void Shut() {
 
 void HoldButtonSignals() { SetButtonSignals(SIG_BLOCK); }
 
+namespace {
+std::atomic<OutsideMemoryGauge> gOutsideGauge{nullptr};
+}
+void SetOutsideMemoryGauge(OutsideMemoryGauge gauge) { gOutsideGauge.store(gauge); }
+OutsideMemoryGauge GetOutsideMemoryGauge() { return gOutsideGauge.load(); }
+
 void* GetArenaLo() { return gMain.base; }
 void* GetArenaHi() { return gMain.base + gMain.size; }
 void* GetAuxArenaLo() { return gAux.base; }

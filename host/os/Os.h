@@ -36,6 +36,17 @@ void* GetArenaHi();
 void* GetAuxArenaLo();
 void* GetAuxArenaHi();
 
+// What the program allocates outside the arenas through the standard
+// allocator, in bytes: now and at most. Only a program that counts its
+// allocations (kalvu does; tests and benchmarks do not) sets the gauge.
+struct OutsideMemory {
+  std::size_t now = 0, peak = 0;
+};
+using OutsideMemoryGauge = OutsideMemory (*)();
+void SetOutsideMemoryGauge(OutsideMemoryGauge gauge);
+// Null when nothing counts.
+OutsideMemoryGauge GetOutsideMemoryGauge();
+
 // The free-running 32-bit tick counter; it wraps about every 70.7 s.
 uint32_t GetTick();
 // The counter's value that many nanoseconds after the start.

@@ -195,6 +195,64 @@ TEST_F(GlDeviceTest, DepthComparedBeforeTexturingIsWrittenAlsoWhereTheAlphaTestD
   }
 }
 
+TEST_F(GlDeviceTest, LightsAddTheirTermsAlsoWhereTheProgramLeavesThemOutOrUnattenuated) {
+  // A white quad lit by colour channel 0 from lights straight over the pixel
+  // read (its diffuse term 1 there, no ambient), the channel shown as it is.
+  // A light whose colour is black still lights the alpha; one of distance
+  // attenuation k = 0 adds nothing; a spot of a = k = (1, 0, 0) is not
+  // attenuated; a spot of other coefficients is.
+  const float x = 20.5f, y = 10.5f, z = -0.5f;
+  LightObj plain;
+  plain.pos[0] = x, plain.pos[1] = y, plain.pos[2] = z + 10;
+  plain.dir[0] = 0, plain.dir[1] = 0, plain.dir[2] = -1;
+  plain.color = Rgba8{100, 100, 100, 100};
+  LightObj black = plain, none = plain, halved = plain;
+  black.color = Rgba8{0, 0, 0, 60};
+  none.color = Rgba8{255, 255, 255, 255};
+  none.k[0] = 0;
+  halved.k[0] = 2;  // a over k: half at every distance
+  struct Case {
+    const char* what;
+    uint8_t attnFn;
+    std::vector<LightObj> lights;
+    Rgba8 want;
+  } cases[] = {
+      {"plain", kAfNone, {plain}, Rgba8{100, 100, 100, 100}},
+      {"black beside plain", kAfNone, {plain, black}, Rgba8{100, 100, 100, 160}},
+      {"unit spot", kAfSpot, {plain}, Rgba8{100, 100, 100, 100}},
+      {"dark spot beside unit spot", kAfSpot, {plain, none}, Rgba8{100, 100, 100, 100}},
+      {"halved spot", kAfSpot, {halved}, Rgba8{50, 50, 50, 50}},
+  };
+  device->SetZMode(false, kAlways, false);
+  device->SetNumChans(1);
+  device->SetChanAmbColor(kColor0A0, Rgba8{0, 0, 0, 0});
+  device->SetChanMatColor(kColor0A0, Rgba8{255, 255, 255, 255});
+  device->SetNumTexGens(0);
+  device->SetNumTevStages(1);
+  device->SetTevOrder(0, kTexNull, kTexNull, kColor0A0);
+  device->SetTevColorIn(0, kCcZero, kCcZero, kCcZero, kCcRasC);
+  device->SetTevAlphaIn(0, kCaZero, kCaZero, kCaZero, kCaRasA);
+  for (const Case& c : cases) {
+    device->ClearFrame();
+    uint8_t mask = 0;
+    for (std::size_t i = 0; i < c.lights.size(); ++i) {
+      device->LoadLight(c.lights[i], static_cast<uint8_t>(1u << i));
+      mask = static_cast<uint8_t>(mask | (1u << i));
+    }
+    device->SetChanCtrl(kColor0A0, true, kSrcReg, kSrcReg, mask, kDfClamp, c.attnFn);
+    device->ClearVtxDesc();
+    device->SetVtxDesc(kPos, kDirect);
+    device->SetVtxDesc(kNrm, kDirect);
+    device->SetVtxAttrFmt(7, kPos, kPosXYZ, kF32, 0);
+    device->SetVtxAttrFmt(7, kNrm, kNrmXYZ, kF32, 0);
+    const float xs[4] = {0, 64, 64, 0}, ys[4] = {0, 0, 48, 48};
+    device->Begin(kQuads, 7, 4);
+    for (int i = 0; i < 4; ++i) device->Position3f(xs[i], ys[i], z), device->Normal3f(0, 0, 1);
+    device->End();
+    EXPECT_TRUE(Is(At(20, 10), c.want, 1)) << c.what;
+  }
+}
+
 TEST_F(GlDeviceTest, RangeAdjustedFogThickensAwayFromTheAxis) {
   // Linear green fog over 0 to 100 on a red quad half a unit before the eye
   // (whose space here is the screen's, pixels from the top-left corner):

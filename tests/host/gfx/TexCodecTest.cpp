@@ -55,7 +55,17 @@ std::size_t TexelIndex(const Layout& l, long width, long x, long y) {
   return static_cast<std::size_t>(((y / l.th) * tilesX + x / l.tw) * l.tw * l.th + (y % l.th) * l.tw + x % l.tw);
 }
 
-TEST(TexCodec, TiledTexelsDecodeToTheirPlacesIncludingClippedEdgeTiles) {
+// The decoders that read whole tiles have a path for processors with AVX2
+// and one for SSE2 alone: each of these runs on both.
+class TexCodecPaths : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { UsePlainTexturePaths(GetParam()); }
+  void TearDown() override { UsePlainTexturePaths(false); }
+};
+INSTANTIATE_TEST_SUITE_P(PlainAndWide, TexCodecPaths, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Plain" : "Wide"; });
+
+TEST_P(TexCodecPaths, TiledTexelsDecodeToTheirPlacesIncludingClippedEdgeTiles) {
   // Partial tiles on the right and at the bottom; whole tiles, which are
   // decoded a tile at a time; and enough texels to meet most 16-bit values.
   const long sizes[][2] = {{12, 10}, {16, 16}, {256, 256}};
@@ -108,7 +118,7 @@ TEST(TexCodec, TiledTexelsDecodeToTheirPlacesIncludingClippedEdgeTiles) {
   }
 }
 
-TEST(TexCodec, EverySixteenBitValueDecodesInWholeTilesAsItsTexelAlone) {
+TEST_P(TexCodecPaths, EverySixteenBitValueDecodesInWholeTilesAsItsTexelAlone) {
   // Whole tiles go eight texels at a time: each of the 65,536 values once.
   const long side = 256;
   const Layout layouts[] = {{kTexRGB565, 4, 4, 16}, {kTexRGB5A3, 4, 4, 16}};
@@ -178,20 +188,26 @@ TEST(TexCodec, Dxt1BlocksDecodeAsLibsquishDecodesThem) {
   }
 }
 
-TEST(TexCodec, CmprTilesBecomeS3tcBlocksInLinearOrder) {
+TEST_P(TexCodecPaths, CmprTilesBecomeS3tcBlocksInLinearOrder) {
   // A picture with two tiles across and a partial tile row, and one of whole
-  // tiles (converted two blocks at a time), encoded by the tools' encoder,
+  // tiles (converted a tile at a time), encoded by the tools' encoder,
   // converted to S3TC and decoded by libsquish as a whole image, against the
-  // device's own decode of the tiles.
-  const long sizes[][2] = {{16, 12}, {24, 16}};
+  // device's own decode of the tiles; then whole tiles of random bytes, whose
+  // blocks have their colours in either order or equal.
+  const long sizes[][3] = {{16, 12, 0}, {24, 16, 0}, {64, 64, 1}};
   for (const auto& size : sizes) {
     const long w = size[0], h = size[1];
+    const bool random = size[2] != 0;
     std::vector<uint8_t> rgba(static_cast<std::size_t>(w * h) * 4);
     std::mt19937 rng(5);
     for (std::size_t i = 0; i < rgba.size(); ++i)
       rgba[i] = static_cast<uint8_t>(i % 4 == 3 ? (rng() % 4 ? 255 : 0) : rng());
-    const std::vector<uint8_t> cmpr = BitmapRecordWriter::EncodeCMPR(rgba.data(), w, h);
+    std::vector<uint8_t> cmpr = BitmapRecordWriter::EncodeCMPR(rgba.data(), w, h);
     ASSERT_EQ(cmpr.size(), TexBufferSize(kTexCMPR, w, h));
+    if (random) {
+      for (uint8_t& b : cmpr) b = static_cast<uint8_t>(rng());
+      for (std::size_t b = 0; b < cmpr.size(); b += 40) cmpr[b + 2] = cmpr[b], cmpr[b + 3] = cmpr[b + 1];
+    }
     std::vector<uint8_t> dxt(Dxt1Size(w, h));
     ASSERT_TRUE(CmprToDxt1(cmpr.data(), cmpr.size(), w, h, dxt.data()));
     std::vector<uint8_t> theirs(rgba.size()), mine(rgba.size());
@@ -199,7 +215,9 @@ TEST(TexCodec, CmprTilesBecomeS3tcBlocksInLinearOrder) {
     ASSERT_TRUE(DecodeToRgba8(kTexCMPR, cmpr.data(), cmpr.size(), w, h, nullptr, mine.data()));
     EXPECT_EQ(gfxtest::FirstDifference(mine, theirs, w), "") << w << "x" << h;
     // The encoder keeps transparency: a texel of alpha 0 decodes transparent.
-    for (std::size_t i = 3; i < rgba.size(); i += 4) ASSERT_EQ(mine[i], rgba[i]) << i / 4;
+    if (!random) {
+      for (std::size_t i = 3; i < rgba.size(); i += 4) ASSERT_EQ(mine[i], rgba[i]) << i / 4;
+    }
   }
 }
 
