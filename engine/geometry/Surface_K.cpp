@@ -1,6 +1,9 @@
 #include "engine/geometry/Surface_K.h"
 
 #include <cmath>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 #include "engine/core/ClassManager_K.h"
 #include "engine/geometry/BoundedCursor_K.h"
@@ -74,6 +77,36 @@ Vec4f UnitWithLength(const Vec3f& v) {
 }
 
 Vec4f Point(const Vec3f& p) { return Vec4f(p.x, p.y, p.z, 1.0f); }
+
+// UnitWithLength in place on count vectors (their w is not read), four at
+// a time: the same operations as one at a time, so the same values.
+void UnitsWithLength(Vec4f* v, long count) {
+  long i = 0;
+#if defined(__SSE__)
+  const __m128 tiny = _mm_set1_ps(1e-6f), one = _mm_set1_ps(1.0f);
+  for (; i + 4 <= count; i += 4) {
+    float* f = &v[i].x;
+    __m128 x = _mm_loadu_ps(f), y = _mm_loadu_ps(f + 4), z = _mm_loadu_ps(f + 8), w = _mm_loadu_ps(f + 12);
+    _MM_TRANSPOSE4_PS(x, y, z, w);
+    const __m128 len = _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), _mm_mul_ps(z, z)));
+    const __m128 inv = _mm_div_ps(one, len);
+    // Not "greater than": a length that is not a number divides as above.
+    const __m128 keep = _mm_cmpnle_ps(len, tiny);
+    x = _mm_and_ps(keep, _mm_mul_ps(x, inv));
+    y = _mm_and_ps(keep, _mm_mul_ps(y, inv));
+    z = _mm_and_ps(keep, _mm_mul_ps(z, inv));
+    w = _mm_and_ps(keep, len);
+    _MM_TRANSPOSE4_PS(x, y, z, w);
+    _mm_storeu_ps(f, x);
+    _mm_storeu_ps(f + 4, y);
+    _mm_storeu_ps(f + 8, z);
+    _mm_storeu_ps(f + 12, w);
+  }
+#endif
+  for (; i < count; ++i) v[i] = UnitWithLength(v[i].Xyz());
+}
+
+
 
 long CacheLod() {
   const ColSurfaceCache_K* cache = SurfaceServices_K::Get().GetColSurfaceCache();
@@ -457,7 +490,29 @@ void Surface_K::FillColCache(Vec4f* slot, const Patch& patch) const {
   Vec4f* grid = slot;
   Tessellate(net, L, L, [&](long r, long c, Lanes p) { grid[r * n + c] = Vec4f(p[0], p[1], p[2], p[3]); });
   const auto G = [&](long r, long c) { return grid[r * n + c].Xyz(); };
-  Vec4f* out = slot + n * n;
+  // First every vector as it comes (the quads' sphere places hold their
+  // normals' corner for now), then all made unit vectors in one pass, then
+  // the spheres.
+  Vec4f* const out = slot + n * n;
+  Vec4f* o = out;
+  for (long r = 0; r < L; ++r) {
+    for (long c = 0; c < L; ++c) {
+      const Vec3f a = G(r, c), b = G(r, c + 1), d = G(r + 1, c), e = G(r + 1, c + 1);
+      *o++ = a;
+      *o++ = (d - a) ^ (e - a);
+      *o++ = (e - a) ^ (b - a);
+    }
+  }
+  for (long c = 0; c < L; ++c) *o++ = G(0, c + 1) - G(0, c);
+  for (long r = 0; r < L; ++r) {
+    *o++ = G(r + 1, 0) - G(r, 0);
+    for (long c = 0; c < L; ++c) {
+      *o++ = G(r + 1, c + 1) - G(r, c + 1);
+      *o++ = G(r + 1, c + 1) - G(r + 1, c);
+      *o++ = G(r + 1, c) - G(r, c + 1);
+    }
+  }
+  UnitsWithLength(out, o - out);
   for (long r = 0; r < L; ++r) {
     for (long c = 0; c < L; ++c) {
       const Vec3f a = G(r, c), b = G(r, c + 1), d = G(r + 1, c), e = G(r + 1, c + 1);
@@ -468,18 +523,7 @@ void Surface_K::FillColCache(Vec4f* slot, const Patch& patch) const {
         const float d2 = (*q - centre).GetNorm2();
         if (d2 > reach2) reach2 = d2;
       }
-      *out++ = Vec4f(centre.x, centre.y, centre.z, Sqrt(reach2));
-      *out++ = UnitWithLength((d - a) ^ (e - a));
-      *out++ = UnitWithLength((e - a) ^ (b - a));
-    }
-  }
-  for (long c = 0; c < L; ++c) *out++ = UnitWithLength(G(0, c + 1) - G(0, c));
-  for (long r = 0; r < L; ++r) {
-    *out++ = UnitWithLength(G(r + 1, 0) - G(r, 0));
-    for (long c = 0; c < L; ++c) {
-      *out++ = UnitWithLength(G(r + 1, c + 1) - G(r, c + 1));
-      *out++ = UnitWithLength(G(r + 1, c + 1) - G(r + 1, c));
-      *out++ = UnitWithLength(G(r + 1, c) - G(r, c + 1));
+      out[3 * (r * L + c)] = Vec4f(centre.x, centre.y, centre.z, Sqrt(reach2));
     }
   }
 }
