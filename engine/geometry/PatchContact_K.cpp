@@ -61,7 +61,13 @@ inline bool BeyondEdge(const Vec3f (&t)[3], int k, const Vec3f& p, const Vec3f& 
   const float side = EdgeSide(t, k, p, n);
   if (side >= 0.0f) return false;
   // The side is the distance from the edge's line times the edge's length.
-  return side < -kSeam * Sqrt((t[(k + 1) % 3] - t[k]).GetNorm2());
+  const float length2 = (t[(k + 1) % 3] - t[k]).GetNorm2();
+  // Squared, away from the seam's width, the answer needs no root: rounding
+  // moves either side by far less than the margins.
+  const float side2 = side * side, seam2 = kSeam * kSeam * length2;
+  if (side2 > seam2 * 1.001f) return true;
+  if (side2 < seam2 * 0.999f) return false;
+  return side < -kSeam * Sqrt(length2);
 }
 
 // The point of segment a-b nearest to q.
