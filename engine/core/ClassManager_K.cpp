@@ -682,9 +682,11 @@ bool ClassManager_K::CloseBFCommand() {
 bool ClassManager_K::RunCompletionPass(const DynArray_K<BaseObject_KHdl, 32, 1, 1, 4>& objects, int32_t& index,
                                        CompletionPass_K pass, float dt) {
   float budget = dt;
+  // One reading of the clock an object: each object's end is the next one's
+  // start (a reading costs about as much as a small object's pass).
+  float last = index > 0 ? GetAbsoluteTime() : 0.0f;
   while (index > 0) {
     if (budget <= 0.0f) return false;
-    const float t0 = GetAbsoluteTime();
     if (index <= objects.GetSize())
       if (BaseObject_K* obj = GetPtr(objects[index - 1])) {
         if (pass == PASS_END_LOAD)
@@ -695,7 +697,9 @@ bool ClassManager_K::RunCompletionPass(const DynArray_K<BaseObject_KHdl, 32, 1, 
           obj->LoadDone();
       }
     --index;
-    budget -= GetAbsoluteTime() - t0;
+    const float now = GetAbsoluteTime();
+    budget -= now - last;
+    last = now;
   }
   return true;
 }

@@ -1,5 +1,6 @@
 #include "engine/core/StreamFile_K.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -254,6 +255,12 @@ void StreamFile_K::LoadBlock(int32_t i) {
     // The block is its own unpack area, which packed data would overwrite.
     rsc_.unpackArea = nullptr;
     rsc_.unpackCapacity = 0;
+  }
+  // Room for the block's objects at once, and at least half as much again as
+  // is held: a file of many records is not copied over every few dozen.
+  if (loaded_.GetSpare() < static_cast<long>(e.records)) {
+    const long held = loaded_.GetSize();
+    loaded_.SetReserve(held + std::max(static_cast<long>(e.records), held / 2));
   }
   for (uint32_t r = 0; r < e.records && cm; ++r) {
     const unsigned char* record = rsc_.header;

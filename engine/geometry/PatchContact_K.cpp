@@ -1,6 +1,9 @@
 #include "engine/geometry/PatchContact_K.h"
 
 #include <cmath>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 #include "engine/geometry/CollisionTools_K.h"
 #include "engine/geometry/MovingSphere_K.h"
@@ -61,7 +64,13 @@ inline bool BeyondEdge(const Vec3f (&t)[3], int k, const Vec3f& p, const Vec3f& 
   const float side = EdgeSide(t, k, p, n);
   if (side >= 0.0f) return false;
   // The side is the distance from the edge's line times the edge's length.
-  return side < -kSeam * Sqrt((t[(k + 1) % 3] - t[k]).GetNorm2());
+  const float length2 = (t[(k + 1) % 3] - t[k]).GetNorm2();
+  // Squared, away from the seam's width, the answer needs no root: rounding
+  // moves either side by far less than the margins.
+  const float side2 = side * side, seam2 = kSeam * kSeam * length2;
+  if (side2 > seam2 * 1.001f) return true;
+  if (side2 < seam2 * 0.999f) return false;
+  return side < -kSeam * Sqrt(length2);
 }
 
 // The point of segment a-b nearest to q.
@@ -106,6 +115,43 @@ void QuadCoords(const SlotView& v, long r, long c, const Vec3f& x, float& u, flo
   u = (static_cast<float>(c) + Clamp(fu, 0.0f, 1.0f)) / L;
   w = (static_cast<float>(r) + Clamp(fv, 0.0f, 1.0f)) / L;
 }
+
+#if defined(__SSE__)
+// Four vectors side by side, a component a register: four quads of a row.
+struct Lanes3 {
+  __m128 x, y, z;
+};
+
+// The vectors p[0], p[stride], p[2 stride], p[3 stride]; also their w.
+inline Lanes3 Load4(const Vec4f* p, long stride, __m128* w = nullptr) {
+  __m128 a = _mm_loadu_ps(&p[0].x), b = _mm_loadu_ps(&p[stride].x), c = _mm_loadu_ps(&p[2 * stride].x),
+         d = _mm_loadu_ps(&p[3 * stride].x);
+  _MM_TRANSPOSE4_PS(a, b, c, d);
+  if (w) *w = d;
+  return {a, b, c};
+}
+
+// Vec3f's operations lane by lane, in the same order.
+inline Lanes3 operator-(const Lanes3& a, const Lanes3& b) {
+  return {_mm_sub_ps(a.x, b.x), _mm_sub_ps(a.y, b.y), _mm_sub_ps(a.z, b.z)};
+}
+inline __m128 Dot(const Lanes3& a, const Lanes3& b) {
+  return _mm_add_ps(_mm_add_ps(_mm_mul_ps(a.x, b.x), _mm_mul_ps(a.y, b.y)), _mm_mul_ps(a.z, b.z));
+}
+inline Lanes3 Cross(const Lanes3& a, const Lanes3& b) {
+  return {_mm_sub_ps(_mm_mul_ps(a.y, b.z), _mm_mul_ps(a.z, b.y)), _mm_sub_ps(_mm_mul_ps(a.z, b.x), _mm_mul_ps(a.x, b.z)),
+          _mm_sub_ps(_mm_mul_ps(a.x, b.y), _mm_mul_ps(a.y, b.x))};
+}
+inline Lanes3 Splat(const Vec3f& v) { return {_mm_set1_ps(v.x), _mm_set1_ps(v.y), _mm_set1_ps(v.z)}; }
+
+// BeyondEdge in every lane (the root taken in all of them).
+inline __m128 BeyondEdge4(const Lanes3& a, const Lanes3& b, const Lanes3& p, const Lanes3& n) {
+  const __m128 side = Dot(Cross(a - p, b - p), n);
+  const Lanes3 e = b - a;
+  const __m128 seam = _mm_mul_ps(_mm_set1_ps(-kSeam), _mm_sqrt_ps(Dot(e, e)));
+  return _mm_and_ps(_mm_cmplt_ps(side, _mm_setzero_ps()), _mm_cmplt_ps(side, seam));
+}
+#endif
 
 }  // namespace
 
@@ -202,6 +248,50 @@ bool LineVsPatch(const Segment_K& segment, Vec4f* slot, CollisionReport_K& repor
   const Vec3f& O = segment.origin;
   const Vec3f& u = segment.direction;
   bool hit = false;
+#if defined(__SSE__)
+  // Four quads of a row at a time, both triangles' tests in every lane; the
+  // hits are then taken in the order of one at a time, quad after quad and
+  // triangle 1 before 2, each only when nearer than the report's. Lanes past
+  // the row's end read vectors after it (still inside the slot) and are
+  // never taken.
+  const Lanes3 o = Splat(O), dir = Splat(u);
+  const __m128 length = _mm_set1_ps(segment.length), zero = _mm_setzero_ps();
+  for (long r = 0; r < L; ++r)
+    for (long c0 = 0; c0 < L; c0 += 4) {
+      const long count = L - c0 < 4 ? L - c0 : 4;
+      const Lanes3 A = Load4(&v.Grid(r, c0), 1), B = Load4(&v.Grid(r, c0 + 1), 1);
+      const Lanes3 D = Load4(&v.Grid(r + 1, c0), 1), E = Load4(&v.Grid(r + 1, c0 + 1), 1);
+      int met[2];
+      float along[2][4], at[2][3][4];
+      for (int k = 0; k < 2; ++k) {
+        const Lanes3 n = Load4(v.Quad(r, c0) + 1 + k, 3);
+        const Lanes3& t1 = k == 0 ? D : E;
+        const Lanes3& t2 = k == 0 ? E : B;
+        const __m128 d0 = Dot(n, o - A);
+        const __m128 a = _mm_div_ps(_mm_sub_ps(zero, d0), Dot(n, dir));
+        const Lanes3 p{_mm_add_ps(o.x, _mm_mul_ps(dir.x, a)), _mm_add_ps(o.y, _mm_mul_ps(dir.y, a)),
+                       _mm_add_ps(o.z, _mm_mul_ps(dir.z, a))};
+        const __m128 normal =
+            _mm_or_ps(_mm_or_ps(_mm_cmpneq_ps(n.x, zero), _mm_cmpneq_ps(n.y, zero)), _mm_cmpneq_ps(n.z, zero));
+        const __m128 ahead = _mm_and_ps(_mm_and_ps(_mm_cmpgt_ps(d0, zero), _mm_cmpge_ps(a, zero)), _mm_cmple_ps(a, length));
+        const __m128 beyond =
+            _mm_or_ps(_mm_or_ps(BeyondEdge4(A, t1, p, n), BeyondEdge4(t1, t2, p, n)), BeyondEdge4(t2, A, p, n));
+        met[k] = _mm_movemask_ps(_mm_andnot_ps(beyond, _mm_and_ps(normal, ahead)));
+        if (!met[k]) continue;
+        _mm_storeu_ps(along[k], a);
+        _mm_storeu_ps(at[k][0], p.x);
+        _mm_storeu_ps(at[k][1], p.y);
+        _mm_storeu_ps(at[k][2], p.z);
+      }
+      if (!(met[0] | met[1])) continue;
+      for (long i = 0; i < count; ++i)
+        for (int k = 0; k < 2; ++k) {
+          if (!(met[k] >> i & 1) || !(along[k][i] < report.distance)) continue;
+          report.Set(Vec4f(Vec3f(at[k][0][i], at[k][1][i], at[k][2][i])), v.Quad(r, c0 + i)[1 + k], along[k][i]);
+          hit = true;
+        }
+    }
+#else
   for (long r = 0; r < L; ++r)
     for (long c = 0; c < L; ++c) {
       const Vec4f* quad = v.Quad(r, c);
@@ -221,6 +311,7 @@ bool LineVsPatch(const Segment_K& segment, Vec4f* slot, CollisionReport_K& repor
         hit = true;
       }
     }
+#endif
   return hit;
 }
 

@@ -1,6 +1,9 @@
 #include "engine/geometry/Surface_K.h"
 
 #include <cmath>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 #include "engine/core/ClassManager_K.h"
 #include "engine/geometry/BoundedCursor_K.h"
@@ -66,7 +69,7 @@ void Tessellate(const QuadCtrlPoint_K& net, long rows, long cols, Emit emit) {
 }
 
 // A direction with its length in w; zero when it has no length to speak of.
-Vec4f UnitWithLength(const Vec3f& v) {
+[[maybe_unused]] Vec4f UnitWithLength(const Vec3f& v) {
   const float len = Sqrt(v.GetNorm2());
   if (len <= 1e-6f) return Vec4f(0, 0, 0, 0);
   const Vec3f u = v * (1.0f / len);
@@ -74,6 +77,49 @@ Vec4f UnitWithLength(const Vec3f& v) {
 }
 
 Vec4f Point(const Vec3f& p) { return Vec4f(p.x, p.y, p.z, 1.0f); }
+
+#if defined(__SSE__)
+// Four grid points side by side, a component a register.
+struct Points4 {
+  __m128 x, y, z;
+};
+
+// The points p[0] to p[3].
+inline Points4 Load4(const Vec4f* p) {
+  __m128 a = _mm_loadu_ps(&p[0].x), b = _mm_loadu_ps(&p[1].x), c = _mm_loadu_ps(&p[2].x), d = _mm_loadu_ps(&p[3].x);
+  _MM_TRANSPOSE4_PS(a, b, c, d);
+  return {a, b, c};
+}
+
+// The same operations as Vec3f's, lane by lane.
+inline Points4 operator-(const Points4& a, const Points4& b) {
+  return {_mm_sub_ps(a.x, b.x), _mm_sub_ps(a.y, b.y), _mm_sub_ps(a.z, b.z)};
+}
+inline Points4 Cross(const Points4& a, const Points4& b) {
+  return {_mm_sub_ps(_mm_mul_ps(a.y, b.z), _mm_mul_ps(a.z, b.y)), _mm_sub_ps(_mm_mul_ps(a.z, b.x), _mm_mul_ps(a.x, b.z)),
+          _mm_sub_ps(_mm_mul_ps(a.x, b.y), _mm_mul_ps(a.y, b.x))};
+}
+inline __m128 Norm2(const Points4& v) {
+  return _mm_add_ps(_mm_add_ps(_mm_mul_ps(v.x, v.x), _mm_mul_ps(v.y, v.y)), _mm_mul_ps(v.z, v.z));
+}
+
+// Lanes (x, y, z, w) as count vectors at dst, dst + stride, ...
+inline void Store4(__m128 x, __m128 y, __m128 z, __m128 w, Vec4f* dst, long stride, long count) {
+  _MM_TRANSPOSE4_PS(x, y, z, w);
+  const __m128 v[4] = {x, y, z, w};
+  for (long i = 0; i < count; ++i) _mm_storeu_ps(&dst[i * stride].x, v[i]);
+}
+
+// UnitWithLength in every lane, stored as Store4 does.
+inline void StoreUnits(const Points4& v, Vec4f* dst, long stride, long count) {
+  const __m128 len = _mm_sqrt_ps(Norm2(v));
+  const __m128 inv = _mm_div_ps(_mm_set1_ps(1.0f), len);
+  // Not "greater than": a length that is not a number divides as one at a time.
+  const __m128 keep = _mm_cmpnle_ps(len, _mm_set1_ps(1e-6f));
+  Store4(_mm_and_ps(keep, _mm_mul_ps(v.x, inv)), _mm_and_ps(keep, _mm_mul_ps(v.y, inv)),
+         _mm_and_ps(keep, _mm_mul_ps(v.z, inv)), _mm_and_ps(keep, len), dst, stride, count);
+}
+#endif
 
 long CacheLod() {
   const ColSurfaceCache_K* cache = SurfaceServices_K::Get().GetColSurfaceCache();
@@ -456,8 +502,40 @@ void Surface_K::FillColCache(Vec4f* slot, const Patch& patch) const {
   GetQuadPatchCtrlPoint(patch, net);
   Vec4f* grid = slot;
   Tessellate(net, L, L, [&](long r, long c, Lanes p) { grid[r * n + c] = Vec4f(p[0], p[1], p[2], p[3]); });
+  Vec4f* const out = slot + n * n;
+  Vec4f* const rowZero = out + 3 * L * L;
+  const auto row = [&](long r) { return rowZero + L + r * (1 + 3 * L); };
+#if defined(__SSE__)
+  // Four quads of a row at a time, corners A = G[r][c], B = G[r][c+1],
+  // D = G[r+1][c], E = G[r+1][c+1]; the lanes past the row's end read the
+  // points after it (still inside the slot) and are not stored.
+  for (long r = 0; r < L; ++r)
+    for (long c0 = 0; c0 < L; c0 += 4) {
+      const long count = L - c0 < 4 ? L - c0 : 4;
+      const Points4 A = Load4(grid + r * n + c0), B = Load4(grid + r * n + c0 + 1);
+      const Points4 D = Load4(grid + (r + 1) * n + c0), E = Load4(grid + (r + 1) * n + c0 + 1);
+      const Points4 DA = D - A, EA = E - A, BA = B - A;
+      Vec4f* quads = out + 3 * (r * L + c0);
+      // The quads' spheres: the centre, and the farthest corner by its
+      // squared distance (one root a quad).
+      const __m128 quarter = _mm_set1_ps(0.25f);
+      const Points4 centre{_mm_mul_ps(_mm_add_ps(_mm_add_ps(_mm_add_ps(A.x, B.x), D.x), E.x), quarter),
+                           _mm_mul_ps(_mm_add_ps(_mm_add_ps(_mm_add_ps(A.y, B.y), D.y), E.y), quarter),
+                           _mm_mul_ps(_mm_add_ps(_mm_add_ps(_mm_add_ps(A.z, B.z), D.z), E.z), quarter)};
+      __m128 reach2 = _mm_setzero_ps();
+      for (const Points4* q : {&A, &B, &D, &E}) reach2 = _mm_max_ps(Norm2(*q - centre), reach2);
+      Store4(centre.x, centre.y, centre.z, _mm_sqrt_ps(reach2), quads, 3, count);
+      StoreUnits(Cross(DA, EA), quads + 1, 3, count);
+      StoreUnits(Cross(EA, BA), quads + 2, 3, count);
+      if (r == 0) StoreUnits(BA, rowZero + c0, 1, count);
+      Vec4f* edges = row(r);
+      if (c0 == 0) StoreUnits(DA, edges, 1, 1);
+      StoreUnits(E - B, edges + 1 + 3 * c0, 3, count);
+      StoreUnits(E - D, edges + 2 + 3 * c0, 3, count);
+      StoreUnits(D - B, edges + 3 + 3 * c0, 3, count);
+    }
+#else
   const auto G = [&](long r, long c) { return grid[r * n + c].Xyz(); };
-  Vec4f* out = slot + n * n;
   for (long r = 0; r < L; ++r) {
     for (long c = 0; c < L; ++c) {
       const Vec3f a = G(r, c), b = G(r, c + 1), d = G(r + 1, c), e = G(r + 1, c + 1);
@@ -468,20 +546,23 @@ void Surface_K::FillColCache(Vec4f* slot, const Patch& patch) const {
         const float d2 = (*q - centre).GetNorm2();
         if (d2 > reach2) reach2 = d2;
       }
-      *out++ = Vec4f(centre.x, centre.y, centre.z, Sqrt(reach2));
-      *out++ = UnitWithLength((d - a) ^ (e - a));
-      *out++ = UnitWithLength((e - a) ^ (b - a));
+      Vec4f* quad = out + 3 * (r * L + c);
+      quad[0] = Vec4f(centre.x, centre.y, centre.z, Sqrt(reach2));
+      quad[1] = UnitWithLength((d - a) ^ (e - a));
+      quad[2] = UnitWithLength((e - a) ^ (b - a));
     }
   }
-  for (long c = 0; c < L; ++c) *out++ = UnitWithLength(G(0, c + 1) - G(0, c));
+  for (long c = 0; c < L; ++c) rowZero[c] = UnitWithLength(G(0, c + 1) - G(0, c));
   for (long r = 0; r < L; ++r) {
-    *out++ = UnitWithLength(G(r + 1, 0) - G(r, 0));
+    Vec4f* edges = row(r);
+    edges[0] = UnitWithLength(G(r + 1, 0) - G(r, 0));
     for (long c = 0; c < L; ++c) {
-      *out++ = UnitWithLength(G(r + 1, c + 1) - G(r, c + 1));
-      *out++ = UnitWithLength(G(r + 1, c + 1) - G(r + 1, c));
-      *out++ = UnitWithLength(G(r + 1, c) - G(r, c + 1));
+      edges[1 + 3 * c] = UnitWithLength(G(r + 1, c + 1) - G(r, c + 1));
+      edges[2 + 3 * c] = UnitWithLength(G(r + 1, c + 1) - G(r + 1, c));
+      edges[3 + 3 * c] = UnitWithLength(G(r + 1, c) - G(r, c + 1));
     }
   }
+#endif
 }
 
 void Surface_K::GetQuickCollisionEdges(unsigned short patch, Vec4f* out, long nu, long nv) const {

@@ -456,8 +456,11 @@ bool Drive::Queue(CommandBlock& block, File* file, int kind, void* buffer, uint3
     lock.lock();
     current_ = nullptr;
     served_.notify_all();
+    // Commands queued while this one was served wait for the worker; with
+    // none, waking it would only cost every piece a thread switch.
+    const bool queued = !queue_.empty();
     lock.unlock();
-    work_.notify_one();
+    if (queued) work_.notify_one();
     return true;
   }
   block.state_.store(static_cast<int32_t>(State::Waiting), std::memory_order_release);

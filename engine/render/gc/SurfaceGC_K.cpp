@@ -1,6 +1,10 @@
 #include "engine/render/gc/SurfaceGC_K.h"
 
 #include <atomic>
+#include <cstddef>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/core/ClassManager_K.h"
 #include "engine/core/ConsoleSink_K.h"
@@ -63,29 +67,70 @@ struct Bilinear {
   }
 };
 
-int8_t NormalByte(float v) {
-  const float f = 63.0f * v;
-  if (!(f > -128.0f)) return -128;
-  if (f > 127.0f) return 127;
-  return static_cast<int8_t>(f);
+// A vertex's attributes four values at a time: colour (r, g, b), normal
+// (x, y, z) and the two texture coordinates (u0, v0, u1, v1).
+typedef float Lanes __attribute__((vector_size(16)));
+typedef int32_t LaneInts __attribute__((vector_size(16)));
+
+Lanes ToLanes(const Vec3f& v) { return Lanes{v.x, v.y, v.z, 0.0f}; }
+
+// v held within [lo, hi]; a value that is not a number goes to lo.
+Lanes Held(Lanes v, float lo, float hi) {
+#if defined(__SSE2__)
+  // maxps gives its second operand when the first is not a number.
+  return reinterpret_cast<Lanes>(
+      _mm_min_ps(_mm_max_ps(reinterpret_cast<__m128>(v), _mm_set1_ps(lo)), _mm_set1_ps(hi)));
+#else
+  const Lanes l = Lanes{} + lo, h = Lanes{} + hi;
+  v = v > l ? v : l;
+  return v > h ? h : v;
+#endif
 }
 
-uint8_t ColorByte(float v) { return static_cast<uint8_t>((v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v) * 255.0f); }
+// 255 x the colour held within [0, 1], toward zero.
+LaneInts ColorBytes(Lanes v) { return __builtin_convertvector(Held(v, 0.0f, 1.0f) * 255.0f, LaneInts); }
 
-// 1024 × v toward zero; a value outside what 16 bits hold is held at the
-// nearest end, and clipped is set.
-int16_t CoordWord(float v, bool& clipped) {
-  const float f = v * 1024.0f;
-  if (!(f > -32768.0f)) {
-    clipped = true;
-    return -32768;
-  }
-  if (f > 32767.0f) {
-    clipped = true;
-    return 32767;
-  }
-  return static_cast<int16_t>(f);
+// 63 x the normal toward zero, held within a signed byte.
+LaneInts NormalBytes(Lanes v) { return __builtin_convertvector(Held(v * 63.0f, -128.0f, 127.0f), LaneInts); }
+
+// 1024 x each coordinate toward zero; a value outside what 16 bits hold is
+// held at the nearest end, and its lane of clipped set.
+LaneInts CoordWords(Lanes v, LaneInts& clipped) {
+  const Lanes f = v * 1024.0f;
+  clipped |= ~(f > -32768.0f) | (f > 32767.0f);
+  return __builtin_convertvector(Held(f, -32768.0f, 32767.0f), LaneInts);
 }
+
+// One vertex from its position (x, y, z) and its attributes' lanes: colour
+// bytes (alpha in the fourth lane), normal bytes (0 in the fourth) and the
+// coordinate words, every lane already within its type.
+void PutVertex(SurfaceGCVertex_K& v, Lanes p, LaneInts color, LaneInts normal, LaneInts coords) {
+#if defined(__SSE2__)
+  const __m128 f = reinterpret_cast<__m128>(p);
+  _mm_storeu_ps(v.pos, _mm_shuffle_ps(f, f, _MM_SHUFFLE(1, 2, 1, 0)));  // x, y, z, rest = y
+  // Colour and normal as bytes 0 to 255 (the normal's two's complement),
+  // then the words: the 16 bytes from the colour to the second coordinates.
+  const __m128i bytes = _mm_packus_epi16(
+      _mm_packs_epi32(reinterpret_cast<__m128i>(color), reinterpret_cast<__m128i>(normal & 0xFF)), _mm_setzero_si128());
+  const __m128i words = _mm_packs_epi32(reinterpret_cast<__m128i>(coords), _mm_setzero_si128());
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(v.color), _mm_unpacklo_epi64(bytes, words));
+#else
+  v.pos[0] = p[0];
+  v.pos[1] = p[1];
+  v.pos[2] = p[2];
+  v.rest = p[1];
+  for (int i = 0; i < 4; ++i) v.color[i] = static_cast<uint8_t>(color[i]);
+  for (int i = 0; i < 3; ++i) v.normal[i] = static_cast<int8_t>(normal[i]);
+  v.unused = 0;
+  for (int i = 0; i < 2; ++i) {
+    v.uv0[i] = static_cast<int16_t>(coords[i]);
+    v.uv1[i] = static_cast<int16_t>(coords[2 + i]);
+  }
+#endif
+}
+static_assert(offsetof(SurfaceGCVertex_K, rest) == 12 && offsetof(SurfaceGCVertex_K, color) == 16 &&
+              offsetof(SurfaceGCVertex_K, normal) == 20 && offsetof(SurfaceGCVertex_K, uv0) == 24 &&
+              offsetof(SurfaceGCVertex_K, uv1) == 28);
 
 // Whether the occluder hides every cell of the patch's list.
 bool Occluded(const DrawInfo_K& info, const DynArray_K<uint16_t, 32, 0, 0, 4>& lists, uint16_t start) {
@@ -155,62 +200,42 @@ bool SurfaceGC_K::FillCache(SurfaceCacheGCEntry_K* entry, const Patch& patch) {
   QuadCtrlPoint_K net;
   GetQuadPatchCtrlPoint(patch, net);
   const float h = 1.0f / static_cast<float>(n);
-  const auto xyz = [](const Vec4f& p) { return p.Xyz(); };
-  Forward<Vec3f> column[4] = {
+  const auto xyz = [](const Vec4f& p) { return ToLanes(p.Xyz()); };
+  Forward<Lanes> column[4] = {
       {xyz(net.P[0][0]), xyz(net.P[1][0]), xyz(net.P[2][0]), xyz(net.P[3][0]), h},
       {xyz(net.P[0][1]), xyz(net.P[1][1]), xyz(net.P[2][1]), xyz(net.P[3][1]), h},
       {xyz(net.P[0][2]), xyz(net.P[1][2]), xyz(net.P[2][2]), xyz(net.P[3][2]), h},
       {xyz(net.P[0][3]), xyz(net.P[1][3]), xyz(net.P[2][3]), xyz(net.P[3][3]), h},
   };
-  const auto corners3 = [](const auto& array, const uint16_t* idx, Vec3f* v) {
-    for (int k = 0; k < 4; ++k) v[k] = array[idx[k]];
-  };
-  Vec3f nv[4], cv[4];
-  corners3(normals, patch.normals, nv);
-  corners3(colors, patch.colors, cv);
-  Vec2f t0[4], t1[4];
+  Lanes nv[4], cv[4], tv[4];
   for (int k = 0; k < 4; ++k) {
-    t0[k] = uvs[patch.uv1[k]];
-    t1[k] = uvs[patch.uv2[k]];
+    nv[k] = ToLanes(normals[patch.normals[k]]);
+    cv[k] = ToLanes(colors[patch.colors[k]]);
+    cv[k][3] = 1.0f;  // alpha: 255
+    const Vec2f &t0 = uvs[patch.uv1[k]], &t1 = uvs[patch.uv2[k]];
+    tv[k] = Lanes{t0.x, t0.y, t1.x, t1.y};
   }
-  Bilinear<Vec3f> normal(nv[0], nv[1], nv[2], nv[3], h);
-  Bilinear<Vec3f> color(cv[0], cv[1], cv[2], cv[3], h);
-  Bilinear<Vec2f> uv0(t0[0], t0[1], t0[2], t0[3], h);
-  Bilinear<Vec2f> uv1(t1[0], t1[1], t1[2], t1[3], h);
+  Bilinear<Lanes> normal(nv[0], nv[1], nv[2], nv[3], h);
+  Bilinear<Lanes> color(cv[0], cv[1], cv[2], cv[3], h);
+  Bilinear<Lanes> uv(tv[0], tv[1], tv[2], tv[3], h);
 
-  bool clipped = false;
+  LaneInts clippedLanes{};
   for (long r = 0; r <= n; ++r) {
-    Forward<Vec3f> row(column[0].f, column[1].f, column[2].f, column[3].f, h);
+    Forward<Lanes> row(column[0].f, column[1].f, column[2].f, column[3].f, h);
     for (long k = 0; k <= n; ++k) {
-      SurfaceGCVertex_K& v = out[r * (n + 1) + k];
-      v.pos[0] = row.f.x;
-      v.pos[1] = row.f.y;
-      v.pos[2] = row.f.z;
-      v.rest = row.f.y;
-      v.color[0] = ColorByte(color.value.x);
-      v.color[1] = ColorByte(color.value.y);
-      v.color[2] = ColorByte(color.value.z);
-      v.color[3] = 255;
-      v.normal[0] = NormalByte(normal.value.x);
-      v.normal[1] = NormalByte(normal.value.y);
-      v.normal[2] = NormalByte(normal.value.z);
-      v.unused = 0;
-      v.uv0[0] = CoordWord(uv0.value.x, clipped);
-      v.uv0[1] = CoordWord(uv0.value.y, clipped);
-      v.uv1[0] = CoordWord(uv1.value.x, clipped);
-      v.uv1[1] = CoordWord(uv1.value.y, clipped);
+      PutVertex(out[r * (n + 1) + k], row.f, ColorBytes(color.value), NormalBytes(normal.value),
+                CoordWords(uv.value, clippedLanes));
       row.Step();
       normal.NextColumn();
       color.NextColumn();
-      uv0.NextColumn();
-      uv1.NextColumn();
+      uv.NextColumn();
     }
-    for (Forward<Vec3f>& c : column) c.Step();
+    for (Forward<Lanes>& c : column) c.Step();
     normal.NextRow();
     color.NextRow();
-    uv0.NextRow();
-    uv1.NextRow();
+    uv.NextRow();
   }
+  const bool clipped = (clippedLanes[0] | clippedLanes[1] | clippedLanes[2] | clippedLanes[3]) != 0;
   if (clipped) ReportOnce(reportedUV_, "texture coordinates beyond (-32, 32) are held at the nearest end");
   return true;
 }

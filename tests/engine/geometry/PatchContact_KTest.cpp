@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/program/Globals.h"
 #include "tests/support/GeometryTestUtil.h"
 #include "tests/support/SurfaceScope.h"
 
@@ -115,6 +116,40 @@ TEST(PatchContact_KTest, LineVsPatchStopsOnlyOnTheFrontOfAFaceAndKeepsATie) {
     } else {
       EXPECT_EQ(report.distance, r.held);
     }
+  }
+}
+
+// At levels of one to nine quads a side, a segment down the normal onto the
+// middle of any triangle stops on that triangle.
+TEST(PatchContact_KTest, LineVsPatchFindsEveryTriangleAtEveryLevel) {
+  for (long level : {1L, 3L, 5L, 9L}) {
+    SCOPED_TRACE(testing::Message() << "level " << level);
+    ColSurfaceCache_K cache(level);
+    SurfaceScope scope;
+    gData.ColSurfaceCache = &cache;  // the scope puts the previous cache back
+    PatchGridSpec spec;
+    spec.cell = 3;
+    spec.facesUp = true;
+    spec.height = [](float x, float z) { return 0.3f * std::sin(x) + 0.2f * std::cos(z); };
+    Surface_K* s = scope.Load(MakePatchGrid(spec));
+    ASSERT_NE(s, nullptr);
+    Vec4f* slot = s->GetCollisionPtr(0);
+    ASSERT_NE(slot, nullptr);
+    const long n = level + 1;
+    const auto G = [&](long r, long c) { return slot[r * n + c].Xyz(); };
+    for (long r = 0; r < level; ++r)
+      for (long c = 0; c < level; ++c)
+        for (int k = 0; k < 2; ++k) {
+          const Vec3f a = G(r, c), b = k == 0 ? G(r + 1, c) : G(r + 1, c + 1), d = k == 0 ? G(r + 1, c + 1) : G(r, c + 1);
+          const Vec4f& normal = slot[n * n + 3 * (r * level + c) + 1 + k];
+          const Vec3f middle = (a + b + d) * (1.0f / 3), up = normal.Xyz();
+          CollisionReport_K report = ReportAt(1e10f);
+          ASSERT_TRUE(LineVsPatch(Segment_K(middle + up * 0.05f, -up, 0.1f), slot, report, level))
+              << r << " " << c << " " << k;
+          EXPECT_NEAR(report.distance, 0.05f, 1e-4f) << r << " " << c << " " << k;
+          EXPECT_EQ(report.normal.Xyz(), up) << r << " " << c << " " << k;
+          ExpectNear(report.point.Xyz(), middle, 1e-4f);
+        }
   }
 }
 

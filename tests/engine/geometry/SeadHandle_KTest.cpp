@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Exception_K.h"
@@ -270,6 +271,35 @@ TEST(SeadZone_KTest, SegmentsAndThePermanentNode) {
   EXPECT_EQ(Listed(zone), (std::vector<Node_K*>{perm, a}));
   zone.ValidSegment(s.grid, Segment_K(Vec3f(85, 3, 15), Vec3f(-0.6f, 0, 0.8f), 90));
   EXPECT_EQ(Listed(zone), (std::vector<Node_K*>{perm, a, b}));
+}
+
+// A record's object is the one its node's handle names at the time of the
+// visit: the object while it lives, null once it is gone.
+TEST(SeadZone_KTest, RecordsTakeTheObjectTheHandleStillNames) {
+  Scene s;
+  Node_K* kept = s.NodeAt(45, 45, 1.0f, "kept");
+  Node_K* bare = s.NodeAt(46, 46, 1.0f, "bare");
+  Node_K* lost = s.NodeAt(55, 55, 1.0f, "lost");
+  Object_K* keptObject = kept->GetObject();
+  bare->SetObject(nullptr);
+  for (Node_K* n : {kept, bare, lost}) s.Ref(n);
+  const auto objects = [&] {
+    SeadZoneData_K storage[8];
+    SeadZone_K zone(storage, 8, 0, 0);
+    zone.SetZone(Vec2f(30, 30), Vec2f(70, 70));
+    s.grid.SetZone(zone, 0, 0);
+    std::vector<std::pair<Node_K*, Object_K*>> out;
+    for (long i = 0; i < zone.GetCount(); ++i) out.emplace_back(zone[i].node, zone[i].object);
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const auto expect = [](std::vector<std::pair<Node_K*, Object_K*>> v) {
+    std::sort(v.begin(), v.end());
+    return v;
+  };
+  EXPECT_EQ(objects(), expect({{kept, keptObject}, {bare, nullptr}, {lost, lost->GetObject()}}));
+  s.scene.cm().DeleteHandle(lost->GetObject()->GetHandle());
+  EXPECT_EQ(objects(), expect({{kept, keptObject}, {bare, nullptr}, {lost, nullptr}}));
 }
 
 TEST(SeadZone_KTest, FullZonesDropFurtherNodesAndSayIt) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -321,6 +323,60 @@ TEST(Surface_KTest, ASurfaceWithAnyIndexOutsideItsArrayIsReportedAndDropped) {
     EXPECT_EQ(s->GetVertices().GetSize(), 0) << c.what;
     EXPECT_EQ(s->GetIndex(), nullptr) << c.what;
     EXPECT_EQ(consumed, static_cast<long>(data.size())) << c.what;
+  }
+}
+
+// The collision slot at levels of detail of one to nine quads a side: the
+// grid of the patch's points, each quad's sphere and triangle normals, and the
+// edges, each where the slot's layout puts it, and nothing written past it.
+TEST(Surface_KTest, TheCollisionSlotHoldsItsGridQuadsAndEdgesAtEveryLevel) {
+  for (long L : {1L, 2L, 3L, 4L, 5L, 9L}) {
+    SCOPED_TRACE(testing::Message() << "level " << L);
+    ColSurfaceCache_K cache(L);
+    SurfaceScope scope;
+    gData.ColSurfaceCache = &cache;  // the scope puts the previous cache back
+    PatchGridSpec spec;
+    spec.cell = 3;
+    spec.height = [](float x, float z) { return 0.4f * x * x - 0.3f * x * z + std::sin(z); };
+    const Surface_K* s = scope.Load(MakePatchGrid(spec));
+    ASSERT_NE(s, nullptr);
+    const long n = L + 1, used = n * n + 6 * L * L + 2 * L;
+    std::vector<Vec4f> slot(static_cast<std::size_t>(cache.GetVectorsPerSlot()), Vec4f(7, 7, 7, 7));
+    s->FillColCache(slot.data(), s->GetPatches()[0]);
+    std::vector<Vec4f> grid(static_cast<std::size_t>(n * n));
+    s->GetQuickCollisionEdges(0, grid.data(), L, L);
+    const auto G = [&](long r, long c) { return grid[r * n + c].Xyz(); };
+    for (long i = 0; i < n * n; ++i) ExpectNear(slot[i].Xyz(), grid[i].Xyz(), 0);
+    const auto unit = [&](long at, const Vec3f& v, const char* what) {
+      const float len = v.GetNorm();
+      SCOPED_TRACE(testing::Message() << what << " at " << at);
+      ExpectNear(slot[at].Xyz(), v / len, 1e-6f);
+      EXPECT_NEAR(slot[at].w, len, 1e-6f * (1 + len));
+    };
+    for (long r = 0; r < L; ++r)
+      for (long c = 0; c < L; ++c) {
+        const Vec3f a = G(r, c), b = G(r, c + 1), d = G(r + 1, c), e = G(r + 1, c + 1);
+        const long q = n * n + 3 * (r * L + c);
+        const Vec3f centre = (a + b + d + e) * 0.25f;
+        float reach = 0;
+        for (const Vec3f& p : {a, b, d, e}) reach = std::max(reach, (p - centre).GetNorm());
+        ExpectNear(slot[q].Xyz(), centre, 1e-6f);
+        EXPECT_NEAR(slot[q].w, reach, 1e-6f);
+        unit(q + 1, (d - a) ^ (e - a), "first normal");
+        unit(q + 2, (e - a) ^ (b - a), "second normal");
+      }
+    const long rows = n * n + 3 * L * L;
+    for (long c = 0; c < L; ++c) unit(rows + c, G(0, c + 1) - G(0, c), "row 0");
+    for (long r = 0; r < L; ++r) {
+      const long row = rows + L + r * (1 + 3 * L);
+      unit(row, G(r + 1, 0) - G(r, 0), "column 0");
+      for (long c = 0; c < L; ++c) {
+        unit(row + 1 + 3 * c, G(r + 1, c + 1) - G(r, c + 1), "right");
+        unit(row + 2 + 3 * c, G(r + 1, c + 1) - G(r + 1, c), "lower");
+        unit(row + 3 + 3 * c, G(r + 1, c) - G(r, c + 1), "diagonal");
+      }
+    }
+    for (long i = used; i < static_cast<long>(slot.size()); ++i) ExpectNear(slot[i].Xyz(), Vec3f(7, 7, 7), 0);
   }
 }
 

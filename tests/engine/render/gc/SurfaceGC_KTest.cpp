@@ -267,6 +267,38 @@ TEST_F(SurfaceGC_KTest, WaterFollowsItsHeightMapPointForPointAndOtherWaterKindsS
   EXPECT_EQ(s->GetNbFills(), 3);
 }
 
+// Corner values outside what their bytes and words hold: each is held at the
+// nearest end, one that is not a number at the lowest, and a signed normal
+// keeps its sign.
+TEST_F(SurfaceGC_KTest, CornerValuesBeyondTheirTypesAreHeldAtTheirEnds) {
+  Material("PLAIN", 0);
+  const float nan = std::nanf("");
+  SurfaceRecord r = Grid(1, false, {"PLAIN"});
+  r.normals[0] = {3, -3, nan};  // z is not a number all along the row
+  r.normals[1] = {-1, -0.5f, 0};
+  r.colors[0] = {nan, 0.25f, 7};
+  r.uvs[0] = {nan, -0.5f};
+  SurfaceGC_K* s = Load(r);
+  ASSERT_NE(s, nullptr);
+  SurfaceCache_K own;
+  unsigned short slot = SurfaceCache_K::kNoEntry;
+  SurfaceCacheGCEntry_K* e = nullptr;
+  ASSERT_EQ(own.GetEntry(s, slot, 0, 3, &e), 1);
+  ASSERT_TRUE(s->FillCache(e, s->GetPatches()[0]));
+  const SurfaceGCVertex_K& first = e->GetVerticesPtr()[0];
+  const SurfaceGCVertex_K& second = e->GetVerticesPtr()[3];
+  EXPECT_EQ(std::vector<int>(first.normal, first.normal + 3), (std::vector<int>{127, -128, -128}));
+  EXPECT_EQ(std::vector<int>(second.normal, second.normal + 3), (std::vector<int>{-63, -31, -128}));
+  EXPECT_EQ(std::vector<int>(first.color, first.color + 4), (std::vector<int>{0, 63, 255, 255}));
+  EXPECT_EQ(first.unused, 0);
+  EXPECT_EQ(first.uv0[0], -32768);
+  EXPECT_EQ(first.uv0[1], -512);
+  EXPECT_EQ(first.uv1[0], 0) << "corner 0's second coordinates are uvs[3]";
+  EXPECT_EQ(first.uv1[1], 1024);
+  EXPECT_TRUE(scope->ConsoleSaid("held at the nearest end"));
+  own.FreeEntry(slot);
+}
+
 TEST_F(SurfaceGC_KTest, BadCornerIndicesAndFarCoordinatesAreReportedOnce) {
   Material("PLAIN", 0);
   SurfaceRecord r = Grid(2, false, {"PLAIN"});
