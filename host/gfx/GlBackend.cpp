@@ -1019,11 +1019,23 @@ class GlBackend : public Backend {
     auto it = programs_.find(key);
     if (it != programs_.end()) return it->second.id ? &it->second : nullptr;
     Program& p = programs_[key];
+    const GLuint id = LinkWithVertexShader("#version 330 core\nvoid main() {}\n", "the depth pass's");
+    if (!id) return nullptr;
+    p.id = id;
+    p.proj = glGetUniformLocation(id, "uProj");
+    p.pos = glGetUniformLocation(id, "uPos");
+    p.z = glGetUniformLocation(id, "uZ");
+    return &p;
+  }
+
+  // A program of the shared vertex shader and this fragment source; 0, with a
+  // report naming `what` shaders, when it does not compile or link.
+  GLuint LinkWithVertexShader(const char* fragmentSource, const char* what) {
     std::string error;
-    const GLuint fs = Compile(GL_FRAGMENT_SHADER, "#version 330 core\nvoid main() {}\n", &error);
+    const GLuint fs = Compile(GL_FRAGMENT_SHADER, fragmentSource, &error);
     if (!fs) {
       std::fprintf(stderr, "gfx: %s\n", error.c_str());
-      return nullptr;
+      return 0;
     }
     const GLuint id = glCreateProgram();
     glAttachShader(id, vertexShader_);
@@ -1034,15 +1046,11 @@ class GlBackend : public Backend {
     GLint linked = 0;
     glGetProgramiv(id, GL_LINK_STATUS, &linked);
     if (!linked) {
-      std::fprintf(stderr, "gfx: the depth pass's shaders do not link\n");
+      std::fprintf(stderr, "gfx: %s shaders do not link\n", what);
       glDeleteProgram(id);
-      return nullptr;
+      return 0;
     }
-    p.id = id;
-    p.proj = glGetUniformLocation(id, "uProj");
-    p.pos = glGetUniformLocation(id, "uPos");
-    p.z = glGetUniformLocation(id, "uZ");
-    return &p;
+    return id;
   }
 
   // The program of a combiner, built at its first use and kept; null (with
@@ -1052,26 +1060,8 @@ class GlBackend : public Backend {
     auto it = programs_.find(key);
     if (it != programs_.end()) return it->second.id ? &it->second : nullptr;
     Program& p = programs_[key];
-    std::string error;
-    const std::string fsText = FragmentSource(k, c, bound, alphaPasses);
-    const GLuint fs = Compile(GL_FRAGMENT_SHADER, fsText.c_str(), &error);
-    if (!fs) {
-      std::fprintf(stderr, "gfx: %s\n", error.c_str());
-      return nullptr;
-    }
-    const GLuint id = glCreateProgram();
-    glAttachShader(id, vertexShader_);
-    glAttachShader(id, fs);
-    glLinkProgram(id);
-    glDetachShader(id, vertexShader_);
-    glDeleteShader(fs);
-    GLint linked = 0;
-    glGetProgramiv(id, GL_LINK_STATUS, &linked);
-    if (!linked) {
-      std::fprintf(stderr, "gfx: a combiner's shaders do not link\n");
-      glDeleteProgram(id);
-      return nullptr;
-    }
+    const GLuint id = LinkWithVertexShader(FragmentSource(k, c, bound, alphaPasses).c_str(), "a combiner's");
+    if (!id) return nullptr;
     p.id = id;
     p.proj = glGetUniformLocation(id, "uProj");
     p.pos = glGetUniformLocation(id, "uPos");
