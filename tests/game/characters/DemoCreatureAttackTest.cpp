@@ -24,8 +24,8 @@
 #include "game/creatures/EnemyAttackStates.h"
 #include "game/creatures/EnemyCommands.h"
 #include "tests/support/DemoCutScene.h"
+#include "tests/support/DemoPlayFixture.h"
 #include "tests/support/FakeInput.h"
-#include "tests/support/GameLayerFixture.h"
 #include "tests/support/TempDisc.h"
 #include "tools/demodisc/DemoCreatures.h"
 #include "tools/demodisc/DemoEnemyAttack.h"
@@ -36,37 +36,10 @@ namespace democreatureattacktest {
 namespace {
 
 namespace A = DemoEnemyAttack;
-const std::string kUserTsc = std::string(KALVU_TEST_DATA) + "/../../demo/disc/USER.TSC";
 constexpr float kFrame = 1.0f / 60;
 
-class DemoCreatureAttack : public GameLayerFixture {
+class DemoCreatureAttack : public DemoPlayFixture {
  protected:
-  void SetUp() override {
-    GameLayerFixture::SetUp();
-    std::string error;
-    const std::string script = disc.Root() + "/NOINTRO.TSC";
-    ASSERT_TRUE(WriteStartUpWithoutCutScene(kUserTsc, script));
-    ASSERT_TRUE(DemoLevel::WriteDisc(disc.Root(), script, error)) << error;
-    Start();
-    gData.FixedFrames = 1.0f;
-    ASSERT_TRUE(gData.Cons->InterpCommand("BSource User.tsc"));
-    for (int f = 0; f < 900 && !(Player() && Loaded() && !Frozen()); ++f) _CoreMainLoop();
-    ASSERT_NE(Player(), nullptr);
-    ASSERT_FALSE(Frozen()) << "the level lets the player act";
-    hero = dynamic_cast<PlayerMove_G*>(Player()->MoveCache);
-    ASSERT_NE(hero, nullptr);
-  }
-  static LevelAgent_G* Level() {
-    ScriptManager_G* sm = Sm();
-    return sm ? dynamic_cast<LevelAgent_G*>(sm->GetLevelAgent().GetPtr()) : nullptr;
-  }
-  static bool Loaded() { return Level() && Level()->restorePlayerPos; }
-  static bool Frozen() { return !Level() || Level()->PlayerInteractionsFreezed(); }
-  static Game_K* Game() { return gData.GameMgr->GetGameCount() ? gData.GameMgr->GetGame(0) : nullptr; }
-  static Player_G* Player() {
-    Game_K* game = Game();
-    return game ? dynamic_cast<Player_G*>(game->GetPlayer(0).GetPtr()) : nullptr;
-  }
   static Enemies_G* EnemyNamed(const char* name) {
     World_K* world = Game() ? Game()->GetWorldPtr() : nullptr;
     Node_K* node = world ? world->GetNodeByName(Name_K(name)).GetPtr() : nullptr;
@@ -81,10 +54,6 @@ class DemoCreatureAttack : public GameLayerFixture {
     one.stick[1] = in.stickY;
     one.pointerValid = false;
   }
-
-  FakeRemotes remotes;
-  TempDisc disc;
-  PlayerMove_G* hero = nullptr;
 };
 
 TEST_F(DemoCreatureAttack, TheEnemyNoticesChasesAndStrikesThePlayerOnceWithinItsGrace) {
@@ -119,7 +88,7 @@ TEST_F(DemoCreatureAttack, TheEnemyNoticesChasesAndStrikesThePlayerOnceWithinIts
     PlayPad(t);
     _CoreMainLoop();
     note(trace, e->currentState);
-    note(heroTrace, hero->currentState);
+    note(heroTrace, m->currentState);
     if (e->currentState != last && e->currentState == NEARATTACK) {
       ++strikes;
       if (hitFrame >= 0 && secondStrikeFrame < 0) secondStrikeFrame = t;
@@ -128,19 +97,19 @@ TEST_F(DemoCreatureAttack, TheEnemyNoticesChasesAndStrikesThePlayerOnceWithinIts
     if (trace.find("NOTICE") != std::string::npos && e->CurrentCommandKind() == PCOM_CHASE) chased = true;
     // The player's update takes the strike's bit in the frame it lands (the
     // enemy moves first): what stays is the strike's mark on both.
-    if (hitFrame < 0 && hero->currentState == IMPACT) {
+    if (hitFrame < 0 && m->currentState == IMPACT) {
       heroHit = true;
       hitFrame = t;
       Vec3f facing = e->NodePtr()->GetRotInWorld() * VEC3F_FRONT;
       std::printf("at the hit: %s, action %.2f, damage %.2f, thrown (%.2f %.2f %.2f), facing (%.2f %.2f %.2f)\n",
                   g_StateInfos[e->currentState].name, static_cast<double>(e->actionTimer),
-                  static_cast<double>(hero->hitDamage), static_cast<double>(hero->hitVector.x),
-                  static_cast<double>(hero->hitVector.y), static_cast<double>(hero->hitVector.z),
+                  static_cast<double>(m->hitDamage), static_cast<double>(m->hitVector.x),
+                  static_cast<double>(m->hitVector.y), static_cast<double>(m->hitVector.z),
                   static_cast<double>(facing.x), static_cast<double>(facing.y), static_cast<double>(facing.z));
-      struck = e->currentState == NEARATTACK && e->actionTimer > 0.0f && hero->hitDamage == 1.0f &&
-               hero->hitVector * facing < -0.99f;
+      struck = e->currentState == NEARATTACK && e->actionTimer > 0.0f && m->hitDamage == 1.0f &&
+               m->hitVector * facing < -0.99f;
     }
-    if (hitFrame >= 0) grace = std::max(grace, hero->attackGrace);
+    if (hitFrame >= 0) grace = std::max(grace, m->attackGrace);
   }
   std::printf("CREATURE01: %s\nPLAYER01: %s\n%ld strikes; hit at frame %ld, grace up to %.2f s\n", trace.c_str(),
               heroTrace.c_str(), strikes, hitFrame, static_cast<double>(grace));

@@ -26,9 +26,9 @@
 #include "game/creatures/CreatureGameServices_G.h"
 #include "game/hud/InGamePlayer_G.h"
 #include "tests/support/DemoCutScene.h"
+#include "tests/support/DemoPlayFixture.h"
 #include "tests/support/DemoRemote.h"
 #include "tests/support/FakeInput.h"
-#include "tests/support/GameLayerFixture.h"
 #include "tests/support/TempDisc.h"
 #include "tools/demodisc/DemoDeath.h"
 #include "tools/demodisc/DemoLevel.h"
@@ -37,36 +37,8 @@ namespace democreaturedeathtest {
 
 namespace {
 
-const std::string kUserTsc = std::string(KALVU_TEST_DATA) + "/../../demo/disc/USER.TSC";
-
-class DemoCreatureDeath : public GameLayerFixture {
+class DemoCreatureDeath : public DemoPlayFixture {
  protected:
-  void SetUp() override {
-    GameLayerFixture::SetUp();
-    std::string error;
-    const std::string script = disc.Root() + "/NOINTRO.TSC";
-    ASSERT_TRUE(WriteStartUpWithoutCutScene(kUserTsc, script));
-    ASSERT_TRUE(DemoLevel::WriteDisc(disc.Root(), script, error)) << error;
-    Start();
-    gData.FixedFrames = 1.0f;
-    ASSERT_TRUE(gData.Cons->InterpCommand("BSource User.tsc"));
-    for (int f = 0; f < 900 && !(Player() && Loaded() && !Frozen()); ++f) _CoreMainLoop();
-    ASSERT_NE(Player(), nullptr);
-    ASSERT_FALSE(Frozen());
-    m = dynamic_cast<PlayerMove_G*>(Player()->MoveCache);
-    ASSERT_NE(m, nullptr);
-  }
-  static LevelAgent_G* Level() {
-    ScriptManager_G* sm = Sm();
-    return sm ? dynamic_cast<LevelAgent_G*>(sm->GetLevelAgent().GetPtr()) : nullptr;
-  }
-  static bool Loaded() { return Level() && Level()->restorePlayerPos; }
-  static bool Frozen() { return !Level() || Level()->PlayerInteractionsFreezed(); }
-  static Game_K* Game() { return gData.GameMgr->GetGameCount() ? gData.GameMgr->GetGame(0) : nullptr; }
-  static Player_G* Player() {
-    Game_K* game = Game();
-    return game ? dynamic_cast<Player_G*>(game->GetPlayer(0).GetPtr()) : nullptr;
-  }
   // Puts the player on the pool's start spot and plays the pool run's
   // scripted pad from a little before its walk, until the player waits
   // after leaving the spot (or the count runs out). The states met go to
@@ -115,9 +87,6 @@ class DemoCreatureDeath : public GameLayerFixture {
     return hud ? hud->sightPage.needToBeDrawn : -1;
   }
 
-  FakeRemotes remotes;
-  TempDisc disc;
-  PlayerMove_G* m = nullptr;
   std::string trace;
   bool rtcPlayed = false;
   int splashes = 0;

@@ -21,8 +21,8 @@
 #include "game/core/LevelAgent_G.h"
 #include "game/core/ScriptManager_G.h"
 #include "tests/support/DemoCutScene.h"
+#include "tests/support/DemoPlayFixture.h"
 #include "tests/support/FakeInput.h"
-#include "tests/support/GameLayerFixture.h"
 #include "tests/support/TempDisc.h"
 #include "tools/demodisc/DemoCreatureGround.h"
 #include "tools/demodisc/DemoLevel.h"
@@ -32,35 +32,9 @@ namespace democreaturegroundtest {
 namespace {
 
 namespace G = DemoCreatureGround;
-const std::string kUserTsc = std::string(KALVU_TEST_DATA) + "/../../demo/disc/USER.TSC";
 
-class DemoCreatureGround : public GameLayerFixture {
+class DemoCreatureGround : public DemoPlayFixture {
  protected:
-  void SetUp() override {
-    GameLayerFixture::SetUp();
-    std::string error;
-    const std::string script = disc.Root() + "/NOINTRO.TSC";
-    ASSERT_TRUE(WriteStartUpWithoutCutScene(kUserTsc, script));
-    ASSERT_TRUE(DemoLevel::WriteDisc(disc.Root(), script, error)) << error;
-    Start();
-    gData.FixedFrames = 1.0f;
-    ASSERT_TRUE(gData.Cons->InterpCommand("BSource User.tsc"));
-    for (int f = 0; f < 900 && !(Player() && Loaded() && !Frozen()); ++f) _CoreMainLoop();
-    ASSERT_NE(Player(), nullptr);
-    ASSERT_FALSE(Frozen()) << "the level lets the player act";
-    m = dynamic_cast<PlayerMove_G*>(Player()->MoveCache);
-    ASSERT_NE(m, nullptr);
-  }
-  static LevelAgent_G* Level() {
-    ScriptManager_G* sm = Sm();
-    return sm ? dynamic_cast<LevelAgent_G*>(sm->GetLevelAgent().GetPtr()) : nullptr;
-  }
-  static bool Loaded() { return Level() && Level()->restorePlayerPos; }
-  static bool Frozen() { return !Level() || Level()->PlayerInteractionsFreezed(); }
-  static Player_G* Player() {
-    Game_K* game = gData.GameMgr->GetGameCount() ? gData.GameMgr->GetGame(0) : nullptr;
-    return game ? dynamic_cast<Player_G*>(game->GetPlayer(0).GetPtr()) : nullptr;
-  }
   void Feed(long runFrame) {
     const G::Pad p = G::PadAt(runFrame);
     host::input::Sample& one = remotes.One(0);
@@ -69,10 +43,6 @@ class DemoCreatureGround : public GameLayerFixture {
     one.stick[1] = p.stickY;
     one.pointerValid = false;
   }
-
-  FakeRemotes remotes;
-  TempDisc disc;
-  PlayerMove_G* m = nullptr;
 };
 
 // What one ground's part of the run showed.
