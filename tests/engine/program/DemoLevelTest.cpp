@@ -154,20 +154,28 @@ TEST_F(DemoLevelTest, TheAnimationManagerHasItsFixedNamesAndSwapsOncePerRunningF
     anim->GetRegMessage()[*nb].message.id = id;
     ++*nb;
   };
+  // The level's animations raise their own messages (footsteps and such) in
+  // whatever frame the machine's pace puts them, so the raised ids are looked
+  // for among the others.
+  auto inPrev = [anim](int id) {
+    int found = 0;
+    for (long i = 0; i < anim->GetPrevRegMessageNb(); ++i) found += anim->GetRegMessage(i).message.id == id;
+    return found;
+  };
   raise(21);
   _CoreMainLoop();
-  EXPECT_EQ(anim->GetPrevRegMessageNb(), 1);
-  EXPECT_EQ(anim->GetRegMessage(0).message.id, 21);
+  EXPECT_EQ(inPrev(21), 1);
   _CoreMainLoop();
-  EXPECT_EQ(anim->GetPrevRegMessageNb(), 0) << "one swap a frame";
+  EXPECT_EQ(inPrev(21), 0) << "one swap a frame";
 
   ASSERT_FALSE(ProgramPause()) << "not paused before";
+  const int32_t before = *anim->GetRegMessageNb();
   raise(22);
   _CoreMainLoop();
-  EXPECT_EQ(*anim->GetRegMessageNb(), 1) << "a paused frame keeps its messages";
+  EXPECT_EQ(*anim->GetRegMessageNb(), before + 1) << "a paused frame keeps its messages";
   ProgramUnPause();
-  for (int f = 0; f < 3 && anim->GetPrevRegMessageNb() == 0; ++f) _CoreMainLoop();
-  EXPECT_EQ(anim->GetRegMessage(0).message.id, 22);
+  for (int f = 0; f < 3 && !inPrev(22); ++f) _CoreMainLoop();
+  EXPECT_EQ(inPrev(22), 1);
 }
 
 TEST_F(DemoLevelTest, TheBoxesAreLevelsOfDetailWithACollisionBox) {
