@@ -32,9 +32,10 @@ class DemoPlayFixture : public GameLayerFixture {
     ASSERT_TRUE(gData.Cons->InterpCommand("BSource User.tsc"));
     for (int f = 0; f < 900 && !(Player() && Loaded() && !Frozen()); ++f) _CoreMainLoop();
     ASSERT_NE(Player(), nullptr);
+    ASSERT_TRUE(Loaded());
     ASSERT_FALSE(Frozen()) << "the level lets the player act";
     m = dynamic_cast<PlayerMove_G*>(Player()->MoveCache);
-    ASSERT_NE(m, nullptr);
+    ASSERT_NE(m, nullptr) << "PLAYER01 moves with the player's mover";
   }
   static LevelAgent_G* Level() {
     ScriptManager_G* sm = Sm();

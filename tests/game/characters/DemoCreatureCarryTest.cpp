@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -62,19 +61,6 @@ class DemoCreatureCarry : public GlDemoFixture {
   void TearDown() override {
     GlDemoFixture::TearDown();
     SetGameLayer(saved_);
-  }
-  // The start-up script up to the cut-scene INTRO, without it and the
-  // scripted runs after it, which would take the player away.
-  bool WithoutCutScene(const std::string& to) {
-    std::ifstream in(std::string(KALVU_TEST_DATA) + "/../../demo/disc/USER.TSC");
-    std::ofstream out(to);
-    std::string line;
-    bool cut = false;
-    while (!cut && std::getline(in, line)) {
-      cut = line.rfind("OpenBF RTC\\INTRO", 0) == 0;
-      if (!cut) out << line << "\n";
-    }
-    return cut && out.good();
   }
   Game_K* Game() const { return gData.GameMgr->GetGame(0); }
   // The stick that walks the player toward the world direction, through its

@@ -9,64 +9,27 @@
 #include <string>
 #include <vector>
 
-#include "engine/program/Console_K.h"
 #include "engine/program/GameManager_K.h"
 #include "engine/program/Program_K.h"
 #include "engine/scene/World_K.h"
 #include "game/characters/Enemies_G.h"
 #include "game/characters/PlayerMove_G.h"
 #include "game/characters/Player_G.h"
-#include "game/core/LevelAgent_G.h"
-#include "game/core/ScriptManager_G.h"
 #include "game/creatures/EnemyCommands.h"
-#include "tests/support/DemoCutScene.h"
-#include "tests/support/GameLayerFixture.h"
-#include "tests/support/TempDisc.h"
+#include "tests/support/DemoPlayFixture.h"
 #include "tools/demodisc/DemoGuard.h"
-#include "tools/demodisc/DemoLevel.h"
 
 namespace democreatureguardtest {
 
 namespace {
 
-const std::string kUserTsc = std::string(KALVU_TEST_DATA) + "/../../demo/disc/USER.TSC";
-
-class DemoCreatureGuard : public GameLayerFixture {
+class DemoCreatureGuard : public DemoPlayFixture {
  protected:
-  void SetUp() override {
-    GameLayerFixture::SetUp();
-    std::string error;
-    const std::string script = disc.Root() + "/NOINTRO.TSC";
-    ASSERT_TRUE(WriteStartUpWithoutCutScene(kUserTsc, script));
-    ASSERT_TRUE(DemoLevel::WriteDisc(disc.Root(), script, error)) << error;
-    Start();
-    gData.FixedFrames = 1.0f;
-    ASSERT_TRUE(gData.Cons->InterpCommand("BSource User.tsc"));
-    for (int f = 0; f < 900 && !(Player() && Loaded() && !Frozen()); ++f) _CoreMainLoop();
-    ASSERT_NE(Player(), nullptr);
-    ASSERT_FALSE(Frozen()) << "the level lets the player act";
-    hero = Player()->MoveCache;
-    ASSERT_NE(hero, nullptr);
-  }
-  static LevelAgent_G* Level() {
-    ScriptManager_G* sm = Sm();
-    return sm ? dynamic_cast<LevelAgent_G*>(sm->GetLevelAgent().GetPtr()) : nullptr;
-  }
-  static bool Loaded() { return Level() && Level()->restorePlayerPos; }
-  static bool Frozen() { return !Level() || Level()->PlayerInteractionsFreezed(); }
-  static Game_K* Game() { return gData.GameMgr->GetGameCount() ? gData.GameMgr->GetGame(0) : nullptr; }
-  static Player_G* Player() {
-    Game_K* game = Game();
-    return game ? dynamic_cast<Player_G*>(game->GetPlayer(0).GetPtr()) : nullptr;
-  }
   static Enemies_G* Guard() {
     World_K* world = Game() ? Game()->GetWorldPtr() : nullptr;
     Node_K* node = world ? world->GetNodeByName(Name_K(DemoGuard::kGuard)).GetPtr() : nullptr;
     return node ? dynamic_cast<Enemies_G*>(node->GetAgent().GetPtr()) : nullptr;
   }
-
-  TempDisc disc;
-  CreaturesMove_G* hero = nullptr;
 };
 
 TEST_F(DemoCreatureGuard, TheGuardWandersBothWalkwaysAndSeesThePlayerInItsCone) {
@@ -79,7 +42,7 @@ TEST_F(DemoCreatureGuard, TheGuardWandersBothWalkwaysAndSeesThePlayerInItsCone) 
   EXPECT_EQ(g->commandStack[0].type, PCOM_WANDERINGSPLINE);
 
   // Keep the player far behind the guard while it wanders.
-  hero->SetMyPos(Vec3f(0, 0, -20), true, true, true);
+  m->SetMyPos(Vec3f(0, 0, -20), true, true, true);
   std::vector<int32_t> walkways;
   std::vector<long> anims;
   bool paused = false;
@@ -111,7 +74,7 @@ TEST_F(DemoCreatureGuard, TheGuardWandersBothWalkwaysAndSeesThePlayerInItsCone) 
   facing.y = 0;
   facing.Normalize();
   const Vec3f at = g->NodePtr()->GetWorldTranslation() + facing * 3.0f;
-  hero->SetMyPos(at, true, true, true);
+  m->SetMyPos(at, true, true, true);
   bool seen = false;
   for (int f = 0; f < 10 && !seen; ++f) {
     _CoreMainLoop();
@@ -119,17 +82,17 @@ TEST_F(DemoCreatureGuard, TheGuardWandersBothWalkwaysAndSeesThePlayerInItsCone) 
   }
   EXPECT_TRUE(seen);
   EXPECT_TRUE(g->eventFlags & kHeroInConeEvent);
-  EXPECT_EQ(hero->onSight.GetSize(), 1) << "the player's sight list";
-  EXPECT_EQ(hero->onDanger.GetSize(), 1) << "the player's danger list";
+  EXPECT_EQ(m->onSight.GetSize(), 1) << "the player's sight list";
+  EXPECT_EQ(m->onDanger.GetSize(), 1) << "the player's danger list";
   EXPECT_EQ(g->currentState, SURPRISEDBYRAT);
 
   // Far behind it again, the guard lets go of both lists.
-  hero->SetMyPos(at - facing * 12.0f, true, true, true);
+  m->SetMyPos(at - facing * 12.0f, true, true, true);
   for (int f = 0; f < 5; ++f) _CoreMainLoop();
   EXPECT_FALSE(g->eventFlags & kSeesHeroEvent);
   EXPECT_FALSE(g->eventFlags & kHeroInConeEvent);
-  EXPECT_EQ(hero->onSight.GetSize(), 0);
-  EXPECT_EQ(hero->onDanger.GetSize(), 0);
+  EXPECT_EQ(m->onSight.GetSize(), 0);
+  EXPECT_EQ(m->onDanger.GetSize(), 0);
 }
 
 }  // namespace

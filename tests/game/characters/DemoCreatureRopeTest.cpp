@@ -20,14 +20,9 @@
 #include "engine/scene/World_K.h"
 #include "game/characters/PlayerMove_G.h"
 #include "game/characters/Player_G.h"
-#include "game/core/LevelAgent_G.h"
-#include "game/core/ScriptManager_G.h"
 #include "game/creatures/CreatureRope_G.h"
-#include "tests/support/DemoCutScene.h"
+#include "tests/support/DemoPlayFixture.h"
 #include "tests/support/FakeInput.h"
-#include "tests/support/GameLayerFixture.h"
-#include "tests/support/TempDisc.h"
-#include "tools/demodisc/DemoLevel.h"
 #include "tools/demodisc/DemoLedge.h"
 #include "tools/demodisc/DemoRopes.h"
 
@@ -35,37 +30,10 @@ namespace democreatureropetest {
 
 namespace {
 
-const std::string kUserTsc = std::string(KALVU_TEST_DATA) + "/../../demo/disc/USER.TSC";
 constexpr uint32_t kA = 0x0800;
 
-class DemoCreatureRope : public GameLayerFixture {
+class DemoCreatureRope : public DemoPlayFixture {
  protected:
-  void SetUp() override {
-    GameLayerFixture::SetUp();
-    std::string error;
-    const std::string script = disc.Root() + "/NOINTRO.TSC";
-    ASSERT_TRUE(WriteStartUpWithoutCutScene(kUserTsc, script));
-    ASSERT_TRUE(DemoLevel::WriteDisc(disc.Root(), script, error)) << error;
-    Start();
-    gData.FixedFrames = 1.0f;
-    ASSERT_TRUE(gData.Cons->InterpCommand("BSource User.tsc"));
-    for (int f = 0; f < 900 && !(Player() && Loaded() && !Frozen()); ++f) _CoreMainLoop();
-    ASSERT_NE(Player(), nullptr);
-    ASSERT_FALSE(Frozen());
-    m = dynamic_cast<PlayerMove_G*>(Player()->MoveCache);
-    ASSERT_NE(m, nullptr);
-  }
-  static LevelAgent_G* Level() {
-    ScriptManager_G* sm = Sm();
-    return sm ? dynamic_cast<LevelAgent_G*>(sm->GetLevelAgent().GetPtr()) : nullptr;
-  }
-  static bool Loaded() { return Level() && Level()->restorePlayerPos; }
-  static bool Frozen() { return !Level() || Level()->PlayerInteractionsFreezed(); }
-  static Game_K* Game() { return gData.GameMgr->GetGameCount() ? gData.GameMgr->GetGame(0) : nullptr; }
-  static Player_G* Player() {
-    Game_K* game = Game();
-    return game ? dynamic_cast<Player_G*>(game->GetPlayer(0).GetPtr()) : nullptr;
-  }
   // The stick that walks the player toward the world direction, through its
   // camera's heading.
   void Pad(bool a, const Vec3f& toward) {
@@ -97,9 +65,6 @@ class DemoCreatureRope : public GameLayerFixture {
   }
   Vec3f Pos() const { return m->NodePtr()->GetWorldTranslation(); }
 
-  FakeRemotes remotes;
-  TempDisc disc;
-  PlayerMove_G* m = nullptr;
   std::string trace;
 };
 

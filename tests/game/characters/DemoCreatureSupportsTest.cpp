@@ -23,7 +23,6 @@
 #include "engine/program/Program_K.h"
 #include "game/characters/PlayerMove_G.h"
 #include "game/characters/Player_G.h"
-#include "game/core/LevelAgent_G.h"
 #include "game/core/ScriptManager_G.h"
 #include "game/creatures/BumperStates.h"
 #include "game/creatures/PointJumpStates.h"
@@ -34,7 +33,7 @@
 #include "game/objects/Ropes_G.h"
 #include "host/input/Input.h"
 #include "host/os/Options.h"
-#include "tests/support/DemoCutScene.h"
+#include "tests/support/DemoPlayFixture.h"
 #include "tests/support/FakeInput.h"
 #include "tests/support/GameLayerFixture.h"
 #include "tests/support/TempDisc.h"
@@ -53,37 +52,10 @@ Vec3f V(const float (&a)[3]) { return Vec3f(a[0], a[1], a[2]); }
 // Box2's top: its centre 1 above the slab, its half side 1.8 / sqrt 3.
 const float kBox2Top = 1.0f + 1.8f / std::sqrt(3.0f);
 
-class DemoCreatureSupports : public GameLayerFixture {
+class DemoCreatureSupports : public DemoPlayFixture {
  protected:
-  void SetUp() override {
-    GameLayerFixture::SetUp();
-    std::string error;
-    const std::string script = disc.Root() + "/NOINTRO.TSC";
-    ASSERT_TRUE(WriteStartUpWithoutCutScene(kUserTsc, script));
-    ASSERT_TRUE(DemoLevel::WriteDisc(disc.Root(), script, error)) << error;
-    Start();
-    gData.FixedFrames = 1.0f;
-    ASSERT_TRUE(gData.Cons->InterpCommand("BSource User.tsc"));
-    for (int f = 0; f < 900 && !(Player() && Loaded() && !Frozen()); ++f) _CoreMainLoop();
-    ASSERT_NE(Player(), nullptr);
-    ASSERT_FALSE(Frozen()) << "the level lets the player act";
-    m = dynamic_cast<PlayerMove_G*>(Player()->MoveCache);
-    ASSERT_NE(m, nullptr);
-  }
-  static ScriptManager_G* Manager() { return dynamic_cast<ScriptManager_G*>(gData.ScriptMgr); }
-  static LevelAgent_G* Level() {
-    ScriptManager_G* sm = Manager();
-    return sm ? dynamic_cast<LevelAgent_G*>(sm->GetLevelAgent().GetPtr()) : nullptr;
-  }
-  static bool Loaded() { return Level() && Level()->restorePlayerPos; }
-  static bool Frozen() { return !Level() || Level()->PlayerInteractionsFreezed(); }
-  static Player_G* Player() {
-    Game_K* game = gData.GameMgr->GetGameCount() ? gData.GameMgr->GetGame(0) : nullptr;
-    return game ? dynamic_cast<Player_G*>(game->GetPlayer(0).GetPtr()) : nullptr;
-  }
   static Node_K* Named(const char* name) {
-    Game_K* game = gData.GameMgr->GetGameCount() ? gData.GameMgr->GetGame(0) : nullptr;
-    World_K* world = game ? game->GetWorldPtr() : nullptr;
+    World_K* world = Game() ? Game()->GetWorldPtr() : nullptr;
     if (!world) return nullptr;
     Node_KHdl h = world->GetRoot().GetPtr()->FindNodeByName(Name_K(name));
     return h.GetPtr();
@@ -113,14 +85,11 @@ class DemoCreatureSupports : public GameLayerFixture {
   }
   Vec3f Pos() const { return m->NodePtr()->GetWorldTranslation(); }
 
-  FakeRemotes remotes;
-  TempDisc disc;
-  PlayerMove_G* m = nullptr;
   MOVE_STATES last_ = INVALIDSTATE;
 };
 
 TEST_F(DemoCreatureSupports, TheLevelHoldsTheJumpPointThePadsThePoleAndTheBall) {
-  ScriptManager_G* sm = Manager();
+  ScriptManager_G* sm = Sm();
   ASSERT_NE(sm, nullptr);
   auto* points = dynamic_cast<PointJump_G*>(ResolveHandle_K(sm->GetSingleton(ScriptManager_G::kPointJumps)));
   ASSERT_NE(points, nullptr);
@@ -189,7 +158,7 @@ TEST_F(DemoCreatureSupports, Player01DashesAndTheCatapultThrowsItOntoItsDestinat
 }
 
 TEST_F(DemoCreatureSupports, Player01PerchesOnTheJumpPointAndRidesTheBall) {
-  ScriptManager_G* sm = Manager();
+  ScriptManager_G* sm = Sm();
   auto* points = dynamic_cast<PointJump_G*>(ResolveHandle_K(sm->GetSingleton(ScriptManager_G::kPointJumps)));
   ASSERT_TRUE(points && points->GetCount() == 1);
   std::string trace;

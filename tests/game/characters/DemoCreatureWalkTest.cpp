@@ -17,67 +17,28 @@
 #include "engine/animation/PlayAnim_K.h"
 #include "engine/core/ClassManager_K.h"
 #include "engine/platform/InputPlatForm_K.h"
-#include "engine/program/Console_K.h"
 #include "engine/program/GameManager_K.h"
 #include "engine/program/Program_K.h"
 #include "engine/scene/World_K.h"
 #include "game/characters/PlayerMove_G.h"
 #include "game/characters/Player_G.h"
 #include "game/core/CInputDef_G.h"
-#include "game/core/LevelAgent_G.h"
 #include "game/core/ScriptManager_G.h"
-#include "tests/support/DemoCutScene.h"
+#include "tests/support/DemoPlayFixture.h"
 #include "tests/support/DemoRemote.h"
 #include "tests/support/FakeInput.h"
-#include "tests/support/GameLayerFixture.h"
-#include "tests/support/TempDisc.h"
 #include "tools/demodisc/DemoAnimations.h"
 #include "tools/demodisc/DemoInput.h"
-#include "tools/demodisc/DemoLevel.h"
 #include "tools/demodisc/DemoTexts.h"
 
 namespace democreaturewalktest {
 
 namespace {
 
-const std::string kUserTsc = std::string(KALVU_TEST_DATA) + "/../../demo/disc/USER.TSC";
-
-class DemoCreatureWalk : public GameLayerFixture {
- protected:
-  void SetUp() override {
-    GameLayerFixture::SetUp();
-    std::string error;
-    const std::string script = disc.Root() + "/NOINTRO.TSC";
-    ASSERT_TRUE(WriteStartUpWithoutCutScene(kUserTsc, script));
-    ASSERT_TRUE(DemoLevel::WriteDisc(disc.Root(), script, error)) << error;
-    Start();
-    gData.FixedFrames = 1.0f;
-    ASSERT_TRUE(gData.Cons->InterpCommand("BSource User.tsc"));
-    for (int f = 0; f < 900 && !(Player() && Loaded() && !Frozen()); ++f) _CoreMainLoop();
-    ASSERT_NE(Player(), nullptr);
-    ASSERT_TRUE(Loaded());
-    ASSERT_FALSE(Frozen()) << "the level lets the player act";
-  }
-  static LevelAgent_G* Level() {
-    ScriptManager_G* sm = Sm();
-    return sm ? dynamic_cast<LevelAgent_G*>(sm->GetLevelAgent().GetPtr()) : nullptr;
-  }
-  static bool Loaded() { return Level() && Level()->restorePlayerPos; }
-  static bool Frozen() { return !Level() || Level()->PlayerInteractionsFreezed(); }
-  static Game_K* Game() { return gData.GameMgr->GetGameCount() ? gData.GameMgr->GetGame(0) : nullptr; }
-  static Player_G* Player() {
-    Game_K* game = Game();
-    return game ? dynamic_cast<Player_G*>(game->GetPlayer(0).GetPtr()) : nullptr;
-  }
-
-  FakeRemotes remotes;
-  TempDisc disc;
-};
+using DemoCreatureWalk = DemoPlayFixture;
 
 TEST_F(DemoCreatureWalk, ThePlayerWalksRunsComesToTheRunsEndAndWaitsFromThePadAndCrossesTheSlab) {
   Player_G* player = Player();
-  auto* m = dynamic_cast<PlayerMove_G*>(player->MoveCache);
-  ASSERT_NE(m, nullptr) << "PLAYER01 moves with the player's mover";
   ASSERT_GE(player->ActionContext, 0) << "it reads its pad through an action context";
   EXPECT_EQ(player->ParameterBase, DemoTexts::kPlayerBlock);
   ASSERT_TRUE(m->GetIsPlayerFlag()) << "the game's answers know it for a player";
