@@ -10,7 +10,7 @@ std::string Input(long frames, Pad (*at)(long)) {
   char line[160];
   for (long f = 0; f < frames; ++f) {
     const Pad p = at(f);
-    // Nine digits carry any float exactly.
+    // Nine digits carry any float exactly, so the run reads what was laid out.
     char pointer[64] = "-";
     if (p.pointerOn)
       std::snprintf(pointer, sizeof pointer, "%.9g %.9g", static_cast<double>(p.pointerX),
