@@ -1,9 +1,7 @@
 #include "tools/demodisc/DemoCarry.h"
 
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 #include "tools/bigfile/BigFileWriter.h"
 #include "tools/bigfile/CollisionVolRecordWriter.h"
@@ -91,16 +89,6 @@ NodeRecord Updraft(BigFileWriter& w, WorldRecord& world) {
   for (int k = 0; k < 3; ++k) sphere[k] += kUpdraftAt[k];
   DemoMovers::Place(world, kUpdraft, r, sphere);
   return r;
-}
-
-bool WriteText(const std::filesystem::path& path, const std::string& text, std::string& error) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-  if (!out.flush()) {
-    error = "cannot write " + path.string();
-    return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -213,37 +201,24 @@ Pad PadAt(long f) {
 }
 
 std::string ScriptText() {
-  std::string text =
+  return DemoTextFile::Script(
       "// The carry run: the player put south of the crate, then on Box3's top\n"
       "// south of the leaf; a shot of the crate held. The DeltaTime lines (one\n"
-      "// a frame) pace it.\n";
-  const std::pair<long, std::string> lines[] = {{0, std::string("GotoDummyName ") + kStart},
-                                                {kShot, "ScreenShot"},
-                                                {kAtLeaf, std::string("GotoDummyName ") + kLeafStart}};
-  long frame = 0;
-  for (const auto& [at, line] : lines) {
-    for (; frame < at; ++frame) text += "DeltaTime\n";
-    text += line + "\n";
-    ++frame;
-  }
-  return text;
+      "// a frame) pace it.\n",
+      {{0, std::string("GotoDummyName ") + kStart},
+       {kShot, "ScreenShot"},
+       {kAtLeaf, std::string("GotoDummyName ") + kLeafStart}});
 }
 
 std::string InputText() {
-  std::string text = "# frame channel held stickx sticky pointerx pointery|- accx accy accz [ext]\n";
-  char line[96];
-  for (long f = 0; f < kRunStart + kRunFrames; ++f) {
-    const Pad p = f < kRunStart ? Pad{0, 0.0f, 0.0f} : PadAt(f - kRunStart);
-    std::snprintf(line, sizeof line, "%ld 0 0x%04x %.9g %.9g - 0 0 1\n", f, p.held, static_cast<double>(p.stickX),
-                  static_cast<double>(p.stickY));
-    text += line;
-  }
-  return text;
+  return DemoTextFile::Input(kRunStart + kRunFrames,
+                             [](long f) { return f < kRunStart ? Pad{} : PadAt(f - kRunStart); });
 }
 
 bool WriteFiles(const std::string& root, std::string& error) {
   const std::filesystem::path base(root);
-  return WriteText(base / kScript, ScriptText(), error) && WriteText(base / kInput, InputText(), error);
+  return DemoTextFile::Write(base / kScript, ScriptText(), error) &&
+         DemoTextFile::Write(base / kInput, InputText(), error);
 }
 
 }  // namespace DemoCarry

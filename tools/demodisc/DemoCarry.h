@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "tools/demodisc/DemoInput.h"
+#include "tools/demodisc/DemoTextFile.h"
 
 class BigFileWriter;
 struct NodeRecord;
@@ -98,10 +99,7 @@ inline constexpr long kWalkFrom = 60, kWalkTo = 95, kGrab = 140, kThrow = 260;
 inline constexpr long kLeafGrab = 420, kLeafWalk = 500, kLeafWalkTo = 800, kRunFrames = 1000;
 // The stick that walks north: the game's camera there looks south-west.
 inline constexpr float kNorthStick[2] = {0.70710678f, -0.70710678f};
-struct Pad {
-  uint32_t held;
-  float stickX, stickY;
-};
+using Pad = DemoTextFile::Pad;
 Pad PadAt(long runFrame);
 std::string ScriptText();
 std::string InputText();

@@ -1,9 +1,7 @@
 #include "tools/demodisc/DemoCreatureGround.h"
 
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <tuple>
 
 #include "tools/bigfile/BigFileWriter.h"
@@ -146,23 +144,13 @@ constexpr ClipSpec kClips[] = {
 
 constexpr uint32_t kA = 0x0800;
 
-bool WriteText(const std::filesystem::path& path, const std::string& text, std::string& error) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-  if (!out.flush()) {
-    error = "cannot write " + path.string();
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 bool IsSlidePatch(int px, int pz) { return px >= 2 && pz >= 2; }
 
 Pad PadAt(long t) {
   const auto within = [t](long from, long to) { return t >= from && t < to; };
-  Pad p{0, 0.0f};
+  Pad p{};
   // Each placement holds the player still for a moment (about 36 frames).
   // Skid: a push, then a jump.
   if (within(kAtSkid + 40, kAtSkid + 70)) p.stickY = 1.0f;
@@ -250,34 +238,22 @@ void AddNodes(BigFileWriter& w, WorldRecord& world, const char*, NodeRecord& par
 }
 
 std::string ScriptText() {
-  std::string text =
+  const auto put = [](const char* place) { return std::string("GotoDummyName ") + place; };
+  return DemoTextFile::Script(
       "// The ground states' run: the player put on each ground in turn, the\n"
-      "// DeltaTime lines (one a frame) leaving it time there.\n";
-  const std::pair<long, const char*> places[] = {
-      {0, kSlideStart}, {kAtSkid, kSkidStart}, {kAtSticky, kStickyStart}, {kAtClimb, kClimbStart}};
-  long frame = 0;
-  for (const auto& [at, place] : places) {
-    for (; frame < at; ++frame) text += "DeltaTime\n";
-    text += std::string("GotoDummyName ") + place + "\n";
-    ++frame;
-  }
-  return text;
+      "// DeltaTime lines (one a frame) leaving it time there.\n",
+      {{0, put(kSlideStart)}, {kAtSkid, put(kSkidStart)}, {kAtSticky, put(kStickyStart)}, {kAtClimb, put(kClimbStart)}});
 }
 
 std::string InputText() {
-  std::string text = "# frame channel held stickx sticky pointerx pointery|- accx accy accz [ext]\n";
-  char line[96];
-  for (long f = 0; f < kRunStart + kRunFrames; ++f) {
-    const Pad p = f < kRunStart ? Pad{0, 0.0f} : PadAt(f - kRunStart);
-    std::snprintf(line, sizeof line, "%ld 0 0x%04x 0 %.9g - 0 0 1\n", f, p.held, p.stickY);
-    text += line;
-  }
-  return text;
+  return DemoTextFile::Input(kRunStart + kRunFrames,
+                             [](long f) { return f < kRunStart ? Pad{} : PadAt(f - kRunStart); });
 }
 
 bool WriteFiles(const std::string& root, std::string& error) {
   const std::filesystem::path base(root);
-  return WriteText(base / kScript, ScriptText(), error) && WriteText(base / kInput, InputText(), error);
+  return DemoTextFile::Write(base / kScript, ScriptText(), error) &&
+         DemoTextFile::Write(base / kInput, InputText(), error);
 }
 
 }  // namespace DemoCreatureGround

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "tools/demodisc/DemoInput.h"
+#include "tools/demodisc/DemoTextFile.h"
 
 class BigFileWriter;
 struct NodeRecord;
@@ -106,11 +107,9 @@ inline constexpr long kRunStart = DemoInput::kPlayStart;
 // The frames of the script at which the player is put on each ground, from
 // its start.
 inline constexpr long kAtSkid = 250, kAtSticky = 420, kAtClimb = 530, kRunFrames = 740;
-// What Remote 0 holds at a frame of the run, from the script's start.
-struct Pad {
-  uint32_t held;
-  float stickY;
-};
+// What Remote 0 holds at a frame of the run, from the script's start (the
+// stick only ever forward).
+using Pad = DemoTextFile::Pad;
 Pad PadAt(long runFrame);
 std::string ScriptText();
 std::string InputText();

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "tools/demodisc/DemoInput.h"
+#include "tools/demodisc/DemoTextFile.h"
 
 class BigFileWriter;
 struct NodeRecord;
@@ -63,10 +64,7 @@ inline constexpr const char* kInputFile = "POOL.INP";
 inline constexpr long kWalkFrame = DemoInput::kPlayStart + 60;
 inline constexpr long kStopFrame = DemoInput::kPlayStart + 240;
 inline constexpr long kInputFrames = DemoInput::kPlayStart + 900;
-struct Frame {
-  uint32_t held;
-  float stickX, stickY;
-};
+using Frame = DemoTextFile::Pad;
 Frame At(long frame);
 
 // The pool and the places, under the parent (the node kParent at the

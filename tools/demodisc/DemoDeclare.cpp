@@ -1,7 +1,8 @@
 #include "tools/demodisc/DemoDeclare.h"
 
 #include <filesystem>
-#include <fstream>
+
+#include "tools/demodisc/DemoTextFile.h"
 
 namespace DemoDeclare {
 
@@ -49,14 +50,7 @@ std::string Text() {
 }
 
 bool WriteFile(const std::string& root, std::string& error) {
-  const std::filesystem::path path = std::filesystem::path(root) / kFile;
-  std::ofstream out(path, std::ios::binary);
-  out << Text();
-  if (!out.flush()) {
-    error = "cannot write " + path.string();
-    return false;
-  }
-  return true;
+  return DemoTextFile::Write(std::filesystem::path(root) / kFile, Text(), error);
 }
 
 }  // namespace DemoDeclare

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tools/demodisc/DemoInput.h"
+#include "tools/demodisc/DemoTextFile.h"
 
 class BigFileWriter;
 struct LodRecord;
@@ -60,10 +61,7 @@ inline constexpr const char* kInputFile = "ATTACK.INP";
 inline constexpr long kWalkFrame = DemoInput::kPlayStart + 60;
 inline constexpr long kStopFrame = DemoInput::kPlayStart + 100;
 inline constexpr long kInputFrames = DemoInput::kPlayStart + 700;
-struct Frame {
-  uint32_t held;
-  float stickX, stickY;
-};
+using Frame = DemoTextFile::Pad;
 Frame At(long frame);
 bool WriteInput(const std::string& root, std::string& error);
 

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 #include "tools/bigfile/BigFileWriter.h"
 #include "tools/bigfile/CollisionVolRecordWriter.h"
@@ -89,21 +88,8 @@ void AddNodes(BigFileWriter& w, WorldRecord& world, const char* group, NodeRecor
 }
 
 bool WriteInput(const std::string& root, std::string& error) {
-  std::string text = "# frame channel held stickx sticky pointerx pointery|- accx accy accz [ext]\n";
-  char line[160];
-  for (long f = 0; f < kInputFrames; ++f) {
-    const Frame s = At(f);
-    std::snprintf(line, sizeof line, "%ld 0 0x%04x %.9g %.9g - 0 0 1\n", f, s.held, s.stickX, s.stickY);
-    text += line;
-  }
   const std::filesystem::path path = std::filesystem::path(root) / kInputFile;
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-  if (!out.flush()) {
-    error = "cannot write " + path.string();
-    return false;
-  }
-  return true;
+  return DemoTextFile::Write(path, DemoTextFile::Input(kInputFrames, At), error);
 }
 
 }  // namespace DemoImpact

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "tools/demodisc/DemoInput.h"
+#include "tools/demodisc/DemoTextFile.h"
 
 class BigFileWriter;
 struct NodeRecord;
@@ -53,10 +54,7 @@ inline constexpr const char* kInputFile = "IMPACT.INP";
 inline constexpr long kWalkFrame = DemoInput::kPlayStart + 60;
 inline constexpr long kStopFrame = DemoInput::kPlayStart + 150;
 inline constexpr long kInputFrames = DemoInput::kPlayStart + 420;
-struct Frame {
-  uint32_t held;
-  float stickX, stickY;
-};
+using Frame = DemoTextFile::Pad;
 Frame At(long frame);
 
 // Adds the spot and the volumes as the sons of the group node, whose record

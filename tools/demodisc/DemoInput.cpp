@@ -1,8 +1,6 @@
 #include "tools/demodisc/DemoInput.h"
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 #include "tools/demodisc/DemoBindings.h"
 
@@ -25,40 +23,16 @@ Frame At(long frame) {
   // Steps of 1/128, which the text carries exactly.
   s.pointerX = -1.0f + static_cast<float>(f % 256) / 128.0f;
   s.pointerY = 0.25f;
+  s.pointerOn = true;
   return s;
 }
 
-std::string Text() {
-  std::string text = "# frame channel held stickx sticky pointerx pointery|- accx accy accz [ext]\n";
-  char line[160];
-  for (long f = 0; f < kFrames; ++f) {
-    const Frame s = At(f);
-    std::snprintf(line, sizeof line, "%ld 0 0x%04x %.9g %.9g %.9g %.9g 0 0 1\n", f, s.held, s.stickX, s.stickY,
-                  s.pointerX, s.pointerY);
-    text += line;
-  }
-  return text;
-}
-
-namespace {
-
-bool WriteText(const std::filesystem::path& path, const std::string& text, std::string& error) {
-  std::error_code ec;
-  std::filesystem::create_directories(path.parent_path(), ec);
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-  if (!out.flush()) {
-    error = "cannot write " + path.string();
-    return false;
-  }
-  return true;
-}
-
-}  // namespace
+std::string Text() { return DemoTextFile::Input(kFrames, At); }
 
 bool WriteFile(const std::string& root, std::string& error) {
   const std::filesystem::path base(root);
-  return WriteText(base / kFile, Text(), error) && WriteText(base / DemoBindings::kFile, DemoBindings::Text(), error);
+  return DemoTextFile::Write(base / kFile, Text(), error) &&
+         DemoTextFile::Write(base / DemoBindings::kFile, DemoBindings::Text(), error);
 }
 
 }  // namespace DemoInput

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <string>
 
+#include "tools/demodisc/DemoTextFile.h"
+
 namespace DemoInput {
 
 constexpr const char* kFile = "DEMO.INP";
@@ -36,13 +38,10 @@ constexpr long kJump = 820;
 constexpr long kDoubleJump = 836;
 constexpr long kJumpPressFrames = 4;
 
-struct Frame {
-  uint32_t held;
-  float stickX, stickY;
-  float pointerX, pointerY;
-};
+using Frame = DemoTextFile::Pad;
 
-// Channel 0's state in a frame of the script (the last one after its end).
+// Channel 0's state in a frame of the script (the last one after its end),
+// the pointer always on the screen.
 Frame At(long frame);
 std::string Text();
 // Writes DEMO.INP and the input bindings (DemoBindings) under the disc root.

@@ -1,9 +1,7 @@
 #include "tools/demodisc/DemoRopes.h"
 
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "tools/bigfile/AnimationRecordWriter.h"
@@ -172,21 +170,8 @@ std::string ParameterLines(int block) {
 }
 
 bool WriteInput(const std::string& root, std::string& error) {
-  std::string text = "# frame channel held stickx sticky pointerx pointery|- accx accy accz [ext]\n";
-  char line[160];
-  for (long f = 0; f < kInputFrames; ++f) {
-    const Frame s = At(f);
-    std::snprintf(line, sizeof line, "%ld 0 0x%04x %.9g %.9g - 0 0 1\n", f, s.held, s.stickX, s.stickY);
-    text += line;
-  }
   const std::filesystem::path path = std::filesystem::path(root) / kInputFile;
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-  if (!out.flush()) {
-    error = "cannot write " + path.string();
-    return false;
-  }
-  return true;
+  return DemoTextFile::Write(path, DemoTextFile::Input(kInputFrames, At), error);
 }
 
 }  // namespace DemoRopes

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tools/demodisc/DemoInput.h"
+#include "tools/demodisc/DemoTextFile.h"
 
 class BigFileWriter;
 struct NodeRecord;
@@ -62,10 +63,7 @@ inline constexpr long kBackFrame = DemoInput::kPlayStart + 287;
 inline constexpr long kStopFrame = DemoInput::kPlayStart + 377;
 inline constexpr long kJumpOffFrame = DemoInput::kPlayStart + 527;
 inline constexpr long kInputFrames = DemoInput::kPlayStart + 587;
-struct Frame {
-  uint32_t held;
-  float stickX, stickY;
-};
+using Frame = DemoTextFile::Pad;
 Frame At(long frame);
 
 // Adds the ropes and the spots as the sons of the group node, whose record

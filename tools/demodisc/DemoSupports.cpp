@@ -2,11 +2,8 @@
 
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "tools/bigfile/BigFileWriter.h"
@@ -18,6 +15,7 @@
 #include "tools/bigfile/UserDefineWriter.h"
 #include "tools/bigfile/WorldRecordWriter.h"
 #include "tools/demodisc/DemoCreatures.h"
+#include "tools/demodisc/DemoTextFile.h"
 
 namespace DemoSupports {
 
@@ -164,36 +162,24 @@ void AddNodes(BigFileWriter& w, WorldRecord& world, const char* group, NodeRecor
 }
 
 bool WriteInput(const std::string& root, std::string& error) {
-  constexpr uint32_t kA = 0x0800, kZ = 0x2000;
-  std::string text = "# frame channel held stickx sticky pointerx pointery|- accx accy accz [ext]\n";
-  char line[96];
-  for (long f = 0; f < kInputFrames; ++f) {
+  const std::string input = DemoTextFile::Input(kInputFrames, [](long f) {
+    constexpr uint32_t kA = 0x0800, kZ = 0x2000;
     const bool dash = f >= kDashFrom && f < kDashFrom + kDashFrames;
     const bool walk = f >= kWalkFrom && f < kWalkFrom + kWalkFrames;
     const bool use = f >= kUseFrom && f < kUseFrom + kUseFrames;
-    const uint32_t held = dash ? kZ : (use ? kA : 0u);
-    const float x = walk ? kWalkStick[0] : 0.0f, y = dash ? 1.0f : (walk ? kWalkStick[1] : 0.0f);
-    std::snprintf(line, sizeof line, "%ld 0 0x%04x %.9g %.9g - 0 0 1\n", f, held, x, y);
-    text += line;
-  }
-  std::string script =
+    DemoTextFile::Pad p;
+    p.held = dash ? kZ : (use ? kA : 0u);
+    p.stickX = walk ? kWalkStick[0] : 0.0f;
+    p.stickY = dash ? 1.0f : (walk ? kWalkStick[1] : 0.0f);
+    return p;
+  });
+  const std::string script = DemoTextFile::Script(
       "// The dash run's script: the player put east of the catapult after its\n"
       "// dash, then the shot at the catapult's throw's apex, the DeltaTime\n"
-      "// lines (one a frame) pacing it.\n";
-  for (long f = 0; f < kShotAt; ++f) {
-    script += f == kPutAt ? std::string("GotoDummyName ") + kCatapultStart + "\n" : "DeltaTime\n";
-  }
-  script += "ScreenShot\n";
+      "// lines (one a frame) pacing it.\n",
+      {{kPutAt, std::string("GotoDummyName ") + kCatapultStart}, {kShotAt, "ScreenShot"}});
   const std::filesystem::path base(root);
-  for (const auto& [name, body] : {std::pair<const char*, const std::string&>{kDashInput, text}, {kDashScript, script}}) {
-    std::ofstream out(base / name, std::ios::binary);
-    out << body;
-    if (!out.flush()) {
-      error = "cannot write " + (base / name).string();
-      return false;
-    }
-  }
-  return true;
+  return DemoTextFile::Write(base / kDashInput, input, error) && DemoTextFile::Write(base / kDashScript, script, error);
 }
 
 }  // namespace DemoSupports

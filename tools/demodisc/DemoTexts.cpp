@@ -1,7 +1,6 @@
 #include "tools/demodisc/DemoTexts.h"
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "tools/demodisc/DemoDeath.h"
@@ -10,21 +9,10 @@
 #include "tools/demodisc/DemoSupports.h"
 #include "tools/demodisc/DemoCarry.h"
 #include "tools/demodisc/DemoCreatureGround.h"
+#include "tools/demodisc/DemoTextFile.h"
 
 namespace DemoTexts {
 namespace {
-
-bool Write(const std::filesystem::path& path, const std::string& text, std::string& error) {
-  std::error_code ec;
-  std::filesystem::create_directories(path.parent_path(), ec);
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-  if (!out) {
-    error = "cannot write " + path.string();
-    return false;
-  }
-  return true;
-}
 
 std::string TextScript(const char* language, const char* button, const char* const (&texts)[3]) {
   std::ostringstream s;
@@ -66,9 +54,9 @@ bool WriteFiles(const std::string& root, std::string& error) {
   for (int block : {0, kPlayerBlock, kCreatureBlock, kFriendBlock})
     for (int i = 0; i < 3; ++i)
       p << "PutParameter " << block + kRunForceTunables[i] << " " << kRunForceValues[i] << "\n";
-  return Write(base / kEnglishFile, TextScript("English", kEnglishButton, kEnglishTexts), error) &&
-         Write(base / kFrenchFile, TextScript("French", kFrenchButton, kFrenchTexts), error) &&
-         Write(base / kParameterFile, p.str(), error);
+  return DemoTextFile::Write(base / kEnglishFile, TextScript("English", kEnglishButton, kEnglishTexts), error) &&
+         DemoTextFile::Write(base / kFrenchFile, TextScript("French", kFrenchButton, kFrenchTexts), error) &&
+         DemoTextFile::Write(base / kParameterFile, p.str(), error);
 }
 
 }  // namespace DemoTexts
