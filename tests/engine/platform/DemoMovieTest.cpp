@@ -5,9 +5,11 @@
 // it ends the level shows again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "engine/platform/GCMovieManipulator_K.h"
 #include "engine/platform/Language_K.h"
@@ -100,10 +102,23 @@ TEST_F(DemoCautionTest, TheCautionVideoPlaysFirstWithItsSoundThenTheLevel) {
   ASSERT_TRUE(gData.MovieMgr->IsPlaying());
   EXPECT_FALSE(shown()) << "the level waits";
   const std::vector<int16_t> out = host::audio::TakeOutput();
-  long crossings = 0;
-  for (std::size_t i = 2; i < out.size(); i += 2) crossings += out[i - 2] < 0 && out[i] >= 0;
-  const double seconds = static_cast<double>(out.size() / 2) / host::audio::kMixRate;
-  ASSERT_GT(seconds, 0.1);
+  // The pitch is read where the track sounds: on a loaded machine a long frame
+  // can mix ahead of the video's decoded sound, and those stretches are silent.
+  constexpr std::size_t kSilentRun = 16;
+  std::vector<bool> silent(out.size() / 2, false);
+  for (std::size_t i = 0, run = 0; i <= silent.size(); ++i) {
+    if (i < silent.size() && out[2 * i] == 0) { ++run; continue; }
+    if (run >= kSilentRun) std::fill(silent.begin() + static_cast<long>(i - run), silent.begin() + static_cast<long>(i), true);
+    run = 0;
+  }
+  long crossings = 0, voiced = 0;
+  for (std::size_t i = 0; i < silent.size(); ++i) {
+    if (silent[i]) continue;
+    ++voiced;
+    crossings += i > 0 && !silent[i - 1] && out[2 * (i - 1)] < 0 && out[2 * i] >= 0;
+  }
+  const double seconds = static_cast<double>(voiced) / host::audio::kMixRate;
+  ASSERT_GT(seconds, 0.1) << "the track sounds";
   EXPECT_NEAR(crossings / seconds, 440.0, 25.0) << "the English track is heard";
   int got[3], want[3];
   Rgb(DemoMovies::kCautionYuv, want);
