@@ -154,7 +154,7 @@ TEST_F(DemoLevelTest, TheAnimationManagerHasItsFixedNamesAndSwapsOncePerRunningF
     anim->GetRegMessage()[*nb].message.id = id;
     ++*nb;
   };
-  // The level's animations raise their own messages (footsteps and such) in
+  // The level's animations raise messages of their own in
   // whatever frame the machine's pace puts them, so the raised ids are looked
   // for among the others.
   auto inPrev = [anim](int id) {
