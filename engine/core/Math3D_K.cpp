@@ -147,10 +147,19 @@ Quat::Quat(const Vec3f& from, const Vec3f& to) {
   Vec3f v = a ^ h;
   const float s2 = v.GetNorm2();
   if (s2 < kTiny) {
-    // Nearly opposite: a half turn about an axis perpendicular to a.
-    const Vec3f t = (std::fabs(a.y) < std::fabs(a.x) && std::fabs(a.y) < std::fabs(a.z)) ? Vec3f(a.z, a.y, a.x)
-                                                                                      : Vec3f(a.z, a.x, a.y);
-    v = a ^ t;
+    // Nearly opposite: a half turn about an axis perpendicular to a. The
+    // axis is a crossed with the basis vector of a's smallest component,
+    // which is never parallel to a, so the axis is never zero (a crossed
+    // with a shuffle of its own components is, for a diagonal like (1, 0, 1)).
+    // Of two equal smallest, the one after the largest in x, y, z order,
+    // so a along a basis vector keeps the axis it always had.
+    const float c[3] = {std::fabs(a.x), std::fabs(a.y), std::fabs(a.z)};
+    const int big = c[0] >= c[1] && c[0] >= c[2] ? 0 : c[1] >= c[2] ? 1 : 2;
+    int k = (big + 1) % 3;
+    if (c[(big + 2) % 3] < c[k]) k = (big + 2) % 3;
+    Vec3f e(0, 0, 0);
+    (k == 0 ? e.x : k == 1 ? e.y : e.z) = 1.0f;
+    v = a ^ e;
     v.Normalize();
     *this = Quat(v.x, v.y, v.z, 0.0f);
     return;

@@ -219,8 +219,7 @@ int RespawnOnSpline(CreaturesMove_G* m, float dt, PCommand_K& cmd, PCom_K& com) 
   float lookAhead = 0.2f + 0.5f * m->horizSpeed;
   if (lookAhead > 3.0f) lookAhead = 3.0f;
   if (lookAhead > 0.2f * length) lookAhead = 0.2f * length;
-  const float found = NearestRatio(node, spline, OwnPos(m));
-  if (found > m->trackRatio) m->trackRatio = found;
+  SplineProgressAhead(m, node, spline, lookAhead / length);
   float t = m->trackRatio + lookAhead / length;
   t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
   m->commandTimer -= dt;

@@ -226,7 +226,12 @@ void CreaturesMove_G::KeepPlayersApartOnRope(float dt) {
   if (!(std::fabs(a1 - a0) * length < gap) || !((GetPos(0) - main->GetPos(0)).GetNorm() < gap)) return;
   const float mid = (a1 + a0) * 0.5f;
   float t1, t0;
-  if (a1 < a0) {
+  if (e >= 1.0f) {
+    // A rope shorter than the spacing: the players take its two ends (the
+    // clamps below would push one of them off it).
+    t1 = a1 < a0 ? 0.0f : 1.0f;
+    t0 = 1.0f - t1;
+  } else if (a1 < a0) {
     t1 = mid - e * 0.5f;
     t0 = mid + e * 0.5f;
     if (t1 < 0.0f) {

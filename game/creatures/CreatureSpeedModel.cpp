@@ -18,6 +18,11 @@ constexpr float kStickDeadZone2 = 0.01f;
 // cruises and turns at a bounded rate.
 constexpr float kCruiseForce = 0.33f;
 constexpr float kTiny2 = 0.000001f;
+// Unit directions whose cross product is shorter than 0.002 (about a tenth
+// of a degree off the reverse) count as opposite, as they do for the
+// engine's shortest turn.
+constexpr float kNearlyOpposite2 = 0.000004f;
+constexpr float kHalfTurn = 3.14159265f;
 constexpr float kMaxVerticalSpeed = 15.0f;
 constexpr float kMaxSpeed = 30.0f;
 constexpr long kMissionChase = 8;
@@ -38,11 +43,21 @@ Vec3f NormalizedOrSelf(const Vec3f& v) {
   return n2 > kTiny2 ? v * (1.0f / std::sqrt(n2)) : v;
 }
 
-// `from` turned toward `to` by at most maxAngle radians.
+// `from` turned toward `to` by at most maxAngle radians. Toward the exact
+// reverse the shortest turn has no axis of its own: the force turns left
+// about up, so it stays on the ground plane (a half turn about a level axis
+// would tip it into the air) and a stick pulled straight back always turns it.
 Vec3f TurnToward(const Vec3f& from, const Vec3f& to, float maxAngle) {
   if (from.GetNorm2() <= kTiny2 || to.GetNorm2() <= kTiny2) return from;
-  Quat q(from, to);
-  q.Maximize(std::max(Finite(maxAngle), 0.0f));
+  const float limit = std::max(Finite(maxAngle), 0.0f);
+  const Vec3f a = from * (1.0f / from.GetNorm()), b = to * (1.0f / to.GetNorm());
+  Quat q;
+  if (a * b < 0.0f && (a ^ b).GetNorm2() < kNearlyOpposite2) {
+    q = VEC3F_UP * std::min(limit, kHalfTurn);
+  } else {
+    q = Quat(from, to);
+    q.Maximize(limit);
+  }
   return q * from;
 }
 }  // namespace

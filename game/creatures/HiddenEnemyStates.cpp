@@ -11,6 +11,7 @@
 #include "engine/scene/Node_K.h"
 #include "game/core/ExtScript_G.h"
 #include "game/creatures/AnimStateTools.h"
+#include "game/creatures/CreatureHitServices_G.h"
 #include "game/creatures/CreatureMissionServices_G.h"
 #include "game/creatures/CreatureObjectServices_G.h"
 #include "game/creatures/EnemyAttackStates.h"
@@ -252,6 +253,8 @@ int32_t PST_Func_HideDeath(CreaturesMove_G* m, float dt, PCommand_K&) {
       const Vec3f at = OwnPos(m) + VEC3F_UP * kFxRaise;
       Game().PlayParticle(fx, *node, m->agentPtr, -1, false, &at);
     }
+    // Its reward comes out where it died, as an ordinary enemy's does.
+    if (m->agentPtr) CreatureHitServices_G::Get().DropEnemyCollect(*m->agentPtr, OwnPos(m));
     if (m->agentPtr) Game().PlayCreatureSound(*m->agentPtr, kSoundVanish);
     SetColour(m, 0.0f);
     m->stateMarkTime = 0.0f;

@@ -212,6 +212,20 @@ void SplineTrackingSetUp(CreaturesMove_G* m, PCom_K& com) {
   m->commandNode = ResolveNode(m, com);
 }
 
+void SplineProgressAhead(CreaturesMove_G* m, Node_K* node, const Spline_K* spline, float l) {
+  // The nearest point ahead, in the spline's own frame: coarsely over every
+  // segment, then finely on the segment found and the next one.
+  const Vec3f local = node->GetInverseWorldMatrix().TransformPoint(OwnPos(m));
+  float best = 0.0f;
+  unsigned long segment = 0;
+  Vec3f nearest;
+  spline->GetTrackRatioFromNearestPoint(local, best, segment, nearest, 0, -1, 5, m->trackRatio, m->trackRatio + l);
+  const long s = static_cast<long>(segment);
+  const float found =
+      spline->GetTrackRatioFromNearestPoint(local, best, segment, nearest, s, s + 1, 20, m->trackRatio, m->trackRatio + l);
+  if (found > m->trackRatio) m->trackRatio = found;
+}
+
 bool SplineTracking(CreaturesMove_G* m, float dt, PCommand_K& cmd, PCom_K& com, bool looping) {
   Node_K* node = m->commandNode.GetPtr();
   const Spline_K* spline = SplineOf(node);
@@ -225,19 +239,8 @@ bool SplineTracking(CreaturesMove_G* m, float dt, PCommand_K& cmd, PCom_K& com, 
   }
   const float l = lookAhead / length;
 
-  // The nearest point ahead, in the spline's own frame: coarsely over every
-  // segment, then finely on the segment found and the next one. Progress
-  // never goes back.
   const Vec3f own = OwnPos(m);
-  const Vec3f local = node->GetInverseWorldMatrix().TransformPoint(own);
-  float best = 0.0f;
-  unsigned long segment = 0;
-  Vec3f nearest;
-  spline->GetTrackRatioFromNearestPoint(local, best, segment, nearest, 0, -1, 5, m->trackRatio, m->trackRatio + l);
-  const long s = static_cast<long>(segment);
-  const float found =
-      spline->GetTrackRatioFromNearestPoint(local, best, segment, nearest, s, s + 1, 20, m->trackRatio, m->trackRatio + l);
-  if (found > m->trackRatio) m->trackRatio = found;
+  SplineProgressAhead(m, node, spline, l);
 
   float t = m->trackRatio + l;
   if (!looping) {

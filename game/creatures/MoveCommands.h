@@ -6,6 +6,9 @@
 // steering executors end with.
 #include "game/creatures/PCom_K.h"
 
+class Node_K;
+class Spline_K;
+
 // The most enemies, nearest to the player first, that run their patterns.
 inline constexpr long kMaxPatternEnemies = 12;
 
@@ -40,3 +43,7 @@ int Chase(CreaturesMove_G* m, float dt, PCommand_K& cmd, PCom_K& com);
 void SplineTrackingSetUp(CreaturesMove_G* m, PCom_K& com);
 // False when the command's spline is missing (or of no length).
 bool SplineTracking(CreaturesMove_G* m, float dt, PCommand_K& cmd, PCom_K& com, bool looping);
+// Moves `trackRatio` on to the spline point nearest the creature within the
+// ratio window [trackRatio, trackRatio + l] just ahead of its progress (a
+// path that passes near itself is not skipped), never back.
+void SplineProgressAhead(CreaturesMove_G* m, Node_K* node, const Spline_K* spline, float l);

@@ -228,9 +228,12 @@ int32_t PST_Func_SeenByHuman(CreaturesMove_G* m, float dt, PCommand_K&) {
     return 0;
   }
 
+  // A catcher gone from the level (its node no longer resolves) holds no
+  // one: the player is let go where it stands, not put at its missing hand.
+  const Node_K* catcher = m->catcherNode.GetPtr();
+  if (!catcher) return StateGoTo(m, WAIT);
   PST_TOOLS_ResetHSpeed(m, dt);
   PST_TOOLS_ManageEffects(m, dt, kSeenEffects);
-  const Node_K* catcher = m->catcherNode.GetPtr();
   const Vec3f h = Hand(m);
   const float height = StatePersoHeight(m);
   const Vec3f own = OwnPos(m);
@@ -238,12 +241,12 @@ int32_t PST_Func_SeenByHuman(CreaturesMove_G* m, float dt, PCommand_K&) {
   Vec3f d = p - h;
   if (d.GetNorm2() > kTiny2) d.Normalize();
   m->stateVector = d;
-  const Vec3f f = catcher ? catcher->GetRotInWorld() * VEC3F_FRONT : VEC3F_FRONT;
+  const Vec3f f = catcher->GetRotInWorld() * VEC3F_FRONT;
   if (f * d < 0.0f || GroundKindOf(m->groundFlags) == kGroundNoShots) {
     m->stateVector = f;
     return StateGoTo(m, CAUGHTBYHUMAN);
   }
-  if (catcher) m->SetMyPositionToFaceNow(catcher->GetWorldTranslation(), true, true);
+  m->SetMyPositionToFaceNow(catcher->GetWorldTranslation(), true, true);
 
   const float floorY = own.y + 0.5f * height;
   const float time = m->timeInState;
@@ -304,6 +307,7 @@ int32_t PST_Func_CaughtByHuman(CreaturesMove_G* m, float dt, PCommand_K&) {
     return 0;
   }
 
+  if (!m->catcherNode.GetPtr()) return StateGoTo(m, WAIT);
   const bool dog = CatcherIsDog(m);
   PST_TOOLS_SwitchAnimNoSmooth(m, dog ? kAnimHeldByDog : kAnimHeldByHuman);
   Quat r;

@@ -1,5 +1,7 @@
 #include "tests/support/AnimatedCreature.h"
 
+#include <algorithm>
+
 #include "engine/animation/PlayAnim_K.h"
 #include "engine/animation/SequenceAnim_K.h"
 #include "engine/core/ClassManager_K.h"
@@ -18,7 +20,8 @@ MessageKeyRecord HitKey(float time, int32_t id) {
 }  // namespace
 
 AnimatedCreature::AnimatedCreature(std::initializer_list<std::pair<uint32_t, float>> clips,
-                                   std::initializer_list<HitWindow> windows, long bones) {
+                                   std::initializer_list<HitWindow> windows, long bones,
+                                   std::initializer_list<Mark> marks) {
   ClassManager_K& cm = anims.cm();
   cm.RegisterClass("Manipulator_K", "BaseObject_K", nullptr);
   cm.RegisterClass("PlayAnim_K", "Manipulator_K", PlayAnim_K::NewObject);
@@ -32,10 +35,18 @@ AnimatedCreature::AnimatedCreature(std::initializer_list<std::pair<uint32_t, flo
     r.duration = duration;
     for (const HitWindow& w : windows) {
       if (w.clip != number) continue;
-      r.node.messages = {HitKey(w.open, 213), HitKey(w.close, 214)};
+      r.node.messages.push_back(HitKey(w.open, 213));
+      r.node.messages.push_back(HitKey(w.close, 214));
+    }
+    for (const Mark& k : marks)
+      if (k.clip == number) r.node.messages.push_back(HitKey(k.time, k.id));
+    // The keys in time order, as a clip stores them.
+    std::sort(r.node.messages.begin(), r.node.messages.end(),
+              [](const MessageKeyRecord& a, const MessageKeyRecord& b) { return a.time < b.time; });
+    if (!r.node.messages.empty()) {
       NodeTrackRecord root;
       root.name = Name_K("ROOT").id;
-      root.messages = {0, 2};
+      root.messages = {0, static_cast<uint16_t>(r.node.messages.size())};
       r.nodeTracks = {root};
     }
     names_.push_back("CLIP" + std::to_string(number));

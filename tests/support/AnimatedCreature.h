@@ -23,10 +23,17 @@ class AnimatedCreature {
     uint32_t clip;
     float open, close;
   };
+  // A clip may also carry a message of any number at a time of its own.
+  struct Mark {
+    uint32_t clip;
+    float time;
+    int32_t id;
+  };
   // The skeleton has `bones` bones, numbered from the root, each the son of
   // the one before.
   explicit AnimatedCreature(std::initializer_list<std::pair<uint32_t, float>> clips,
-                            std::initializer_list<HitWindow> windows = {}, long bones = 1);
+                            std::initializer_list<HitWindow> windows = {}, long bones = 1,
+                            std::initializer_list<Mark> marks = {});
   // Stands the state slot at time t of the clip it plays.
   void At(float t);
   bool Ready() const { return m && agent && player; }

@@ -203,7 +203,11 @@ TEST(QuatTest, ShortestArcEdgeCases) {
   EXPECT_EQ(same.w, 1.0f);
   EXPECT_EQ(Quat(VEC3F_NULL, VEC3F_UP).w, 1.0f);
   EXPECT_EQ(Quat(VEC3F_UP, VEC3F_NULL).w, 1.0f);
-  std::vector<Vec3f> dirs = {VEC3F_UP, VEC3F_RIGHT, VEC3F_FRONT, {0.2f, 0.3f, -0.9f}};
+  // The diagonals with a zero component are where an axis built from a's
+  // own components vanishes.
+  std::vector<Vec3f> dirs = {VEC3F_UP,          VEC3F_RIGHT,          VEC3F_FRONT,          {0.2f, 0.3f, -0.9f},
+                             {0.707f, 0, 0.707f}, {-0.707f, 0, 0.707f}, {0.6f, -0.6f, 0},      {0, 2, 2},
+                             {1, 1, 1}};
   for (int i = 0; i < 10; ++i) dirs.push_back(rnd.Unit());
   for (const Vec3f& d : dirs) {
     const Quat q(d, -d);

@@ -1,6 +1,7 @@
 // The last AI commands: the chaser's pace, the racer's paddle rhythm, the
 // thief that drops a wrong object and fetches the left one, the respawn run
-// that hands over to the default command, and the trap's victims.
+// along a path that passes near itself, handing over to the default command
+// at its end, and the trap's victims and the way it throws them.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -70,18 +71,32 @@ TEST_F(ChaseCommands, AThiefDropsAWrongObjectAndStopsJustShortOfTheLeftOne) {
   ExpectVecNear(com.pos, VEC3F_NULL, "unchanged");
 }
 
-TEST_F(ChaseCommands, TheRespawnRunHandsOverToTheDefaultCommandAtItsEnd) {
-  SplineOn("S1", {Vec3f(0, 0, 0), Vec3f(0, 0, 0.5f)});
+TEST_F(ChaseCommands, TheRespawnRunFollowsAPathThatPassesNearItselfAndHandsOverAtItsEnd) {
+  // A U of about 20.5 units whose end lies 0.5 beside its start: a creature
+  // spawned 0.4 beside the start is nearer the end, but only the stretch
+  // just ahead of its progress is searched.
+  SplineOn("S1", {Vec3f(0, 0, 0), Vec3f(0, 0, 10), Vec3f(0.5f, 0, 10), Vec3f(0.5f, 0, 0)});
   attack.settings.defaultCommand.type = PCOM_DONTMOVE;
   PCom_K run;
   run.type = PCOM_RESPAWNONSPLINE;
   run.node = NodeOf("S1")->GetNodeHdl();
   run.speed = 1.0f;
   m->PCom_AddCommand(true, run);
-  Place(Vec3f(0, 0, 0.5f));
-  m->framePos = Vec3f(0, 0, 0.5f);
+  Place(Vec3f(0.4f, 0, 0));
+  m->framePos = Vec3f(0.4f, 0, 0);
+  m->horizSpeed = 0.0f;
   com = run;
   Command(RespawnOnSpline, true);
+  EXPECT_LT(m->trackRatio, 0.01f) << "progress read at the start";
+  EXPECT_EQ(m->CurrentCommandKind(), PCOM_RESPAWNONSPLINE) << "still running its path";
+  EXPECT_LT(com.pos.z, 1.0f) << "steering just ahead of the start";
+  EXPECT_GT(com.pos.z, 0.0f);
+
+  // At the end of its progress: the default command alone.
+  m->trackRatio = 0.995f;
+  Place(Vec3f(0.5f, 0, 0));
+  m->framePos = Vec3f(0.5f, 0, 0);
+  Command(RespawnOnSpline);
   EXPECT_EQ(m->CurrentCommandKind(), PCOM_DONTMOVE) << "at the end: the default command alone";
   EXPECT_EQ(m->commandStack.GetSize(), 1);
   EXPECT_EQ(m->commandLastIndex, -1) << "its first frame comes next";
@@ -97,8 +112,11 @@ TEST_F(ChaseCommands, TheTrapStrikesMovingCreaturesAndThePlayerUnlessProtected) 
     uint64_t events;
     float damage;
     MOVE_STATES trapState;
+    // The victim's hitVector along the trap's facing (the hero stands ahead
+    // of the trap, so the way to the trap is back along it).
+    float hitAlong = 0.0f;
   } cases[] = {
-      {"the player within 0.2", [](ChaseCommands&) {}, true, 0x80000000ull, 1000.0f, TAPETTEATTACK},
+      {"the player within 0.2", [](ChaseCommands&) {}, true, 0x80000000ull, 1000.0f, TAPETTEATTACK, -1.0f},
       {"the player beyond it", [](ChaseCommands& t) { t.PlaceHero(t.Ahead(0.25f)); }, false, 0, 1.0f, WAIT},
       {"a protecting extra", [](ChaseCommands& t) { t.attack.harmless = true; }, true, 0, 1.0f, WAIT},
       {"swinging a stick", [](ChaseCommands& t) { t.hero->currentState = CARRYUSESTICK; }, true, 0, 1.0f, WAIT},
@@ -132,6 +150,7 @@ TEST_F(ChaseCommands, TheTrapStrikesMovingCreaturesAndThePlayerUnlessProtected) 
     hero->totalSpeed = VEC3F_NULL;
     hero->eventFlags = 0;
     hero->hitDamage = 1.0f;
+    hero->hitVector = VEC3F_NULL;
     trap->currentState = WAIT;
     trap->eventFlags = 0;
     PlaceHero(Ahead(0.15f));
@@ -140,6 +159,7 @@ TEST_F(ChaseCommands, TheTrapStrikesMovingCreaturesAndThePlayerUnlessProtected) 
     EXPECT_EQ(hero->eventFlags, c.events) << c.what;
     EXPECT_EQ(hero->hitDamage, c.damage) << c.what;
     EXPECT_EQ(trap->currentState, c.trapState) << c.what;
+    ExpectVecNear(hero->hitVector, Ahead(c.hitAlong), c.what);
   }
   EXPECT_FALSE(TapetteStrike(trap, trap)) << "never itself";
 }

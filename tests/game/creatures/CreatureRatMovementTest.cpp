@@ -147,26 +147,31 @@ TEST_F(RatMovement, TwoPlayersOnOneRopeDriftApartAndStayOnIt) {
   MakePlayer(second);
   game.secondPlayerAgent = second->agentPtr;
   game.height = 1.0f;
-  PolylineRope rope{{Vec3f(0, 0, 0), Vec3f(10, 0, 0)}};
-  // 0.9 of a height apart on a rope of 10 is 0.09 of it.
+  // 0.9 of a height apart on a rope of 10 is 0.09 of it; on a rope of 0.5
+  // it is more than the whole rope.
   struct Case {
     const char* what;
+    float length;
     float a1, a0;
     float t1, t0;
   } cases[] = {
-      {"second behind", 0.50f, 0.52f, 0.465f, 0.555f},
-      {"second ahead", 0.53f, 0.50f, 0.56f, 0.47f},
-      {"at the end", 0.99f, 0.98f, 1.0f, 0.91f},
-      {"at the start", 0.0f, 0.01f, 0.0f, 0.09f},
+      {"second behind", 10.0f, 0.50f, 0.52f, 0.465f, 0.555f},
+      {"second ahead", 10.0f, 0.53f, 0.50f, 0.56f, 0.47f},
+      {"at the end", 10.0f, 0.99f, 0.98f, 1.0f, 0.91f},
+      {"at the start", 10.0f, 0.0f, 0.01f, 0.0f, 0.09f},
+      {"a rope shorter than the spacing, second behind", 0.5f, 0.4f, 0.6f, 0.0f, 1.0f},
+      {"a rope shorter than the spacing, second ahead", 0.5f, 0.6f, 0.4f, 1.0f, 0.0f},
   };
+  PolylineRope longRope{{Vec3f(0, 0, 0), Vec3f(10, 0, 0)}}, shortRope{{Vec3f(0, 0, 0), Vec3f(0.5f, 0, 0)}};
   for (const Case& c : cases) {
+    PolylineRope& rope = c.length < 1.0f ? shortRope : longRope;
     for (CreaturesMove_G* p : {m, second}) p->SetCurrentRope(&rope);
     second->ropeAbscissa = c.a1;
     m->ropeAbscissa = c.a0;
     for (int f = 0; f < 60; ++f) {
       // They stand where they are on the rope.
-      m->SetMyPos(Vec3f(10 * m->ropeAbscissa, 0, 0), false, false, true);
-      second->SetMyPos(Vec3f(10 * second->ropeAbscissa, 0, 0), false, false, true);
+      m->SetMyPos(Vec3f(c.length * m->ropeAbscissa, 0, 0), false, false, true);
+      second->SetMyPos(Vec3f(c.length * second->ropeAbscissa, 0, 0), false, false, true);
       second->Update_Rat(0.1f, command);
       EXPECT_GE(second->ropeAbscissa, 0.0f) << c.what;
       EXPECT_LE(second->ropeAbscissa, 1.0f) << c.what;

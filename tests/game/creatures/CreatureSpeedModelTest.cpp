@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "engine/platform/Parameters_K.h"
 #include "game/core/FastSmooth_G.h"
@@ -98,9 +99,43 @@ TEST_F(CreatureSpeedModel, CruiseReversalShrinksAndTurnsWithoutFlipping) {
     m->SetRunForce(Vec3f(1, 0, 0));
     const Vec3f f = RunForceAfter(Vec3f(-0.5f, 0, 0.0005f), 0.1f);
     EXPECT_NEAR(f.GetNorm(), c.wantLength, kTol) << c.what;
-    // Turned by at most 0.3 radians.
+    // Turned by at most 0.3 radians, on the ground plane.
     EXPECT_NEAR(f.x / f.GetNorm(), std::cos(0.3f), 1e-3f) << c.what;
     EXPECT_GT(f.x, 0.0f) << c.what;
+    EXPECT_NEAR(f.y, 0.0f, 1e-6f) << c.what;
+  }
+}
+
+// The horizontal angle between two directions.
+float AngleBetween(const Vec3f& a, const Vec3f& b) { return std::atan2((a ^ b).GetNorm(), a * b); }
+
+// A stick pulled exactly back: along every heading the run force (and the
+// dash facing, at 0.15 of its rate) turns on the ground plane by its bounded
+// rate each frame and ends along the stick. The shortest turn between
+// opposite directions has no axis of its own; one about a level axis tips
+// the force into the air, and for a diagonal there was none at all.
+TEST_F(CreatureSpeedModel, AReversedStickTurnsOnTheGroundPlaneAtTheBoundedRate) {
+  const float dt = 1.0f / 30;
+  const float d = 0.7071068f;
+  const Vec3f headings[] = {{1, 0, 0}, {0, 0, 1}, {d, 0, d}, {d, 0, -d}, {std::cos(2.2f), 0, std::sin(2.2f)}};
+  struct Facing {
+    const char* what;
+    bool dash;
+    float rate;
+  } facings[] = {{"run force", false, 3.0f}, {"dash facing", true, 0.15f * 3.0f}};
+  for (const Facing& c : facings) {
+    for (const Vec3f& h : headings) {
+      const std::string what = std::string(c.what) + " along (" + std::to_string(h.x) + ", " + std::to_string(h.z) + ")";
+      m->currentState = c.dash ? DASH : WAIT;
+      m->SetRunForce(h);
+      auto facing = [&] { return c.dash ? m->smoothRunForce : m->runForce; };
+      RunForceAfter(-h, dt);
+      EXPECT_NEAR(facing().y, 0.0f, 1e-6f) << what;
+      EXPECT_NEAR(AngleBetween(h, facing()), c.rate * dt, 1e-3f) << what;
+      const int frames = static_cast<int>(std::ceil(3.14159265f / (c.rate * dt)));
+      for (int i = 1; i < frames; ++i) RunForceAfter(-h, dt);
+      ExpectVecNear(facing(), -h, what.c_str(), 1e-3f);
+    }
   }
 }
 

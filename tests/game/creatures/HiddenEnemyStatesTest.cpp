@@ -6,16 +6,30 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "engine/agents/ObjectThrow_K.h"
+#include "game/creatures/CreatureHitServices_G.h"
 #include "tests/support/EnemyAttackKit.h"
 
 namespace hiddenenemystatestest {
 
 namespace {
 
+// Records where the spawn point's collectables are brought out.
+class DropRecordingHits : public CreatureHitServices_G {
+ public:
+  DropRecordingHits() { Install(this); }
+  ~DropRecordingHits() override { Install(nullptr); }
+  DropRecordingHits(const DropRecordingHits&) = delete;
+  DropRecordingHits& operator=(const DropRecordingHits&) = delete;
+  void DropEnemyCollect(Agent_K&, const Vec3f& at) const override { drops.push_back(at); }
+  mutable std::vector<Vec3f> drops;
+};
+
 class HiddenEnemy : public EnemyAttackFixture {
  public:
+  DropRecordingHits hits;
   // A carried object stands in as any mover.
   ObjectThrow_K* Object() {
     auto* o = Make<ObjectThrow_K>("CreaturesMove_G");
@@ -121,6 +135,18 @@ TEST_F(HiddenEnemy, ItSpitsItsObjectsOutLastFirstWithQuarterTurnsAndThenGoes) {
   EXPECT_NEAR(times[1] - times[0], 0.12f, 1e-4f) << "one every tenth of a second, in frames";
   EXPECT_TRUE(attack.Said("kill"));
   EXPECT_GT(m->timeInState, 0.5f) << "gone only once half a second has passed";
+}
+
+TEST_F(HiddenEnemy, ItsDeathBringsOutItsSpawnPointsCollectableOnceWhereItDied) {
+  m->NodePtr()->SetFromWorldTrans(Vec3f(2, 0, 3));
+  m->timeInState = 0.0f;
+  Run(HIDEDEATH, true, 0.04f);
+  for (int frame = 1; frame < 20; ++frame) {
+    m->timeInState += 0.04f;
+    Run(HIDEDEATH, false, 0.04f);
+  }
+  ASSERT_EQ(hits.drops.size(), 1u);
+  ExpectVecNear(hits.drops[0], Vec3f(2, 0, 3), "at the enemy");
 }
 
 TEST_F(HiddenEnemy, ASurprisedHumanTurnsToThePlayersSide) {

@@ -293,11 +293,7 @@ TEST_F(JumpStates, TheDoubleAndTheFreeingJumpsStartFromTheirOwnTunables) {
     for (const std::string& e : game.effects)
       EXPECT_EQ(e.find("FX_DoubleJump"), std::string::npos) << "no skeleton of more than 70 bones";
   }
-  // The freeing jump goes somewhere between +X and +Z.
-  EXPECT_GT(m->jumpDirection.x, 0.0f);
-  EXPECT_GT(m->jumpDirection.z, 0.0f);
-  EXPECT_NEAR(m->jumpDirection.GetNorm(), 1.0f, 1e-5f);
-  // It lands with its sound and message, then waits out its landing.
+  // The freeing jump lands with its sound and message, then waits out its landing.
   m->EnableFlag(kOnGround);
   m->timeInState = 0.2f;
   EXPECT_EQ(Run(DEGAGJUMP), DEGAGJUMP);
@@ -306,6 +302,19 @@ TEST_F(JumpStates, TheDoubleAndTheFreeingJumpsStartFromTheirOwnTunables) {
   m->DisableFlag(kOnGround);
   EXPECT_EQ(Run(DEGAGJUMP), WAIT);
   EXPECT_EQ(m->totalSpeed, VEC3F_NULL) << "the landing holds it still";
+}
+
+// The freeing jump's direction is drawn in world axes, not away from what
+// wedged the creature: a wall on that side is jumped at, and the next
+// freeing jump tries again.
+TEST_F(JumpStates, TheFreeingJumpKeepsToTheQuadrantBetweenPlusXAndPlusZ) {
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_EQ(Run(DEGAGJUMP, true), DEGAGJUMP);
+    EXPECT_GT(m->jumpDirection.x, 0.0f);
+    EXPECT_GT(m->jumpDirection.z, 0.0f);
+    EXPECT_NEAR(m->jumpDirection.y, 0.0f, 1e-6f);
+    EXPECT_NEAR(m->jumpDirection.GetNorm(), 1.0f, 1e-5f);
+  }
 }
 
 }  // namespace

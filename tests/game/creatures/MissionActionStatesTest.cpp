@@ -1,10 +1,11 @@
 // The mission poses: the push-lift's effort poses before and while lifting,
 // the push-lift without its mission, the semaphore's init that always ends
 // in its core, and the static action that returns to the wait and tells
-// the missions.
+// the missions, held while its clip is past message 12.
 #include <gtest/gtest.h>
 
 #include "game/creatures/MissionActionStates.h"
+#include "tests/support/AnimatedCreature.h"
 #include "tests/support/GuardKit.h"
 
 namespace missionactionstatestest {
@@ -65,6 +66,42 @@ TEST_F(MissionActionStates, AStaticActionOverReturnsToTheWaitAndTellsTheMissions
   EXPECT_EQ(Run(STATIC_WAIT, true), STATIC_WAIT);
   EXPECT_EQ(m->currentAnim, 322);
   EXPECT_EQ(Run(STATIC_WAIT), STATIC_WAIT) << "the missions move it on";
+}
+
+// A pose whose clip carries message 12 is held while its clock is past the
+// message, however long the state has run: a looping clip returns once its
+// clock comes round before the message again; a clip without the message
+// returns at its length.
+TEST(StaticActionHold, APoseHeldPastMessage12WaitsUntilItsClockIsBeforeIt) {
+  AnimatedCreature c{{{330, 1.0f}, {331, 1.0f}}, {}, 1, {{330, 0.8f, 12}}};
+  ASSERT_TRUE(c.Ready());
+  GuardMissionServices_G missions;
+  CreaturesMove_G* m = c.m;
+  PCommand_K command;
+  auto run = [&](bool first, float clock) {
+    m->currentState = m->lastRunState = STATIC_ACTION;
+    m->isFirstFrame = first ? 1 : 0;
+    m->isLeaving = 0;
+    if (!first) c.At(clock);
+    CreaturesMove_G::GetStateFuncTab().funcs[STATIC_ACTION](m, 0.1f, command);
+    return m->currentState;
+  };
+  m->staticAnim = 330;
+  m->timeInState = 0.0f;
+  EXPECT_EQ(run(true, 0.0f), STATIC_ACTION);
+  m->timeInState = 1.5f;
+  EXPECT_EQ(run(false, 0.9f), STATIC_ACTION) << "past message 12 at the clip's end";
+  EXPECT_EQ(run(false, 0.95f), STATIC_ACTION);
+  EXPECT_EQ(missions.staticEnds, 0) << "the missions not told yet";
+  EXPECT_EQ(run(false, 0.3f), STATIC_WAIT) << "its clock round again, before the message";
+  EXPECT_EQ(missions.staticEnds, 1);
+
+  m->staticAnim = 331;
+  m->timeInState = 0.0f;
+  EXPECT_EQ(run(true, 0.0f), STATIC_ACTION);
+  m->timeInState = 1.0f;
+  EXPECT_EQ(run(false, 0.9f), STATIC_WAIT) << "no message 12: over at its length";
+  EXPECT_EQ(missions.staticEnds, 2);
 }
 
 }  // namespace

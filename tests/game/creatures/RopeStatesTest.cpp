@@ -286,7 +286,7 @@ TEST_F(RopeStates, ABeamStandsTheCreaturePerpendicularToItsSlopeWhateverTheStick
   EXPECT_EQ(m->currentRope, nullptr);
 }
 
-TEST_F(RopeStates, AUTurnReversesFacingAndLeanAndBalancesOnItsFirstFrameOnly) {
+TEST_F(RopeStates, AUTurnOnARopeOrABeamReversesFacingAndOnARopeItsLeanBalancedOnItsFirstFrameOnly) {
   On(line, 0.5f, Vec3f(1, 0, 0));
   m->SetRunForce(VEC3F_NULL);
   m->ropeLeanAngle = 0.2f;
@@ -301,6 +301,13 @@ TEST_F(RopeStates, AUTurnReversesFacingAndLeanAndBalancesOnItsFirstFrameOnly) {
   Leave(UTURNROPE);
   EXPECT_EQ(m->keepGroundNormal, 0);
   EXPECT_EQ(m->tiltToGround, 0.0f);
+
+  // On a beam the turn reverses the facing as well, so the stick pulled
+  // back walks the hero back.
+  On(line, 0.5f, Vec3f(1, 0, 0));
+  Run(UTURNBEAMRUN, true);
+  m->GetPersoHDir(h);
+  ExpectVecNear(h, Vec3f(-1, 0, 0), "turned round on a beam");
 }
 
 TEST_F(RopeStates, AJumpLandingHopsOntoTheRopeAndEndsThereAskingForTheMoveDialogue) {

@@ -2,7 +2,7 @@
 // the catch's two camera shots and their commands in order, a ramp of no
 // time, ground that skips the shots, shaking free, the hurt interval by
 // difficulty and the harmless cheats, the "KILLS" guard on leaving, the
-// dog's release.
+// dog's release, a catcher gone from the level.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -35,7 +35,9 @@ class SeenByHuman : public GuardFixture {
     hero->timeInState = time;
     return RunHero(SEENBYHUMAN);
   }
+  // The hold, after a catch that bound the guard's node as the catcher's.
   MOVE_STATES Caught() {
+    hero->catcherNode = m->NodePtr()->GetNodeHdl();
     RunHero(CAUGHTBYHUMAN, true);
     return RunHero(CAUGHTBYHUMAN);
   }
@@ -139,6 +141,21 @@ TEST_F(SeenByHuman, ARampOfNoTimeIsFinishedAndGroundOfKindThreeSkipsBothShots) {
   hero->groundFlags = GroundFlags(3);
   EXPECT_EQ(RunHero(SEENBYHUMAN), CAUGHTBYHUMAN);
   EXPECT_EQ(camera.Take(), "");
+}
+
+TEST_F(SeenByHuman, ACatcherWhoseNodeStopsResolvingLetsThePlayerGoWhereItStands) {
+  for (const MOVE_STATES s : {SEENBYHUMAN, CAUGHTBYHUMAN}) {
+    PlaceHero(GuardFacing() * 2.0f);
+    if (s == SEENBYHUMAN) {
+      RunHero(s, true);
+      EXPECT_EQ(RunHero(s), s) << "held";
+    } else {
+      EXPECT_EQ(Caught(), s) << "held";
+    }
+    hero->catcherNode = Node_KHdl();
+    EXPECT_EQ(RunHero(s), WAIT) << s;
+    ExpectVecNear(hero->GetPos(0), GuardFacing() * 2.0f, "where it stands");
+  }
 }
 
 TEST_F(SeenByHuman, OnlyAlternateSwingsShakeThePlayerFree) {

@@ -2,7 +2,8 @@
 // the drag on level skid ground and the push's animation against the motion,
 // the skid jump that keeps its momentum and lands only after a quarter of a
 // second, the double jump's height over dry ground, and the double jump's
-// landing; a block without the skid's tunables.
+// landing; the pull toward the speed the collisions allow; a block without
+// the skid's tunables.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -74,6 +75,13 @@ TEST_F(SkidStates, OnLevelSkidGroundOnlyTheDragSlowsAndPushingAgainstTheMotionPl
   EXPECT_NEAR(m->slideSpeed.x, 2.0f - 0.5f * 2.0f * kDt, 1e-5f) << "released: the drag alone, horizontally";
   EXPECT_NEAR(m->slideSpeed.y, -3.0f * kDt, 1e-5f) << "gravity along world down";
   EXPECT_EQ(m->totalSpeed.x, m->slideSpeed.x);
+  // Stopped by a wall (the collisions let it move no more), the skid's speed
+  // is pulled toward the speed it really has before the drag.
+  On("SKID", 5, Vec3f(2, 0, 0));
+  m->SetEffectiveSpeed(VEC3F_NULL);
+  EXPECT_EQ(Run(SKIDWAIT), SKIDWAIT);
+  const float pulled = 2.0f * std::pow(1.2f, -kDt / 0.033f);
+  EXPECT_NEAR(m->slideSpeed.x, pulled * (1.0f - 0.5f * kDt), 1e-4f) << "against a wall";
   struct Push {
     const char* what;
     Vec3f force;
@@ -200,6 +208,13 @@ TEST_F(SkidStates, ADoubleJumpNeedsTheAbilityANewPressAndHeightAboveDryGround) {
   EXPECT_EQ(Run(SKIDDOUBLEJUMP), SKIDDOUBLEJUMP);
   EXPECT_EQ(m->currentAnim, 241);
   EXPECT_EQ(Run(SKIDDOUBLEJUMP), SKIDWAIT);
+  // On sticky ground it sticks at once, with no landing of its own.
+  On("STICKY", 6, Vec3f(1, -1, 0));
+  m->currentAnim = 241;
+  m->jumpLanded = 0;
+  const int landed = Landings();
+  EXPECT_EQ(Run(SKIDDOUBLEJUMP), STICKYWAIT);
+  EXPECT_EQ(Landings(), landed);
   // On ordinary ground it lands once, and waits its landing out.
   On("PLAIN", 0, Vec3f(1, -1, 0));
   m->currentAnim = 241;

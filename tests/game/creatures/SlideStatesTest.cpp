@@ -2,9 +2,10 @@
 // the full and the restricted kind, slopes of 30 and 70 degrees, ordinary
 // ground): the slope normal kept within 60 degrees and the down direction
 // following it, the slide-ground tests, the drag and the steering by the
-// stick, the slide jump's push by speed, the restricted slide's allowance off
-// its ground, the slide mission's track, the slide jump's landing, the slide
-// object, the head-on bump and a block without the slide's tunables.
+// stick, the dash's push up a slope, the slide jump's push by speed, the
+// restricted slide's allowance off its ground, the slide mission's track,
+// the slide jump's landing, the slide object, the head-on bump and a block
+// without the slide's tunables.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -214,6 +215,26 @@ TEST_F(SlideStates, TheDragFollowsTheSticksBrakeAndTheDashAndTheSideSteeringItsR
     EXPECT_NEAR(m->slideForce.x, s.side, 1e-4f) << s.what;
     EXPECT_EQ(m->currentAnim, s.side > 0 ? 160 : 156) << s.what;
   }
+}
+
+TEST_F(SlideStates, TheDashsPushUpASlopeLosesItsUpwardPart) {
+  // Dashing up the 30 degree slope (it rises toward +x): the push along the
+  // slope would be P156 (cos 30, sin 30, 0); the slide never pushes up, so
+  // only its horizontal part is left and the vertical force is gravity's.
+  const float t = 30 * kPi / 180.0f;
+  const Vec3f n(-std::sin(t), std::cos(t), 0);
+  Place(OnSlope(0, -30, 30), Quat(VEC3F_FRONT, Vec3f(1, 0, 0)));
+  m->GetDownVec() = -n;
+  m->SetGroundNormals(n);
+  m->slideSpeed = VEC3F_NULL;
+  m->SetEffectiveSpeed(VEC3F_NULL);
+  m->slideMovingTime = 5;
+  m->currentAnim = 156;
+  command = PCommand_K();
+  command.buttons[PCommand_K::DASH].held = 1;
+  EXPECT_EQ(Run(GLISMOVE), GLISMOVE);
+  EXPECT_NEAR(m->slideForce.y, -10.0f, 1e-4f) << "gravity alone";
+  EXPECT_NEAR(m->slideForce.x, 2.0f * std::cos(t), 1e-4f);
 }
 
 TEST_F(SlideStates, ASlideJumpPushesAlongTheSlopeByTheSpeedAndTheRestrictedSlideHasNone) {

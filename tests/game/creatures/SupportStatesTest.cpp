@@ -2,7 +2,7 @@
 // supports: a perch followed while it moves and left only by a jump a frame
 // after landing; which pads a player uses, the compression's throw strength,
 // the catapult without its destination, the next pad and the pole caught in
-// flight; when a pole is caught, the swing's jump and turn windows and the
+// flight, the hard landing after the simplest pads only; when a pole is caught, the swing's jump and turn windows and the
 // catch again after a jump; and the ball's landing, its sectors, the rider
 // kept on with more players and a ball that vanishes.
 #include <gtest/gtest.h>
@@ -268,6 +268,36 @@ TEST_F(Supports, AThrowLandsOnTheNextPadCatchesAPoleFirstAndHasNoNaNWithoutTunab
   At(BUMPERSJUMP, 0.3f);
   EXPECT_TRUE(std::isfinite(m->totalSpeed.x) && std::isfinite(m->totalSpeed.y) && std::isfinite(m->totalSpeed.z));
   EXPECT_LE(m->totalSpeed.y, 0.0f);
+}
+
+// A fall from high enough hurts at the landing only after the simplest pads'
+// throws: a catapult's or a compression pad's throw is meant to land far or
+// high (Box2's top) and never hurts.
+TEST_F(Supports, AHardLandingHurtsOnlyAfterAnImmediatePadsThrow) {
+  tunables.Set(42, 1.0f);
+  struct Case {
+    const char* what;
+    CreatureBumper_G::Kind kind;
+    MOVE_STATES next;
+  } cases[] = {
+      {"immediate pad", CreatureBumper_G::IMMEDIAT, IMPACTFALL},
+      {"immediate pad without link", CreatureBumper_G::IMMEDIAT_NOLINK, IMPACTFALL},
+      {"catapult", CreatureBumper_G::CATAPULTE, BUMPERSJUMP},
+      {"compression pad, full throw", CreatureBumper_G::COMPRESSION, BUMPERSJUMP},
+  };
+  for (const Case& c : cases) {
+    pad.kind = c.kind;
+    m->currentBumper = &pad;
+    m->bumperCompression = 1.0f;
+    command = PCommand_K();
+    First(BUMPERSJUMP);
+    m->fallTopHeight = m->framePos.y + 5.0f;
+    OnGround(NodeOf("FLOOR"));
+    EXPECT_EQ(At(BUMPERSJUMP, 0.5f), c.next) << c.what;
+    if (c.next == BUMPERSJUMP) {
+      EXPECT_EQ(m->currentAnim, 222) << c.what << ": its own landing";
+    }
+  }
 }
 
 // ---------------------------------------------------------------- poles
