@@ -138,7 +138,7 @@ TEST_F(HiddenEnemy, ItSpitsItsObjectsOutLastFirstWithQuarterTurnsAndThenGoes) {
 }
 
 TEST_F(HiddenEnemy, ItsDeathBringsOutItsSpawnPointsCollectableOnceWhereItDied) {
-  m->NodePtr()->SetFromWorldTrans(Vec3f(2, 0, 3));
+  Place(Vec3f(2, 0, 3));
   m->timeInState = 0.0f;
   Run(HIDEDEATH, true, 0.04f);
   for (int frame = 1; frame < 20; ++frame) {

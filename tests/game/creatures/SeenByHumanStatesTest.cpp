@@ -151,6 +151,8 @@ TEST_F(SeenByHuman, ACatcherWhoseNodeStopsResolvingLetsThePlayerGoWhereItStands)
       EXPECT_EQ(RunHero(s), s) << "held";
     } else {
       EXPECT_EQ(Caught(), s) << "held";
+      // Away from the origin, where a missing hand would put it.
+      PlaceHero(GuardFacing() * 2.0f);
     }
     hero->catcherNode = Node_KHdl();
     EXPECT_EQ(RunHero(s), WAIT) << s;

@@ -209,6 +209,8 @@ TEST_F(SkidStates, ADoubleJumpNeedsTheAbilityANewPressAndHeightAboveDryGround) {
   EXPECT_EQ(m->currentAnim, 241);
   EXPECT_EQ(Run(SKIDDOUBLEJUMP), SKIDWAIT);
   // On sticky ground it sticks at once, with no landing of its own.
+  services.sticky = true;
+  tunables.Set(80, 1.0f);
   On("STICKY", 6, Vec3f(1, -1, 0));
   m->currentAnim = 241;
   m->jumpLanded = 0;
