@@ -276,7 +276,7 @@ void CreaturesMove_G::Update(SeadZone_K&, const Vec3f&, const Vec3f& newPos, con
 
   // The turn, bounded. Facing exactly away turns left about up: the
   // rotation between opposite directions has no axis of its own (the
-  // engine's picks one, and none at all for some headings).
+  // engine's picks one square to the facing, which may be level).
   Vec3f r(Quat(f, d));
   if (f * d < 0.0f && (r.GetNorm() < 0.01f || (f ^ d).GetNorm2() < kTiny)) r = VEC3F_UP * 3.14f;
 

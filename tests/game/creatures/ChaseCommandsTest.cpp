@@ -72,9 +72,10 @@ TEST_F(ChaseCommands, AThiefDropsAWrongObjectAndStopsJustShortOfTheLeftOne) {
 }
 
 TEST_F(ChaseCommands, TheRespawnRunFollowsAPathThatPassesNearItselfAndHandsOverAtItsEnd) {
-  // A U of about 20.5 units whose end lies 0.5 beside its start: a creature
-  // spawned 0.4 beside the start is nearer the end, but only the stretch
-  // just ahead of its progress is searched.
+  // A U of about 20.7 units whose end lies 0.5 beside its start: a creature
+  // spawned 0.4 beside its first stretch is nearer the last one (0.1 away,
+  // at ratio 0.98), but only the stretch just ahead of its progress is
+  // searched.
   SplineOn("S1", {Vec3f(0, 0, 0), Vec3f(0, 0, 10), Vec3f(0.5f, 0, 10), Vec3f(0.5f, 0, 0)});
   attack.settings.defaultCommand.type = PCOM_DONTMOVE;
   PCom_K run;
@@ -82,15 +83,15 @@ TEST_F(ChaseCommands, TheRespawnRunFollowsAPathThatPassesNearItselfAndHandsOverA
   run.node = NodeOf("S1")->GetNodeHdl();
   run.speed = 1.0f;
   m->PCom_AddCommand(true, run);
-  Place(Vec3f(0.4f, 0, 0));
-  m->framePos = Vec3f(0.4f, 0, 0);
+  Place(Vec3f(0.4f, 0, 0.5f));
+  m->framePos = Vec3f(0.4f, 0, 0.5f);
   m->horizSpeed = 0.0f;
   com = run;
   Command(RespawnOnSpline, true);
-  EXPECT_LT(m->trackRatio, 0.01f) << "progress read at the start";
+  EXPECT_LT(m->trackRatio, 0.05f) << "progress read at the start";
   EXPECT_EQ(m->CurrentCommandKind(), PCOM_RESPAWNONSPLINE) << "still running its path";
-  EXPECT_LT(com.pos.z, 1.0f) << "steering just ahead of the start";
-  EXPECT_GT(com.pos.z, 0.0f);
+  EXPECT_LT(com.pos.z, 1.5f) << "steering just ahead of the start";
+  EXPECT_LT(com.pos.x, 0.1f);
 
   // At the end of its progress: the default command alone.
   m->trackRatio = 0.995f;
