@@ -80,6 +80,11 @@ struct Piece {
   bool ok = false;
 };
 
+void Append(std::vector<int16_t>& heard) {
+  const std::vector<int16_t> out = au::TakeOutput();
+  heard.insert(heard.end(), out.begin(), out.end());
+}
+
 // The console's sound manager over a stream manager stepped with the frames,
 // an arena and the headless mix.
 struct Streaming {
@@ -106,8 +111,10 @@ struct Streaming {
     sm.Update(dt);
     mgr->Update(dt);
   }
-  // Plays the piece to its end; false when it never started or ran on.
-  bool Play(bool paced) {
+  // Plays the piece to its end; false when it never started or ran on. With
+  // heard, the output is taken frame by frame into it: the headless buffer
+  // alone keeps only the last 10 to 20 s, less than the piece.
+  bool Play(bool paced, std::vector<int16_t>* heard = nullptr) {
     au::TakeOutput();
     mgr->PlayMusic("MUSIC\\LONG", 0, 0.0f, 0.0f);
     if (!mgr->IsMusicPlaying()) return false;
@@ -117,6 +124,7 @@ struct Streaming {
     for (; f < limit && mgr->IsMusicPlaying(); ++f) {
       if (paced) std::this_thread::sleep_until(begun + std::chrono::duration<double>(f * double(kFrame)));
       Frame(kFrame);
+      if (heard) Append(*heard);
     }
     return f < limit;
   }
@@ -163,7 +171,7 @@ struct Plain {
     loop.predScale = channels[c][(b + 1) * kVaiBlock];
     au::SetVoiceAdpcmLoop(v, loop);
   }
-  void Play() {
+  void Play(std::vector<int16_t>* heard = nullptr) {
     au::TakeOutput();
     au::VoiceId v[2];
     std::size_t at[2] = {0, 0};
@@ -186,6 +194,7 @@ struct Plain {
     au::MixUpdateSettings();
     for (bool playing = true; playing;) {
       au::Advance(kFrame);
+      if (heard) Append(*heard);
       playing = false;
       for (int c = 0; c < 2; ++c) {
         const std::size_t b = (au::GetVoiceCurrentAddr(v[c]) - BlockNibble(c, 0)) / (2 * kVaiBlock);
@@ -262,14 +271,17 @@ void BM_MusicStreamVsRead(benchmark::State& state) {
             }},
             {.run = [&] { played = streaming.Play(false) && played; }});
     // The outputs of one more run of each, checked apart from the timing.
-    played = streaming.Play(false) && played;
-    engineHeard = Listen(au::TakeOutput());
-    plain.Play();
-    plainHeard = Listen(au::TakeOutput());
+    std::vector<int16_t> out;
+    played = streaming.Play(false, &out) && played;
+    engineHeard = Listen(out);
+    out.clear();
+    plain.Play(&out);
+    plainHeard = Listen(out);
+    out.clear();
     // At the frames' pace, on a slow drive.
     host::disc::SetReadRate(kSlowDrive);
-    played = streaming.Play(true) && played;
-    slowHeard = Listen(au::TakeOutput());
+    played = streaming.Play(true, &out) && played;
+    slowHeard = Listen(out);
     host::disc::SetReadRate(0);
   }
   host::disc::Shut();
@@ -277,6 +289,10 @@ void BM_MusicStreamVsRead(benchmark::State& state) {
   state.counters["stray_engine"] = std::max(engineHeard.stray[0], engineHeard.stray[1]);
   state.counters["stray_plain"] = std::max(plainHeard.stray[0], plainHeard.stray[1]);
   state.counters["stray_slow_drive"] = std::max(slowHeard.stray[0], slowHeard.stray[1]);
+  // What each side was heard for, in output frames (the piece: 1,921,024).
+  state.counters["frames_engine"] = double(engineHeard.frames);
+  state.counters["frames_plain"] = double(plainHeard.frames);
+  state.counters["frames_slow_drive"] = double(slowHeard.frames);
   if (!read) state.SkipWithError("the plain read did not read the whole piece");
   if (!played) state.SkipWithError("the streamed piece did not play to its end");
   const auto frameGap = [](std::size_t a, std::size_t b) { return a > b ? a - b : b - a; };

@@ -73,6 +73,7 @@ void GCSndStream_K::Prepare(const char* name, Name_K kind, long dataStart, long 
   markerIndex_ = markerCounter_ = 0;
   halvesPlayed_ = 0;
   primed_ = false;
+  started_ = false;
   pending_ = 0;
   buffered_ = 0;
   halfPending_[0] = halfPending_[1] = 0;
@@ -285,7 +286,9 @@ float GCSndStream_K::GetTime() const {
 
 void GCSndStream_K::Mute(bool m) {
   muted_ = m;
-  if (!m && buffered_ == 0 && !primed_) return;
+  // Only voices that were started are resumed: a line still waiting for its
+  // start (or only prepared) would otherwise run ahead of it, unheard.
+  if (!m && !started_) return;
   for (au::VoiceId v : {left_, right_})
     if (v != au::kNoVoice) au::SetVoiceState(v, m ? au::VoiceState::Stopped : au::VoiceState::Running);
 }
@@ -304,6 +307,7 @@ void GCSndStream_K::SetFrequency(float hz) {
 }
 
 void GCSndStream_K::Run() {
+  started_ = true;
   if (right_ != au::kNoVoice) au::SetVoiceState(right_, au::VoiceState::Running);
 }
 
@@ -323,6 +327,7 @@ void GCSndStream_K::Close(bool closeFile) {
   halfPending_[0] = halfPending_[1] = 0;
   for (Pending& p : inFlight_) p = Pending();
   primed_ = false;
+  started_ = false;
   buffered_ = 0;
   lips_ = nullptr;
   markers_.Flush();

@@ -52,6 +52,8 @@ class GCSndStream_K : public BaseStream_K {
   void SetVolume(float volume, float attenuation);
   void SetFrequency(float hz);
   void SetPan(float, float) {}
+  // Muted, the voices stop where they are (and the stream is busy); unmuted
+  // they go on from there, once the stream was started.
   void Mute(bool m);
   void Run();
   void Close(bool closeFile);
@@ -87,6 +89,7 @@ class GCSndStream_K : public BaseStream_K {
   long markerIndex_ = 0, markerCounter_ = 0;
   long halvesPlayed_ = 0;
   bool primed_ = false;
+  bool started_ = false;  // Run() was called: the voices were let go
   long pending_ = 0;
   long buffered_ = 0;
   DynArray_K<uint8_t> buffer_;

@@ -315,7 +315,6 @@ void GCSoundManager_K::GetTrackName(long track, String_K<256>& name) {
 
 bool GCSoundManager_K::UpdateStream(long track) {
   GCSndStream_K& st = m_TrackExt[track].stream;
-  if (st.Process(track)) return true;
   return !st.Swap() || st.StreamSwap();
 }
 
@@ -383,8 +382,6 @@ long GCSoundManager_K::PlaySound(Sound_KHdl& sound, unsigned long flags, const N
   if (s->GetSoundFlag() & Sound_K::SF_UNPANNED) k.flags |= Track_K::TF_UNPANNED;
   if (flags & PF_OCCLUSION) k.flags |= Track_K::TF_OCCLUSION;
   if (flags & PF_NO_CATEGORY_VOLUME) k.flags |= Track_K::TF_NO_CATEGORY_VOLUME;
-  // A track started while its category is muted starts muted.
-  if (muteMask_ & (looping ? MUTE_LOOPING : MUTE_ONE_SHOT)) k.flags |= Track_K::TF_MUTED;
   k.frequency = s->GetRate();
   if (flags & PF_RANDOM_PITCH) {
     const double rate = s->GetRate();
@@ -437,10 +434,14 @@ void GCSoundManager_K::SetMuteState(unsigned long mask) {
       bit = t == musicTrack_ ? MUTE_MUSIC : MUTE_DIALOGUE;
     else if (k.flags & Track_K::TF_LOOPING)
       bit = MUTE_LOOPING;
-    if (mask & bit)
+    const bool was = (k.flags & Track_K::TF_MUTED) != 0, now = (mask & bit) != 0;
+    if (now)
       k.flags |= Track_K::TF_MUTED;
     else
       k.flags &= ~Track_K::TF_MUTED;
+    // A muted stream holds its voices where they are, so that it goes on
+    // from there rather than having played on unheard.
+    if ((k.flags & Track_K::TF_STREAM) && was != now) m_TrackExt[t].stream.Mute(now);
   }
 }
 
@@ -484,14 +485,21 @@ void GCSoundManager_K::UpdateTracks(float dt) {
     Track_K& k = tracks_[t];
     if (!(k.flags & Track_K::TF_PLAYING)) continue;
     const bool stream = (k.flags & Track_K::TF_STREAM) != 0;
-    // A stream waits for its first two halves before it starts.
-    const bool loading = stream && (k.flags & Track_K::TF_START_PENDING) && m_TrackExt[t].stream.Process(t);
-    if (!loading) k.age += dt;
+    const bool muted = (k.flags & Track_K::TF_MUTED) != 0;
+    // A busy stream (reads in flight, its first two halves not yet in, or
+    // muted) neither swaps, refills nor starts this frame.
+    const bool busy = stream && m_TrackExt[t].stream.Process(t);
+    // A stream's age is the time its voice has played: it stands still
+    // while the stream loads or is muted, so that the lip sync follows the
+    // voice's real start and resumes with it.
+    const bool held = busy && ((k.flags & Track_K::TF_START_PENDING) || muted);
+    if (!held) k.age += dt;
     float volume = 1.0f, pan = 0.0f;
     Vec3f direction(0, 0, 0);
     UpdateTrack(dt, t, volume, pan, direction);
     if (!(k.flags & Track_K::TF_PLAYING)) continue;
-    SetVolume(t, t == musicTrack_ ? kMusicGain * musicVolume_ * musicFade_ : volume);
+    if (t == musicTrack_) volume = muted ? 0.0f : kMusicGain * musicVolume_ * musicFade_;
+    SetVolume(t, volume);
     float x = direction.x, z = direction.z;
     const float len2 = x * x + z * z;
     if (len2 > 1e-6f) {
@@ -518,7 +526,7 @@ void GCSoundManager_K::UpdateTracks(float dt) {
     e.sent.span = mixSpan;
     e.sent.pan = mixPan;
     e.sent.ratio = ratio;
-    if (loading) continue;
+    if (busy) continue;
     if (k.flags & Track_K::TF_START_PENDING) {
       host::audio::SetVoiceState(voice, host::audio::VoiceState::Running);
       e.stream.Run();

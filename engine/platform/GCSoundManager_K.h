@@ -98,7 +98,7 @@ class GCSoundManager_K : public SoundManager_K {
   void UpdateTracks(float dt);
   // The track of a prepared line or loaded piece of that name and kind.
   long FindStream(const char* name, uint32_t flags, Name_K kind) const;
-  // Moves a playing stream on; false once it has ended.
+  // Swaps and refills a ready stream; false once it has ended.
   bool UpdateStream(long track);
 
   long musicTrack_ = -1;

@@ -53,6 +53,6 @@ struct Track_K {
   // listener and of the sound.
   int32_t zones[3] = {-1, -1, -1};
   // 1 when no path is known, else the path's length over the current
-  // distance, at most 1.
+  // distance, at least 1: the distance heard is lengthened by it.
   float factor = 1.0f;
 };

@@ -148,6 +148,7 @@ void ConsoleInterp_K::FileLoaded(FileInterp_K* f, bool ok) {
   } else {
     // The script never arrives: it ends here, so the console is not held.
     Console_K::PrintErrorString(~0ull, "Script not run: %s", f->name.Get());
+    if (f->onEnd) f->onEnd(false, f->endTag);
     f->file.Close();
     files_.Remove(index);
     delete f;
@@ -177,9 +178,10 @@ bool ConsoleInterp_K::DoCommand(unsigned long origin, const char* text, int& dep
   return gData.Cons->NewCommand(line, origin);
 }
 
-void ConsoleInterp_K::PopFile() {
+void ConsoleInterp_K::PopFile(bool whole) {
   FileInterp_K* f = Top();
   if (!f) return;
+  if (f->onEnd) f->onEnd(whole, f->endTag);
   if (gData.Cons) gData.Cons->CloseBlocks(f->blockDepth, f->name.Get());
   if (gData.StreamMgr) gData.StreamMgr->Close(f, true);
   f->file.Close();
@@ -246,7 +248,7 @@ void ConsoleInterp_K::Update(float dt) {
   if (!top->file.GotoNextString()) {
     if (top->commentDepth > 0)
       Console_K::PrintErrorString(~0ull, "Script %s ends inside a comment: a /* is never closed", top->name.Get());
-    PopFile();
+    PopFile(true);
   }
   if (Idle()) Deactivate();
 }

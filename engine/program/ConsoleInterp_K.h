@@ -37,6 +37,10 @@ class FileInterp_K : public BaseStream_K, public MemObject_K {
   String_K<64> name;
   int paramCount = 0;
   String_K<64> params[kMaxParams];
+  // Told once the script leaves the stack: whole when it was read to its
+  // end, not when it never arrived or was dropped.
+  void (*onEnd)(bool whole, long tag) = nullptr;
+  long endTag = 0;
 };
 
 class ConsoleInterp_K : public Manipulator_K {
@@ -64,7 +68,8 @@ class ConsoleInterp_K : public Manipulator_K {
   long GetCurrentInterpSize() const;
 
  private:
-  void PopFile();
+  // Removes the top script; whole when it was read to its end.
+  void PopFile(bool whole = false);
   void SyncQueueBase();
   bool Idle() const;
 

@@ -789,7 +789,9 @@ long Occluder_K::OccludeTrack(const Vec3f& a, const Vec3f& b, long& zoneA, Track
   if (best < 0.0f) return fail();
   track.zones[1] = zoneA;
   track.zones[2] = zoneB;
+  // The way round is never shorter than the straight line: at least 1, the
+  // caller lengthens the distance by it.
   const float f = track.currentDistance > 0.0f ? best / track.currentDistance : 1.0f;
-  track.factor = f < 1.0f ? f : 1.0f;
+  track.factor = f > 1.0f ? f : 1.0f;
   return 1;
 }

@@ -124,7 +124,8 @@ class Occluder_K : public SplineZone_K {
                                   long count, float& maxDepth);
   static void Fast_QSort(int count, OccludeSeg_K** list);
 
-  // The path of a sound from a (whose zone is given) to b around the walls.
+  // The path of a sound from a (whose zone is given) to b around the walls;
+  // the track's factor becomes that path over its distance, at least 1.
   long OccludeTrack(const Vec3f& a, const Vec3f& b, long& zoneA, Track_K& track, long unused);
 
   // The visibility table the display grid reads; null when there is none.

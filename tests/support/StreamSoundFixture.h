@@ -28,7 +28,7 @@ class StreamSoundFixture : public ::testing::Test {
     host::SetOptions(o);
     ExceptionLog_K::SetEcho(false);
     StreamManager_K::readId = 0;
-    storage_.resize(1u << 20);
+    storage_.resize(arenaBytes);
     arena.Init(storage_.data(), storage_.data() + storage_.size());
     oldXRam_ = gData.XRamMgr;
     gData.XRamMgr = &arena;
@@ -77,6 +77,8 @@ class StreamSoundFixture : public ::testing::Test {
     Serve();
   }
 
+  // The second bank's size; a fixture that needs more sets it before SetUp.
+  std::size_t arenaBytes = 1u << 20;
   DrawScene s;
   TempDisc disc;
   StreamManager_K sm;

@@ -27,8 +27,11 @@ class DemoStreamsTest : public GlDemoFixture {
     RunUntilShown();
     sm = dynamic_cast<GCSoundManager_K*>(gData.SoundMgr);
     ASSERT_NE(sm, nullptr);
-    // Only the streams are heard: the level's hum and steps are muted.
+    // Only the streams are heard: the level's hum and steps are muted, and
+    // those it starts later (a mask mutes only what plays when it is set)
+    // sound at the effects' volume, 0.
     sm->SetMuteState(SoundManager_K::MUTE_ONE_SHOT | SoundManager_K::MUTE_LOOPING);
+    sm->SetSfxVol(0.0f);
     gData.FixedFrames = 1.0f;
     gData.LastTime = 0;
   }

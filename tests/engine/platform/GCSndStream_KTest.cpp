@@ -47,6 +47,13 @@ std::size_t LongestSilence(const std::vector<int16_t>& out, int side, std::size_
   return worst;
 }
 
+// How many silent frames close the output.
+std::size_t LongestSilenceAtEnd(const std::vector<int16_t>& out) {
+  std::size_t n = 0;
+  while (2 * n + 1 < out.size() && std::abs(out[out.size() - 2 - 2 * n]) <= 8) ++n;
+  return n;
+}
+
 // The output from its first sound on.
 std::vector<int16_t> FromFirstSound(const std::vector<int16_t>& out) {
   std::size_t i = 0;
@@ -203,6 +210,119 @@ TEST_F(GCSndStream_KTest, TheChannelsStayOnTheirSidesAndDialogueStopsSpareTheMus
   for (int f = 0; f < 60; ++f) Frame(0.02f);
   const std::vector<int16_t> out = au::TakeOutput();
   EXPECT_GT(Energy(out, 0), 100 * Energy(out, 1) + 1e6);
+}
+
+// Under the masks that mute the music (the pause menu's among them) the mix
+// is silent and the piece waits where it was; under the others it plays on.
+TEST_F(GCSndStream_KTest, MutedMusicIsSilentAndWaitsWhereItWas) {
+  const std::size_t n = 3 * kVaiBlockSamples;  // 2.69 s
+  disc.Write("MUSIC/THREE.VAI", WriteVai(Tone(n, 250, 32000), Tone(n, 375, 32000), 32000));
+  struct Case {
+    unsigned long mask;
+    bool heard;
+  } cases[] = {{0x8, false}, {0xB, false}, {0x3, true}, {0x4, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mask);
+    mgr->PlayMusic("MUSIC\\THREE", GCSndStream_K::PLAY_LOOP, 0.0f, 0.0f);
+    ASSERT_TRUE(mgr->IsMusicPlaying());
+    for (int f = 0; f < 30; ++f) Frame(0.02f);
+    const float before = mgr->GetMusicTime();
+    ASSERT_GT(before, 0.4f);
+    au::TakeOutput();
+    mgr->SetMuteState(c.mask);
+    for (int f = 0; f < 50; ++f) Frame(0.02f);
+    const std::vector<int16_t> during = au::TakeOutput();
+    const float held = mgr->GetMusicTime();
+    ASSERT_GT(during.size(), 2u * 31000);
+    if (c.heard) {
+      EXPECT_GT(Energy(during, 0), 1e10);
+      EXPECT_NEAR(held - before, 1.0f, 0.03f);
+    } else {
+      EXPECT_LT(Energy(during, 0) + Energy(during, 1), 1e4);
+      EXPECT_NEAR(held, before, 0.02f);
+    }
+    mgr->SetMuteState(0);
+    for (int f = 0; f < 25; ++f) Frame(0.02f);
+    const std::vector<int16_t> after = au::TakeOutput();
+    EXPECT_NEAR(mgr->GetMusicTime() - held, 0.5f, 0.03f) << "goes on from there";
+    EXPECT_LT(LongestSilence(after, 0), 8u);
+    EXPECT_LT(LongestSilence(after, 1), 8u);
+    mgr->StopMusic(0.0f);
+  }
+}
+
+// A dialogue line muted half way is silent meanwhile and then says the rest
+// of itself: all 2.5 s are heard, and its lip sync waits with it.
+TEST_F(GCSndStream_KTest, AMutedLineGoesOnWhereItStopped) {
+  OpenDialogue(Lines());
+  const long t = mgr->PlayStreamSound("TT 2", 3, Node_KHdl(), nullptr, ABC_AgentHdl(), 0);
+  ASSERT_GE(t, 0);
+  au::TakeOutput();
+  for (int f = 0; f < 25; ++f) Frame(0.02f);
+  const float before = mgr->GetTrackTime(t);
+  ASSERT_GT(before, 0.3f);
+  mgr->SetMuteState(0x4);
+  const std::vector<int16_t> spoken = au::TakeOutput();
+  for (int f = 0; f < 50; ++f) Frame(0.02f);
+  const std::vector<int16_t> during = au::TakeOutput();
+  EXPECT_LT(Energy(during, 0), 1e4);
+  EXPECT_NEAR(mgr->GetTrackTime(t), before, 0.02f);
+  EXPECT_NEAR(mgr->GetTrack(t).age, before, 0.08f) << "the lip sync's clock waits too";
+  mgr->SetMuteState(0);
+  int frames = 0;
+  for (; mgr->GetTrack(t).active && frames < 200; ++frames) {
+    Frame(0.02f);
+    if (mgr->GetTrack(t).active) {
+      EXPECT_NEAR(mgr->GetTrackTime(t), mgr->GetTrack(t).age, 0.08f);
+    }
+  }
+  EXPECT_FALSE(mgr->GetTrack(t).active);
+  EXPECT_NEAR(frames * 0.02f, 2.5f - before, 0.1f) << "the rest of the line";
+  // Heard before and after the mute: the whole line, 80,000 frames.
+  const std::vector<int16_t> rest = au::TakeOutput();
+  const std::size_t heard = FromFirstSound(spoken).size() / 2 + (rest.size() - 2 * LongestSilenceAtEnd(rest)) / 2;
+  EXPECT_NEAR(double(heard), 80000.0, 32000.0 / 60 * 2);
+}
+
+// A stereo piece's halves hold both channels: one of 1.5 halves (the left
+// channel's second block without its right one) ends when the left voice is
+// half through its block, 1.344 s in, not at the block's end.
+TEST_F(GCSndStream_KTest, AStereoPieceOfOneAndAHalfHalvesEndsOnTime) {
+  const std::size_t n = 2 * kVaiBlockSamples;
+  std::vector<uint8_t> f = WriteVai(Tone(n, 250, 32000), Tone(n, 375, 32000), 32000);
+  Put32(f, 4, 3 * kVaiBlock);
+  disc.Write("MUSIC/ODD.VAI", f);
+  au::TakeOutput();
+  mgr->PlayMusic("MUSIC\\ODD", 0, 0.0f, 0.0f);
+  ASSERT_TRUE(mgr->IsMusicPlaying());
+  const float frame = 1.0f / 60.0f, length = 1.5f * kVaiBlockSamples / 32000.0f;
+  float last = 0;
+  for (int f = 0; f < 300 && mgr->IsMusicPlaying(); ++f) {
+    Frame(frame);
+    if (mgr->IsMusicPlaying()) last = mgr->GetMusicTime();
+  }
+  EXPECT_FALSE(mgr->IsMusicPlaying());
+  EXPECT_NEAR(last, length, frame);
+  // What is heard on the left: from its first sound to its last.
+  const std::vector<int16_t> out = FromFirstSound(au::TakeOutput());
+  const std::size_t heard = out.size() / 2 - LongestSilenceAtEnd(out);
+  EXPECT_NEAR(double(heard), length * 32000.0, 32000.0 / 60);
+}
+
+// The lip sync of a line reads the line's age: while the line still loads
+// (its reads not served) the age stays at 0, so the lips open with the voice
+// rather than ahead of it.
+TEST_F(GCSndStream_KTest, ALineStillLoadingKeepsItsLipSyncAtItsStart) {
+  OpenDialogue(Lines());
+  const long t = mgr->PlayStreamSound("TT 2", 3, Node_KHdl(), nullptr, ABC_AgentHdl(), 0);
+  ASSERT_GE(t, 0);
+  au::TakeOutput();
+  for (int f = 0; f < 10; ++f) mgr->Update(0.02f);  // the drive is slow: nothing served
+  EXPECT_TRUE(mgr->GetTrack(t).flags & Track_K::TF_START_PENDING);
+  EXPECT_EQ(mgr->GetTrack(t).age, 0.0f);
+  EXPECT_LT(Energy(au::TakeOutput(), 0), 1e4);
+  for (int f = 0; f < 30; ++f) Frame(0.02f);
+  EXPECT_NEAR(mgr->GetTrack(t).age, mgr->GetTrackTime(t), 0.03f);
 }
 
 // A read that fails (the header claims more than the file holds) counts as

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,7 +27,9 @@
 #include "host/input/Input.h"
 #include "tests/support/CoreFixture.h"
 #include "tests/support/ObjectSystemScope.h"
+#include "tests/support/StreamSoundFixture.h"
 #include "tests/support/TempDisc.h"
+#include "tools/audio/StreamWriters.h"
 
 namespace homebuttonmgr_ktest {
 
@@ -176,7 +180,78 @@ class HomeButtonMgr_KTest : public CoreFixture {
   StreamManager_K* oldStream = nullptr;
 };
 
+// The console's sound manager playing music while the menu opens: the
+// headless mix stands for the output, which runs on while the menu shows.
+class HomeMenuMusicTest : public StreamSoundFixture {
+ protected:
+  HomeMenuMusicTest() { arenaBytes = 4u << 20; }
+  void SetUp() override {
+    StreamSoundFixture::SetUp();
+    gAsked = Asked();
+    HomeButtonHooks_K hooks;
+    hooks.EndFrame = [] { return ++gAsked.endFrames, 1; };
+    SetHomeButtonMgrHooks(hooks);
+    KillHomeButtonMgr();
+    InitHomeButtonMgr();
+    LockHomeButtonMgr(0.0f);
+    UpdateHomeButtonMgr(0.0f);
+  }
+  void TearDown() override {
+    KillHomeButtonMgr();
+    SetHomeButtonMgrHooks(HomeButtonHooks_K());
+    StreamSoundFixture::TearDown();
+  }
+  static std::vector<int16_t> Tone(std::size_t n, double hz) {
+    std::vector<int16_t> t(n);
+    for (std::size_t i = 0; i < n; ++i)
+      t[i] = static_cast<int16_t>(12000 * std::sin(6.283185307 * hz * double(i) / 32000.0));
+    return t;
+  }
+  static double Energy(const std::vector<int16_t>& out) {
+    double e = 0;
+    for (int16_t v : out) e += double(v) * v;
+    return e;
+  }
+  MenuRemote remote;
+};
+
 }  // namespace
+
+// The menu mutes everything at once: while it shows the mix is silent, and
+// once it closes the music goes on from where it was.
+TEST_F(HomeMenuMusicTest, TheMenuSilencesTheMusicWhichThenGoesOnWhereItWas) {
+  const std::size_t n = 4 * kVaiBlockSamples;  // 3.58 s
+  disc.Write("MUSIC/THEME.VAI", WriteVai(Tone(n, 250), Tone(n, 375), 32000));
+  mgr->PlayMusic("MUSIC\\THEME", 0, 0.0f, 0.0f);
+  for (int f = 0; f < 38; ++f) Frame(0.02f);
+  const float before = mgr->GetMusicTime();
+  ASSERT_GT(before, 0.6f);
+  ASSERT_GT(Energy(host::audio::TakeOutput()), 1e10);
+  // A second of menu, the output mixing on, then Resume.
+  float x = 0, y = 0;
+  hm::ButtonCentre(hm::kResume, &x, &y);
+  remote.onPass = [&](int pass, hi::Sample& smp) {
+    host::audio::Advance(1.0 / 60.0);
+    smp.pointerValid = true;
+    smp.pointer[0] = x;
+    smp.pointer[1] = y;
+    smp.held = pass == 1 ? static_cast<uint32_t>(hi::kHome) : pass >= 60 ? static_cast<uint32_t>(hi::kA) : 0u;
+  };
+  LaunchHomeButtonMgr();
+  DrawHomeButtonMgr();
+  ASSERT_EQ(GetHomeButtonMgrState().state, 4);
+  DrawHomeButtonMgr();
+  ASSERT_EQ(GetHomeButtonMgrState().state, 5);
+  EXPECT_EQ(mgr->GetMuteState(), 0u);
+  const std::vector<int16_t> inMenu = host::audio::TakeOutput();
+  EXPECT_GT(inMenu.size(), 2u * 31000);
+  EXPECT_LT(Energy(inMenu), 1e4) << "silent while the menu shows";
+  EXPECT_NEAR(mgr->GetMusicTime(), before, 0.02f);
+  DrawHomeButtonMgr();
+  for (int f = 0; f < 25; ++f) Frame(0.02f);
+  EXPECT_NEAR(mgr->GetMusicTime() - before, 0.5f, 0.04f) << "resumed, not restarted";
+  EXPECT_GT(Energy(host::audio::TakeOutput()), 1e10);
+}
 
 // From start-up HOME only shows the icon, for 1.5 s and not renewed while it
 // shows; LockHomeButtonMgr(1.5) refuses HOME for 1.5 s and then accepts it.

@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/program/Program_K.h"
 #include "tests/support/CoreScope.h"
 #include "tests/support/ProgramFixture.h"
+#include "tests/support/TempDisc.h"
 
 namespace parameters_ktest {
 
@@ -57,6 +60,54 @@ TEST_F(Parameters_KTest, AReadClearsTheTableAndRunsItsScriptAtOnce) {
   // A negative table reads nothing.
   ReadParameters(-5);
   EXPECT_EQ(console().interpreted.size(), 1u);
+}
+
+// The program's own console: the table's script comes from the disc.
+class ParametersReadTest : public ProgramFixture {
+ protected:
+  void SetUp() override {
+    ProgramFixture::SetUp();
+    disc = std::make_unique<TempDisc>();
+    disc->Write("PARAM/PP003.TSC", "PutParameter 5 2.5\nPutParameter 7 -1\n");
+    disc->Write("PARAM/PP004.TSC", "PutParameter 5 9\n");
+    Start();
+  }
+  void TearDown() override {
+    ReadParameters(-1);
+    ProgramFixture::TearDown();
+    disc.reset();
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) _CoreMainLoop();
+  }
+  std::unique_ptr<TempDisc> disc;
+};
+
+// Read early, the table answers "not yet" (its zeros are no values) until
+// its script has run; a script that never arrives never makes it ready.
+TEST_F(ParametersReadTest, AnEarlyReaderIsToldNotYetUntilTheScriptHasRun) {
+  ReadParameters(3);
+  EXPECT_FALSE(ParametersReady()) << "the script is still on its way";
+  EXPECT_EQ(ParameterValues[5], 0.0f);
+  Frames(4);
+  EXPECT_TRUE(ParametersReady());
+  EXPECT_EQ(ParameterValues[5], 2.5f);
+  EXPECT_EQ(ParameterValues[7], -1.0f);
+
+  testing::internal::CaptureStderr();
+  ReadParameters(8);
+  Frames(4);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(ParametersReady()) << "a missing table is not a table of zeros";
+  EXPECT_NE(err.find("PP008.TSC"), std::string::npos) << err;
+
+  ReadParameters(4);
+  EXPECT_FALSE(ParametersReady());
+  Frames(4);
+  EXPECT_TRUE(ParametersReady());
+  EXPECT_EQ(ParameterValues[5], 9.0f);
+  ReadParameters(-1);
+  EXPECT_FALSE(ParametersReady());
 }
 
 }  // namespace

@@ -337,10 +337,11 @@ TEST_F(SoundManager_KTest, TheMuteMaskSilencesItsCategoriesWhileTheyPlayOn) {
     EXPECT_EQ((mgr->GetTrack(t3).flags & Track_K::TF_MUTED) != 0, c.dialogue);
     EXPECT_EQ(au::GetVoiceState(mgr->GetEmiter(t2).vpb), au::VoiceState::Running);
   }
-  // Started while its category is muted, a sound starts muted.
+  // Only a change of the mask mutes: a sound started under it is heard (a
+  // menu's sounds under the pause menu's mask).
   const long t4 = Play(loop, Source(Vec3f(0, 0, 2)));
   Frame();
-  EXPECT_TRUE(Mix(t4).mute);
+  EXPECT_FALSE(Mix(t4).mute);
 }
 
 TEST_F(SoundManager_KTest, SoundsWithoutUsableSamplesNeverPlay) {

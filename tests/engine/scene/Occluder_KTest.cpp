@@ -242,10 +242,15 @@ TEST_F(Occluder_KTest, OccludeTrackGoesAroundTheWallsThroughTheOpening) {
   EXPECT_EQ(occ.OccludeTrack({10, 0, 5}, {10, 0, 35}, zoneA, t, 0), 1);
   EXPECT_EQ(t.zones[1], kRoomA);
   EXPECT_EQ(t.zones[2], kRoomB);
-  EXPECT_FLOAT_EQ(t.factor, 1.0f);
+  EXPECT_FLOAT_EQ(t.factor, 1.5f);
+  // Never below 1: the way round lengthens the distance, never shortens it.
   t.currentDistance = 60;
   occ.OccludeTrack({10, 0, 5}, {10, 0, 35}, zoneA, t, 0);
-  EXPECT_NEAR(t.factor, 0.5f, 1e-4f);
+  EXPECT_FLOAT_EQ(t.factor, 1.0f);
+  // Just behind the wall, 4 away in a straight line, 16.49 round it.
+  t.currentDistance = 4;
+  EXPECT_EQ(occ.OccludeTrack({2, 0, 18}, {2, 0, 22}, zoneA, t, 0), 1);
+  EXPECT_NEAR(t.factor, 2.0f * std::sqrt(68.0f) / 4.0f, 1e-3f);
   // Past its reach nothing is done; out of every zone no path is known.
   t.currentDistance = 200;
   t.factor = 0.3f;
