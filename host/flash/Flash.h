@@ -99,7 +99,7 @@ Result GetLength(File& file, uint32_t& length);
 // Closes the file. A write is committed: flushed, renamed over the old file
 // and the folder flushed; when a write came short or a step fails, the
 // temporary file is removed, the old file stays as it was and the result is
-// IoError.
+// IoError (NoSpace when the host's disc fills up at the flush).
 Result Close(File& file);
 // Closes without committing a write.
 void Drop(File& file);
@@ -153,8 +153,9 @@ void ClearFaults();
 
 // The steps of the file operations that a test may fail or cut, each asked
 // of the hook before it is taken: the create's reservation, an open for
-// writing, a write's transfer, and the close's flush of the file, its rename and the
-// flush of the folder.
+// writing, a write's transfer, and the close's flush of the file, its rename
+// and the flush of the folder. The hook runs under the flash's lock: it must
+// not call the flash.
 enum class Step { Create, Open, Write, Sync, Rename, SyncFolder };
 enum class Outcome {
   Go,
