@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "engine/core/ConsoleSink_K.h"
@@ -82,8 +83,39 @@ std::string Join(const char* dir, const char* name) {
   return path;
 }
 
-// The banner file is built here once and written from here.
+// The banner file is built here and written from here; a stored banner is
+// read into the other record to be checked.
 uint8_t gBanner[RVMcManager_K::kBannerBytes];
+uint8_t gStoredBanner[RVMcManager_K::kBannerBytes];
+
+void BuildBannerIn(uint8_t* out, bool japanese) {
+  flash::InitBanner(out, 0, japanese ? kTitleJapanese : kTitle, kComment);
+  PutU16(out + flash::kBannerIconSpeedOffset, kIconSpeeds);
+  uint8_t* p = PutPicture(out + RVMcManager_K::kBannerHeaderBytes, kBannerW, kBannerH, BannerPixel);
+  for (int f = 0; f < kIconFrames; ++f)
+    p = PutPicture(p, kIconW, kIconH, [f](int x, int y) { return IconPixel(f, x, y); });
+}
+
+long WholeBlocks(long bytes) { return (bytes + RVMcManager_K::kBlockBytes - 1) / RVMcManager_K::kBlockBytes; }
+
+// Why a write failed, as the save's report gives it; needed is the space
+// the save takes in all.
+std::string WriteFailure(flash::Result why, long needed) {
+  char text[96];
+  if (why == flash::Result::NoSpace)
+    std::snprintf(text, sizeof text, "no space left (%ld bytes needed)", needed);
+  else
+    std::snprintf(text, sizeof text, "cannot write: %s", flash::ToString(why));
+  return text;
+}
+
+// The first failure of a write's steps (the create's is not one: a file
+// already there is simply replaced).
+flash::Result FirstFailure(std::initializer_list<flash::Result> steps) {
+  for (flash::Result r : steps)
+    if (r != flash::Result::Ok) return r;
+  return flash::Result::IoError;  // every step answered, yet not every byte went
+}
 
 }  // namespace
 
@@ -125,20 +157,31 @@ void RVMcManager_K::SetTitleName(char* title) {
 }
 
 void RVMcManager_K::BuildBanner(uint8_t* out) {
-  const bool japanese = host::syscfg::GetLanguage() == host::syscfg::kJapanese;
-  flash::InitBanner(out, 0, japanese ? kTitleJapanese : kTitle, kComment);
-  PutU16(out + flash::kBannerIconSpeedOffset, kIconSpeeds);
-  uint8_t* p = PutPicture(out + kBannerHeaderBytes, kBannerW, kBannerH, BannerPixel);
-  for (int f = 0; f < kIconFrames; ++f)
-    p = PutPicture(p, kIconW, kIconH, [f](int x, int y) { return IconPixel(f, x, y); });
+  BuildBannerIn(out, host::syscfg::GetLanguage() == host::syscfg::kJapanese);
+}
+
+bool RVMcManager_K::BannerChecks(const uint8_t* stored) {
+  // Ours byte for byte, with the title of either language: the system's
+  // language may have changed since it was written.
+  BuildBannerIn(gBanner, false);
+  if (std::memcmp(stored + kBannerHeaderBytes, gBanner + kBannerHeaderBytes, kBannerPictureBytes) != 0) return false;
+  if (std::memcmp(stored, gBanner, kBannerHeaderBytes) == 0) return true;
+  BuildBannerIn(gBanner, true);
+  return std::memcmp(stored, gBanner, kBannerHeaderBytes) == 0;
 }
 
 bool RVMcManager_K::BannerPresent() {
+  // A banner of the wrong length or contents (a write cut short by an older
+  // build, a damaged file) counts as absent, so the next save writes it again.
   std::string home;
-  flash::Type type = flash::Type::None;
-  return flash::GetHomeDir(home) == flash::Result::Ok &&
-         flash::GetType(Join(home.c_str(), kBannerName).c_str(), type) == flash::Result::Ok &&
-         type != flash::Type::None;
+  if (flash::GetHomeDir(home) != flash::Result::Ok) return false;
+  flash::File file;
+  if (flash::Open(Join(home.c_str(), kBannerName).c_str(), flash::Mode::Read, file) != flash::Result::Ok) return false;
+  uint32_t length = 0, got = 0;
+  const bool read = flash::GetLength(file, length) == flash::Result::Ok && length == kBannerBytes &&
+                    flash::Read(file, gStoredBanner, kBannerBytes, got) == flash::Result::Ok && got == kBannerBytes;
+  flash::Close(file);
+  return read && BannerChecks(gStoredBanner);
 }
 
 bool RVMcManager_K::CreateBannerIfNeeded() {
@@ -147,57 +190,104 @@ bool RVMcManager_K::CreateBannerIfNeeded() {
   if (flash::GetHomeDir(home) != flash::Result::Ok) return false;
   const std::string path = Join(home.c_str(), kBannerName);
   uint32_t answer = 0;
-  if (flash::Check(kBannerBlocks, 1, answer) != flash::Result::Ok) return false;
-  if (flash::Create(path.c_str(), kBannerPerm) != flash::Result::Ok) return false;
-  flash::File file;
-  bool ok = flash::Open(path.c_str(), flash::Mode::Write, file) == flash::Result::Ok;
-  if (ok) {
-    BuildBanner(gBanner);
-    uint32_t written = 0;
-    flash::Write(file, gBanner, kBannerBytes, written);
-    ok = flash::Close(file) == flash::Result::Ok && written == kBannerBytes;
+  if (flash::Check(kBannerBlocks, 1, answer) != flash::Result::Ok) {
+    ConsoleSink_K::PrintErrorString(0, "Save: %s not written: the space check failed", kBannerName);
+    return false;
   }
-  // An empty banner left by a failed write would pass for a good one, and no
-  // later save would write it again.
-  if (!ok) flash::Delete(path.c_str());
-  return ok;
+  // The create only reserves the name; it is already taken when a banner
+  // that does not check is there, and the write then replaces that one.
+  const flash::Result created = flash::Create(path.c_str(), kBannerPerm);
+  flash::Result opened = flash::Result::IoError, wrote = flash::Result::IoError, closed = flash::Result::IoError;
+  uint32_t written = 0;
+  if (created == flash::Result::Ok || created == flash::Result::Exists) {
+    flash::File file;
+    opened = flash::Open(path.c_str(), flash::Mode::Write, file);
+    if (opened == flash::Result::Ok) {
+      BuildBanner(gBanner);
+      wrote = flash::Write(file, gBanner, kBannerBytes, written);
+      closed = flash::Close(file);
+    }
+  }
+  // A failed write leaves no banner (or the one that did not check): the
+  // next save tries again.
+  if (closed == flash::Result::Ok && written == kBannerBytes) return true;
+  const flash::Result why = created != flash::Result::Exists ? FirstFailure({created, opened, wrote, closed})
+                                                             : FirstFailure({opened, wrote, closed});
+  ConsoleSink_K::PrintErrorString(0, "Save: %s not written: %s", kBannerName,
+                                  WriteFailure(why, kBannerBlocks * kBlockBytes).c_str());
+  return false;
 }
 
 long RVMcManager_K::SaveFile(char* path, void* data, long size) {
   CreateBannerIfNeeded();
-  if (!path || size < 0 || size > 0x7FFFFFE0L || (size > 0 && !data)) return kCannotWrite;
+  // Every failure is reported once, with the file and why, after the tries.
+  const char* name = path ? path : "(no name)";
+  if (!path || size < 0 || size > 0x7FFFFFE0L || (size > 0 && !data)) {
+    ConsoleSink_K::PrintErrorString(0, "Save: %s not written: cannot write: no data of %ld bytes", name, size);
+    return kCannotWrite;
+  }
   auto* buffer = static_cast<uint8_t*>(K_Alloc(Aligned32(size) ? Aligned32(size) : 32, "RVMcManager_K", __FILE__,
                                                __LINE__, 32));
-  if (!buffer) return kNoMemory;
+  if (!buffer) {
+    ConsoleSink_K::PrintErrorString(0, "Save: %s not written: no memory for the transfer buffer (%ld bytes)", name, size);
+    return kNoMemory;
+  }
   if (size > 0) std::memcpy(buffer, data, static_cast<std::size_t>(size));
   long result = kCannotWrite;
+  flash::Result why = flash::Result::IoError;
   for (long i = 0; i < kTries && result != kOk; ++i) {
     flash::Create(path, kSavePerm);  // an existing file is simply replaced
     flash::File file;
-    if (flash::Open(path, flash::Mode::Write, file) != flash::Result::Ok) continue;
+    const flash::Result opened = flash::Open(path, flash::Mode::Write, file);
+    if (opened != flash::Result::Ok) {
+      why = opened;
+      continue;
+    }
     uint32_t written = 0;
-    flash::Write(file, buffer, static_cast<uint32_t>(size), written);
+    const flash::Result wrote = flash::Write(file, buffer, static_cast<uint32_t>(size), written);
     // The close puts the new contents in place only when all of them were
     // written; otherwise the old file stays.
-    if (flash::Close(file) == flash::Result::Ok && written == static_cast<uint32_t>(size)) result = kOk;
+    const flash::Result closed = flash::Close(file);
+    if (closed == flash::Result::Ok && written == static_cast<uint32_t>(size))
+      result = kOk;
+    else
+      why = FirstFailure({wrote, closed});
   }
   K_Free(buffer);
+  if (result != kOk) {
+    // The space a save takes in all: its blocks, and the banner's while it
+    // is not in place.
+    const long needed = (WholeBlocks(size) + (BannerPresent() ? 0 : kBannerBlocks)) * kBlockBytes;
+    ConsoleSink_K::PrintErrorString(0, "Save: %s not written: %s", name, WriteFailure(why, needed).c_str());
+  }
   return result;
 }
 
 long RVMcManager_K::LoadFile(char* path, void* destination, long size) {
-  if (!path || size < 0 || size > 0x7FFFFFE0L || (size > 0 && !destination)) return kCannotOpen;
+  // Every refusal is reported once, with the file and why, after the tries;
+  // the destination is then untouched.
+  const char* name = path ? path : "(no name)";
+  if (!path || size < 0 || size > 0x7FFFFFE0L || (size > 0 && !destination)) {
+    ConsoleSink_K::PrintErrorString(0, "Load: %s cannot be read into %ld bytes: not loaded", name, size);
+    return kCannotOpen;
+  }
   auto* buffer = static_cast<uint8_t*>(K_Alloc(Aligned32(size) ? Aligned32(size) : 32, "RVMcManager_K", __FILE__,
                                                __LINE__, 32));
-  if (!buffer) return kNoMemory;
+  if (!buffer) {
+    ConsoleSink_K::PrintErrorString(0, "Load: %s: no memory for the transfer buffer (%ld bytes): not loaded", name, size);
+    return kNoMemory;
+  }
   long result = kCannotOpen;
+  flash::Result why = flash::Result::IoError;
+  uint32_t got = 0;
   for (long i = 0; i < kTries; ++i) {
     flash::File file;
-    if (flash::Open(path, flash::Mode::Read, file) != flash::Result::Ok) {
+    if (const flash::Result opened = flash::Open(path, flash::Mode::Read, file); opened != flash::Result::Ok) {
+      why = opened;
       result = kCannotOpen;
       continue;
     }
-    uint32_t got = 0;
+    got = 0;
     flash::Read(file, buffer, static_cast<uint32_t>(size), got);
     flash::Close(file);
     if (got == static_cast<uint32_t>(size)) {
@@ -208,6 +298,10 @@ long RVMcManager_K::LoadFile(char* path, void* destination, long size) {
     result = kShortRead;
   }
   K_Free(buffer);
+  if (result == kShortRead)
+    ConsoleSink_K::PrintErrorString(0, "Load: %s is short (%u of %ld bytes): not loaded", name, got, size);
+  else if (result == kCannotOpen)
+    ConsoleSink_K::PrintErrorString(0, "Load: %s cannot be opened (%s): not loaded", name, flash::ToString(why));
   return result;
 }
 

@@ -4,7 +4,9 @@
 // shows. Every operation is synchronous and keeps no file open; each flash
 // step is tried up to ten times before the operation gives its code. A save
 // replaces the old file only once the new one is wholly written, so a failed
-// save leaves the old one as it was.
+// save leaves the old one as it was (and a first save no file of its name).
+// A save that fails and a load that is refused are reported on the console
+// with the file and the reason.
 #include <cstdint>
 
 #include "engine/platform/SaveGame_K.h"
@@ -41,11 +43,14 @@ class RVMcManager_K : public SaveGame_K {
   bool IsNewCardConnected() override { return false; }
   void ResetManageMC() override;
 
-  // Writes the banner file when it is missing; true when it is there.
+  // Writes the banner file when it is missing, or is there without the
+  // banner's length and contents; true when a whole banner is there.
   bool CreateBannerIfNeeded();
   // The banner file's bytes: header (title by the system language, comment,
   // icon speeds) and our pictures.
   static void BuildBanner(uint8_t* out);
+  // Whether kBannerBytes stored bytes are our banner (in either title).
+  static bool BannerChecks(const uint8_t* stored);
   const char* GetGameSaveDirPath() const { return gameSaveDirPath_; }
 
  private:

@@ -4,7 +4,11 @@
 // reads back only with the declarations that wrote it; the reader therefore
 // walks the whole buffer against the bound, the buffer's own size word and
 // the current declarations before it changes anything, and refuses a buffer
-// that does not fit them instead of reading it out of step.
+// that does not fit them instead of reading it out of step. A buffer whose
+// checksum holds may still carry values the game cannot take (a rebuilt
+// file): the floats it applies must be numbers and the indices it applies
+// must fall in their tables, or the buffer is refused with the field named.
+#include <cmath>
 #include <cstring>
 
 #include "engine/core/Exception_K.h"
@@ -112,10 +116,16 @@ struct CTFGameMgr_G::Reader {
   long faultAt = 0;
 
   bool ok() const { return fault == nullptr; }
-  void Fail(const char* why) {
+  void Fail(const char* why) { FailAt(why, pos); }
+  void FailAt(const char* why, long at) {
     if (fault) return;
     fault = why;
-    faultAt = pos;
+    faultAt = at;
+  }
+  // A float the game applies, read at byte at: it must be a number.
+  float Finite(float f, long at, const char* field) {
+    if (ok() && !std::isfinite(f)) FailAt(field, at);
+    return f;
   }
   bool Need(long n) {
     if (ok() && (n < 0 || n > size - pos)) Fail("the buffer ends inside a section");
@@ -372,13 +382,23 @@ bool CTFGameMgr_G::ReadBuffer(Reader& r, bool apply, bool keepOptions, bool full
   if (apply && full) KeepBuffer(r.buf, r.size);
   r.Take(8);  // the date: only the slot summary shows it
   r.Sep();
-  if (const unsigned char* h = r.Take(sizeof(SaveHeader_G)); h && apply) {
-    header_.hours = BitsFloat(GetU32(h));
-    header_.seconds = BitsFloat(GetU32(h + 4));
-    header_.progress = BitsFloat(GetU32(h + 8));
-    header_.currentLevel = static_cast<int32_t>(GetU32(h + 12));
-    std::memcpy(header_.profileName, h + 16, SaveHeader_G::kNameMax);
-    header_.profileName[SaveHeader_G::kNameMax] = 0;
+  if (const unsigned char* h = r.Take(sizeof(SaveHeader_G))) {
+    const long at = r.pos - static_cast<long>(sizeof(SaveHeader_G));
+    const float hours = r.Finite(BitsFloat(GetU32(h)), at, "the header's play hours are not a number");
+    const float seconds = r.Finite(BitsFloat(GetU32(h + 4)), at + 4, "the header's play seconds are not a number");
+    const float progress = r.Finite(BitsFloat(GetU32(h + 8)), at + 8, "the header's progress is not a number");
+    const long level = static_cast<int32_t>(GetU32(h + 12));
+    // -1: saved outside any level.
+    if (level < -1 || (sm && level >= sm->GetNbLevels()))
+      r.FailAt("the header's current level is past the level list", at + 12);
+    if (apply) {
+      header_.hours = hours;
+      header_.seconds = seconds;
+      header_.progress = progress;
+      header_.currentLevel = static_cast<int32_t>(level);
+      std::memcpy(header_.profileName, h + 16, SaveHeader_G::kNameMax);
+      header_.profileName[SaveHeader_G::kNameMax] = 0;
+    }
   }
   r.Sep();
 
@@ -387,30 +407,43 @@ bool CTFGameMgr_G::ReadBuffer(Reader& r, bool apply, bool keepOptions, bool full
   r.Sep();
 
   if (apply) configOffset_ = static_cast<int32_t>(r.pos);
-  if (const unsigned char* o = r.Take(kOptionsSize); o && apply && full) {
-    const long keptVideo = options_.videoMode;
-    GameOptions_G& opt = options_;
-    int32_t* words[] = {&opt.videoMode, &opt.musicVolume, &opt.sfxVolume, &opt.dialogVolume,
-                        &opt.camSens,   &opt.screenPosX,  &opt.screenPosY};
-    for (int i = 0; i < 7; ++i) *words[i] = static_cast<int32_t>(GetU32(o + 4 * i));
-    opt.subTitles = o[28];
-    opt.invertX = o[29];
-    opt.invertY = o[30];
-    opt.difficulty = static_cast<int32_t>(GetU32(o + 32));
-    std::memcpy(opt.difficultyUnlocked, o + 36, sizeof opt.difficultyUnlocked);
-    std::memcpy(opt.reservedFlags, o + 41, sizeof opt.reservedFlags);
-    // The console's screen setting wins over the saved one.
-    opt.videoMode = static_cast<int32_t>(keptVideo);
-    const long soundMode = static_cast<int32_t>(GetU32(o + 48));
+  if (const unsigned char* o = r.Take(kOptionsSize); o && full) {
+    // The difficulty indexes the table of unlocked ones; the language must
+    // be one the game declares (the options are applied only then).
+    const long at = r.pos - kOptionsSize;
+    const long difficulty = static_cast<int32_t>(GetU32(o + 32));
+    if (difficulty < 0 || difficulty >= static_cast<long>(sizeof options_.difficultyUnlocked))
+      r.FailAt("the options' difficulty is past the difficulties", at + 32);
     const long language = static_cast<int32_t>(GetU32(o + 53));
-    if (!keepOptions) {
-      if (gData.SoundMgr) gData.SoundMgr->SetOutputMode(soundMode);
-      SetCurrentLanguage(language);
-      SetVideoMode(opt.videoMode);
-      SetMusicVolume(static_cast<unsigned long>(opt.musicVolume));
-      SetSfxVolume(static_cast<unsigned long>(opt.sfxVolume));
-      SetDialogVolume(static_cast<unsigned long>(opt.dialogVolume));
-      if (gData.MainRdr) gData.MainRdr->MoveScreenOrigin(opt.screenPosX - oldX, opt.screenPosY - oldY);
+    if (!keepOptions && sm && sm->GetArrayLang().GetSize() > 0) {
+      bool known = false;
+      for (long i = 0; i < sm->GetArrayLang().GetSize(); ++i) known = known || sm->GetArrayLang()[i].text == language;
+      if (!known) r.FailAt("the options' language is not one the game declares", at + 53);
+    }
+    if (apply) {
+      const long keptVideo = options_.videoMode;
+      GameOptions_G& opt = options_;
+      int32_t* words[] = {&opt.videoMode, &opt.musicVolume, &opt.sfxVolume, &opt.dialogVolume,
+                          &opt.camSens,   &opt.screenPosX,  &opt.screenPosY};
+      for (int i = 0; i < 7; ++i) *words[i] = static_cast<int32_t>(GetU32(o + 4 * i));
+      opt.subTitles = o[28];
+      opt.invertX = o[29];
+      opt.invertY = o[30];
+      opt.difficulty = static_cast<int32_t>(GetU32(o + 32));
+      std::memcpy(opt.difficultyUnlocked, o + 36, sizeof opt.difficultyUnlocked);
+      std::memcpy(opt.reservedFlags, o + 41, sizeof opt.reservedFlags);
+      // The console's screen setting wins over the saved one.
+      opt.videoMode = static_cast<int32_t>(keptVideo);
+      const long soundMode = static_cast<int32_t>(GetU32(o + 48));
+      if (!keepOptions) {
+        if (gData.SoundMgr) gData.SoundMgr->SetOutputMode(soundMode);
+        SetCurrentLanguage(language);
+        SetVideoMode(opt.videoMode);
+        SetMusicVolume(static_cast<unsigned long>(opt.musicVolume));
+        SetSfxVolume(static_cast<unsigned long>(opt.sfxVolume));
+        SetDialogVolume(static_cast<unsigned long>(opt.dialogVolume));
+        if (gData.MainRdr) gData.MainRdr->MoveScreenOrigin(opt.screenPosX - oldX, opt.screenPosY - oldY);
+      }
     }
   }
   r.Sep();
@@ -440,9 +473,11 @@ bool CTFGameMgr_G::ReadBuffer(Reader& r, bool apply, bool keepOptions, bool full
       if (!KeepsScores(m)) continue;
       for (long k = 0; k < MissionDef_G::kNbBest; ++k) {
         const unsigned char* rank = r.Take(kRankSize);
-        if (!rank || !apply) continue;
+        if (!rank) continue;
+        const float time = r.Finite(BitsFloat(GetU32(rank + 4)), r.pos - kRankSize + 4, "a best time is not a number");
+        if (!apply) continue;
         m.bestScores[k] = static_cast<int32_t>(GetU32(rank));
-        m.bestTimes[k] = BitsFloat(GetU32(rank + 4));
+        m.bestTimes[k] = time;
         std::memcpy(m.bestNames[k], rank + 8, kNameBytes);
         m.bestNames[k][kNameBytes] = 0;
       }
@@ -475,20 +510,23 @@ bool CTFGameMgr_G::ReadBuffer(Reader& r, bool apply, bool keepOptions, bool full
     const long agents = r.Count(kStoredAgentSize);
     for (long i = 0; i < agents; ++i) {
       const unsigned char* p = r.Take(kStoredAgentSize);
-      if (!p || !apply) continue;
+      if (!p) continue;
       PosAgent a;
       a.agentId = GetU32(p);
-      for (int k = 0; k < 3; ++k) a.pos[k] = BitsFloat(GetU32(p + 4 + 4 * k));
-      for (int k = 0; k < 4; ++k) a.rot[k] = BitsFloat(GetU32(p + 16 + 4 * k));
-      adv.storedAgents.Add(a);
+      const long at = r.pos - kStoredAgentSize;
+      for (int k = 0; k < 3; ++k)
+        a.pos[k] = r.Finite(BitsFloat(GetU32(p + 4 + 4 * k)), at + 4 + 4 * k, "a stored agent's position is not a number");
+      for (int k = 0; k < 4; ++k)
+        a.rot[k] = r.Finite(BitsFloat(GetU32(p + 16 + 4 * k)), at + 16 + 4 * k, "a stored agent's rotation is not a number");
+      if (apply) adv.storedAgents.Add(a);
     }
   });
   if (apply && sm) sm->CheckUnlock(true);
   r.Sep();
 
   float pos[3], rot[4];
-  for (float& f : pos) f = r.F32();
-  for (float& f : rot) f = r.F32();
+  for (float& f : pos) f = r.Finite(r.F32(), r.pos - 4, "the player's position is not a number");
+  for (float& f : rot) f = r.Finite(r.F32(), r.pos - 4, "the player's rotation is not a number");
   if (apply) {
     std::memcpy(savedPos_, pos, sizeof pos);
     std::memcpy(savedRot_, rot, sizeof rot);

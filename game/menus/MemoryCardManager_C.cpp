@@ -115,9 +115,14 @@ long MemoryCardManager_C::SaveGame(long slot, long part) {
   char comment[64];
   std::snprintf(comment, sizeof comment, "%ld - %s", slot + 1, game->GetProfileName());
   mc->SetFileComment(comment);
+  // A failure is reported by the storage, which knows why; the code goes
+  // back to the caller and stays for GetSaveSync.
   writeStart_ = static_cast<int32_t>(mc->SaveFileA(name, buffer_, kSlotSize));
   writePending_ = 1;
-  if (writeStart_ == 0) lastSlot_ = static_cast<int32_t>(slot);
+  if (writeStart_ == 0) {
+    lastSlot_ = static_cast<int32_t>(slot);
+    if (gData.Cons) gData.Cons->MessageBold("MemoryCard: %s written", name);
+  }
   return writeStart_;
 }
 

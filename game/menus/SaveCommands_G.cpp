@@ -1,6 +1,7 @@
 #include "game/menus/SaveCommands_G.h"
 
 #include "engine/core/ClassManager_K.h"
+#include "engine/platform/SaveGame_K.h"
 #include "engine/program/Console_K.h"
 #include "engine/program/GameManager_K.h"
 #include "engine/program/Globals.h"
@@ -20,8 +21,9 @@ MemoryCardManager_C* McMgr() {
 bool Save() {
   MemoryCardManager_C* mc = McMgr();
   if (!mc) return false;
-  mc->SaveGame(0, 0);
-  return true;
+  // The save's code reaches the line's caller: false when nothing was
+  // written (the reason is on the console).
+  return mc->SaveGame(0, 0) == SaveGame_K::kOk;
 }
 
 bool Load() {

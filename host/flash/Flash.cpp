@@ -46,6 +46,9 @@ struct State {
   std::map<std::string, std::set<Fault>> pathFaults;
   uint64_t calls[kFaultKinds] = {};
   std::vector<CallFault> callFaults;
+  StepHook hook = nullptr;
+  void* hookUser = nullptr;
+  bool stopped = false;  // a test cut the power: nothing reaches the disk
 };
 
 State& S() {
@@ -77,6 +80,7 @@ bool SplitName(const char* path, std::vector<std::string>& parts) {
 Result Resolve(const char* path, std::string& key, std::string& real) {
   State& s = S();
   if (!s.mounted) return Result::NotMounted;
+  if (s.stopped) return Result::IoError;
   std::vector<std::string> parts;
   if (!SplitName(path, parts)) return Result::BadName;
   key.clear();
@@ -116,6 +120,16 @@ mode_t ModeOf(uint8_t perm) {
 
 bool IsTemp(const std::string& name) { return name.find(kTempMark) != std::string::npos; }
 
+// The temporary file that holds a created name until its first write is
+// closed: a temporary like any other, so never listed and removed at start.
+std::string ReservationOf(const std::string& real) { return real + kTempMark + "new"; }
+
+// What the test's hook makes of a step (Go when there is none).
+Outcome Ask(Step step, const std::string& key) {
+  State& s = S();
+  return s.hook ? s.hook(s.hookUser, step, key) : Outcome::Go;
+}
+
 // Flushes a folder's entries (a rename or a new name) to the disk.
 bool SyncFolder(const std::string& folder) {
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -146,7 +160,9 @@ void DropLocked(File& file) {
   if (fd < 0) return;
   ::close(fd);
   fd = -1;
-  if (!Access::Temp(file).empty()) ::unlink(Access::Temp(file).c_str());
+  // A stopped program tidies nothing: its temporary file stays for the next
+  // start to remove.
+  if (!Access::Temp(file).empty() && !S().stopped) ::unlink(Access::Temp(file).c_str());
   Access::Temp(file).clear();
   Access::Failed(file) = false;
 }
@@ -178,6 +194,7 @@ struct Room {
 Result RoomLeft(Room& room) {
   State& s = S();
   if (!s.mounted) return Result::NotMounted;
+  if (s.stopped) return Result::IoError;
   uint64_t usedBlocks = 0, usedInodes = 0;
   Usage(usedBlocks, usedInodes);
   room.gameBlocks = static_cast<int64_t>(s.quotas.gameBlocks) - static_cast<int64_t>(usedBlocks);
@@ -190,6 +207,22 @@ Result RoomLeft(Room& room) {
   if (room.systemBlocks < 0)
     room.systemBlocks = static_cast<int64_t>(static_cast<uint64_t>(v.f_bavail) * v.f_frsize / kBlockBytes);
   if (room.systemInodes < 0) room.systemInodes = static_cast<int64_t>(v.f_favail);
+  return Result::Ok;
+}
+
+// NoSpace when a file open for writing, grown by length bytes, would take
+// more blocks than are left: the game's quota less what its files take, and
+// the system's free blocks when a test sets them. The file it replaces stays
+// until the close, so its blocks are not counted free.
+Result RoomFor(File& file, uint32_t length) {
+  State& s = S();
+  struct stat st {};
+  if (::fstat(Access::Fd(file), &st) != 0) return FromErrno(errno);
+  const int64_t blocks = static_cast<int64_t>((static_cast<uint64_t>(st.st_size) + length + kBlockBytes - 1) / kBlockBytes);
+  uint64_t usedBlocks = 0, usedInodes = 0;
+  Usage(usedBlocks, usedInodes);
+  if (blocks > static_cast<int64_t>(s.quotas.gameBlocks) - static_cast<int64_t>(usedBlocks)) return Result::NoSpace;
+  if (s.quotas.systemFreeBlocks >= 0 && blocks > s.quotas.systemFreeBlocks) return Result::NoSpace;
   return Result::Ok;
 }
 
@@ -218,6 +251,7 @@ bool Init(const char* folder, int* why) {
   State& s = S();
   std::lock_guard<std::mutex> lock(s.mutex);
   s.mounted = false;
+  s.stopped = false;
   s.root.clear();
   if (why) *why = 0;
   if (!folder || !*folder) {
@@ -246,6 +280,7 @@ void Shut() {
   State& s = S();
   std::lock_guard<std::mutex> lock(s.mutex);
   s.mounted = false;
+  s.stopped = false;
   s.root.clear();
 }
 
@@ -259,6 +294,7 @@ const char* Root() { return S().root.c_str(); }
 Result GetHomeDir(std::string& out) {
   std::lock_guard<std::mutex> lock(S().mutex);
   if (!S().mounted) return Result::NotMounted;
+  if (S().stopped) return Result::IoError;
   out.assign(1, '/');
   return Result::Ok;
 }
@@ -269,11 +305,19 @@ Result Create(const char* path, uint8_t perm) {
   if (Result r = Resolve(path, key, real); r != Result::Ok) return r;
   if (key == "/") return Result::Exists;
   if (Hit(Fault::Full, key)) return Result::NoSpace;
-  int fd = ::open(real.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, ModeOf(perm));
+  struct stat st {};
+  if (::lstat(real.c_str(), &st) == 0) return Result::Exists;
+  const std::string reserved = ReservationOf(real);
+  if (::lstat(reserved.c_str(), &st) == 0) return Result::Exists;
+  if (Outcome o = Ask(Step::Create, key); o != Outcome::Go) {
+    S().stopped = o == Outcome::Stop;
+    return Result::IoError;
+  }
+  // Only the reservation is made: an empty file under the real name would
+  // pass for a save if the program stopped before the write's close.
+  int fd = ::open(reserved.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, ModeOf(perm));
   if (fd < 0) return FromErrno(errno);
   ::fchmod(fd, ModeOf(perm));  // past the umask
-  // Not flushed: the file is empty until a write's close puts its contents
-  // in place, and that close flushes the folder.
   ::close(fd);
   return Result::Ok;
 }
@@ -294,14 +338,27 @@ Result Open(const char* path, Mode mode, File& file) {
   std::string key, real;
   if (Result r = Resolve(path, key, real); r != Result::Ok) return r;
   struct stat st {};
-  if (::stat(real.c_str(), &st) != 0) return FromErrno(errno);
+  std::string reserved;  // a created name not yet written: the write fills its reservation
+  if (::stat(real.c_str(), &st) != 0) {
+    const int e = errno;
+    if (e != ENOENT || mode != Mode::Write) return FromErrno(e);
+    reserved = ReservationOf(real);
+    if (::stat(reserved.c_str(), &st) != 0) return FromErrno(e);
+  }
   if (S_ISDIR(st.st_mode)) return Result::IsFolder;
   if (!S_ISREG(st.st_mode)) return Result::IoError;
   if (Hit(Fault::Open, key)) return Result::IoError;
+  if (Outcome o = mode == Mode::Write ? Ask(Step::Open, key) : Outcome::Go; o != Outcome::Go) {
+    S().stopped = o == Outcome::Stop;
+    return Result::IoError;
+  }
   int fd = -1;
   std::string temp;
   if (mode == Mode::Read) {
     fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC);
+  } else if (!reserved.empty()) {
+    temp = reserved;
+    fd = ::open(reserved.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
   } else {
     temp = real + kTempMark + "XXXXXX";
     fd = ::mkostemp(temp.data(), O_CLOEXEC);
@@ -320,6 +377,7 @@ Result Open(const char* path, Mode mode, File& file) {
 Result Read(File& file, void* buffer, uint32_t length, uint32_t& done) {
   std::lock_guard<std::mutex> lock(S().mutex);
   done = 0;
+  if (S().stopped) return Result::IoError;
   if (!file.IsOpen() || Access::ModeOf(file) != Mode::Read) return Result::IoError;
   if (Hit(Fault::ShortRead, Access::Path(file))) length /= 2;
   auto* p = static_cast<uint8_t*>(buffer);
@@ -336,14 +394,19 @@ Result Read(File& file, void* buffer, uint32_t length, uint32_t& done) {
 Result Write(File& file, const void* buffer, uint32_t length, uint32_t& done) {
   std::lock_guard<std::mutex> lock(S().mutex);
   done = 0;
-  if (!file.IsOpen() || Access::ModeOf(file) != Mode::Write) return Result::IoError;
+  if (S().stopped || !file.IsOpen() || Access::ModeOf(file) != Mode::Write) return Result::IoError;
   const std::string& key = Access::Path(file);
   if (Hit(Fault::Full, key)) {
     Access::Failed(file) = true;
     return Result::NoSpace;
   }
+  if (Result r = RoomFor(file, length); r != Result::Ok) {
+    Access::Failed(file) = true;
+    return r;
+  }
+  const Outcome outcome = Ask(Step::Write, key);
   uint32_t want = length;
-  const bool shortWrite = Hit(Fault::ShortWrite, key);
+  const bool shortWrite = Hit(Fault::ShortWrite, key) || outcome != Outcome::Go;
   if (shortWrite) want = length / 2;
   const auto* p = static_cast<const uint8_t*>(buffer);
   while (done < want) {
@@ -357,6 +420,7 @@ Result Write(File& file, const void* buffer, uint32_t length, uint32_t& done) {
   }
   if (shortWrite) {
     Access::Failed(file) = true;
+    S().stopped = outcome == Outcome::Stop;
     return Result::IoError;
   }
   return Result::Ok;
@@ -365,7 +429,7 @@ Result Write(File& file, const void* buffer, uint32_t length, uint32_t& done) {
 Result GetLength(File& file, uint32_t& length) {
   std::lock_guard<std::mutex> lock(S().mutex);
   length = 0;
-  if (!file.IsOpen()) return Result::IoError;
+  if (S().stopped || !file.IsOpen()) return Result::IoError;
   struct stat st {};
   if (::fstat(Access::Fd(file), &st) != 0) return FromErrno(errno);
   length = static_cast<uint32_t>(std::min<uint64_t>(static_cast<uint64_t>(st.st_size), UINT32_MAX));
@@ -375,21 +439,41 @@ Result GetLength(File& file, uint32_t& length) {
 Result Close(File& file) {
   std::lock_guard<std::mutex> lock(S().mutex);
   if (!file.IsOpen()) return Result::IoError;
+  if (S().stopped) {
+    DropLocked(file);
+    return Result::IoError;
+  }
   if (Access::ModeOf(file) == Mode::Read) {
     ::close(Access::Fd(file));
     Access::Fd(file) = -1;
     return Result::Ok;
   }
-  if (Access::Failed(file) || ::fsync(Access::Fd(file)) != 0) {
+  const std::string& key = Access::Path(file);
+  // A step that stops keeps what is on the disk as it is there: the
+  // temporary file until the next start, the name as the rename left it.
+  auto cut = [&file](Outcome o) {
+    S().stopped = o == Outcome::Stop;
     DropLocked(file);
     return Result::IoError;
+  };
+  if (Access::Failed(file)) return cut(Outcome::Fail);
+  if (Outcome o = Ask(Step::Sync, key); o != Outcome::Go) return cut(o);
+  if (::fsync(Access::Fd(file)) != 0) {
+    const int e = errno;
+    DropLocked(file);
+    return FromErrno(e) == Result::NoSpace ? Result::NoSpace : Result::IoError;
   }
+  if (Outcome o = Ask(Step::Rename, key); o != Outcome::Go) return cut(o);
   ::close(Access::Fd(file));
   Access::Fd(file) = -1;
   const std::string temp = Access::Temp(file);
   Access::Temp(file).clear();
   if (::rename(temp.c_str(), Access::Real(file).c_str()) != 0) {
     ::unlink(temp.c_str());
+    return Result::IoError;
+  }
+  if (Outcome o = Ask(Step::SyncFolder, key); o != Outcome::Go) {
+    S().stopped = o == Outcome::Stop;
     return Result::IoError;
   }
   return SyncFolder(ParentOf(Access::Real(file))) ? Result::Ok : Result::IoError;
@@ -405,7 +489,10 @@ Result Delete(const char* path) {
   std::string key, real;
   if (Result r = Resolve(path, key, real); r != Result::Ok) return r;
   if (key == "/") return Result::BadName;
-  if (::remove(real.c_str()) != 0) return FromErrno(errno);
+  if (::remove(real.c_str()) != 0) {
+    const int e = errno;
+    if (e != ENOENT || ::unlink(ReservationOf(real).c_str()) != 0) return FromErrno(e);
+  }
   return SyncFolder(ParentOf(real)) ? Result::Ok : Result::IoError;
 }
 
@@ -517,6 +604,17 @@ void ClearFaults() {
   std::lock_guard<std::mutex> lock(S().mutex);
   S().pathFaults.clear();
   S().callFaults.clear();
+}
+
+void SetStepHook(StepHook hook, void* user) {
+  std::lock_guard<std::mutex> lock(S().mutex);
+  S().hook = hook;
+  S().hookUser = hook ? user : nullptr;
+}
+
+bool IsStopped() {
+  std::lock_guard<std::mutex> lock(S().mutex);
+  return S().stopped;
 }
 
 }  // namespace host::flash

@@ -11,6 +11,10 @@
 // starts a temporary file beside it, and closing flushes the temporary file to
 // the disk, renames it over the old one and flushes the folder. A write that
 // fails (or a file that is dropped or never closed) leaves the old file whole.
+// Creating a file only reserves its name under a temporary file that the
+// first write fills: the name itself appears when that write's close renames
+// the whole, flushed file onto it, so a program stopped between the create
+// and the close leaves no empty or partial file of that name.
 //
 // Space is counted as the console counts it, in blocks of kBlockBytes and in
 // inodes (one per file or folder), against quotas that tests may set; faults
@@ -70,30 +74,36 @@ const char* Root();
 // The game's own data folder and the current folder: the folder's root, "/".
 Result GetHomeDir(std::string& out);
 
-// Creates an empty file; Exists when a file or folder has that name. perm is
+// Creates an empty file, reserved until a write's close puts it in place: it
+// is not listed, opened for reading or typed before then, and the next start
+// removes a reservation never written. Exists when a file or folder has that
+// name, or the name is already reserved. perm is
 // the console's permission byte (0x10 owner read, 0x20 owner write, 0x04
 // group read, 0x08 group write, 0x01 and 0x02 the others'), mapped onto the
 // host's mode bits.
 Result Create(const char* path, uint8_t perm);
 Result CreateDir(const char* path);
-// Opens an existing file. For writing, the file's new contents start empty in
-// a temporary file; Close puts them in place.
+// Opens an existing file (for writing, a reserved one too). For writing, the
+// file's new contents start empty in a temporary file; Close puts them in
+// place.
 Result Open(const char* path, Mode mode, File& file);
 // Reads up to length bytes at the file's position; done takes the count.
 Result Read(File& file, void* buffer, uint32_t length, uint32_t& done);
 // Appends length bytes to a file open for writing; done takes the count. A
-// short write fails the file.
+// short write fails the file, and so does a file that would grow past the
+// game's block quota or the system's free blocks when a test sets them
+// (NoSpace).
 Result Write(File& file, const void* buffer, uint32_t length, uint32_t& done);
 // Length in bytes of an open file (for a write, of what was written so far).
 Result GetLength(File& file, uint32_t& length);
 // Closes the file. A write is committed: flushed, renamed over the old file
 // and the folder flushed; when a write came short or a step fails, the
 // temporary file is removed, the old file stays as it was and the result is
-// IoError.
+// IoError (NoSpace when the host's disc fills up at the flush).
 Result Close(File& file);
 // Closes without committing a write.
 void Drop(File& file);
-Result Delete(const char* path);  // a file, or an empty folder
+Result Delete(const char* path);  // a file (or its reservation), or an empty folder
 Result GetType(const char* path, Type& type);
 // The names in a folder, in a stable order (sorted). With buffer null, count
 // takes the number of names; else at most count NUL-terminated names (each at
@@ -140,5 +150,24 @@ void FailPath(const char* path, Fault fault);
 // The n-th call of the fault's kind from now (1: the next) fails, once.
 void FailCall(uint32_t n, Fault fault);
 void ClearFaults();
+
+// The steps of the file operations that a test may fail or cut, each asked
+// of the hook before it is taken: the create's reservation, an open for
+// writing, a write's transfer, and the close's flush of the file, its rename
+// and the flush of the folder. The hook runs under the flash's lock: it must
+// not call the flash.
+enum class Step { Create, Open, Write, Sync, Rename, SyncFolder };
+enum class Outcome {
+  Go,
+  Fail,  // the step fails (a write stores half its bytes first)
+  Stop,  // the power goes: a write stores half its bytes, then this step and
+         // every later call do nothing, as in a program killed there, until
+         // the next Init (the next start)
+};
+// key is the file's name in the folder ("/Save Game 1"). Null: no hook.
+using StepHook = Outcome (*)(void* user, Step step, const std::string& key);
+void SetStepHook(StepHook hook, void* user);
+// Whether a Stop has cut the flash since the last Init.
+bool IsStopped();
 
 }  // namespace host::flash

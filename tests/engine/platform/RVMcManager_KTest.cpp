@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -12,6 +13,7 @@
 #include "host/flash/Flash.h"
 #include "host/syscfg/SysCfg.h"
 #include "tests/support/CoreFixture.h"
+#include "tests/support/FaultyFlash.h"
 #include "tests/support/TempFlash.h"
 
 namespace rvmcmanager_ktest {
@@ -46,8 +48,33 @@ class RVMcManagerTest : public CoreFixture {
     return names;
   }
 
+  // Saves with the error output captured into said.
+  long SaveSaying(char* name, std::vector<uint8_t> bytes) {
+    testing::internal::CaptureStderr();
+    const long code = Save(name, std::move(bytes));
+    said = testing::internal::GetCapturedStderr();
+    return code;
+  }
+  long LoadSaying(char* name, std::vector<uint8_t>& into) {
+    testing::internal::CaptureStderr();
+    const long code = mc.LoadFile(name, into.data(), static_cast<long>(into.size()));
+    said = testing::internal::GetCapturedStderr();
+    return code;
+  }
+  // The next start: the folder mounted again.
+  void Restart() {
+    flash::Shut();
+    ASSERT_TRUE(flash::Init(temp.Root().c_str()));
+  }
+  static std::vector<uint8_t> Banner() {
+    std::vector<uint8_t> b(RVMcManager_K::kBannerBytes);
+    RVMcManager_K::BuildBanner(b.data());
+    return b;
+  }
+
   TempFlash temp;
   RVMcManager_K mc;
+  std::string said;
 };
 
 }  // namespace
@@ -226,11 +253,178 @@ TEST_F(RVMcManagerTest, TheTitleIsPaddedOrCutToThirtyTwoCharactersBeforeTheCompa
 
 TEST_F(RVMcManagerTest, ABannerThatCannotBeWrittenIsLeftOutAndTriedAgainByTheNextSave) {
   flash::FailPath("/banner.bin", flash::Fault::ShortWrite);
-  ASSERT_EQ(Save(kSlotName, Bytes(100, 1)), 0);
+  ASSERT_EQ(SaveSaying(kSlotName, Bytes(100, 1)), 0);
   EXPECT_EQ(temp.List(), std::vector<std::string>{"Save Game 1"});
+  EXPECT_NE(said.find("Save: banner.bin not written: cannot write: input/output error"), std::string::npos) << said;
   flash::ClearFaults();
   ASSERT_EQ(Save(kSlotName, Bytes(100, 1)), 0);
-  EXPECT_EQ(temp.Read("banner.bin").size(), 61600u);
+  EXPECT_EQ(temp.Read("banner.bin"), Banner());
+}
+
+// Each write step of the banner or of the save, in a fresh folder and over
+// an old save (with its banner whole, or left empty by an older build),
+// fails once or loses the power. Afterwards, at the next start, each name is
+// absent, its old contents or the new ones whole: never empty or cut; and
+// the next save puts both in place.
+TEST_F(RVMcManagerTest, AWriteCutOrFailedAtAnyStepLeavesEachNameAbsentOldOrNewWhole) {
+  enum Folder { kFresh, kOldSave, kOldSaveEmptyBanner };
+  enum Is { kAbsent, kOld, kNew };
+  const flash::Step steps[] = {flash::Step::Create, flash::Step::Open,   flash::Step::Write,
+                               flash::Step::Sync,   flash::Step::Rename, flash::Step::SyncFolder};
+  const auto old = Bytes(kSlot, 7), fresh = Bytes(kSlot, 8);
+  int fired = 0;
+  for (Folder folder : {kFresh, kOldSave, kOldSaveEmptyBanner})
+    for (const char* key : {"/banner.bin", "/Save Game 1"})
+      for (flash::Step step : steps)
+        for (flash::Outcome outcome : {flash::Outcome::Fail, flash::Outcome::Stop}) {
+          for (const std::string& name : temp.List()) fs::remove(temp.Root() + "/" + name);
+          if (folder != kFresh) {
+            temp.Write("Save Game 1", old);
+            temp.Write("banner.bin", folder == kOldSave ? Banner() : std::vector<uint8_t>{});
+          }
+          const std::vector<uint8_t> oldBanner = temp.Read("banner.bin");
+          const bool banner = key[1] == 'b';
+          const bool stop = outcome == flash::Outcome::Stop;
+          const std::string what = std::string(key) + " step " + std::to_string(static_cast<int>(step)) +
+                                   (stop ? " stop" : " fail") + " folder " + std::to_string(folder);
+          long code = -1;
+          bool hit = false;
+          {
+            FaultyFlash faulty(step, outcome, key);
+            code = SaveSaying(kSlotName, fresh);
+            hit = faulty.Fired();
+          }
+          if ((folder == kOldSave && banner) || (folder != kFresh && step == flash::Step::Create)) {
+            // A whole banner is not written again, and a name already there
+            // is not created again: nothing to cut.
+            EXPECT_FALSE(hit) << what;
+            EXPECT_EQ(code, 0) << what;
+            Restart();
+            continue;
+          }
+          ASSERT_TRUE(hit) << what;
+          ++fired;
+          // The folder is flushed after the rename: a cut there finds the
+          // new file in place. A failed save step is tried again.
+          const bool keyNew = step == flash::Step::SyncFolder || (!stop && !banner);
+          const Is saveIs = banner ? (stop ? kOld : kNew) : (keyNew ? kNew : kOld);
+          const Is bannerIs = banner ? (keyNew ? kNew : kOld) : kNew;
+          // A cut power fails the save; a failed step does not (the save
+          // tries again, and does without the banner).
+          EXPECT_EQ(code, stop ? 7 : 0) << what << said;
+          Restart();
+          const std::vector<std::string> names = temp.List();
+          for (const std::string& n : names) EXPECT_EQ(n.find(".kalvu-tmp"), std::string::npos) << what << " " << n;
+          auto check = [&](const char* name, Is is, const std::vector<uint8_t>& before, const std::vector<uint8_t>& after) {
+            const bool there = std::find(names.begin(), names.end(), name) != names.end();
+            if (is == kOld && folder == kFresh) {
+              EXPECT_FALSE(there) << what << ": " << name;
+            } else {
+              ASSERT_TRUE(there) << what << ": " << name;
+              EXPECT_TRUE(temp.Read(name) == (is == kNew ? after : before)) << what << ": " << name;
+            }
+          };
+          check("Save Game 1", saveIs, old, fresh);
+          check("banner.bin", bannerIs, oldBanner, Banner());
+          ASSERT_EQ(Save(kSlotName, fresh), 0) << what;
+          EXPECT_EQ(temp.Read("banner.bin"), Banner()) << what;
+          EXPECT_EQ(temp.Read("Save Game 1"), fresh) << what;
+        }
+  EXPECT_EQ(fired, 54);
+}
+
+TEST_F(RVMcManagerTest, AFullFolderReportsTheSpaceASaveNeedsAndKeepsTheOldSave) {
+  // Quotas in blocks: the banner takes 4, a slot 5.
+  struct Case {
+    bool oldSave;
+    uint32_t gameBlocks;
+    std::vector<std::string> after;
+    const char* message;
+  } cases[] = {
+      // An old save and its banner take 9: the new save's 5 do not fit
+      // beside the old one, which stays until the new one is whole.
+      {true, 13, {"Save Game 1", "banner.bin"}, "Save: Save Game 1 not written: no space left (81920 bytes needed)"},
+      // A fresh folder: the banner fits and the save does not.
+      {false, 6, {"banner.bin"}, "Save: Save Game 1 not written: no space left (81920 bytes needed)"},
+      // Nothing fits: the banner's blocks are needed too.
+      {false, 3, {}, "Save: Save Game 1 not written: no space left (147456 bytes needed)"},
+  };
+  const auto old = Bytes(kSlot, 5);
+  for (const Case& c : cases) {
+    for (const std::string& name : temp.List()) fs::remove(temp.Root() + "/" + name);
+    if (c.oldSave) {
+      ASSERT_EQ(Save(kSlotName, old), 0);
+    }
+    flash::SetQuotas({c.gameBlocks, 64, -1, -1});
+    EXPECT_EQ(SaveSaying(kSlotName, Bytes(kSlot, 6)), 7) << c.gameBlocks;
+    EXPECT_NE(said.find(c.message), std::string::npos) << said;
+    EXPECT_EQ(temp.List(), c.after) << c.gameBlocks;
+    if (c.oldSave) {
+      EXPECT_EQ(temp.Read("Save Game 1"), old);
+    }
+    flash::SetQuotas({});
+  }
+}
+
+TEST_F(RVMcManagerTest, ARefusedLoadSaysWhyAndLeavesTheDestinationAndTheFileAsTheyWere) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> file;  // none: the slot has no file
+    bool present;
+    const char* message;
+  } cases[] = {
+      {"truncated", Bytes(1000, 1), true, "Load: Save Game 1 is short (1000 of 67584 bytes): not loaded"},
+      {"empty", {}, true, "Load: Save Game 1 is short (0 of 67584 bytes): not loaded"},
+      {"one byte short", Bytes(kSlot - 1, 1), true, "Load: Save Game 1 is short (67583 of 67584 bytes): not loaded"},
+      {"missing", {}, false, "Load: Save Game 1 cannot be opened (not found): not loaded"},
+  };
+  for (const Case& c : cases) {
+    fs::remove(temp.Root() + "/Save Game 1");
+    if (c.present) temp.Write("Save Game 1", c.file);
+    std::vector<uint8_t> dest(kSlot, 0xEE);
+    EXPECT_NE(LoadSaying(kSlotName, dest), 0) << c.name;
+    EXPECT_NE(said.find(c.message), std::string::npos) << c.name << ": " << said;
+    EXPECT_EQ(dest, std::vector<uint8_t>(kSlot, 0xEE)) << c.name;
+    if (c.present) {
+      EXPECT_EQ(temp.Read("Save Game 1"), c.file) << c.name;
+    }
+  }
+}
+
+// A banner that is not ours whole counts as absent: the space check counts
+// its blocks and the next save writes it again, without a word.
+TEST_F(RVMcManagerTest, ABannerOfTheWrongLengthOrContentsIsWrittenAgainWhole) {
+  const std::vector<uint8_t> whole = Banner();
+  std::vector<uint8_t> flipped = whole, longer = whole, title = whole;
+  flipped[30000] ^= 0x10;
+  longer.push_back(0);
+  title[33] = 'X';
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> banner;
+  } cases[] = {{"empty", {}},
+               {"truncated", std::vector<uint8_t>(whole.begin(), whole.begin() + 40000)},
+               {"a flipped bit", flipped},
+               {"another title", title},
+               {"random", Bytes(61600, 99)},
+               {"longer", longer}};
+  for (const Case& c : cases) {
+    temp.Write("banner.bin", c.banner);
+    long blocks = 0;
+    EXPECT_EQ(mc.CanSaveFile(kSlot, blocks), 0) << c.name;
+    EXPECT_EQ(blocks, 2) << c.name;  // with the banner's 4 blocks
+    ASSERT_EQ(SaveSaying(kSlotName, Bytes(kSlot, 1)), 0) << c.name;
+    EXPECT_EQ(said, "") << c.name;
+    EXPECT_EQ(temp.Read("banner.bin"), Banner()) << c.name;
+    EXPECT_EQ(temp.List(), (std::vector<std::string>{"Save Game 1", "banner.bin"})) << c.name;
+  }
+  // The title in the other language still checks: it is not written again.
+  host::Options o = host::GetOptions();
+  o.language = host::syscfg::kJapanese;
+  host::SetOptions(o);
+  const std::vector<uint8_t> english = temp.Read("banner.bin");
+  ASSERT_EQ(Save(kSlotName, Bytes(kSlot, 1)), 0);
+  EXPECT_EQ(temp.Read("banner.bin"), english);
 }
 
 TEST_F(RVMcManagerTest, AnUnusableFolderIsReportedAtInitAndLaterCallsFailWithTheirCodes) {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Exception_K.h"
@@ -261,6 +262,56 @@ TEST_F(CTFGameMgr_GSaveBufferTest, ABufferThatDoesNotFitTheDeclarationsIsRefused
   heist = Sm()->GetLevelData(1L)->GetAdvancement()->AddMission(MISSION_GOTO, 0, false);
   EXPECT_EQ(Load(good), 0);
   EXPECT_FALSE(collect->IsWon(true));
+}
+
+// A buffer of the right shape (its checksum would hold once rebuilt) whose
+// values the game cannot take: refused with the field named, nothing
+// changed.
+TEST_F(CTFGameMgr_GSaveBufferTest, ValuesTheGameCannotTakeAreRefusedWithTheFieldNamed) {
+  Profile();
+  const Bytes good = Save();
+  const long n = static_cast<long>(good.size());
+  const long scores = Mgr().GetScoresOffset(), options = Mgr().GetConfigOffset();
+  const long lastAgents = n - 4 - 28 - 4 - 2 * 32 - 4;
+  const uint32_t nan = 0x7FC00000u, inf = 0x7F800000u;
+  struct Case {
+    long at;
+    uint32_t value;
+    const char* field;
+  } cases[] = {
+      {20, nan, "the header's play hours are not a number"},
+      {24, inf, "the header's play seconds are not a number"},
+      {28, 0xFF800000u, "the header's progress is not a number"},
+      {32, 2, "the header's current level is past the level list"},
+      {32, 0xFFFFFFFEu, "the header's current level is past the level list"},
+      {options + 32, 5, "the options' difficulty is past the difficulties"},
+      {options + 32, 0xFFFFFFFFu, "the options' difficulty is past the difficulties"},
+      {options + 53, 77, "the options' language is not one the game declares"},
+      {scores + 4, nan, "a best time is not a number"},
+      {lastAgents + 4 + 4, inf, "a stored agent's position is not a number"},
+      {lastAgents + 4 + 28, nan, "a stored agent's rotation is not a number"},
+      {n - 32, nan, "the player's position is not a number"},
+      {n - 8, inf, "the player's rotation is not a number"},
+  };
+  for (const Case& c : cases) {
+    Bytes bad = good;
+    PutU32At(bad, c.at, c.value);
+    Scramble();
+    Mgr().GetShop().SetMoney(5);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Load(bad), 0) << c.field;
+    const std::string said = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(c.field), std::string::npos) << c.field << ": " << said;
+    EXPECT_EQ(Mgr().GetMoney(), 5) << c.field;
+    EXPECT_EQ(Sm()->GetVitals().lives, 1) << c.field;
+  }
+  // The boundaries themselves load: no level (-1) and the last difficulty.
+  for (auto [at, value] : {std::pair<long, uint32_t>{32, 0xFFFFFFFFu}, {options + 32, 4}}) {
+    Bytes edge = good;
+    PutU32At(edge, at, value);
+    EXPECT_GT(Load(edge), 0) << at;
+  }
 }
 
 TEST_F(CTFGameMgr_GSaveBufferTest, SectionRewritesChangeOnlyTheirSectionOfTheKeptBuffer) {

@@ -3,7 +3,8 @@
 // stands and its "Load" reads it back before the cut-scene plays; a
 // later save killed half-way leaves that slot to load as it was, a save of
 // the options alone rewrites only them, and a damaged slot is refused and
-// kept.
+// kept. In a small folder the script's save finds no room and its load no
+// slot, each saying so; a cut slot is refused with its length.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -72,7 +73,88 @@ class DemoSaveTest : public GlDemoFixture {
   GameLayer_K saved_;
 };
 
+// The demo in an internal memory with room for the banner (4 blocks) and
+// not for a slot (5 more).
+class DemoSmallFolderTest : public GlDemoFixture {
+ protected:
+  void SetUp() override {
+    GlDemoFixture::SetUp();
+    saved_ = GetGameLayer();
+    SetGameLayer(GameLayer_G());
+    host::flash::SetQuotas({6, 64, -1, -1});
+    StartDemo(true);
+    RunUntilShown();
+    ASSERT_TRUE(gData.GameMgr->GetGame(0)->IsActive()) << said;
+  }
+  void TearDown() override {
+    GlDemoFixture::TearDown();
+    SetGameLayer(saved_);
+  }
+  // Frames (or a console line and frames) with what the console and the
+  // error output say added to heard.
+  bool Hear(const char* line, int frames) {
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const bool ran = line ? gData.Cons->InterpCommand(line) : true;
+    for (int f = 0; f < frames; ++f) _CoreMainLoop();
+    heard += testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    return ran;
+  }
+  bool Heard(const std::string& text) const { return heard.find(text) != std::string::npos; }
+
+  std::string heard;
+
+ private:
+  GameLayer_K saved_;
+};
+
 }  // namespace
+
+TEST_F(DemoSmallFolderTest, ASaveWithoutRoomAndALoadOfNoOrACutSlotSayWhyAndChangeNoFile) {
+  Hear(nullptr, 240);  // the start-up script's save and load
+  heard = said + errors + heard;
+  EXPECT_TRUE(Heard("Save: Save Game 1 not written: no space left (81920 bytes needed)")) << heard;
+  EXPECT_TRUE(Heard("Load: Save Game 1 cannot be opened (not found): not loaded")) << heard;
+  EXPECT_FALSE(Heard("MemoryCard: Save Game 1 written")) << heard;
+  EXPECT_EQ(flash->List(), std::vector<std::string>{"banner.bin"});
+  EXPECT_TRUE(gData.GameMgr->GetGame(0)->IsActive());
+
+  // Room enough: the line succeeds and says so.
+  host::flash::SetQuotas({});
+  heard.clear();
+  EXPECT_TRUE(Hear("Save", 2)) << heard;
+  EXPECT_TRUE(Heard("MemoryCard: Save Game 1 written")) << heard;
+  const std::vector<uint8_t> whole = flash->Read(kSlot);
+  ASSERT_EQ(whole.size(), static_cast<size_t>(CTFGameMgr_G::kSlotSize));
+
+  // Full again: the line fails, the slot stays byte for byte.
+  host::flash::SetQuotas({10, 64, -1, -1});
+  heard.clear();
+  EXPECT_FALSE(Hear("Save", 2)) << heard;
+  EXPECT_TRUE(Heard("Save: Save Game 1 not written: no space left (81920 bytes needed)")) << heard;
+  EXPECT_FALSE(Heard("MemoryCard: Save Game 1 written")) << heard;
+  EXPECT_EQ(flash->Read(kSlot), whole);
+
+  // A cut slot is refused with its length and left as it is (read by the
+  // save manager itself: the "Load" line's reset of the game is not what
+  // this is about).
+  const std::vector<uint8_t> cut(whole.begin(), whole.begin() + 1000);
+  flash->Write(kSlot, cut);
+  heard.clear();
+  auto* sm = dynamic_cast<ScriptManager_G*>(gData.ScriptMgr);
+  ASSERT_NE(sm, nullptr);
+  auto* mc = dynamic_cast<MemoryCardManager_C*>(ResolveHandle_K(sm->GetMcMgr()));
+  ASSERT_NE(mc, nullptr);
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(mc->LoadGame(0), 8);
+  heard = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+  Hear(nullptr, 5);
+  EXPECT_TRUE(Heard("Load: Save Game 1 is short (1000 of 67584 bytes): not loaded")) << heard;
+  EXPECT_EQ(flash->Read(kSlot), cut);
+  for (int f = 0; f < 10; ++f) _CoreMainLoop();
+  EXPECT_TRUE(gData.GameMgr->GetGame(0)->IsActive());
+}
 
 TEST_F(DemoSaveTest, TheScriptSavesTheStandingLevelAndAFailedSaveLeavesTheSlotBeforeIt) {
   ASSERT_TRUE(RunScriptOut());

@@ -134,6 +134,71 @@ TEST_F(FlashTest, AFailedOrUnfinishedWriteLeavesTheOldFileWhole) {
   EXPECT_EQ(temp.List(), std::vector<std::string>{"s"});
 }
 
+TEST_F(FlashTest, ACreatedNameAppearsOnlyWhenAWholeWriteIsClosed) {
+  ASSERT_EQ(flash::Create("/s", 0x34), Result::Ok);
+  auto hidden = [this](const char* what) {
+    flash::Type t = flash::Type::File;
+    EXPECT_EQ(flash::GetType("/s", t), Result::NotFound) << what;
+    flash::File f;
+    EXPECT_EQ(flash::Open("/s", flash::Mode::Read, f), Result::NotFound) << what;
+    uint32_t n = 0;
+    EXPECT_EQ(flash::ReadDir("/", nullptr, n), Result::Ok);
+    EXPECT_EQ(n, 0u) << what;
+    EXPECT_FALSE(fs::exists(temp.Root() + "/s")) << what;
+  };
+  hidden("created");
+  EXPECT_EQ(flash::Create("/s", 0x34), Result::Exists);  // the name is taken
+  {  // a write that fails takes the reservation with it
+    flash::FailPath("/s", flash::Fault::ShortWrite);
+    EXPECT_EQ(Save("/s", Bytes(100, 1)), Result::IoError);
+    flash::ClearFaults();
+    hidden("failed");
+    EXPECT_EQ(temp.List(), std::vector<std::string>{});
+  }
+  {  // a write never closed leaves a reservation, which the next start removes
+    ASSERT_EQ(flash::Create("/s", 0x34), Result::Ok);
+    flash::File f;
+    ASSERT_EQ(flash::Open("/s", flash::Mode::Write, f), Result::Ok);
+    uint32_t done = 0;
+    ASSERT_EQ(flash::Write(f, Bytes(100, 1).data(), 100, done), Result::Ok);
+    hidden("written, not closed");
+    ASSERT_TRUE(flash::Init(temp.Root().c_str()));
+    EXPECT_EQ(temp.List(), std::vector<std::string>{});
+  }
+  ASSERT_EQ(Save("/s", Bytes(100, 2)), Result::Ok);
+  EXPECT_EQ(temp.List(), std::vector<std::string>{"s"});
+  EXPECT_EQ(temp.Read("s"), Bytes(100, 2));
+  // A reservation is deleted like a file.
+  ASSERT_EQ(flash::Create("/t", 0x34), Result::Ok);
+  EXPECT_EQ(flash::Delete("/t"), Result::Ok);
+  EXPECT_EQ(flash::Create("/t", 0x34), Result::Ok);
+}
+
+TEST_F(FlashTest, AWriteBeyondTheQuotaFailsForWantOfSpaceAndKeepsTheOldFile) {
+  ASSERT_EQ(Save("/s", Bytes(2 * flash::kBlockBytes, 1)), Result::Ok);
+  // The new contents need room beside the old ones until the close.
+  struct Case {
+    flash::Quotas quotas;
+    uint32_t bytes;
+    Result result;
+  } cases[] = {{{4, 10, -1, -1}, 2 * flash::kBlockBytes, Result::Ok},
+               {{3, 10, -1, -1}, 2 * flash::kBlockBytes, Result::NoSpace},
+               {{100, 10, 1, -1}, flash::kBlockBytes, Result::Ok},
+               {{100, 10, 1, -1}, flash::kBlockBytes + 1, Result::NoSpace}};
+  for (const Case& c : cases) {
+    flash::SetQuotas(c.quotas);
+    const auto before = temp.Read("s");
+    flash::File f;
+    ASSERT_EQ(flash::Open("/s", flash::Mode::Write, f), Result::Ok);
+    uint32_t done = 0;
+    const auto bytes = Bytes(c.bytes, 3);
+    EXPECT_EQ(flash::Write(f, bytes.data(), c.bytes, done), c.result) << c.bytes;
+    EXPECT_EQ(flash::Close(f), c.result == Result::Ok ? Result::Ok : Result::IoError);
+    EXPECT_EQ(temp.Read("s"), c.result == Result::Ok ? bytes : before) << c.bytes;
+    EXPECT_EQ(temp.List(), std::vector<std::string>{"s"});
+  }
+}
+
 TEST_F(FlashTest, InjectedFaultsHitTheirPathOrTheirCallOnly) {
   ASSERT_EQ(Save("/a", Bytes(64, 1)), Result::Ok);
   ASSERT_EQ(Save("/b", Bytes(64, 2)), Result::Ok);
