@@ -64,7 +64,7 @@ inline constexpr float kRunForceValues[3] = {1.5f, 5.0f, 6.0f};
 // without it a run falls at the first frame off the ground, and a creature
 // hovering at no vertical speed counts as falling).
 inline constexpr int kGroundTunables[2] = {104, 111};
-inline constexpr float kGroundValues[2] = {1.0f, 0.1f};
+inline constexpr float kGroundValues[2] = {0.3f, 0.1f};
 // The player's jumps (tunables 1 to 3) and double jumps (4 to 6): height,
 // length, and horizontal speed as a multiple of the run speed.
 inline constexpr int kJumpTunables[6] = {1, 2, 3, 4, 5, 6};
