@@ -4,6 +4,8 @@
 #include "game/camera/CameraMove_G.h"
 #include "game/creatures/CreaturesMove_G.h"
 #include "game/creatures/Creatures_G.h"
+#include "game/creatures/MoveCommands.h"
+#include "game/creatures/PCommand_K.h"
 
 namespace {
 
@@ -11,6 +13,7 @@ const RtcForCore_G kAnswers;
 
 constexpr float kGotoDistance = 0.5f;
 constexpr float kWaitForever = 1e12f;
+constexpr int32_t kGotoCommand = 0;
 constexpr int32_t kWaitCommand = 3;
 
 Creatures_G* Creature(Agent_K* a) { return dynamic_cast<Creatures_G*>(a); }
@@ -77,8 +80,17 @@ Node_K* RtcForCore_G::GetWalkerNode(const BaseObject_KHdl& mover) const {
 }
 
 bool RtcForCore_G::IsWalkerWaiting(const BaseObject_KHdl& mover) const {
-  const CreaturesMove_G* m = Walker(mover);
-  return m && m->CurrentCommandKind() == kWaitCommand;
+  CreaturesMove_G* m = Walker(mover);
+  if (!m) return false;
+  // The walk's goto stays current at its goal, as every goto does (a
+  // creature told to stand at a place keeps standing there); the walk itself
+  // moves the walker on to its wait once the goto's radius holds it.
+  if (m->walkProgramKept && m->commandIndex == 0 && m->CurrentCommandKind() == kGotoCommand) {
+    PCom_K& go = m->commandStack[0];
+    PCommand_K probe;
+    if (go.radius >= 0.0f && SteerTo(m, probe, go.pos, go.speed, go.radius) == 0) m->commandIndex = 1;
+  }
+  return m->CurrentCommandKind() == kWaitCommand;
 }
 
 void RtcForCore_G::SetWalkerNonInteractive(const BaseObject_KHdl& mover) const {
@@ -89,9 +101,33 @@ void RtcForCore_G::StartWalk(Agent_K* a, const Vec3f& target, float speed) const
   CreaturesMove_G* m = MoverOf(a);
   if (!m) return;
   m->SetCurrentState(INIT);
+  // The walker's own program is set aside for the walk's two commands; a
+  // walker already walking keeps the program it had before its first walk.
+  if (!m->walkProgramKept) {
+    m->walkProgram = m->commandStack;
+    m->walkProgramIndex = m->commandIndex;
+    m->walkProgramKept = 1;
+  }
   m->ResetCommandStack();
   m->PCom_GOTOABSPOS(true, target, speed, kGotoDistance);
   m->PCom_WAITFOR(false, kWaitForever);
+}
+
+void RtcForCore_G::EndWalk(const BaseObject_KHdl& mover) const {
+  CreaturesMove_G* m = Walker(mover);
+  if (!m || !m->walkProgramKept) return;
+  m->walkProgramKept = 0;
+  // Given back only over the walk's own commands: a program the walker was
+  // handed meanwhile (a reset, a new order) stays.
+  const bool walking = m->commandStack.GetSize() == 2 && m->commandStack[0].type == kGotoCommand &&
+                       m->commandStack[1].type == kWaitCommand;
+  if (walking) {
+    m->commandStack = m->walkProgram;
+    m->commandIndex = m->walkProgramIndex;
+    // Its command starts again with a first frame.
+    m->commandLastIndex = -1;
+  }
+  m->walkProgram.Empty();
 }
 
 void RtcForCore_G::PlaceCreature(Agent_K* a, const Vec3f& p) const {

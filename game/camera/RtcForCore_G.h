@@ -21,6 +21,7 @@ class RtcForCore_G : public RtcScriptServices_G {
   bool IsWalkerWaiting(const BaseObject_KHdl& mover) const override;
   void SetWalkerNonInteractive(const BaseObject_KHdl& mover) const override;
   void StartWalk(Agent_K* a, const Vec3f& target, float speed) const override;
+  void EndWalk(const BaseObject_KHdl& mover) const override;
   void PlaceCreature(Agent_K* a, const Vec3f& p) const override;
   void PlaceCreature(Agent_K* a, const Vec3f& p, const Quat& q) const override;
   void SetPointToAvoid(const Vec3f& p, float radius) const override;

@@ -250,6 +250,7 @@ RTC_WAITING_BEHAVIOR(CheckEndOfGoto, RTC_NO_CATEGORY, MSG_GOTO_ARRIVED, {
         queue_[current_].first.GetPtr()) {
       const BaseObject_KHdl arrived = *walker;
       Services().SetWalkerNonInteractive(arrived);
+      Services().EndWalk(arrived);
       p->RemoveGotoPlayer(arrived);
       _DeactivateBehavior(Behavior_K(&RtcScriptAgent_G::CheckEndOfGoto));
       InterpNextCommand(false);
@@ -439,6 +440,10 @@ void RtcScriptAgent_G::End() {
   started_ = false;
   nonInteractive_ = false;
   if (!bound) return;
+  // A walk the cut-scene did not see to its end ends with it: its walker
+  // takes up its own program where it stands.
+  if (RtcScripted_G* p = GetScripted())
+    for (long w = 0; w < p->GetNbGotoPlayer(); ++w) Services().EndWalk(*p->GetGotoPlayer(w));
   queue_.Empty();
   RtcAgent_K::End();
   Services().HideAllCreaturesForRtc(false);
@@ -534,6 +539,7 @@ void RtcScriptAgent_G::SkipRtc() {
         if (queue_[i].first.GetPtr() != node) continue;
         if (queue_[i].kind == RTC_CMD_GOTO) {
           Services().SetWalkerNonInteractive(walker);
+          Services().EndWalk(walker);
           _DeactivateBehavior(Behavior_K(&RtcScriptAgent_G::CheckEndOfGoto));
           RtcScriptCmd_K cmd = queue_[i];
           RunRtcScriptCommand(cmd, this, true, cmd.kind);

@@ -38,12 +38,15 @@ class RtcScriptServices_G {
   // The creature's mover, as the walker list keeps it (null without).
   virtual BaseObject_KHdl GetMover(Agent_K*) const { return BaseObject_KHdl(); }
   // The agent node of a walker's mover; whether its current AI command is a
-  // wait (it has arrived).
+  // wait (it has arrived; a walker within its goto's radius is moved on to
+  // the wait).
   virtual Node_K* GetWalkerNode(const BaseObject_KHdl&) const { return nullptr; }
   virtual bool IsWalkerWaiting(const BaseObject_KHdl&) const { return false; }
   virtual void SetWalkerNonInteractive(const BaseObject_KHdl&) const {}
   // Walk state, AI stack emptied, go to the target at that speed, then wait.
   virtual void StartWalk(Agent_K*, const Vec3f&, float) const {}
+  // The walk is over (arrived or skipped): the walker gets its own program back.
+  virtual void EndWalk(const BaseObject_KHdl&) const {}
   // Placed at once (position only, or with the rotation); the collision
   // volume follows.
   virtual void PlaceCreature(Agent_K*, const Vec3f&) const {}

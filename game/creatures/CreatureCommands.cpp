@@ -74,12 +74,16 @@ void CreaturesMove_G::TraceProgram(float dt) {
   char walkway[40] = "";
   if (type == PCOM_WANDERINGSPLINE)
     std::snprintf(walkway, sizeof walkway, ", wandering spline %d", static_cast<int>(wanderingSplineIndex));
-  gData.Cons->MessageBold("AI %s, node %s: command %d %s (%d of %d), state %s, %.2f above ground%s", kind,
+  // A creature that moves without the decor is never probed: its height
+  // reads 0 and means nothing.
+  char ground[32] = "no ground test";
+  if (!(eventFlags & MoverHigh(0x2)))
+    std::snprintf(ground, sizeof ground, "%.2f above ground", static_cast<double>(heightAboveGround));
+  gData.Cons->MessageBold("AI %s, node %s: command %d %s (%d of %d), state %s, %s%s", kind,
                              n ? n->GetDebugName() : "-", static_cast<int>(type),
                              running ? kTypeNames[type] : "(done)", static_cast<int>(commandIndex),
                              static_cast<int>(commandStack.GetSize()),
-                             IsValidState(currentState) ? g_StateInfos[currentState].name : "?",
-                             static_cast<double>(heightAboveGround), walkway);
+                             IsValidState(currentState) ? g_StateInfos[currentState].name : "?", ground, walkway);
 }
 
 int CreaturesMove_G::RunProgram(float dt, PCommand_K& command) {

@@ -212,7 +212,8 @@ struct CreatureMoveVars_G {
   float slideMovingTime = 0.0f, slideOffTime = 0.0f;
   uint8_t slideKind = 0;
   // The creature's block lacks the tunables of the slide (bit 0x1), of the
-  // skid (0x2) or of the sticky walk (0x4): reported once a creature.
+  // skid (0x2), of the sticky walk (0x4) or its fall speed (0x8): reported
+  // once a creature.
   uint8_t groundTunablesReported = 0;
   // The carry and fly states: the skid drag of a carried walk, and whether
   // an updraft has lifted a glider that has not started to sink since.
@@ -520,6 +521,11 @@ class CreaturesMove_G : public LodMove_K, public CreatureMoveVars_G {
   int32_t commandIndex = 0;
   // The command that ran last; -1 makes the next run a first frame.
   int32_t commandLastIndex = -1;
+  // The program a cut-scene walk set aside (and where it stood), given back
+  // when the walk ends; walkProgramKept while it is held.
+  DynArray_K<PCom_K, 1, 0, 1, 4> walkProgram;
+  int32_t walkProgramIndex = 0;
+  uint8_t walkProgramKept = 0;
   // Seconds in the current command, 0 during its first frame.
   float commandTime = 0.0f;
   uint8_t commandFirstFrame = 0;

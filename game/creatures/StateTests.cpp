@@ -4,6 +4,7 @@
 
 #include "engine/agents/Agent_K.h"
 #include "engine/agents/MovingAgent_K.h"
+#include "engine/core/ConsoleSink_K.h"
 #include "engine/core/CoreGlobals_K.h"
 #include "engine/program/GameManager_K.h"
 #include "engine/program/Game_K.h"
@@ -20,6 +21,8 @@
 namespace {
 constexpr uint64_t kOnGround = MoverHigh(0x800);
 constexpr uint64_t kGrabWanted = MoverHigh(0x10);
+constexpr uint64_t kNoDecorEvent = MoverHigh(0x2);
+constexpr uint8_t kFallSpeedReported = 0x8;
 constexpr uint32_t kWaterMaterial = 1;
 constexpr uint64_t kCreatureRayMask = 0x000002E30000000Aull;
 constexpr uint32_t kKindRepulses = 0x80000000u;
@@ -77,9 +80,20 @@ bool PST_TOOLS_IsGroundUnderFeetNow(const CreaturesMove_G* mover) {
 
 bool PST_TOOLS_IsGroundUnderFeet(const CreaturesMove_G* mover) { return mover->groundedRecently != 0; }
 
-bool PST_TOOLS_IsFalling(const CreaturesMove_G* mover, bool speedCheck) {
+bool PST_TOOLS_IsFalling(CreaturesMove_G* mover, bool speedCheck) {
+  // A creature that moves without the decor has no gravity and no ground
+  // test (its air time already counts it as grounded): it never gets the
+  // contact a fall lands on, so it is never falling.
+  if (mover->eventFlags & kNoDecorEvent) return false;
   if (PST_TOOLS_IsGroundUnderFeetNow(mover)) return false;
-  return !speedCheck || mover->totalSpeed.y <= -mover->Tunable(104);
+  if (!speedCheck) return true;
+  const float fallSpeed = mover->Tunable(104);
+  if (!(fallSpeed > 0.0f) && !(mover->groundTunablesReported & kFallSpeedReported)) {
+    mover->groundTunablesReported |= kFallSpeedReported;
+    ConsoleSink_K::PrintErrorString(0, "%s: no fall speed (tunable 104): it falls as soon as it leaves the ground",
+                                    mover->nodePtr ? mover->nodePtr->GetDebugName() : "A creature");
+  }
+  return mover->totalSpeed.y <= -fallSpeed;
 }
 
 bool PST_TOOLS_IsCloseEnemyNb(const CreaturesMove_G* mover, long n) { return mover->distanceRank <= n; }

@@ -18,8 +18,9 @@ struct Segment_K;
 bool PST_TOOLS_IsGroundUnderFeetNow(const CreaturesMove_G* mover);
 // Stays true for half a second after the ground is lost.
 bool PST_TOOLS_IsGroundUnderFeet(const CreaturesMove_G* mover);
-// With the speed check, only while coming down at the fall speed.
-bool PST_TOOLS_IsFalling(const CreaturesMove_G* mover, bool speedCheck);
+// With the speed check, only while coming down at the fall speed (a block
+// without one is reported once). Never for a creature without gravity.
+bool PST_TOOLS_IsFalling(CreaturesMove_G* mover, bool speedCheck);
 // Whether the creature is among the n nearest to the players.
 bool PST_TOOLS_IsCloseEnemyNb(const CreaturesMove_G* mover, long n);
 // The depth of the water the creature stands in, and how far that is beyond

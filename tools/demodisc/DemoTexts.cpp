@@ -54,6 +54,9 @@ bool WriteFiles(const std::string& root, std::string& error) {
   for (int block : {0, kPlayerBlock, kCreatureBlock, kFriendBlock})
     for (int i = 0; i < 3; ++i)
       p << "PutParameter " << block + kRunForceTunables[i] << " " << kRunForceValues[i] << "\n";
+  for (int block : {0, kPlayerBlock, kCreatureBlock, kFriendBlock})
+    for (int i = 0; i < 2; ++i)
+      p << "PutParameter " << block + kGroundTunables[i] << " " << kGroundValues[i] << "\n";
   return DemoTextFile::Write(base / kEnglishFile, TextScript("English", kEnglishButton, kEnglishTexts), error) &&
          DemoTextFile::Write(base / kFrenchFile, TextScript("French", kFrenchButton, kFrenchTexts), error) &&
          DemoTextFile::Write(base / kParameterFile, p.str(), error);

@@ -58,6 +58,13 @@ inline constexpr float kCreatureGravity = 9.5f;
 // the run's end) and how fast it turns (102, radians a second).
 inline constexpr int kRunForceTunables[3] = {100, 101, 102};
 inline constexpr float kRunForceValues[3] = {1.5f, 5.0f, 6.0f};
+// The ground and fall tunables, alike in every block and in table 0: how
+// far above the ground the feet still count as on it (111), and the
+// downward speed at which a creature that has left the ground falls (104;
+// without it a run falls at the first frame off the ground, and a creature
+// hovering at no vertical speed counts as falling).
+inline constexpr int kGroundTunables[2] = {104, 111};
+inline constexpr float kGroundValues[2] = {0.3f, 0.1f};
 // The player's jumps (tunables 1 to 3) and double jumps (4 to 6): height,
 // length, and horizontal speed as a multiple of the run speed.
 inline constexpr int kJumpTunables[6] = {1, 2, 3, 4, 5, 6};

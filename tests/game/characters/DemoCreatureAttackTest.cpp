@@ -71,7 +71,7 @@ TEST_F(DemoCreatureAttack, TheEnemyNoticesChasesAndStrikesThePlayerOnceWithinIts
   EXPECT_EQ(trap->MoveCache->commandStack[0].type, PCOM_TAPETTE);
 
   ASSERT_TRUE(gData.Cons->InterpCommand((std::string("GotoDummyName ") + A::kStart).c_str()));
-  std::string trace, heroTrace;
+  std::string trace, heroTrace, trapTrace;
   auto note = [](std::string& t, MOVE_STATES s) {
     const std::string name = g_StateInfos[s].name;
     if (t.size() < name.size() || t.compare(t.size() - name.size(), name.size(), name) != 0)
@@ -89,6 +89,7 @@ TEST_F(DemoCreatureAttack, TheEnemyNoticesChasesAndStrikesThePlayerOnceWithinIts
     _CoreMainLoop();
     note(trace, e->currentState);
     note(heroTrace, m->currentState);
+    note(trapTrace, trap->MoveCache->currentState);
     if (e->currentState != last && e->currentState == NEARATTACK) {
       ++strikes;
       if (hitFrame >= 0 && secondStrikeFrame < 0) secondStrikeFrame = t;
@@ -111,8 +112,8 @@ TEST_F(DemoCreatureAttack, TheEnemyNoticesChasesAndStrikesThePlayerOnceWithinIts
     }
     if (hitFrame >= 0) grace = std::max(grace, m->attackGrace);
   }
-  std::printf("CREATURE01: %s\nPLAYER01: %s\n%ld strikes; hit at frame %ld, grace up to %.2f s\n", trace.c_str(),
-              heroTrace.c_str(), strikes, hitFrame, static_cast<double>(grace));
+  std::printf("CREATURE01: %s\nPLAYER01: %s\nTRAP01: %s\n%ld strikes; hit at frame %ld, grace up to %.2f s\n", trace.c_str(),
+              heroTrace.c_str(), trapTrace.c_str(), strikes, hitFrame, static_cast<double>(grace));
   const std::size_t notice = trace.find("NOTICE"), strike = trace.find("NEARATTACK");
   ASSERT_NE(notice, std::string::npos) << trace;
   ASSERT_NE(strike, std::string::npos) << trace;
@@ -127,6 +128,8 @@ TEST_F(DemoCreatureAttack, TheEnemyNoticesChasesAndStrikesThePlayerOnceWithinIts
   // The enemy kept after the player meanwhile, and the trap struck nobody.
   EXPECT_EQ(e->CurrentCommandKind(), PCOM_CHASE);
   EXPECT_NE(trap->MoveCache->currentState, TAPETTEATTACK);
+  // Without gravity or a ground test, the trap stands waiting: it never falls.
+  EXPECT_EQ(trapTrace, "WAIT");
 }
 
 }  // namespace

@@ -197,6 +197,10 @@ TEST_F(DemoCreatureCarry, ThePlayerThrowsTheCrateAgainstTheSlabAndGlidesOffBox3W
     RunUntil(INVALIDSTATE, 1, false, north);
     glide.push_back({Pos().y, FlyUpVolumeAgent_G::GetForceVolumes(m->GetPos(0)), m->effectiveSpeed.y});
   }
+  // The updraft slows the glide's first seconds, but not below the sink a
+  // glider lands on (0.02 a second): it glides on down to the slab.
+  ASSERT_FALSE(glide.empty());
+  EXPECT_LT(glide.back().y, 0.1f) << "the glide lands on the slab, not in the updraft's air";
   ASSERT_TRUE(RunUntil(WAIT, 300, false, VEC3F_NULL)) << trace;
   const float lowest = Pos().y;
   // In the updraft the glide rises; once out of it, it keeps rising on the
@@ -220,8 +224,8 @@ TEST_F(DemoCreatureCarry, ThePlayerThrowsTheCrateAgainstTheSlabAndGlidesOffBox3W
   }
   EXPECT_LE(afterRise, 1e-4f) << "no rise once the lift is spent";
   std::printf("PLAYER01: %s; glided from %.2f, met the updraft after %zu frames at %.2f, rose %.2f in it (%zu "
-              "frames), kept rising %zu frames after it, down to %.2f at z %.2f\n",
-              trace.c_str(), takeOff, firstIn, glide[firstIn].y, rise, lastIn + 1 - firstIn, spent - lastIn - 1, lowest,
+              "frames), kept rising %zu frames after it, glided %zu frames, down to %.2f at z %.2f\n",
+              trace.c_str(), takeOff, firstIn, glide[firstIn].y, rise, lastIn + 1 - firstIn, spent - lastIn - 1, glide.size(), lowest,
               Pos().z);
   EXPECT_NE(trace.find("CARRYWAIT CARRYWALK FLY FLYLAND WAIT"), std::string::npos) << trace;
   EXPECT_NEAR(lowest, 0.0f, 0.05f) << "down on the slab";

@@ -1,11 +1,13 @@
 // The demo disc's guard played in-process: the start-up runs without its
-// cut-scene, then GUARD01 wanders WANDER1 and WANDER2 (pausing with the end's
-// static action, then taking the next walkway), and PLAYER01, put in front
+// cut-scene, then GUARD01 wanders WANDER1 and WANDER2 on its feet (walking
+// and running, never falling; pausing with the end's static action, then
+// taking the next walkway), and PLAYER01, put in front
 // of it, is seen: the guard's sight bits and the player's sight and danger
 // lists follow, and put behind it again, it is let go of.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,9 +47,11 @@ TEST_F(DemoCreatureGuard, TheGuardWandersBothWalkwaysAndSeesThePlayerInItsCone) 
   m->SetMyPos(Vec3f(0, 0, -20), true, true, true);
   std::vector<int32_t> walkways;
   std::vector<long> anims;
+  std::set<std::string> states;
   bool paused = false;
   for (int f = 0; f < 1800 && anims.size() < 4; ++f) {
     _CoreMainLoop();
+    states.insert(g_StateInfos[g->currentState].name);
     if (walkways.empty() || walkways.back() != g->wanderingSplineIndex) walkways.push_back(g->wanderingSplineIndex);
     // The end's static action is over within its frame (the disc's guard
     // has no clips); the animation it was given stays.
@@ -58,7 +62,15 @@ TEST_F(DemoCreatureGuard, TheGuardWandersBothWalkwaysAndSeesThePlayerInItsCone) 
   for (int32_t w : walkways) std::printf(" %d", w);
   std::printf("; end animations:");
   for (long a : anims) std::printf(" %ld", a);
+  std::printf("; states:");
+  for (const std::string& st : states) std::printf(" %s", st.c_str());
   std::printf("\n");
+  // Without gravity or a ground test the guard walks its walkways on its
+  // feet: it never falls.
+  // (the end's static action passes within its frame into the wait after it).
+  const std::set<std::string> walking = {"WAIT", "WALK", "RUN", "UTURNBYCOMMAND", "STATIC_ACTION", "STATIC_WAIT"};
+  for (const std::string& st : states) EXPECT_TRUE(walking.count(st)) << st;
+  EXPECT_TRUE(states.count("WALK") || states.count("RUN")) << "it walks";
   ASSERT_GE(walkways.size(), 3u);
   EXPECT_EQ(walkways[0], 0) << "WANDER1 first, by its start";
   EXPECT_EQ(walkways[1], 1) << "then WANDER2";

@@ -91,9 +91,7 @@ TEST_F(DemoLipSyncTest, TheJawOpensWhileTheLineIsSpokenAndClosesAfter) {
   const Node_K* camera = agent->GetScripted()->GetNode(agent->GetScripted()->GetCameraIndex()).GetPtr();
   ASSERT_NE(camera, nullptr);
   EXPECT_FLOAT_EQ(dynamic_cast<Camera_K*>(camera->GetObject())->GetFovEdition(), RtcScripted_G::kRtcFov);
-  // The walker reaches its goal. (Its go-to command stays current there, so
-  // it never comes to its wait and the script's wait for it lasts until the
-  // timeline's end.)
+  // The walker reaches its goal, and the script's wait for it ends there.
   const Node_K* walker = GameOf()->GetWorldPtr()->GetNodeByName(Name_K(DemoRtc::kWalker)).GetPtr();
   const Node_K* goal = agent->RetrieveNodeRtcNode(Name_K(DemoRtc::kWalkTarget), true).GetPtr();
   ASSERT_NE(walker, nullptr);
@@ -105,7 +103,7 @@ TEST_F(DemoLipSyncTest, TheJawOpensWhileTheLineIsSpokenAndClosesAfter) {
     nearest = std::fmin(nearest, std::hypot(w.x - t.x, w.z - t.z));
   }
   EXPECT_LT(nearest, 0.5f);
-  EXPECT_EQ(agent->GetQueued(agent->GetCurrentCommand()).kind, RTC_CMD_WAIT_GOTO);
+  EXPECT_NE(agent->GetQueued(agent->GetCurrentCommand()).kind, RTC_CMD_WAIT_GOTO) << "past its wait for the walk";
   EXPECT_FALSE(agent->IsEnded());
 }
 

@@ -1,7 +1,8 @@
 // The demo disc's cut-scene "INTRO" played in-process with the game layer:
 // the game's cut-scene agent runs its script (the commands in queue order),
-// holds the console while it plays and gives it back at its end, and a skip
-// ends it at once with the walker placed at its target.
+// holds the console while it plays and gives it back at its end, a skip
+// ends it at once with the walker placed at its target, and its walker
+// takes up its own program again once it ends.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,6 +16,8 @@
 #include "engine/program/Program_K.h"
 #include "engine/scene/World_K.h"
 #include "game/core/RtcScriptAgent_G.h"
+#include "game/creatures/CreaturesMove_G.h"
+#include "game/creatures/Creatures_G.h"
 #include "game/menus/GameLayer_G.h"
 #include "tests/support/GlDemoFixture.h"
 #include "tools/demodisc/DemoRtc.h"
@@ -66,8 +69,7 @@ TEST_F(DemoRtcScriptTest, TheIntrosScriptRunsInQueueOrderHoldingTheConsoleUntilI
   EXPECT_TRUE(Held(RtcScriptAgent_G::kConsoleHoldAll)) << "the console holds its lines";
   EXPECT_TRUE(RtcScriptAgent_G::IsPlayingRtc());
   for (int f = 0; f < 60; ++f) _CoreMainLoop();
-  // The creature does not walk yet (no AI command runs): the script waits
-  // for it until the timeline ends.
+  // A second in, the creature is still on its way: the script waits for it.
   EXPECT_EQ(agent->GetQueued(agent->GetCurrentCommand()).kind, RTC_CMD_WAIT_GOTO);
   EXPECT_FALSE(agent->IsEnded());
   const int frames = FramesUntilEnded(600);
@@ -107,6 +109,37 @@ TEST_F(DemoRtcScriptTest, ASkipEndsTheIntroAtOnceAndPlacesTheWalkerAtItsTarget) 
   const Vec3f w = walker->GetWorldTranslation();
   const float* t = DemoRtc::kWalkTargetAt;
   EXPECT_LT(std::hypot(w.x - t[0], w.z - t[2]), 0.5f) << "placed at its goal";
+  auto* creature = dynamic_cast<Creatures_G*>(walker->GetAgent().GetPtr());
+  ASSERT_TRUE(creature && creature->MoveCache);
+  EXPECT_EQ(creature->MoveCache->CurrentCommandKind(), PCOM_GOSQUARE) << "and back on its own program";
+}
+
+// The walk INTRO starts ends when CREATURE01 reaches its goal: it takes up
+// its own patrol again, with no load to reset it.
+TEST_F(DemoRtcScriptTest, AfterTheIntroTheWalkerPatrolsItsSquareAgain) {
+  EndCapture();
+  const Node_K* node = world->GetNodeByName(Name_K(DemoRtc::kWalker)).GetPtr();
+  ASSERT_NE(node, nullptr);
+  auto* creature = dynamic_cast<Creatures_G*>(node->GetAgent().GetPtr());
+  ASSERT_NE(creature, nullptr);
+  CreaturesMove_G* m = creature->MoveCache;
+  ASSERT_NE(m, nullptr);
+  for (int f = 0; f < 60; ++f) _CoreMainLoop();
+  EXPECT_EQ(m->CurrentCommandKind(), PCOM_GOTOABSPOS) << "walking for the cut-scene";
+  // It arrives before the timeline's end: the wait for it ends there.
+  bool backBeforeTheEnd = false;
+  for (int f = 0; f < 600 && !Agent()->IsEnded(); ++f) {
+    _CoreMainLoop();
+    backBeforeTheEnd = backBeforeTheEnd || (!Agent()->IsEnded() && m->CurrentCommandKind() == PCOM_GOSQUARE);
+  }
+  ASSERT_TRUE(Agent()->IsEnded());
+  EXPECT_TRUE(backBeforeTheEnd);
+  const Vec3f from = node->GetWorldTranslation();
+  for (int f = 0; f < 120; ++f) _CoreMainLoop();
+  ASSERT_EQ(m->commandStack.GetSize(), 1);
+  EXPECT_EQ(m->commandStack[0].type, PCOM_GOSQUARE) << "its \"SQUARE\" line's program";
+  const Vec3f moved = node->GetWorldTranslation() - from;
+  EXPECT_GT(std::hypot(moved.x, moved.z), 0.5f) << "and it walks it";
 }
 
 }  // namespace demortcscripttest

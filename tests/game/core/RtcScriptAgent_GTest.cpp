@@ -64,6 +64,7 @@ class Recorder : public RtcScriptServices_G {
   }
   bool IsWalkerWaiting(const BaseObject_KHdl&) const override { return arrived; }
   void SetWalkerNonInteractive(const BaseObject_KHdl&) const override { Log("walker stops"); }
+  void EndWalk(const BaseObject_KHdl&) const override { Log("walk ends"); }
   void StartWalk(Agent_K*, const Vec3f& p, float speed) const override {
     Log("walk to " + std::to_string(static_cast<int>(p.z)) + " at " + std::to_string(speed).substr(0, 4));
   }
@@ -337,6 +338,7 @@ TEST_F(RtcScriptAgent_GTest, AWalkEndsWhenTheWalkerArrivesAndASkipPlacesTheWalke
   rec.arrived = true;
   Run(a, 0.1f);
   EXPECT_TRUE(rec.Has("walker stops"));
+  EXPECT_TRUE(rec.Has("walk ends")) << "the walker gets its program back";
   EXPECT_TRUE(rec.Has("strips on 0.3 0.175"));
   a->End();
   ASSERT_TRUE(game()->ShutRtc(0));
@@ -350,9 +352,20 @@ TEST_F(RtcScriptAgent_GTest, AWalkEndsWhenTheWalkerArrivesAndASkipPlacesTheWalke
   Step(a);
   // Placed at the target; the skip run stopped there until the walk's 112.
   EXPECT_TRUE(rec.Has("placed at 12"));
+  EXPECT_TRUE(rec.Has("walk ends")) << "a skipped walk ends too";
   Run(a, 0.1f);
   EXPECT_TRUE(a->IsEnded());
   EXPECT_TRUE(rec.Has("strips on 0.3 0.175")) << "the rest ran in skip mode";
+  ASSERT_TRUE(game()->ShutRtc(0));
+
+  // Ended before the walker arrived, the cut-scene ends its walk.
+  rec.log.clear();
+  a = Play(walk, 4.0f, "W3");
+  ASSERT_NE(a, nullptr);
+  Run(a, 0.2f);
+  EXPECT_FALSE(rec.Has("walk ends"));
+  a->End();
+  EXPECT_TRUE(rec.Has("walk ends"));
 }
 
 TEST_F(RtcScriptAgent_GTest, TrackDataOutsideTheTablesIsReportedAndDropped) {

@@ -88,6 +88,25 @@ TEST_F(CreatureGroundProbe, ProbesTheGroundBelowOnlyWithoutContact) {
   }
 }
 
+// A creature that moves without the decor (a wanderer or a trap) runs with
+// walls but no ground test: it is never probed, reads no height, and its air
+// time counts it as grounded.
+TEST_F(CreatureGroundProbe, ACreatureWithoutTheDecorHasNoGroundTest) {
+  m->eventFlags |= MoverHigh(0x2);
+  ground->height = 0.0f;
+  Place(Vec3f(0, 1, 0));
+  OnGround(false);
+  m->heightAboveGround = 1.0f;
+  m->airTime = 2.0f;
+  m->groundedRecently = 0;
+  EXPECT_EQ(m->UpdateMovingObjectParams(0.1f), 1);
+  EXPECT_TRUE(ground->asked.empty());
+  EXPECT_EQ(Options() & 0x1C00, 0x400u) << "walls only";
+  EXPECT_EQ(m->heightAboveGround, 0.0f);
+  EXPECT_EQ(m->airTime, 0.0f);
+  EXPECT_EQ(m->groundedRecently, 1);
+}
+
 TEST_F(CreatureGroundProbe, SkippingStatesAndTheOneFrameRequest) {
   ground->height = -59.0f;
   Place(Vec3f(0, 1, 0));

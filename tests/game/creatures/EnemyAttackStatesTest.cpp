@@ -285,6 +285,12 @@ TEST_F(EnemyAttack, LosingTheObjectiveGivesTheDefaultCommandBack) {
   m->eventFlags = kAlarmEvent | kNoticedEvent | kNoticePendingEvent;
   EXPECT_FALSE(PST_TOOLS_DoesLostObjective(m)) << "still alarmed";
   m->eventFlags = kNoticedEvent | kNoticePendingEvent;
+  // A thief that carries off the hero's object keeps fleeing with it after
+  // its alarm has dropped.
+  m->SetCarrying(ObjectThrow_KHdl(hero->GetHandle()));
+  EXPECT_FALSE(PST_TOOLS_DoesLostObjective(m)) << "carrying";
+  EXPECT_EQ(m->CurrentCommandKind(), PCOM_GOTOABSPOS);
+  m->SetCarrying(ObjectThrow_KHdl());
   EXPECT_TRUE(PST_TOOLS_DoesLostObjective(m));
   EXPECT_EQ(m->CurrentCommandKind(), PCOM_WAITFOR);
   EXPECT_EQ(m->eventFlags, 0u);

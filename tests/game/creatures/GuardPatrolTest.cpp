@@ -170,6 +170,25 @@ TEST_F(GuardPatrol, AWallHidesTheHeroButForTheFirstHalfSecondOfSurprise) {
   EXPECT_TRUE(InCone());
 }
 
+// Once it sees, the guard looks from the eye height it saw from: a hero it
+// saw over the wall stays seen though the guard's head has dropped behind it.
+TEST_F(GuardPatrol, ASeeingGuardKeepsTheEyeHeightItSawFrom) {
+  guards.sight.seeDist = 5.0f;
+  guards.sight.seeGuard = true;
+  Place(Vec3f(20, 0, 0));
+  for (const float held : {5.0f, 0.0f}) {
+    Fresh();
+    m->framePos = Vec3f(20, 0, 0);
+    PlaceHero(Vec3f(20, 0, 4));
+    m->eventFlags |= kSeesHeroEvent | kHeroInConeEvent;
+    hero->OnSightCreatures(true, m->agentPtr);
+    hero->OnDangerCreatures(true, m->agentPtr);
+    m->seenEyeHeight = held;
+    Command(WanderingSpline);
+    EXPECT_EQ(Sees(), held > 2.0f) << "seen from " << held << ", the wall 2 high";
+  }
+}
+
 TEST_F(GuardPatrol, ABumpIsSeenAtOnceWhateverTheCone) {
   guards.sight.seeGuard = true;
   Fresh();

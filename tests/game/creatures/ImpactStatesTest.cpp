@@ -205,10 +205,13 @@ TEST_F(ImpactStates, TheThrowLandsInTheImpactsEndOrTheBurningRunOrTheDeath) {
     bool dead;
     MOVE_STATES onLanding;
     long landingAnim;
+    // Thrown toward -x: a plain hit faces back where the hit came from, a
+    // burning player faces the way it is thrown.
+    float facingX;
   } cases[] = {
-      {"an ordinary hit lands in its landing animation", 0x04000000, false, IMPACT, 58},
-      {"a fire hit runs burning", 0x10000000, false, FIRERUN, 423},
-      {"a fire hit on an exhausted player dies", 0x10000000, true, DEATHBLUR, 58},
+      {"an ordinary hit lands in its landing animation", 0x04000000, false, IMPACT, 58, 1.0f},
+      {"a fire hit runs burning", 0x10000000, false, FIRERUN, 423, -1.0f},
+      {"a fire hit on an exhausted player dies", 0x10000000, true, DEATHBLUR, 58, -1.0f},
   };
   for (const Case& c : cases) {
     hits.dead = false;
@@ -218,6 +221,8 @@ TEST_F(ImpactStates, TheThrowLandsInTheImpactsEndOrTheBurningRunOrTheDeath) {
     Hit(c.bits);
     ASSERT_EQ(First(IMPACT), IMPACT) << c.what;
     EXPECT_EQ(At(IMPACT, 0.05f), IMPACT) << c.what << ": in the air";
+    EXPECT_GT(m->watchSpeed.x * c.facingX, 0.9f) << c.what << ": its facing";
+    EXPECT_NEAR(m->watchSpeed.z, 0.0f, 1e-5f) << c.what << ": its facing";
     // Too soon to land, even on ground.
     m->EnableFlag(kOnGround);
     EXPECT_EQ(At(IMPACT, 0.1f), IMPACT) << c.what;

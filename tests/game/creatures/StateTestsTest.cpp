@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "engine/geometry/CollisionReport_K.h"
 #include "engine/geometry/Segment_K.h"
@@ -83,6 +84,36 @@ TEST_F(StateTests, GroundUnderFeetAndFalling) {
   }
   m->groundedRecently = 1;
   EXPECT_TRUE(PST_TOOLS_IsGroundUnderFeet(m)) << "still within half a second of the ground";
+}
+
+// The fall speed decides only for a creature off the ground: without one
+// (0, or missing from its block) a creature hovering at no vertical speed
+// counts as falling, and the block is reported once. A creature that moves
+// without the decor has no ground test and is never falling.
+TEST_F(StateTests, TheFallSpeedAndTheCreaturesWithoutGravity) {
+  struct Case {
+    float fallSpeed, vy;
+    bool noDecor;
+    bool fallingFast, falling;
+  } cases[] = {
+      {0.0f, -0.0f, false, true, true},  {0.0f, -1.5f, false, true, true}, {1.0f, -0.0f, false, false, true},
+      {1.0f, -1.5f, false, true, true},  {0.0f, -0.0f, true, false, false}, {1.0f, -1.5f, true, false, false},
+  };
+  m->heightAboveGround = 0.0f;
+  m->DisableFlag(MoverHigh(0x800));
+  for (const Case& c : cases) {
+    tunables.Set(104, c.fallSpeed);
+    if (c.noDecor)
+      m->eventFlags |= MoverHigh(0x2);
+    else
+      m->eventFlags &= ~MoverHigh(0x2);
+    m->totalSpeed = Vec3f(0, c.vy, 0);
+    const std::string what = "fall speed " + std::to_string(c.fallSpeed) + ", vertical speed " +
+                             std::to_string(c.vy) + (c.noDecor ? ", without the decor" : "");
+    EXPECT_EQ(PST_TOOLS_IsFalling(m, true), c.fallingFast) << what;
+    EXPECT_EQ(PST_TOOLS_IsFalling(m, false), c.falling) << what;
+  }
+  EXPECT_EQ(m->groundTunablesReported, 0x8) << "the block without a fall speed, reported once";
 }
 
 TEST_F(StateTests, WaterDepths) {

@@ -109,20 +109,42 @@ TEST_F(WalkStates, AFallLandsInTheGaitOfItsSpeed) {
   struct Case {
     float ratio;
     MOVE_STATES next;
+  // A landing at 0.3 of the run speed still waits: the walk's share is
+  // above 0.305, kept over the rounder 0.3 one may read elsewhere.
   } cases[] = {{0.2f, WAIT}, {0.3f, WAIT}, {0.31f, WALK}, {0.71f, WALK}, {0.72f, RUN}};
   for (const Case& c : cases) {
     Stand();
     EXPECT_EQ(Run(FALL, c.ratio, true), c.next) << c.ratio;
   }
-  // In the air it keeps falling; walking off the ground, WALK keeps its
-  // ground for half a second (the probe's recent ground), then falls.
+  // In the air it keeps falling, even at the top of its fall, slower than
+  // the fall speed: a fall lands on the ground, not on its speed. Walking
+  // off the ground, WALK keeps its ground for half a second (the probe's
+  // recent ground), then falls.
+  TunableScope tunables;
+  tunables.Set(104, 1.0f);
   m->DisableFlag(kOnGround);
   m->heightAboveGround = 2.0f;
   EXPECT_EQ(Run(FALL, 0.5f, true), FALL);
+  EXPECT_EQ(Run(FALL, 0.0f, true), FALL) << "at the top of the fall";
   m->timeInState = 1.0f;
   EXPECT_EQ(Run(WALK, 0.5f), WALK) << "a short gap is walked over";
   m->groundedRecently = 0;
   EXPECT_EQ(Run(WALK, 0.5f), FALL);
+}
+
+// A creature that moves without the decor never gets the ground contact a
+// fall lands on: put into FALL, hovering over the slab, it stands again
+// within the frame.
+TEST_F(WalkStates, ACreatureWithoutTheDecorPutIntoAFallStandsWithinAFrame) {
+  TunableScope tunables;
+  tunables.Set(104, 1.0f).Set(111, 0.1f);
+  m->eventFlags |= MoverHigh(0x2);
+  m->SetMyPos(Vec3f(0, 0.5f, 0), true, true, true);
+  m->DisableFlag(kOnGround);
+  m->groundedRecently = 0;
+  m->ForceCurrentState(FALL);
+  m->Update(1.0f / 60);
+  EXPECT_EQ(m->currentState, WAIT) << g_StateInfos[m->currentState].name;
 }
 
 TEST_F(WalkStates, OnlyAPlayerThatWaitedAMomentAgoTeetersAtTheLedge) {
