@@ -3,7 +3,7 @@
 # its last lines.
 #
 #   stage "Configuring the release build" build/configure-release.log cmake --preset release
-#   stage_build "Building kalvu and the demo disc" build/build-release.log build/release kalvu demo_disc
+#   stage_build "Building kalvu and the demo disc" build/build-release.log build/release -j8 kalvu demo_disc
 #
 # stage prints "TITLE…", runs the command with its output into LOG and ends
 # the script (with the command's code) when it fails. stage_build does the
@@ -32,30 +32,33 @@ stage_build() {
   local title="$1" log="$2" dir="$3"
   shift 3
   mkdir -p "$(dirname "$log")"
-  # ninja's dry run counts the steps left ("[k/N] ...", its last line's N).
-  local steps
-  steps="$(ninja -C "$dir" -n "$@" 2>/dev/null | sed -n 's/^\[[0-9]*\/\([0-9]*\)\].*/\1/p' | tail -n 1)"
-  if [ -z "$steps" ]; then
-    echo "$title (up to date)…"
-  else
-    echo "$title ($steps steps)…"
-  fi
-  local code=0
-  if [ -t 1 ]; then
-    # ninja's progress line, rewritten in place; the log keeps every line.
-    local errexit=0
-    case $- in *e*) errexit=1 ;; esac
-    set +e
-    ninja -C "$dir" "$@" </dev/null 2>&1 | tee "$log" | while IFS= read -r line; do
-      case "$line" in
-        \[*/*\]*) printf '\r\033[K%s' "${line:0:$(( ${COLUMNS:-80} - 1 ))}" ;;
-      esac
-    done
-    code=${PIPESTATUS[0]}
-    [ "$errexit" -eq 0 ] || set -e
-    printf '\r\033[K'
-  else
-    ninja -C "$dir" "$@" >"$log" 2>&1 </dev/null || code=$?
-  fi
+  local errexit=0
+  case $- in *e*) errexit=1 ;; esac
+  set +e
+  ninja -C "$dir" "$@" </dev/null 2>&1 | tee "$log" | stage_progress "$title"
+  local code=${PIPESTATUS[0]}
+  [ "$errexit" -eq 0 ] || set -e
   [ "$code" -eq 0 ] || stage_fail "$code" "$log"
+}
+
+# Reads ninja's output: the title once the count of steps is known (ninja's
+# first step of the build itself, after its check of CMake's globs and a
+# new configure, which restart the count), then on a terminal each progress
+# line in place of the last.
+stage_progress() {
+  local title="$1" line shown=0
+  while IFS= read -r line; do
+    case "$line" in
+      *"Re-checking globbed directories"* | *"Re-running CMake"*) ;;
+      \[*/*\]*)
+        if [ "$shown" -eq 0 ]; then
+          local steps="${line#*/}"
+          echo "$title (${steps%%]*} steps)…"
+          shown=1
+        fi
+        [ ! -t 1 ] || printf '\r\033[K%s' "${line:0:$(( ${COLUMNS:-80} - 1 ))}" ;;
+    esac
+  done
+  [ ! -t 1 ] || printf '\r\033[K'
+  [ "$shown" -eq 1 ] || echo "$title (up to date)…"
 }
