@@ -203,7 +203,9 @@ void ConsoleInterp_K::Update(float dt) {
       if (cons->PopCommand(line)) {
         int depth = 0;
         bool none = false;
-        DoCommand(ORIGIN_QUEUE, line, depth, none, nullptr);
+        const unsigned long unknown = cons->UnknownCommandCount();
+        const bool ok = DoCommand(ORIGIN_QUEUE, line, depth, none, nullptr);
+        cons->NoteQueuedLine(line, ok, cons->UnknownCommandCount() != unknown);
       }
       if (Idle()) Deactivate();
       return;

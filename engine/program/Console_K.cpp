@@ -199,7 +199,11 @@ void Console_K::Update(float dt) {
   char line[CommandQueue_K::kLineSize];
   if (!queue_.Pop(line)) return;
   int depth = 0;
-  if (StripComments(line, depth)) InterpCommandLine(line, ORIGIN_QUEUE);
+  char text[CommandQueue_K::kLineSize];
+  std::memcpy(text, line, sizeof text);
+  const unsigned long unknown = unknownCount_;
+  const bool ok = StripComments(line, depth) && InterpCommandLine(line, ORIGIN_QUEUE);
+  NoteQueuedLine(text, ok, unknownCount_ != unknown);
 }
 
 void Console_K::Draw(DrawInfo_K*) {
@@ -238,14 +242,35 @@ Command_K* Console_K::Find(uint32_t id) const {
   return nullptr;
 }
 
-bool Console_K::LaunchCommand(const char*, const char* word, unsigned long origin, Command_K* command) {
+bool Console_K::LaunchCommand(const char* line, const char* word, unsigned long origin, Command_K* command) {
   if (!command) command = Find(IdOf(word));
+  if (!command && word && *word) {
+    ++unknownCount_;
+    // A misspelt command would otherwise be lost without a word. Code asks
+    // for commands that may not be registered on purpose; lines of scripts
+    // and of the queue (--exec's among them) are the writer's.
+    const uint32_t id = IdOf(word);
+    bool seen = false;
+    for (int i = 0; i < nbUnknownNames_; ++i) seen = seen || unknownNames_[i] == id;
+    if (origin != ORIGIN_CODE && !seen) {
+      if (nbUnknownNames_ < kMaxUnknownNames) unknownNames_[nbUnknownNames_++] = id;
+      PrintErrorString(0, "Console: unknown command '%s' (expected a registered command), line ignored: %.80s", word,
+                       line ? line : word);
+    }
+  }
   if (!command || !command->handler) return false;
   const unsigned long previous = origin_;
   origin_ = origin;
   const bool result = command->handler();
   origin_ = previous;
   return result;
+}
+
+void Console_K::NoteQueuedLine(const char* line, bool ok, bool unknown) {
+  ++lastQueued_.serial;
+  lastQueued_.ok = ok;
+  lastQueued_.unknown = unknown;
+  std::snprintf(lastQueued_.text, sizeof lastQueued_.text, "%s", line ? line : "");
 }
 
 const char* Console_K::GetParamStr(int i) const {

@@ -122,7 +122,22 @@ class Console_K : public MemObject_K {
   bool InterpCommandLine(const char* line, unsigned long origin = ORIGIN_CODE);
   bool NewCommand(const char* line, unsigned long origin) { return InterpCommandLine(line, origin); }
   // Runs a matched command; with no command, looks word's id up in the list.
+  // A word that matches nothing, on a line from a script or the queue, is
+  // reported on the error output, once for each name.
   bool LaunchCommand(const char* line, const char* word, unsigned long origin, Command_K* command);
+  // How many lines named a command that does not exist (reported or not).
+  unsigned long UnknownCommandCount() const { return unknownCount_; }
+
+  // The last line run from the queue and its result, so that whoever pushed a
+  // line can tell whether it failed; serial grows by one a line.
+  struct QueuedResult {
+    unsigned long serial = 0;
+    bool ok = true;
+    bool unknown = false;  // its command does not exist
+    char text[CommandQueue_K::kLineSize] = {};
+  };
+  void NoteQueuedLine(const char* line, bool ok, bool unknown);
+  const QueuedResult& LastQueuedLine() const { return lastQueued_; }
   static bool InterpFloat(const char* text, float& value);
 
   // The parsed line, for handlers: word 0 is the command itself. Valid while
@@ -220,4 +235,9 @@ class Console_K : public MemObject_K {
   DynArray_K<ConsoleLine, 16, 0, 0, 4> lines_;
   CommandQueue_K queue_;
   int queueBase_ = 0;
+  static constexpr int kMaxUnknownNames = 64;
+  uint32_t unknownNames_[kMaxUnknownNames] = {};  // the names already reported
+  int nbUnknownNames_ = 0;
+  unsigned long unknownCount_ = 0;
+  QueuedResult lastQueued_;
 };

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -45,6 +46,8 @@
 #include "engine/scene/Mat4x4Buffer_K.h"
 #include "engine/scene/WorldManager_K.h"
 #include "host/disc/Disc.h"
+#include "host/input/Input.h"
+#include "host/input/Script.h"
 #include "host/os/Options.h"
 #include "host/os/Os.h"
 #include "host/syscfg/SysCfg.h"
@@ -75,6 +78,27 @@ bool ForcedFailure(const char* className) { return gFailInit && !std::strcmp(gFa
 
 // How many of the --exec lines have been pushed.
 std::size_t gExecPushed = 0;
+// The --exec line pushed last, until its result is known, and the serial of
+// the console's queued-line record when it was pushed.
+std::string gExecAwaited;
+unsigned long gExecSerial = 0;
+bool gExecFailed = false;
+
+// The awaited --exec line's result, once the queue has run it: a failure is
+// remembered for the exit code, and named (an unknown command is named by
+// the console already).
+void CheckExecLine() {
+  const Console_K* cons = gData.Cons;
+  if (gExecAwaited.empty() || !cons) return;
+  const Console_K::QueuedResult& last = cons->LastQueuedLine();
+  if (last.serial == gExecSerial || gExecAwaited != last.text) return;
+  if (!last.ok) {
+    gExecFailed = true;
+    if (!last.unknown)
+      Console_K::PrintErrorString(0, "kalvu: the --exec line '%s' failed (its command gave false)", last.text);
+  }
+  gExecAwaited.clear();
+}
 
 // Creates T into an empty slot; a slot already filled is left alone, its
 // initialisation included. With a class name, Init must succeed.
@@ -143,6 +167,12 @@ void PrintMemoryStatus(const char* title) {
   std::fflush(stdout);
 }
 
+// The start-up's tables are a trace (--trace-memory): a plain run's output
+// starts with what the disc loads. The console command always prints them.
+static void TraceMemoryStatus(const char* title) {
+  if (host::GetOptions().traceMemory) PrintMemoryStatus(title);
+}
+
 bool PrintMemStatus() {
   PrintMemoryStatus("PrintMemStatus Command");
   return true;
@@ -165,7 +195,7 @@ void LowLevelInitProgram() {
 }
 
 void ProgramInit() {
-  PrintMemoryStatus("Target Init");
+  TraceMemoryStatus("Target Init");
   ComputeMathPrecision();
   ProgramDefaultFlag();
   gData.ScriptMgr = nullptr;
@@ -206,9 +236,9 @@ void ProgramInit() {
   CreateInto<AnimationManager_K>(gData.AnimationMgr);
   CreateInto<EffectManager_K>(gData.EffectMgr);
   CreateAndInit<XRamManager_K>(gData.XRamMgr, "XRamManager_K");
-  PrintMemoryStatus("Kalvu Init");
+  TraceMemoryStatus("Kalvu Init");
   if (GetGameLayer().GameProgramInit) GetGameLayer().GameProgramInit();
-  PrintMemoryStatus("Game Init");
+  TraceMemoryStatus("Game Init");
   CreateInto<SystemDatas_K>(gData.SystemDatas);
   CreateInto<ObjectBankManager_K>(gData.ObjectBankMgr);
   CreateInto<ParticlesManager_K>(gData.ParticlesMgr);
@@ -229,6 +259,8 @@ void ProgramStart() {
   gData.CalibrateAtStart = false;
   gData.Cons->InterpCommand("BSource User.tsc", 0);
   gExecPushed = 0;
+  gExecAwaited.clear();
+  gExecFailed = false;
   gData.FrameCount += 1;
 }
 
@@ -241,7 +273,13 @@ void PushExecLine() {
   const ConsoleInterp_K* interp = cons->GetInterp();
   if ((interp && interp->NbFiles() > 0) || cons->NbPushedCommand() > 0) return;
   if (cons->Flag & (CONSOLE_WAIT | CONSOLE_PAUSED)) return;
-  cons->PushCommand(lines[gExecPushed++].c_str(), false);
+  CheckExecLine();
+  gExecAwaited = lines[gExecPushed];
+  gExecSerial = cons->LastQueuedLine().serial;
+  if (!cons->PushCommand(lines[gExecPushed++].c_str(), false)) {
+    gExecFailed = true;
+    gExecAwaited.clear();
+  }
 }
 
 int ProgramMain() {
@@ -267,6 +305,33 @@ std::string DefaultDisc() {
   return KALVU_DEMO_DISC;
 }
 
+// Whether folder can be a disc: a readable folder holding the start-up
+// script (in any case, as the disc's lookups are). why says what is wrong.
+bool IsDiscFolder(const std::string& folder, std::string& why) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::file_status status = fs::status(folder, error);
+  if (!fs::exists(status)) {
+    why = "it does not exist (expected a folder holding USER.TSC)";
+    return false;
+  }
+  if (!fs::is_directory(status)) {
+    why = "it is not a folder (expected a folder holding USER.TSC)";
+    return false;
+  }
+  fs::directory_iterator entries(folder, error);
+  if (error) {
+    why = "it cannot be read (" + error.message() + ")";
+    return false;
+  }
+  for (; entries != fs::directory_iterator(); entries.increment(error)) {
+    if (error) break;
+    if (!strcasecmp(entries->path().filename().c_str(), "USER.TSC")) return true;
+  }
+  why = error ? "it cannot be read (" + error.message() + ")" : "it holds no USER.TSC (the start-up script)";
+  return false;
+}
+
 }  // namespace
 
 int KalvuMain(int argc, const char* const* argv, const GameLayer_K& game) {
@@ -284,9 +349,27 @@ int KalvuMain(int argc, const char* const* argv, const GameLayer_K& game) {
       break;
   }
   if (options.disc.empty()) options.disc = DefaultDisc();
+  // What the run cannot do without ends it at once, in one line: a start-up
+  // script that never comes would otherwise leave the program running on
+  // nothing, with no end.
+  std::string why;
+  if (!IsDiscFolder(options.disc, why)) {
+    std::fprintf(stderr, "kalvu: '%s' is not a disc folder: %s\n", options.disc.c_str(), why.c_str());
+    return kExitNotADisc;
+  }
+  std::string text;
+  if (!options.input.empty() && !host::input::ScriptedInput::ReadText(options.input, text, why)) {
+    std::fprintf(stderr, "kalvu: %s\n", why.c_str());
+    return kExitBadInput;
+  }
   KalvuStartUp(options, game);
   ProgramMain();
-  return KalvuShutDown();
+  CheckExecLine();
+  const int code = KalvuShutDown();
+  if (code != 0) return code;
+  // The run went on past what it was told that it could not do; its end says so.
+  if (host::input::ScriptBadLines() > 0) return kExitBadInput;
+  return gExecFailed ? kExitExecFailed : 0;
 }
 
 void KalvuStartUp(const host::Options& options, const GameLayer_K& game) {

@@ -54,6 +54,12 @@ extern bool ResetPressed, WiiShutDownPressed, WiiReturnMenuPressed;
 constexpr int kExitInitFailure = 1;
 // Exit code when the platform console cannot be created.
 constexpr int kExitNoConsole = 20;
+// Exit codes of bad input: --disc names no disc folder; the --input file is
+// missing, a folder or too big (at once) or had bad lines (at the end); an
+// --exec line failed (at the end, when the run would otherwise end with 0).
+constexpr int kExitNotADisc = 10;
+constexpr int kExitBadInput = 11;
+constexpr int kExitExecFailed = 12;
 
 class ConsoleConfiguration {
  public:

@@ -1,6 +1,7 @@
 #include "host/audio/Audio.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -190,6 +191,24 @@ void Reset(Voice& v) {
   v.generation = generation & 0xFFFFFF ? generation & 0xFFFFFF : 1;
 }
 
+// ALSA's library writes each failure of its device search on the error
+// output (eight lines on a machine without a sound card) before SDL gives
+// up; the one line below says the same. SDL opens the library itself, by
+// this name, so the handler set here is the one its calls meet; a machine
+// without the library has nothing to silence.
+void SayNothing(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietAlsa() {
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  static bool done = false;
+  if (done) return;
+  done = true;
+  void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+  if (!alsa) return;
+  auto set = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"));
+  if (set) set(SayNothing);
+}
+
 }  // namespace
 
 bool Init(bool headless) {
@@ -205,6 +224,7 @@ bool Init(bool headless) {
     s.output.reserve(kOutputRoom);
     return true;
   }
+  QuietAlsa();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     std::fprintf(stderr, "audio: no audio subsystem (%s); mixing without output\n", SDL_GetError());
     return true;

@@ -16,6 +16,7 @@ struct State {
   Source* test = nullptr;
   bool dpd[kChannels] = {};
   bool motor[kChannels] = {};
+  std::size_t badLines = 0;
 };
 
 State& Current() {
@@ -35,6 +36,7 @@ bool Valid(int channel) { return channel >= 0 && channel < kChannels; }
 bool Init() {
   Shut();
   State& s = Current();
+  s.badLines = 0;
   const Options& options = GetOptions();
   if (!options.input.empty()) {
     auto script = std::make_unique<ScriptedInput>();
@@ -43,6 +45,7 @@ bool Init() {
       std::fprintf(stderr, "kalvu: %s\n", error.c_str());
       return false;
     }
+    s.badLines = script->Problems().size();
     s.own = std::move(script);
   } else if (options.headless) {
     s.own = std::make_unique<IdleInput>();
@@ -59,6 +62,8 @@ void Shut() {
   s.own.reset();
   for (int c = 0; c < kChannels; ++c) s.dpd[c] = s.motor[c] = false;
 }
+
+std::size_t ScriptBadLines() { return Current().badLines; }
 
 void SetSource(Source* source) { Current().test = source; }
 

@@ -4,6 +4,7 @@
 // rumble motor and the pointer camera. Behind it stand the SDL2 game
 // controllers with keyboard and mouse in a window, or the scripted input
 // file of --input; tests put a source of their own in.
+#include <cstddef>
 #include <cstdint>
 
 namespace host::input {
@@ -72,6 +73,9 @@ class Source {
 // False, with the reason on the error output, when the script cannot be read.
 bool Init();
 void Shut();
+// How many lines of the --input script Init reported and skipped (kept after
+// Shut, for the exit code).
+std::size_t ScriptBadLines();
 // Tests put a source in front of the one Init chose; null takes it away.
 void SetSource(Source* source);
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -15,7 +16,9 @@ bool ToLong(const std::string& word, long& out) {
   char* end = nullptr;
   errno = 0;
   const long v = std::strtol(word.c_str(), &end, 0);
-  if (*end != 0 || errno == ERANGE) return false;
+  // The number must span the whole word: a NUL byte inside it ends the C
+  // string early, and what follows it would otherwise pass unread.
+  if (end != word.c_str() + word.size() || errno == ERANGE) return false;
   out = v;
   return true;
 }
@@ -24,7 +27,7 @@ bool ToFloat(const std::string& word, float& out) {
   if (word.empty()) return false;
   char* end = nullptr;
   const float v = std::strtof(word.c_str(), &end);
-  if (*end != 0 || !std::isfinite(v)) return false;
+  if (end != word.c_str() + word.size() || !std::isfinite(v)) return false;
   out = v;
   return true;
 }
@@ -62,15 +65,44 @@ std::string ParseWords(const std::vector<std::string>& w, long& frame, long& cha
 
 }  // namespace
 
-bool ScriptedInput::Load(const std::string& path, std::string& error) {
+bool ScriptedInput::ReadText(const std::string& path, std::string& text, std::string& error) {
+  std::error_code ec;
+  const std::filesystem::file_status status = std::filesystem::status(path, ec);
+  if (ec || !std::filesystem::exists(status)) {
+    error = "the input file '" + path + "' does not exist (expected a text file of input lines)";
+    return false;
+  }
+  if (std::filesystem::is_directory(status)) {
+    error = "the input file '" + path + "' is a folder (expected a text file of input lines)";
+    return false;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = "the input file '" + path + "' cannot be read";
     return false;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  Parse(text.str(), path);
+  // Read up to one byte past the bound, so that an endless device or pipe
+  // ends the read too.
+  text.assign(kMaxBytes + 1, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  const auto got = static_cast<std::size_t>(in.gcount());
+  if (in.bad()) {
+    error = "the input file '" + path + "' cannot be read";
+    return false;
+  }
+  if (got > kMaxBytes) {
+    error = "the input file '" + path + "' is larger than " + std::to_string(kMaxBytes >> 20) +
+            " MiB (expected a text file of input lines)";
+    return false;
+  }
+  text.resize(got);
+  return true;
+}
+
+bool ScriptedInput::Load(const std::string& path, std::string& error) {
+  std::string text;
+  if (!ReadText(path, text, error)) return false;
+  Parse(text, path);
   return true;
 }
 

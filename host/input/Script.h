@@ -7,6 +7,7 @@
 // before its first line, the other channels not at all. Blank lines and lines
 // starting with '#' are skipped; a bad line is reported with its number and
 // skipped.
+#include <cstddef>
 #include <map>
 #include <string>
 #include <vector>
@@ -17,6 +18,13 @@ namespace host::input {
 
 class ScriptedInput : public Source {
  public:
+  // A script's bound: about an hour of frames at a line each, far past any
+  // run's, and it keeps a device such as /dev/zero from being read forever.
+  static constexpr std::size_t kMaxBytes = 16u << 20;
+
+  // The file's text; false, with a one-line reason in error, when it is
+  // missing, a folder, unreadable or past kMaxBytes.
+  static bool ReadText(const std::string& path, std::string& text, std::string& error);
   // False, with the reason in error, when the file cannot be read.
   bool Load(const std::string& path, std::string& error);
   // name is what the reports call the text.

@@ -58,6 +58,7 @@ const char* Usage() {
          "                    (may repeat: one line a frame, in order)\n"
          "  --lang N          system language number\n"
          "  --aspect 4:3|16:9 system aspect ratio\n"
+         "  --trace-memory    print the memory map's tables at start-up\n"
          "  --help            this text\n";
 }
 
@@ -89,6 +90,8 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options& out, std::s
       }
     } else if (!std::strcmp(a, "--fixed-frame")) {
       out.fixedFrame = true;
+    } else if (!std::strcmp(a, "--trace-memory")) {
+      out.traceMemory = true;
     } else if (!std::strcmp(a, "--disc")) {
       const char* v = value(a);
       if (!v) return ParseResult::Error;

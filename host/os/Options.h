@@ -22,6 +22,7 @@ struct Options {
   std::vector<std::string> exec; // console lines run once the start-up script is done
   int language = -1;             // system language number; -1 = English
   bool wide = false;             // 16:9 aspect ratio
+  bool traceMemory = false;      // print the memory map's tables at start-up
   std::size_t mainArenaBytes = 24u << 20;
   std::size_t auxArenaBytes = 64u << 20;
 };

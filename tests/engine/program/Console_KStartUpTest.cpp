@@ -32,10 +32,13 @@ bool Probe() {
 }
 
 // The whole program runs in a child process, so that its start-up and
-// shut-down leave this one alone.
+// shut-down leave this one alone. The line of a command that does not exist
+// is named as it runs, the others go on, and the run ends with the code of
+// a failed --exec line.
 TEST(Console_KStartUp, StartUpDefinesTheBuildVariablesAndRunsTheExecLines) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(RunProgram(), testing::ExitedWithCode(0), "probe one 1 1 1\nprobe two 1 1 1\n");
+  EXPECT_EXIT(RunProgram(), testing::ExitedWithCode(kExitExecFailed),
+              "probe one 1 1 1\nConsole: unknown command 'NoSuchCommand' [^\n]*: NoSuchCommand x\nprobe two 1 1 1\n");
 }
 
 }  // namespace

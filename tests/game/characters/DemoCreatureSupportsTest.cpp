@@ -197,7 +197,7 @@ TEST_F(DemoCreatureSupports, Player01PerchesOnTheJumpPointAndRidesTheBall) {
   EXPECT_EQ(m->currentState, BALLWALKING);
 }
 
-// The dash run as scripts/run plays it: the whole start-up with its videos,
+// The dash run as scripts/tour plays it: the whole start-up with its videos,
 // DASH.INP on Remote 0 and DASH.TSC run once the cut-scene is over. The
 // player dashes, is put east of the catapult, walks onto it, is linked by
 // A, thrown and lands on Box2's top; the script's shot comes at the throw's

@@ -30,7 +30,8 @@ Read At(hi::ScriptedInput& in, int channel) {
 }
 
 TEST(ScriptedInput, BadLinesAreReportedWithTheirNumberAndSkipped) {
-  const char* bad[] = {
+  using namespace std::string_literals;
+  const std::string bad[] = {
       "0 0 0 0 0 0 0 0 0",            // one word short
       "0 0 0 0 0 - 0 0 0 1 2",        // one word too many
       "-1 0 0 0 0 0 0 0 0 0",         // frame
@@ -41,9 +42,11 @@ TEST(ScriptedInput, BadLinesAreReportedWithTheirNumberAndSkipped) {
       "0 0 0 0 0 x 0 0 0 0",          // pointer
       "0 0 0 0 0 0 0 0 0 inf",        // acceleration
       "0 0 0 0 0 0 0 0 0 0 256",      // extension
+      "0 0 0x0001\0zzz 0 0 0 0 0 0 0"s,  // held, a NUL byte inside the word
+      "0 0 0 0.5\0x 0 0 0 0 0 0"s,      // stick, a NUL byte inside the word
   };
   std::string text = "# frame channel held sx sy px py ax ay az [ext]\n\n";
-  for (const char* line : bad) text += std::string(line) + "\n";
+  for (const std::string& line : bad) text += line + "\n";
   text += "3 0 0x800 0 1 - 0 0 1\n";
   hi::ScriptedInput in;
   testing::internal::CaptureStderr();
@@ -56,6 +59,8 @@ TEST(ScriptedInput, BadLinesAreReportedWithTheirNumberAndSkipped) {
     EXPECT_NE(err.find(in.Problems()[i]), std::string::npos);
   }
   EXPECT_NE(in.Problems()[5].find("held"), std::string::npos);
+  EXPECT_NE(in.Problems()[10].find("held"), std::string::npos);
+  EXPECT_NE(in.Problems()[11].find("stick"), std::string::npos);
   // The good line after them stands.
   for (int f = 0; f <= 3; ++f) in.BeginFrame();
   EXPECT_EQ(At(in, 0).s.held, 0x800u);
@@ -145,7 +150,7 @@ TEST_F(HostInputTest, TheScriptOfTheOptionsDrivesTheChannelsAndTheCameraGatesThe
   host::SetOptions(o);
   testing::internal::CaptureStderr();
   EXPECT_FALSE(hi::Init());
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot be read"), std::string::npos);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("does not exist"), std::string::npos);
 
   // Headless without a script: one idle controller.
   o.input.clear();
