@@ -12,8 +12,16 @@ set_property(GLOBAL PROPERTY KALVU_GAME_LIBS "")
 # across its folder, as the tests' already do.
 option(KALVU_UNITY "Compile each library's sources in batches" ON)
 set(KALVU_UNITY_BATCH 8 CACHE STRING "How many sources of a library one batch compiles")
+#
+# In the sanitizer build the libraries compile at -O1: clang's AddressSanitizer
+# checks every access to an unoptimised function's locals, which made the
+# tests run two to four times longer than at -O1; the test programs
+# themselves stay at -O0.
 function(kalvu_unity target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ${KALVU_UNITY} UNITY_BUILD_BATCH_SIZE ${KALVU_UNITY_BATCH})
+  if(KALVU_SANITIZE)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O1>)
+  endif()
   # Within a batch the sources are included ones, so GCC takes a class of a
   # source that holds a member of the source's anonymous namespace for a
   # header's class.
