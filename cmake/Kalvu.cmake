@@ -6,6 +6,30 @@
 set_property(GLOBAL PROPERTY KALVU_MIDDLE_LIBS "")
 set_property(GLOBAL PROPERTY KALVU_GAME_LIBS "")
 
+# Sources compile in batches of a few files: each batch parses the standard
+# library and the engine's headers once, which cuts a cold build by more than
+# half. So what a source file keeps to itself needs a name of its own
+# across its folder, as the tests' already do.
+option(KALVU_UNITY "Compile each library's sources in batches" ON)
+set(KALVU_UNITY_BATCH 8 CACHE STRING "How many sources of a library one batch compiles")
+#
+# In the sanitizer build the libraries compile at -O1: clang's AddressSanitizer
+# checks every access to an unoptimised function's locals, which made the
+# tests run two to four times longer than at -O1; the test programs
+# themselves stay at -O0.
+function(kalvu_unity target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ${KALVU_UNITY} UNITY_BUILD_BATCH_SIZE ${KALVU_UNITY_BATCH})
+  if(KALVU_SANITIZE)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O1>)
+  endif()
+  # Within a batch the sources are included ones, so GCC takes a class of a
+  # source that holds a member of the source's anonymous namespace for a
+  # header's class.
+  if(KALVU_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
+
 # kalvu_library(name group [libraries it links to...]); group is "middle" or
 # "game" for a library of those groups, anything else for a layer of its own.
 function(kalvu_library name group)
@@ -16,6 +40,7 @@ function(kalvu_library name group)
   endif()
   add_library(${name} STATIC ${sources})
   target_link_libraries(${name} PUBLIC Threads::Threads ${ARGN})
+  kalvu_unity(${name})
   if(group STREQUAL "middle")
     set_property(GLOBAL APPEND PROPERTY KALVU_MIDDLE_LIBS ${name})
   elseif(group STREQUAL "game")

@@ -14,28 +14,34 @@
 #include "engine/scene/LodData_K.h"
 #include "engine/scene/WorldManager_K.h"
 #include "engine/scene/World_K.h"
+#include "engine/agents/MoverFlags_K.h"
 
 namespace {
+
+using mover_flags_k::kCeiling;
+using mover_flags_k::kCollideLod;
+using mover_flags_k::kCollideMore;
+using mover_flags_k::kCollideWorld;
+using mover_flags_k::kNodeNotSolid;
+using mover_flags_k::kNodeSolid;
+using mover_flags_k::kSavedShadow;
+using mover_flags_k::kSavedSurfaceKind;
+using mover_flags_k::kSavedVolumes;
+using mover_flags_k::kShadow;
+using mover_flags_k::kSupportMoved;
+using mover_flags_k::kSurfaceKind;
+using mover_flags_k::kThrown;
+using mover_flags_k::kVolumes;
+using mover_flags_k::kZoneExcluded;
+using mover_flags_k::kZoneRequired;
 
 // Low flags of a level-of-detail mover: the kind itself, the climb-up
 // landing point, and the second and the carried object's spheres in the
 // collision step.
 constexpr uint64_t kLodFlags = MoverLow(0x30400004);
-constexpr uint64_t kThrown = MoverHigh(0x40);
 constexpr uint64_t kLineHit = MoverHigh(0x800000);
-constexpr uint64_t kVolumes = MoverLow(0x2000);
-constexpr uint64_t kShadow = MoverLow(0x4000);
-constexpr uint64_t kSurfaceKind = MoverLow(0x10000);
-constexpr uint64_t kSavedShadow = MoverLow(0x10);
-constexpr uint64_t kSavedSurfaceKind = MoverLow(0x20);
 
-constexpr unsigned long kNodeSolid = 0x2000;
 constexpr uint64_t kIsLodMove = MoverLow(0x4);
-constexpr uint64_t kSavedVolumes = MoverLow(0x40);
-constexpr uint64_t kSupportMoved = MoverLow(0x80);
-constexpr uint64_t kCollideLod = MoverLow(0x400);
-constexpr uint64_t kCollideWorld = MoverLow(0x800);
-constexpr uint64_t kCollideMore = MoverLow(0x1000);
 constexpr uint64_t kClingAllowed = MoverLow(0x200000);
 constexpr uint64_t kLandAtCatch = MoverLow(0x400000);
 constexpr uint64_t kAlignToBone = MoverLow(0x800000);
@@ -49,10 +55,9 @@ constexpr uint64_t kRayExtended = MoverHigh(0x80);
 constexpr uint64_t kNoGroundLink = MoverHigh(0x200);
 constexpr uint64_t kGroundReached = MoverHigh(0x400);
 constexpr uint64_t kGroundAccepted = MoverHigh(0x800) | MoverHigh(0x4000);
-constexpr uint64_t kCeiling = MoverHigh(0x1000);
 constexpr uint64_t kPushedBack = MoverHigh(0x2000);
 constexpr uint64_t kStill = MoverHigh(0x8000);
-constexpr uint64_t kWall = MoverHigh(0x10000);
+constexpr uint64_t kLodWall = MoverHigh(0x10000);
 constexpr uint64_t kUnsettled = MoverHigh(0x200000);
 
 // The collision step's limits.
@@ -102,7 +107,6 @@ constexpr unsigned long long kInteractCarry = 1;
 constexpr unsigned long long kInteractCarried = 2;
 constexpr unsigned long long kRefused = 1;
 constexpr unsigned long kCarriedZoneFlag = 4;
-constexpr unsigned long kNodeNotSolid = 0x10000000;
 
 // Surface bits of a line hit: told to the agent, and animating the node.
 constexpr uint32_t kSurfaceTold = 0x8;
@@ -111,8 +115,6 @@ constexpr uint32_t kSurfaceAnimated = 0x20;
 // What the ground placement's ray meets.
 constexpr uint64_t kGroundWanted = 0x000007E000000002ull;
 constexpr uint64_t kGroundExcluded = 0x0000000200000008ull;
-constexpr unsigned long kZoneRequired = Node_K::NF_COLLIDABLE;
-constexpr unsigned long kZoneExcluded = Node_K::NF_HIDDEN;
 
 }  // namespace
 
@@ -357,7 +359,7 @@ void LodMove_K::UpdateCollisionMovingSphere(SeadZone_K& zone, const Vec3f& cur, 
           if (up < kCeilingUp)
             flags_ |= kCeiling;
           else if (up < GetHCollMinAngle())
-            flags_ |= kWall;
+            flags_ |= kLodWall;
           push += u * depth;
         }
       }
@@ -375,7 +377,7 @@ void LodMove_K::UpdateCollisionMovingSphere(SeadZone_K& zone, const Vec3f& cur, 
   }
 
   // Wall test: pushed back against the motion.
-  if (touched && (flags_ & kWall)) {
+  if (touched && (flags_ & kLodWall)) {
     wallMoveDir_ = newPos - cur;
     if (wallMoveDir_.GetNorm() > kTiny) {
       wallMoveDir_.Normalize();

@@ -14,22 +14,42 @@
 #include "engine/scene/Lod_K.h"
 #include "engine/scene/Spline_K.h"
 #include "engine/scene/World_K.h"
+#include "engine/agents/MoverFlags_K.h"
 
 ColLineResult_K ObjectMove_K::ColLineResult;
 
 namespace {
 
+using mover_flags_k::KeepCollidable;
+using mover_flags_k::GiveCollidableBack;
+using mover_flags_k::kDown;
+using mover_flags_k::kDynamicPush;
+using mover_flags_k::kFirstShadowProbe;
+using mover_flags_k::kGroundLight;
+using mover_flags_k::kMaxSpeed;
+using mover_flags_k::kNodeCollidableKept;
+using mover_flags_k::kNodeMovingSupport;
+using mover_flags_k::kNodeShadow;
+using mover_flags_k::kShadow;
+using mover_flags_k::kShadowExcluded;
+using mover_flags_k::kShadowRaise;
+using mover_flags_k::kShadowReach;
+using mover_flags_k::kShadowWanted;
+using mover_flags_k::kSnap;
+using mover_flags_k::kSupportMoved;
+using mover_flags_k::kSurfaceKind;
+using mover_flags_k::kSurfaceSilent;
+using mover_flags_k::kThrown;
+using mover_flags_k::kVolumes;
+
 // The update group of the movers.
 constexpr ActivableGroup_K kMoverGroup = static_cast<ActivableGroup_K>(6);
 
 // Node flags the movers read and write.
-constexpr unsigned long kNodeMovingSupport = 0x200;
 constexpr unsigned long kNodeSurface = 0x4000;
-constexpr unsigned long kNodeCollidableKept = 0x8000;
 constexpr unsigned long kNodeNoRelink = 0x80000;
 constexpr unsigned long kNodeCollidable = Node_K::NF_COLLIDABLE;
 constexpr unsigned long kNodeHidden = Node_K::NF_HIDDEN;
-constexpr unsigned long kNodeShadow = 0x8000000;
 
 // Object data bits of the ground's surface kind.
 constexpr uint32_t kDataSurfaceA = 0x20;
@@ -47,20 +67,12 @@ constexpr uint64_t kGotoFace = MoverLow(0x80000000u);
 constexpr uint64_t kGotoSubtract = MoverHigh(0x2);
 constexpr uint64_t kGotoFade = MoverHigh(0x4);
 constexpr uint64_t kGotoSegment = MoverHigh(0x8);
-constexpr uint64_t kThrown = MoverHigh(0x40);
 constexpr uint64_t kSupportFollowsPos = MoverHigh(0x10);
 constexpr uint64_t kSupportTurns = MoverHigh(0x8000);
 constexpr uint64_t kWaitFree = MoverHigh(0x100);
 constexpr uint64_t kInLiquid = MoverHigh(0x400000);
-constexpr uint64_t kSupportMoved = MoverLow(0x80);
-constexpr uint64_t kShadow = MoverLow(0x4000);
-constexpr uint64_t kDynamicPush = MoverLow(0x8000);
-constexpr uint64_t kSurfaceKind = MoverLow(0x10000);
-constexpr uint64_t kGroundLight = MoverLow(0x20000);
-constexpr uint64_t kVolumes = MoverLow(0x2000);
 constexpr uint64_t kDepth = MoverLow(0x40000);
 constexpr uint64_t kCollectable = MoverLow(0x80000);
-constexpr uint64_t kSnap = MoverLow(0x1000000);
 constexpr uint64_t kInitFlags = MoverLow(0x3C000);
 constexpr uint32_t kResetKept = 0x4 | 0x8;
 
@@ -77,8 +89,6 @@ constexpr uint64_t kDepthAgainWanted = MoverHigh(0xE0);
 constexpr uint64_t kVolumeWanted = MoverHigh(0x4);
 constexpr uint64_t kSupportWanted = MoverHigh(0x80300) | MoverLow(0x2);
 constexpr uint64_t kSupportExcluded = MoverLow(0x8);
-constexpr uint64_t kShadowWanted = MoverHigh(0x360) | MoverLow(0x2);
-constexpr uint64_t kShadowExcluded = MoverHigh(0x2) | MoverLow(0x8);
 // A remembered ground serves the shadow when it is one of these.
 constexpr uint32_t kShadowGroundHigh = 0x240;
 constexpr uint32_t kShadowGroundLow = 0x2;
@@ -87,20 +97,12 @@ constexpr uint32_t kShadowGroundLow = 0x2;
 constexpr uint32_t kGroundNoShadow = 0x200;
 constexpr uint32_t kGroundKindA = 0x40;
 constexpr uint32_t kGroundKindB = 0x80;
-constexpr uint32_t kSurfaceSilent = 0x8;
 constexpr uint32_t kSupportPatchHigh = 0x80000;
 
-// Metres per second: what a collision leaves of a speed at most.
-constexpr float kMaxSpeed = 100.0f;
 constexpr float kSnapLength = 5.0f;
-constexpr float kShadowRaise = 0.1f;
-constexpr float kShadowReach = 10.0f;
-constexpr float kFirstShadowProbe = 2.0f;
 constexpr float kSupportMargin = 0.2f;
 // Below this sine the two goto rotations are blended linearly.
 constexpr float kTinySine = 1e-4f;
-
-const Vec3f kDown(0, -1, 0);
 
 // Names of the collision spheres of a level of detail, by sphere kind.
 const Name_K kSphereMain("DURL");
@@ -111,19 +113,6 @@ const Name_K kSphereStrength("STRENGTH");
 World_K* WorldOf(SeadZone_K& zone) { return static_cast<World_K*>(zone.GetWorld()); }
 
 Agent_K* AgentOf(const Node_K* node) { return node ? node->GetAgent().GetPtr() : nullptr; }
-
-void KeepCollidable(Node_K* n) {
-  if (n && (n->GetFlag() & kNodeCollidable)) {
-    n->EnableFlag(kNodeCollidableKept);
-    n->DisableFlag(kNodeCollidable);
-  }
-}
-
-void GiveCollidableBack(Node_K* n) {
-  if (!n) return;
-  if (n->GetFlag() & kNodeCollidableKept) n->EnableFlag(kNodeCollidable);
-  n->DisableFlag(kNodeCollidableKept);
-}
 
 // Removes entry i of the memory, keeping the order of the others.
 void RemoveAt(ObjectMove_K::VolumeMemory_K& memory, long i) {

@@ -7,49 +7,49 @@
 #include "engine/scene/LodData_K.h"
 #include "engine/scene/Lod_K.h"
 #include "engine/scene/World_K.h"
+#include "engine/agents/MoverFlags_K.h"
 
 namespace {
 
+using mover_flags_k::Limit;
+using mover_flags_k::KeepCollidable;
+using mover_flags_k::GiveCollidableBack;
+using mover_flags_k::kCeiling;
+using mover_flags_k::kCollideLod;
+using mover_flags_k::kCollideMore;
+using mover_flags_k::kCollideWorld;
+using mover_flags_k::kGround;
+using mover_flags_k::kGroundCosine;
+using mover_flags_k::kHitSphereKind;
+using mover_flags_k::kMaxCasts;
+using mover_flags_k::kMaxSpeed;
+using mover_flags_k::kNodeCollidableKept;
+using mover_flags_k::kNodeMovingSupport;
+using mover_flags_k::kNodeNotSolid;
+using mover_flags_k::kNodeSolid;
+using mover_flags_k::kSavedShadow;
+using mover_flags_k::kSavedSurfaceKind;
+using mover_flags_k::kSavedVolumes;
+using mover_flags_k::kShadow;
+using mover_flags_k::kSurfaceGap;
+using mover_flags_k::kSurfaceKind;
+using mover_flags_k::kSurfaceSilent;
+using mover_flags_k::kThrown;
+using mover_flags_k::kTinyMove;
+using mover_flags_k::kVolumes;
+using mover_flags_k::kWall;
+
 // Mover flags.
 constexpr uint64_t kPlayerKind = MoverLow(0x4);
-constexpr uint64_t kSavedShadow = MoverLow(0x10);
-constexpr uint64_t kSavedSurfaceKind = MoverLow(0x20);
-constexpr uint64_t kSavedVolumes = MoverLow(0x40);
-constexpr uint64_t kCollideLod = MoverLow(0x400);
-constexpr uint64_t kCollideWorld = MoverLow(0x800);
-constexpr uint64_t kCollideMore = MoverLow(0x1000);
-constexpr uint64_t kVolumes = MoverLow(0x2000);
-constexpr uint64_t kShadow = MoverLow(0x4000);
-constexpr uint64_t kSurfaceKind = MoverLow(0x10000);
 constexpr uint64_t kPickUpByTouch = MoverLow(0x100000);
 constexpr uint64_t kThrowInit = MoverLow(0x803C00);
 constexpr uint64_t kCarriedHigh = MoverHigh(0x20);
-constexpr uint64_t kThrown = MoverHigh(0x40);
-constexpr uint64_t kCeiling = MoverHigh(0x1000);
-constexpr uint64_t kGround = MoverHigh(0x4800);
-constexpr uint64_t kWall = MoverHigh(0x2000);
 constexpr uint64_t kSteep = MoverHigh(0x20000);
 constexpr uint64_t kCarrySaved = kSavedShadow | kSavedSurfaceKind | kSavedVolumes | kVolumes | kShadow | kSurfaceKind;
 
 // Node flags.
-constexpr unsigned long kNodeMovingSupport = 0x200;
 constexpr unsigned long kNodeAnimated = 0x4000;
-constexpr unsigned long kNodeCollidableKept = 0x8000;
-constexpr unsigned long kNodeSolid = 0x2000;
-constexpr unsigned long kNodeNotSolid = 0x10000000;
 
-// Surface bits of a hit: the silent surfaces, and the sphere primitives,
-// which are never a plain ground contact.
-constexpr uint32_t kSurfaceSilent = 0x8;
-constexpr uint32_t kHitSphereKind = 0x400;
-
-constexpr float kMaxSpeed = 100.0f;
-constexpr int kMaxCasts = 7;
-constexpr float kTinyMove = 0.000001f;
-constexpr float kSurfaceGap = 0.01f;
-// A bounce or a ground contact is told apart at this cosine, whatever the
-// class's sliding slope says.
-constexpr float kGroundCosine = 0.707f;
 constexpr unsigned long kMaxGroundContacts = 10;
 constexpr float kKeepsSliding = 0.99f;
 // cos 20°: steeper slopes rest on a normal tilted 20° from the vertical.
@@ -58,28 +58,9 @@ constexpr float kHalfSlopeTilt = 0.1745329f;
 
 const Vec3f kUp(0, 1, 0);
 
-void Limit(Vec3f& v) {
-  if (v.GetNorm2() > kMaxSpeed * kMaxSpeed) v *= kMaxSpeed / v.GetNorm();
-}
-
 void Reflect(Vec3f& v, const Vec3f& n) {
   const float d = v * n;
   if (d < 0) v -= n * (2.0f * d);
-}
-
-// The node's collidable flag set aside for the step, as the base does for
-// the mover's own node.
-void KeepCollidable(Node_K* n) {
-  if (n && (n->GetFlag() & Node_K::NF_COLLIDABLE)) {
-    n->EnableFlag(kNodeCollidableKept);
-    n->DisableFlag(Node_K::NF_COLLIDABLE);
-  }
-}
-
-void GiveCollidableBack(Node_K* n) {
-  if (!n) return;
-  if (n->GetFlag() & kNodeCollidableKept) n->EnableFlag(Node_K::NF_COLLIDABLE);
-  n->DisableFlag(kNodeCollidableKept);
 }
 
 Node_K* NodeOfMover(ObjectMove_K* m) { return m ? m->GetNode(0).GetPtr() : nullptr; }

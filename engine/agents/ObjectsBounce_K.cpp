@@ -1,25 +1,21 @@
 #include "engine/agents/ObjectsBounce_K.h"
 
 #include "engine/core/ClassManager_K.h"
+#include "engine/agents/MoverFlags_K.h"
 
 namespace {
 
-constexpr uint64_t kCollideLod = MoverLow(0x400);
-constexpr uint64_t kCollideWorld = MoverLow(0x800);
-constexpr uint64_t kShadowOnce = MoverLow(0x100);
-constexpr uint64_t kCeiling = MoverHigh(0x1000);
-constexpr uint64_t kGround = MoverHigh(0x4800);
-constexpr uint64_t kWall = MoverHigh(0x2000);
-// Sphere primitives are never ground to rest on.
-constexpr uint32_t kHitSphereKind = 0x400;
-// The cosine that tells ground from wall.
-constexpr float kGroundCosine = 0.707f;
-constexpr float kSurfaceGap = 0.01f;
-constexpr float kMaxSpeed = 100.0f;
-
-void Limit(Vec3f& v) {
-  if (v.GetNorm2() > kMaxSpeed * kMaxSpeed) v *= kMaxSpeed / v.GetNorm();
-}
+using mover_flags_k::Limit;
+using mover_flags_k::kCeiling;
+using mover_flags_k::kCollideLod;
+using mover_flags_k::kCollideWorld;
+using mover_flags_k::kGround;
+using mover_flags_k::kGroundCosine;
+using mover_flags_k::kHitSphereKind;
+using mover_flags_k::kMaxSpeed;
+using mover_flags_k::kShadowOnce;
+using mover_flags_k::kSurfaceGap;
+using mover_flags_k::kWall;
 
 }  // namespace
 

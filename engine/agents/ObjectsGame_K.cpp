@@ -18,8 +18,13 @@
 #include "engine/render/Viewport_K.h"
 #include "engine/scene/Camera_K.h"
 #include "engine/scene/World_K.h"
+#include "engine/agents/MoverFlags_K.h"
 
 namespace {
+
+using mover_flags_k::kNodeDrawn;
+using mover_flags_k::kZoneExcluded;
+using mover_flags_k::kZoneRequired;
 
 // The update groups of the registry and the clipper.
 constexpr ActivableGroup_K kRegistryGroup = static_cast<ActivableGroup_K>(11);
@@ -32,11 +37,6 @@ constexpr uint64_t kMoverNotRegistered = MoverLow(0x1) | MoverLow(0x2);
 constexpr uint64_t kMoverPlayer = MoverLow(0x8);
 constexpr uint64_t kMoverGroundZone = MoverLow(0x7FFC00);
 constexpr uint64_t kMoverFrozen = MoverHigh(0x80000);
-
-// The nodes a mover's zone holds, and the node flags the clipper reads.
-constexpr unsigned long kZoneRequired = Node_K::NF_COLLIDABLE;
-constexpr unsigned long kZoneExcluded = Node_K::NF_HIDDEN;
-constexpr uint32_t kNodeDrawn = 0x2000000;
 
 // Agent class flags that keep an agent out of the clipping.
 constexpr uint32_t kNotClipped = AnimatedAgent_K::AF_KEEP_PLAYER_ON_SUSPEND | AnimatedAgent_K::AF_NO_PLAYER_ON_RESTORE;

@@ -9,56 +9,42 @@
 #include "engine/core/CoreGlobals_K.h"
 #include "engine/scene/LodData_K.h"
 #include "engine/scene/World_K.h"
+#include "engine/agents/MoverFlags_K.h"
 
 namespace {
 
+using mover_flags_k::KeepCollidable;
+using mover_flags_k::GiveCollidableBack;
+using mover_flags_k::kCollideLod;
+using mover_flags_k::kCollideWorld;
+using mover_flags_k::kDown;
+using mover_flags_k::kDynamicPush;
+using mover_flags_k::kFirstShadowProbe;
+using mover_flags_k::kGroundLight;
+using mover_flags_k::kMaxCasts;
+using mover_flags_k::kNodeCollidableKept;
+using mover_flags_k::kNodeDrawn;
+using mover_flags_k::kNodeShadow;
+using mover_flags_k::kShadow;
+using mover_flags_k::kShadowExcluded;
+using mover_flags_k::kShadowOnce;
+using mover_flags_k::kShadowRaise;
+using mover_flags_k::kShadowReach;
+using mover_flags_k::kShadowWanted;
+using mover_flags_k::kSnap;
+using mover_flags_k::kSurfaceKind;
+using mover_flags_k::kTinyMove;
+
 // Mover flags of the pieces.
 constexpr uint64_t kPiecesInit = MoverLow(0x1C01);
-constexpr uint64_t kCollideLod = MoverLow(0x400);
-constexpr uint64_t kCollideWorld = MoverLow(0x800);
-constexpr uint64_t kSnap = MoverLow(0x1000000);
-constexpr uint64_t kDynamicPush = MoverLow(0x8000);
-constexpr uint64_t kShadowOnce = MoverLow(0x100);
-constexpr uint64_t kShadow = MoverLow(0x4000);
-constexpr uint64_t kSurfaceKind = MoverLow(0x10000);
-constexpr uint64_t kGroundLight = MoverLow(0x20000);
 constexpr uint64_t kShadowAny = kShadow | kSurfaceKind | kGroundLight;
 // What the start of a piece's step clears: low 0x383, and the high word
 // above 0x3FF.
 constexpr uint64_t kPieceStepKept = ~(MoverLow(0x383) | MoverHigh(~0x3FFu));
 
-// Node flags.
-constexpr unsigned long kNodeCollidableKept = 0x8000;
-constexpr unsigned long kNodeDrawn = 0x2000000;
-constexpr unsigned long kNodeShadow = 0x8000000;
 // Object data bit of the ground's surface kind.
 constexpr uint32_t kDataSurface = 0x20;
 constexpr uint32_t kGroundKind = 0x40;
-
-// Surface masks of the queries, high word first.
-constexpr uint64_t kShadowWanted = MoverHigh(0x360) | MoverLow(0x2);
-constexpr uint64_t kShadowExcluded = MoverHigh(0x2) | MoverLow(0x8);
-
-constexpr int kMaxCasts = 7;
-constexpr float kTinyMove = 1e-6f;
-constexpr float kShadowRaise = 0.1f;
-constexpr float kShadowReach = 10.0f;
-constexpr float kFirstShadowProbe = 2.0f;
-
-const Vec3f kDown(0, -1, 0);
-
-void KeepCollidable(Node_K* n) {
-  if (n && (n->GetFlag() & Node_K::NF_COLLIDABLE)) {
-    n->EnableFlag(kNodeCollidableKept);
-    n->DisableFlag(Node_K::NF_COLLIDABLE);
-  }
-}
-
-void GiveCollidableBack(Node_K* n) {
-  if (!n) return;
-  if (n->GetFlag() & kNodeCollidableKept) n->EnableFlag(Node_K::NF_COLLIDABLE);
-  n->DisableFlag(kNodeCollidableKept);
-}
 
 Node_K* NodeOfMover(const ObjectMove_KHdl& h) {
   ObjectMove_K* m = h.GetPtr();

@@ -1,13 +1,15 @@
 #include "engine/agents/VehiculeMove_K.h"
 
 #include "engine/core/ClassManager_K.h"
+#include "engine/agents/MoverFlags_K.h"
 
 namespace {
+using mover_flags_k::kNodeNotSolid;
+using mover_flags_k::kNodeSolid;
+using mover_flags_k::kThrown;
+
 // World collision and collision volumes.
 constexpr uint64_t kNoVehicle = MoverLow(0x800) | MoverLow(0x2000);
-constexpr uint64_t kThrown = MoverHigh(0x40);
-constexpr unsigned long kNodeSolid = 0x2000;
-constexpr unsigned long kNodeNotSolid = 0x10000000;
 }  // namespace
 
 BaseObject_K* VehiculeMove_K::NewObject() { return NewObjectOf<VehiculeMove_K>(); }

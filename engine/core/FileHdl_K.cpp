@@ -20,7 +20,7 @@ namespace {
 using host::disc::State;
 
 constexpr unsigned long kAlign = host::disc::kAlign;
-inline unsigned long Round32(unsigned long n) { return (n + kAlign - 1) & ~(kAlign - 1); }
+inline unsigned long RoundToDiscAlign(unsigned long n) { return (n + kAlign - 1) & ~(kAlign - 1); }
 
 bool EndsWith(const char* s, const char* tail) {
   std::size_t n = std::strlen(s), m = std::strlen(tail);
@@ -199,7 +199,7 @@ long FileHdl_K::Read(void* buffer, long size) {
     // the engine heap is not used.
     const unsigned long from = pos + direct;
     const unsigned long first = from & ~(kAlign - 1);
-    const unsigned long span = Round32(pos + static_cast<unsigned long>(size)) - first;
+    const unsigned long span = RoundToDiscAlign(pos + static_cast<unsigned long>(size)) - first;
     void* bounce = std::aligned_alloc(kAlign, span);
     if (!bounce) {
       error_ = FILE_ERR_GENERIC;

@@ -147,9 +147,9 @@ namespace {
 
 // The pending nodes of a walk: 32 in place, more on the heap should a tree
 // ever need them.
-class WalkStack {
+class LeafWalkStack {
  public:
-  ~WalkStack() { more_.Flush(); }
+  ~LeafWalkStack() { more_.Flush(); }
   void Push(uint32_t i) {
     if (top_ < AABBCol_K::kStackSize)
       fixed_[top_] = i;
@@ -200,7 +200,7 @@ class FaceFlags {
 // the first child before the second.
 template <class Shape, class Leaf>
 void Walk(const AABBCol_K::NodeArray_K& nodes, const Shape& shape, Leaf leaf) {
-  WalkStack stack;
+  LeafWalkStack stack;
   stack.Push(0);
   uint32_t i;
   while (stack.Pop(i)) {

@@ -3,14 +3,12 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/geometry/CollisionHit_K.h"
+
 namespace {
 
-// Written so that a NaN parameter (a degenerate direction) is refused too.
-inline bool Accept(float t, float length, const CollisionReport_K& report) {
-  return t >= 0.0f && t <= length && t <= report.distance;
-}
-
-inline Vec4f Dir4(const Vec3f& v) { return Vec4f(v.x, v.y, v.z, 0.0f); }
+using collision_hit_k::Accept;
+using collision_hit_k::Dir4;
 
 // v divided by its length, or the fallback when it has none.
 inline Vec3f UnitOr(const Vec3f& v, const Vec3f& fallback) {

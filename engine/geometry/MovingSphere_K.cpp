@@ -2,16 +2,14 @@
 
 #include <utility>
 
+#include "engine/geometry/CollisionHit_K.h"
 #include "engine/geometry/CollisionTools_K.h"
 #include "engine/geometry/RootSolvers_K.h"
 
 namespace {
 
-inline bool Accept(float t, float length, const CollisionReport_K& report) {
-  return t >= 0.0f && t <= length && t <= report.distance;
-}
-
-inline Vec4f Dir4(const Vec3f& v) { return Vec4f(v.x, v.y, v.z, 0.0f); }
+using collision_hit_k::Accept;
+using collision_hit_k::Dir4;
 
 inline Vec3f UnitOr(const Vec3f& v) {
   const float k = Sqrt(v.GetNorm2());

@@ -29,7 +29,7 @@ int16_t AfterLast(float v) {
   return static_cast<int16_t>(t > 32767 ? 32767 : t);
 }
 
-struct Reader {
+struct SeadReader {
   void** cursor;
   uint32_t U32() {
     unsigned char b[4];
@@ -359,7 +359,7 @@ void SeadHandle_K::Load(void** cursor) {
     refuse("short header", ~0ul);
     return;
   }
-  Reader in{cursor};
+  SeadReader in{cursor};
   Vec2f origin, maxCorner, inv;
   origin.x = in.F32();
   origin.y = in.F32();

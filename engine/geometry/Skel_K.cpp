@@ -41,9 +41,9 @@ void Report(const char* format, ...) {
 
 // Reads the load cursor within what the class manager's load limit leaves,
 // reporting under the skeleton's name what is cut off or does not fit.
-class Reader {
+class SkelReader {
  public:
-  Reader(void** cursor, ClassManager_K& cm, const char* me) : cursor_(cursor), cm_(cm), me_(me) {}
+  SkelReader(void** cursor, ClassManager_K& cm, const char* me) : cursor_(cursor), cm_(cm), me_(me) {}
   unsigned long Room() const { return cm_.LoadRoom(*cursor_); }
   bool Take(void* out, unsigned long n, const char* what) {
     if (Room() < n) {
@@ -219,7 +219,7 @@ bool Skel_K::LoadRecord(void** cursor, const char* me) {
     Report("%s: no class manager to read it with", me);
     return false;
   }
-  Reader in(cursor, *cm, me);
+  SkelReader in(cursor, *cm, me);
   if (in.Room() < kRecordSize + 16) {
     Report("%s: the record is shorter than its instance data and bounding sphere", me);
     return false;
@@ -282,7 +282,7 @@ bool Skel_K::LoadRecord(void** cursor, const char* me) {
 }
 
 bool Skel_K::LoadBones(void** cursor, const char* me) {
-  Reader in(cursor, *Cm(), me);
+  SkelReader in(cursor, *Cm(), me);
   uint32_t n = 0;
   if (!in.U32(n, "bone count")) return false;
   if (n == 0) {
@@ -368,7 +368,7 @@ bool Skel_K::LoadBones(void** cursor, const char* me) {
 
 bool Skel_K::LoadVolumes(DynArray_K<SphereColBone_K, 8, 1, 1, 4>& out, void** cursor, const char* me,
                          const char* what) {
-  Reader in(cursor, *Cm(), me);
+  SkelReader in(cursor, *Cm(), me);
   uint32_t n = 0;
   if (!in.Count(n, kSphereRecord, out.kMaxSize, what)) return false;
   out.SetSize(static_cast<long>(n), false);
@@ -387,7 +387,7 @@ bool Skel_K::LoadVolumes(DynArray_K<SphereColBone_K, 8, 1, 1, 4>& out, void** cu
 }
 
 bool Skel_K::LoadBoxes(void** cursor, const char* me) {
-  Reader in(cursor, *Cm(), me);
+  SkelReader in(cursor, *Cm(), me);
   uint32_t n = 0;
   if (!in.Count(n, kBoxRecord, boxes_.kMaxSize, "boxes")) return false;
   boxes_.SetSize(static_cast<long>(n), false);

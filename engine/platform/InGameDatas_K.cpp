@@ -7,10 +7,11 @@
 #include "engine/core/CoreGlobals_K.h"
 #include "engine/core/Txt_K.h"
 #include "engine/render/SystemDatas_K.h"
+#include "engine/platform/ViewportIndex_K.h"
 
 namespace {
 
-constexpr long kNoViewport = 6;
+using viewport_index_k::kNoViewport;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\0'; }
 

@@ -23,10 +23,12 @@
 #include "engine/scene/Camera_K.h"
 #include "engine/scene/World_K.h"
 #include "engine/scene/WorldManager_K.h"
+#include "engine/platform/ViewportIndex_K.h"
 
 namespace {
 
-constexpr long kNoViewport = 6;
+using viewport_index_k::kNoViewport;
+
 constexpr float kInsetX = 32.0f, kInsetY = 16.0f;
 constexpr float kTextScaleStep = 0.01f;
 // The line of a menu without a font.

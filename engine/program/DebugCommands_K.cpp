@@ -9,6 +9,7 @@
 #include "engine/program/Console_K.h"
 #include "engine/program/Globals.h"
 #include "engine/render/Renderer_K.h"
+#include "engine/program/GlobalConsole_K.h"
 
 uint8_t FLAG_BoxPatchClip = 0;
 float PreviousTime = 0.0f;
@@ -16,7 +17,7 @@ int32_t ScreenShotCounter = 0;
 
 namespace {
 
-Console_K& Cons() { return *gData.Cons; }
+using global_console_k::Cons;
 
 void Apply(uint32_t& word, uint32_t bit, bool on) {
   if (on)

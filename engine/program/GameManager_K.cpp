@@ -23,8 +23,11 @@
 #include "engine/scene/Camera_K.h"
 #include "engine/scene/WorldManager_K.h"
 #include "engine/scene/World_K.h"
+#include "engine/program/GlobalConsole_K.h"
 
 namespace {
+
+using global_console_k::Cons;
 
 // Made quietly: the camera manipulators arrive with the camera engine, and
 // until then every start-up would report twelve missing classes.
@@ -298,7 +301,6 @@ void GameManager_K::DebugDisplay(Viewport_K* viewport) {
 
 namespace {
 
-Console_K& Cons() { return *gData.Cons; }
 GameManager_K* Mgr() { return gData.GameMgr; }
 
 // Integer words are the numeric value truncated toward zero; values beyond

@@ -14,10 +14,11 @@
 #include "engine/program/GameLayer_K.h"
 #include "engine/program/GameManager_K.h"
 #include "engine/program/Globals.h"
+#include "engine/program/GlobalConsole_K.h"
 
 namespace {
 
-Console_K& Cons() { return *gData.Cons; }
+using global_console_k::Cons;
 
 }  // namespace
 

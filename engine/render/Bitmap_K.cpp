@@ -14,7 +14,7 @@
 namespace {
 
 // A colour component as the pixel operations store it: times 255, truncated.
-int Byte(float c) {
+int PixelByte(float c) {
   if (!(c > -1e6f && c < 1e6f)) return 0;
   return static_cast<int>(c * 255.0f) & 0xFF;
 }
@@ -269,8 +269,8 @@ void Bitmap_K::SetUniversal(const unsigned char* pixels) {
 }
 
 unsigned long Bitmap_K::GetColor(const Color& col) const {
-  const unsigned r = static_cast<unsigned>(Byte(col.r)), g = static_cast<unsigned>(Byte(col.g));
-  const unsigned b = static_cast<unsigned>(Byte(col.b)), a = static_cast<unsigned>(Byte(col.a));
+  const unsigned r = static_cast<unsigned>(PixelByte(col.r)), g = static_cast<unsigned>(PixelByte(col.g));
+  const unsigned b = static_cast<unsigned>(PixelByte(col.b)), a = static_cast<unsigned>(PixelByte(col.a));
   switch (format_) {
     case FMT_16BIT: return ((a >> 7) << 15) | ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3);
     case FMT_R5G6B5: return ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3);
@@ -345,10 +345,10 @@ void Bitmap_K::Clear(Color c) {
 
 void Bitmap_K::SetPoint(unsigned char* p, unsigned char format, long, long, const Color& c) {
   if (format != FMT_BGRA && format != FMT_BGR) return;
-  p[0] = static_cast<unsigned char>(Byte(c.b));
-  p[1] = static_cast<unsigned char>(Byte(c.g));
-  p[2] = static_cast<unsigned char>(Byte(c.r));
-  if (format == FMT_BGRA) p[3] = static_cast<unsigned char>(Byte(c.a));
+  p[0] = static_cast<unsigned char>(PixelByte(c.b));
+  p[1] = static_cast<unsigned char>(PixelByte(c.g));
+  p[2] = static_cast<unsigned char>(PixelByte(c.r));
+  if (format == FMT_BGRA) p[3] = static_cast<unsigned char>(PixelByte(c.a));
 }
 
 void Bitmap_K::SetPoint(long x, long y, const Color& c) {

@@ -7,8 +7,12 @@
 #include "engine/render/Material_K.h"
 #include "engine/render/gc/GCRenderer_K.h"
 #include "host/gfx/Gfx.h"
+#include "engine/render/BigEndianPut_K.h"
 
 namespace {
+
+using big_endian_put_k::Put32;
+using big_endian_put_k::PutF;
 
 constexpr uint8_t kStripFormat4 = 0x9C;
 constexpr uint32_t kTranslucent = 0x20;
@@ -16,18 +20,6 @@ constexpr uint32_t kTwoSided = 0x20000;
 constexpr uint32_t kKindMask = 0x1F;
 constexpr uint32_t kKindNoDepth = 11;
 constexpr long kPerBank = 16;
-
-uint8_t* Put32(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v >> 24), p[1] = static_cast<uint8_t>(v >> 16);
-  p[2] = static_cast<uint8_t>(v >> 8), p[3] = static_cast<uint8_t>(v);
-  return p + 4;
-}
-
-uint8_t* PutF(uint8_t* p, float f) {
-  uint32_t u;
-  std::memcpy(&u, &f, 4);
-  return Put32(p, u);
-}
 
 }  // namespace
 

@@ -7,17 +7,14 @@
 #include "engine/scene/SceneGames_K.h"
 #include "engine/scene/Camera_K.h"
 #include "engine/scene/CameraZone_K.h"
+#include "engine/scene/UpTurn_K.h"
 
 namespace {
 
+using up_turn_k::TurnAboutUp;
+
 constexpr ActivableGroup_K kGroup = static_cast<ActivableGroup_K>(12);
 constexpr float kOnTarget = 0.000001f;  // squared distance: 0.001
-
-Quat TurnAboutUp(float angle) {
-  Vec2f sc;
-  O_SinCos(sc, angle * 0.5f);
-  return Quat(0.0f, sc.x, 0.0f, sc.y);
-}
 
 // The interpolated camera for a point, or false when no zone of the world
 // holds it or the zone gives no camera.

@@ -5,20 +5,16 @@
 #include "engine/core/ConsoleSink_K.h"
 #include "engine/core/CoreGlobals_K.h"
 #include "engine/scene/RecordCursor_K.h"
+#include "engine/scene/UpTurn_K.h"
 
 namespace {
+
+using up_turn_k::TurnAboutUp;
 
 constexpr float kFovWiden = 0.0872665f;  // 5 degrees
 constexpr float kQuarterTurn = 1.570796f;
 // Below this ground distance a reference point counts as lying on the followed point.
 constexpr float kOnPoint = 1e-6f;
-
-// A turn about the vertical axis by angle.
-Quat TurnAboutUp(float angle) {
-  Vec2f sc;
-  O_SinCos(sc, angle * 0.5f);
-  return Quat(0.0f, sc.x, 0.0f, sc.y);
-}
 
 float GroundDistance(const Vec3f& a, const Vec3f& b) {
   const float dx = a.x - b.x, dz = a.z - b.z;

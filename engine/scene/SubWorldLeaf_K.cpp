@@ -3,12 +3,11 @@
 #include "engine/core/ClassManager_K.h"
 #include "engine/core/CoreGlobals_K.h"
 #include "engine/scene/RecordCursor_K.h"
+#include "engine/scene/HandleLinks_K.h"
 
 namespace {
 
-void Resolve(BaseObject_KHdl& h) {
-  if (gCore->ClassMgr && !h.IsNull()) gCore->ClassMgr->UpdateLink(h);
-}
+using handle_links_k::Resolve;
 
 }  // namespace
 

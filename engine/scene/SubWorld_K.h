@@ -57,5 +57,5 @@ class SubWorld_K : public ResourceObject_K {
   uint32_t raw_[5] = {0, 0, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
   DynArray_K<AnimFrame_KHdl, 32> anims_;
   DynArray_K<SubWorldLeaf_K, 8> leaves_;
-  int32_t unused_ = -1;
+  [[maybe_unused]] int32_t unused_ = -1;
 };

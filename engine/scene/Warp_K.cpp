@@ -7,24 +7,20 @@
 #include "engine/core/CoreGlobals_K.h"
 #include "engine/render/DrawInfo_K.h"
 #include "engine/scene/RecordCursor_K.h"
+#include "engine/scene/HandleLinks_K.h"
 
 const uint8_t Warp_K::Faces[Warp_K::kNbFaces][4] = {{0, 1, 2, 3}, {4, 5, 6, 7}, {1, 2, 5, 6},
                                                      {0, 1, 4, 5}, {2, 3, 6, 7}, {0, 3, 4, 7}};
 
 namespace {
 
+using handle_links_k::Resolve;
+using handle_links_k::Mark;
+
 constexpr uint32_t kHiddenEverywhere = 0x2;
 constexpr uint32_t kDataDrawsItself = 0x100;
 constexpr uint32_t kObjectDrawsItself = 0x20;
 constexpr uint32_t kHiddenInViewport = 0x1000;
-
-void Resolve(BaseObject_KHdl& h) {
-  if (gCore->ClassMgr && !h.IsNull()) gCore->ClassMgr->UpdateLink(h);
-}
-
-void Mark(const BaseObject_KHdl& h) {
-  if (gCore->ClassMgr && !h.IsNull()) gCore->ClassMgr->MarkHandles(h);
-}
 
 }  // namespace
 

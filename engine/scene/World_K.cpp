@@ -12,18 +12,14 @@
 #include "engine/scene/RecordCursor_K.h"
 #include "engine/scene/Node_K.h"
 #include "engine/scene/WorldManager_K.h"
+#include "engine/scene/HandleLinks_K.h"
 
 namespace {
 
+using handle_links_k::Resolve;
+using handle_links_k::Mark;
+
 constexpr uint32_t kFlareType = 19;
-
-void Resolve(BaseObject_KHdl& h) {
-  if (gCore->ClassMgr && !h.IsNull()) gCore->ClassMgr->UpdateLink(h);
-}
-
-void Mark(const BaseObject_KHdl& h) {
-  if (!h.IsNull()) gCore->ClassMgr->MarkHandles(h);
-}
 
 // A stored list of links: the array takes the stored count, new slots null.
 template <class A>

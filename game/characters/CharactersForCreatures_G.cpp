@@ -15,7 +15,7 @@
 #include "game/creatures/EnemyAttackStates.h"
 
 namespace {
-const CharactersForCreatures_G kCharacters;
+const CharactersForCreatures_G kCreatureServices;
 const CreatureGameServices_G kPlain;
 
 Player_G* PlayerOf(Agent_K& agent) { return dynamic_cast<Player_G*>(&agent); }
@@ -181,7 +181,7 @@ ObjectThrow_K* CharactersForCreatures_G::PopSwallowed(Agent_K& agent, long& coun
   return nullptr;
 }
 
-void CharactersForCreatures_G::Install() { CreatureGameServices_G::Install(&kCharacters); }
+void CharactersForCreatures_G::Install() { CreatureGameServices_G::Install(&kCreatureServices); }
 
 void CharactersForCreatures_G::Uninstall() { CreatureGameServices_G::Install(nullptr); }
 

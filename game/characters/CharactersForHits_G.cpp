@@ -5,7 +5,7 @@
 #include "game/characters/Player_G.h"
 
 namespace {
-const CharactersForHits_G kCharacters;
+const CharactersForHits_G kHitServices;
 
 PlayerMove_G* PlayerMoverOf(Agent_K& agent) {
   auto* p = dynamic_cast<Player_G*>(&agent);
@@ -54,6 +54,6 @@ void CharactersForHits_G::KillEnemy(Agent_K& agent) const {
   if (auto* e = dynamic_cast<Enemies_G*>(&agent)) e->KillEnemy();
 }
 
-void CharactersForHits_G::Install() { CreatureHitServices_G::Install(&kCharacters); }
+void CharactersForHits_G::Install() { CreatureHitServices_G::Install(&kHitServices); }
 
 void CharactersForHits_G::Uninstall() { CreatureHitServices_G::Install(nullptr); }

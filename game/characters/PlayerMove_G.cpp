@@ -18,8 +18,11 @@
 #include "game/creatures/CreatureGameServices_G.h"
 #include "game/creatures/CreatureObjectServices_G.h"
 #include "game/creatures/SeenByHumanStates.h"
+#include "game/core/GlobalScriptManager_G.h"
 
 namespace {
+
+using global_script_manager_g::Sm;
 
 constexpr const char* kTraceVar = "TRACEAI";
 // What a state sends the player's agent as it comes down on the ground.
@@ -32,8 +35,6 @@ constexpr long kSlotRows[PCommand_K::SLOT_COUNT] = {13, 12, 11, 14, 16, 15, 17, 
 // Left, right, up and down of the movement stick and of the camera's.
 constexpr long kStickRows[4] = {0, 1, 2, 3};
 constexpr long kCameraRows[4] = {4, 5, 6, 7};
-
-ScriptManager_G* Sm() { return dynamic_cast<ScriptManager_G*>(gData.ScriptMgr); }
 
 bool InteractionsFrozen() {
   ScriptManager_G* sm = Sm();

@@ -9,10 +9,13 @@
 #include "game/core/HudLink_G.h"
 #include "game/core/LevelAgent_G.h"
 #include "game/core/ScriptManager_G.h"
+#include "game/core/GlobalScriptManager_G.h"
 
 ABC_CategoryList Player_G::categories;
 
 namespace {
+using global_script_manager_g::Sm;
+
 DynPtrArray_K<Player_G*, 4, 4> players;
 }  // namespace
 
@@ -23,7 +26,6 @@ void Player_G::InitClass() { Friends_G::InitClass(); }
 Player_G::Player_G() { agentFlags |= kKindPlayer; }
 
 namespace {
-ScriptManager_G* Sm() { return dynamic_cast<ScriptManager_G*>(gData.ScriptMgr); }
 }  // namespace
 
 Player_G::~Player_G() {

@@ -26,8 +26,11 @@
 #include "game/core/LevelData_G.h"
 #include "game/core/MissionServices_G.h"
 #include "game/core/ScriptManager_G.h"
+#include "game/core/GlobalScriptManager_G.h"
 
 namespace {
+
+using global_script_manager_g::Sm;
 
 constexpr long kShopOffset = 60;
 constexpr long kOptionsSize = 57;
@@ -36,8 +39,6 @@ constexpr long kRankSize = 12;
 constexpr long kMissionProgressSize = 11;
 constexpr long kStoredAgentSize = 32;
 constexpr long kNameBytes = 4;
-
-ScriptManager_G* Sm() { return dynamic_cast<ScriptManager_G*>(gData.ScriptMgr); }
 
 uint32_t FloatBits(float f) {
   uint32_t u;

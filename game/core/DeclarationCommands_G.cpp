@@ -16,12 +16,13 @@
 #include "game/core/LogicLevel_G.h"
 #include "game/core/MusicManager_G.h"
 #include "game/core/ScriptManager_G.h"
+#include "game/core/GlobalScriptManager_G.h"
 
 using namespace CommandWords_G;
 
 namespace {
 
-ScriptManager_G* Sm() { return dynamic_cast<ScriptManager_G*>(gData.ScriptMgr); }
+using global_script_manager_g::Sm;
 
 // Copies a word into a fixed field. A word too long for it is reported with
 // the line and refuses the line: nothing is stored.

@@ -12,6 +12,7 @@
 #include "game/core/LevelData_G.h"
 #include "game/core/ScriptManager_G.h"
 #include "game/core/UserCommand_G.h"
+#include "game/core/GlobalScriptManager_G.h"
 
 uint8_t CAM_Debug_Fl = 0;
 uint8_t ActiveTeleport_Flag = 0;
@@ -31,13 +32,13 @@ DevCommandHooks_G& GetDevCommandHooks_G() {
 
 namespace {
 
+using global_script_manager_g::Sm;
 using namespace CommandWords_G;
 
 constexpr unsigned long kConsolePaused = 0x20;
 constexpr long kFirstParameter = 10000, kLastParameter = 16383;
 constexpr int32_t kNamedDummy = 65535;
 
-ScriptManager_G* Sm() { return dynamic_cast<ScriptManager_G*>(gData.ScriptMgr); }
 DevCommandHooks_G& Hooks() { return GetDevCommandHooks_G(); }
 
 bool Toggle(uint8_t& flag) {

@@ -27,19 +27,21 @@
 #include "game/core/MusicManager_G.h"
 #include "game/core/ScriptManager_G.h"
 #include "game/core/UserCommand_G.h"
+#include "game/core/GameFlowFlags_G.h"
+#include "game/core/GlobalScriptManager_G.h"
 
 namespace {
 
+using global_script_manager_g::Sm;
+using game_flow_flags_g::kWorldMovieBit;
 using namespace CommandWords_G;
 
 constexpr unsigned long kMoviesOff = 0x200;
 constexpr uint32_t kPalBits = 0x181;
-constexpr uint32_t kWorldMovieBit = 0x1;
 // Movie flag of the wide forms.
 constexpr unsigned long kWideMovie = 4;
 constexpr float kStrapLock = 1.5f;
 
-ScriptManager_G* Sm() { return dynamic_cast<ScriptManager_G*>(gData.ScriptMgr); }
 GameFlowServices_G& Services() { return GameFlowServices_G::Get(); }
 bool Refuse(const char* why) { return gData.Cons ? gData.Cons->RefuseLine(why) : false; }
 

@@ -17,12 +17,13 @@
 #include "game/core/LevelAgent_G.h"
 #include "game/core/LevelFlowServices_G.h"
 #include "game/core/ScriptManager_G.h"
+#include "game/core/GameFlowFlags_G.h"
 
 ABC_CategoryList GameLogicAgent_G::categories;
 
 namespace {
-// The shop's cheat that speeds the game up.
-constexpr const char* kSpeedCheat = "OGKHGVIPJAATV";
+using game_flow_flags_g::kSpeedCheat;
+
 constexpr uint32_t kNodeFromSystemObject = 0x4000000;
 
 void Push(const char* line) {

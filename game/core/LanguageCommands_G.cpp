@@ -8,10 +8,11 @@
 #include "engine/program/Globals.h"
 #include "game/core/ScriptManager_G.h"
 #include "game/core/UserCommand_G.h"
+#include "game/core/GlobalScriptManager_G.h"
 
 namespace {
 
-ScriptManager_G* Sm() { return dynamic_cast<ScriptManager_G*>(gData.ScriptMgr); }
+using global_script_manager_g::Sm;
 
 bool SetLanguageAuto() {
   ScriptManager_G* sm = Sm();

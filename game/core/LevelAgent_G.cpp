@@ -21,17 +21,18 @@
 #include "game/core/LevelManipulator_G.h"
 #include "game/core/LogicAgent_G.h"
 #include "game/core/ScriptManager_G.h"
+#include "game/core/GlobalScriptManager_G.h"
 
 ABC_CategoryList LevelAgent_G::categories;
 
 namespace {
 
+using global_script_manager_g::Sm;
+
 // The collision kinds a player placed after a load stands on.
 constexpr uint64_t kPlaceMask = 0x00001FE300000004ull;
 constexpr float kPlaceRaise = 0.1f;
 constexpr float kPlaceDrop = 4.0f;
-
-ScriptManager_G* Sm() { return dynamic_cast<ScriptManager_G*>(gData.ScriptMgr); }
 
 HudLink_G* Hud() {
   ScriptManager_G* sm = Sm();

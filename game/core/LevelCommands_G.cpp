@@ -10,15 +10,15 @@
 #include "game/core/CommandWords_G.h"
 #include "game/core/ScriptManager_G.h"
 #include "game/core/UserCommand_G.h"
+#include "game/core/GlobalScriptManager_G.h"
 
 namespace {
 
+using global_script_manager_g::Sm;
 using namespace CommandWords_G;
 
 // Characters a multi-player line names at most.
 constexpr int kMaxCharacters = 6;
-
-ScriptManager_G* Sm() { return dynamic_cast<ScriptManager_G*>(gData.ScriptMgr); }
 
 // Word i in capitals, cut to the buffer.
 void Upper(int i, char* out, std::size_t size) {

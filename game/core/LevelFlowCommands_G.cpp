@@ -13,12 +13,12 @@
 #include "game/core/LogicAgent_G.h"
 #include "game/core/ScriptManager_G.h"
 #include "game/core/UserCommand_G.h"
+#include "game/core/GlobalScriptManager_G.h"
 
 namespace {
 
+using global_script_manager_g::Sm;
 using namespace CommandWords_G;
-
-ScriptManager_G* Sm() { return dynamic_cast<ScriptManager_G*>(gData.ScriptMgr); }
 
 // "SetGameLogicAgent world class": the logic agent of the world's game.
 bool SetGameLogicAgent() {

@@ -15,15 +15,14 @@
 #include "game/core/LogicAgent_G.h"
 #include "game/core/MusicManager_G.h"
 #include "game/core/ScriptManager_G.h"
+#include "game/core/GameFlowFlags_G.h"
+#include "game/core/GlobalScriptManager_G.h"
 
 namespace {
 
-// The shop's cheat that speeds the game up.
-constexpr const char* kSpeedCheat = "OGKHGVIPJAATV";
-// The world flag bit set while a movie pauses the program.
-constexpr uint32_t kWorldMovieBit = 0x1;
-
-ScriptManager_G* Sm() { return dynamic_cast<ScriptManager_G*>(gData.ScriptMgr); }
+using global_script_manager_g::Sm;
+using game_flow_flags_g::kSpeedCheat;
+using game_flow_flags_g::kWorldMovieBit;
 
 bool MoviePlays() { return GameFlowServices_G::Get().IsMoviePlaying(); }
 

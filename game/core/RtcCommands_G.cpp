@@ -22,20 +22,22 @@
 #include "game/core/ScriptExternals_G.h"
 #include "game/core/ScriptManager_G.h"
 #include "game/core/UserCommand_G.h"
+#include "game/core/CutSceneLook_G.h"
+#include "game/core/GlobalScriptManager_G.h"
 
 int8_t gPreloadRtcSlot = -1;
 
 namespace {
 
+using global_script_manager_g::Sm;
+using cut_scene_look_g::kStripTime;
+using cut_scene_look_g::kStripHeight;
 using namespace CommandWords_G;
 
 constexpr float kFadeTime = 0.3f;
-constexpr float kStripTime = 0.3f;
-constexpr float kStripHeight = 0.175f;
 // The cut-scene search stops there (the position is counted in a byte).
 constexpr long kMaxRtcSearch = 255;
 
-ScriptManager_G* Sm() { return dynamic_cast<ScriptManager_G*>(gData.ScriptMgr); }
 HudLink_G* Hud() {
   ScriptManager_G* sm = Sm();
   return sm ? sm->GetHud() : nullptr;

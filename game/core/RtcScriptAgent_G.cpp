@@ -20,14 +20,16 @@
 #include "game/core/RtcScripted_G.h"
 #include "game/core/MusicManager_G.h"
 #include "game/core/ScriptManager_G.h"
+#include "game/core/CutSceneLook_G.h"
 
 ABC_CategoryList RtcScriptAgent_G::categories;
 char RtcScriptAgent_G::dummyRtcStart[32] = {};
 
 namespace {
 
+using cut_scene_look_g::kFxDepthOfField;
+
 // Renderer effect bits the cut-scene switches.
-constexpr uint32_t kFxDepthOfField = Renderer_K::kDepthOfField;
 constexpr uint32_t kFxDistortion = Renderer_K::kScreenDistortion;
 constexpr uint32_t kFxFlash = 0x2000;
 constexpr uint32_t kFxRadialBlur = Renderer_K::kRadialMotionBlur;

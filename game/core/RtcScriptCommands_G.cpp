@@ -22,13 +22,15 @@
 #include "game/core/RtcScriptAgent_G.h"
 #include "game/core/RtcScriptServices_G.h"
 #include "game/core/RtcScripted_G.h"
+#include "game/core/CutSceneLook_G.h"
 
 namespace {
 
-constexpr uint32_t kFxDepthOfField = Renderer_K::kDepthOfField;
+using cut_scene_look_g::kFxDepthOfField;
+using cut_scene_look_g::kStripTime;
+using cut_scene_look_g::kStripHeight;
+
 constexpr uint32_t kFxColour = 4;
-constexpr float kStripTime = 0.3f;
-constexpr float kStripHeight = 0.175f;
 constexpr float kFadeOutTime = 0.1f;
 constexpr float kFadeInTime = 0.3f;
 constexpr float kTextMargin = 0.025f;

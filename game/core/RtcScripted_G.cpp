@@ -18,7 +18,7 @@
 
 namespace {
 
-ScriptManager_G* Sm() { return dynamic_cast<ScriptManager_G*>(gCore->ScriptMgr); }
+ScriptManager_G* CoreSm() { return dynamic_cast<ScriptManager_G*>(gCore->ScriptMgr); }
 
 // The rotation by angle about a unit axis, from the half angle.
 Quat AxisAngle(const Vec3f& axis, float angle) {
@@ -66,7 +66,7 @@ void RtcScripted_G::Start(const Game_KHdl& game) {
   }
   // The skip button is read through a context of the game's template on the
   // first player's pad; it lives as long as the player.
-  ScriptManager_G* sm = Sm();
+  ScriptManager_G* sm = CoreSm();
   if (context_ < 0 && sm && gCore->InputMgr) {
     const long slot = sm->GetCTFGameMgr().GetInputDef().GetTemplateSlot();
     if (slot >= 0 && gCore->InputMgr->GetContextTemplate(slot)) {
@@ -147,7 +147,7 @@ void RtcScripted_G::CheckSkip(RtcScriptAgent_G* agent) {
   if (context_ < 0) return;
   skipSent_ = false;
   if (!agent->HasSkipMessageFromNow() || GetCurTime() <= kSkipAfter || !gCore->ScriptMgr) return;
-  ScriptManager_G* sm = Sm();
+  ScriptManager_G* sm = CoreSm();
   const long action = sm ? sm->GetCTFGameMgr().GetInputDef().GetAction(kSkipActionRow) : -1;
   if (action >= 0 && gCore->InputMgr && gCore->InputMgr->GetInputAction(context_, action).justPressed) {
     gCore->ScriptMgr->Send(RtcScriptAgent_G::MSG_SKIP, agent);

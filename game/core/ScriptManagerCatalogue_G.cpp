@@ -21,12 +21,11 @@
 #include "game/core/LogicAgent_G.h"
 #include "game/core/LogicLevel_G.h"
 #include "game/core/ScriptManager_G.h"
+#include "game/core/HandleGet_G.h"
 
 namespace {
-template <class T>
-T* Get(const BaseObject_KHdl& h) {
-  return dynamic_cast<T*>(ResolveHandle_K(h));
-}
+
+using handle_get_g::Get;
 
 // A mission of the collect or colony kind counts like a story mission.
 void Count(const MissionDef_G* m, long& won, long& total) {

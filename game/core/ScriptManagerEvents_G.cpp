@@ -26,8 +26,11 @@
 #include "game/core/LevelHooks_G.h"
 #include "game/core/HudLink_G.h"
 #include "game/core/ScriptManager_G.h"
+#include "game/core/HandleGet_G.h"
 
 namespace {
+
+using handle_get_g::Get;
 
 const char* const kGameManagers[ScriptManager_G::kNbGameManagers] = {
     "Game_SoundMgr", "ProGroundMgr_G", "GameParticleMgr_G", "ItemMgr_G", "CreaturesMgr_G", "EnemyGenerator_G"};
@@ -38,11 +41,6 @@ constexpr uint32_t kVisionFlag = 0x20000000;
 constexpr uint32_t kOmniLit = 0x100000;
 // The renderer's display bit that keyframe message 186 switches.
 constexpr uint32_t kKeyframeDisplayBit = 0x1000;
-
-template <class T>
-T* Get(const BaseObject_KHdl& h) {
-  return dynamic_cast<T*>(ResolveHandle_K(h));
-}
 
 World_K* WorldOf(const Game_KHdl& game) {
   const Game_K* g = game.GetPtr();

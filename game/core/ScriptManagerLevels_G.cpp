@@ -23,19 +23,17 @@
 #include "game/core/LogicLevel_G.h"
 #include "game/core/PersoLight_G.h"
 #include "game/core/ScriptManager_G.h"
+#include "game/core/HandleGet_G.h"
 
 namespace {
+
+using handle_get_g::Get;
 
 // A line of the console's queue holds at most this many characters.
 constexpr std::size_t kLineMax = CommandQueue_K::kLineSize - 1;
 
 // Set when the console refuses a line; the file-set build watches it.
 bool gRefused = false;
-
-template <class T>
-T* Get(const BaseObject_KHdl& h) {
-  return dynamic_cast<T*>(ResolveHandle_K(h));
-}
 
 // Queues a formatted line (at the front when asked); false when the console
 // refused it or the text does not fit a queued line.

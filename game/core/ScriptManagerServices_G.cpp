@@ -18,6 +18,7 @@
 #include "game/core/LevelHooks_G.h"
 #include "game/core/DevCommands_G.h"
 #include "game/core/ScriptManager_G.h"
+#include "game/core/GlobalScriptManager_G.h"
 
 uint8_t FLAG_TestDurLow = 0, FLAG_DebugDynamicInfo = 0, FLAG_PlayerInvincible = 0, FLAG_PlayerInvisible = 0,
         FLAG_FreezeTheCons = 0, FLAG_InfiniteVision = 0, FLAG_DebugEnnemies = 0, FLAG_DebugWaitAnim = 0,
@@ -54,6 +55,8 @@ bool PlayerSaveStruct_G::DecreaseLife(long n) {
 
 namespace {
 
+using global_script_manager_g::Sm;
+
 // Names a player may not take, ending with "END".
 const char* const arrayMotsPasJoli[] = {"TIT", "SEX", "KKK", "GAY", "FCK", "FAG", "CUM", "END"};
 
@@ -65,8 +68,6 @@ void ToggleCreature(uint8_t& flag) {
   for (uint8_t* other : {&FLAG_DebugCreatureState, &FLAG_DebugCreatureUD, &FLAG_DebugCreatureUDLod})
     if (other != &flag) *other = 0;
 }
-
-ScriptManager_G* Sm() { return dynamic_cast<ScriptManager_G*>(gData.ScriptMgr); }
 
 template <uint8_t* Flag>
 bool ToggleCommand() {

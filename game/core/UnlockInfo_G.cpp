@@ -12,8 +12,11 @@
 #include "game/core/LevelData_G.h"
 #include "game/core/MissionServices_G.h"
 #include "game/core/ScriptManager_G.h"
+#include "game/core/GlobalScriptManager_G.h"
 
 namespace {
+
+using global_script_manager_g::Sm;
 
 struct NamedValue {
   const char* name;
@@ -33,8 +36,6 @@ bool Lookup(const NamedValue (&table)[N], const char* name, int32_t& value) {
     }
   return false;
 }
-
-ScriptManager_G* Sm() { return dynamic_cast<ScriptManager_G*>(gData.ScriptMgr); }
 
 // The mission name without its first "MISSION_".
 const char* ShortMission(const char* name) {

@@ -7,6 +7,7 @@
 #include "game/creatures/AnimStateTools.h"
 #include "game/creatures/CreatureGameServices_G.h"
 #include "game/creatures/CreatureObjectServices_G.h"
+#include "game/creatures/CreatureStateTools.h"
 #include "game/creatures/CreatureSupports_G.h"
 #include "game/creatures/GlideHopTools.h"
 #include "game/creatures/StateHelpers.h"
@@ -16,20 +17,19 @@ const long BallWalkAnimTab[9] = {409, 410, 411, 412, 413, 414, 415, 416, 409};
 
 namespace {
 
+using creature_state_tools::kSoundFlags;
+using creature_state_tools::kSoundLand;
+using creature_state_tools::kSoundHop;
+using creature_state_tools::kOrdinaryState;
+using creature_state_tools::kTiny;
+using creature_state_tools::Sound;
+
 constexpr long kAnimStand = 408, kAnimHop = 426, kAnimLand = 427;
-constexpr long kSoundHop = 98, kSoundLand = 13;
-constexpr unsigned long kSoundFlags = 15;
-constexpr uint64_t kOrdinaryState = MoverHigh(0x80);
-constexpr float kTiny = 0.000001f;
 // No landing on a ball within this of leaving one.
 constexpr float kLandAgainAfter = 1.0f;
 constexpr float kSlowestRoll = 0.1f;
 constexpr float kAnimBlend = 0.2f;
 constexpr float kFacingForceSq = 0.5f;
-
-void Sound(CreaturesMove_G* m, long sound) {
-  if (m->agentPtr) m->agentPtr->SetSound(sound, kSoundFlags);
-}
 
 Vec3f Forward(CreaturesMove_G* m) { return m->nodePtr ? m->nodePtr->GetRotInWorld() * VEC3F_FRONT : VEC3F_FRONT; }
 

@@ -2,6 +2,7 @@
 
 #include "game/creatures/AnimStateTools.h"
 #include "game/creatures/CreatureGameServices_G.h"
+#include "game/creatures/CreatureStateTools.h"
 #include "game/creatures/CreaturesMove_G.h"
 #include "game/creatures/GlideHopTools.h"
 #include "game/creatures/RopeStates.h"
@@ -9,15 +10,16 @@
 
 namespace {
 
-constexpr long kAnimJumpHop = 76, kAnimJumpEnd = 77, kAnimWalk = 78, kAnimLand = 79, kAnimWait = 80,
+using creature_state_tools::kSoundHop;
+using creature_state_tools::kOrdinaryState;
+
+constexpr long kAnimJumpHop = 76, kAnimJumpEnd = 77, kAnimWalk = 78, kBeamAnimLand = 79, kAnimWait = 80,
                kAnimUTurn = 81;
-constexpr long kSoundHop = 98;
 // The tunable: walking speed along a beam.
 constexpr long kWalkSpeed = 180;
 constexpr float kIdleDialogTime = 360.0f;
 // A landing may be cut short only this near its glide's target.
 constexpr float kLandedDistance = 0.01f;
-constexpr uint64_t kOrdinaryState = MoverHigh(0x80);
 
 void TiltOn(CreaturesMove_G* m) {
   m->tiltToGroundOnFlag = 1;
@@ -66,7 +68,7 @@ int32_t PST_Func_LandBeamRun(CreaturesMove_G* mover, float dt, PCommand_K& comma
   }
   if (m->isFirstFrame) {
     PST_TOOLS_InitNormalState(m);
-    PST_TOOLS_SetAnim(m, kAnimLand);
+    PST_TOOLS_SetAnim(m, kBeamAnimLand);
     m->ropeLeanAngle = 0.0f;
     Vec3f point;
     if (!BeamPoint(m, point)) return 1;
@@ -75,13 +77,13 @@ int32_t PST_Func_LandBeamRun(CreaturesMove_G* mover, float dt, PCommand_K& comma
   }
   if (!BeamPoint(m, m->smoothTarget)) return 1;
   if (OrientMoveOnRope(m, dt, false, false, false)) return 1;
-  PST_Tools_SmoothPos(m, PST_TOOLS_GetAnimLength(m, kAnimLand, 0.0f));
+  PST_Tools_SmoothPos(m, PST_TOOLS_GetAnimLength(m, kBeamAnimLand, 0.0f));
   if (!Upright(m)) return 1;
   if (PST_Tools_DistToSmoothPos(m) <= kLandedDistance) {
     if (RunForceOver(m, 0.9f)) return StateGoTo(m, WAITBEAMRUN);
     if (JumpsOff(m, command)) return 1;
   }
-  if (RopeAnimFinished(m, kAnimLand)) return StateGoTo(m, WAITBEAMRUN);
+  if (RopeAnimFinished(m, kBeamAnimLand)) return StateGoTo(m, WAITBEAMRUN);
   ClearClinging(m);
   return 0;
 }

@@ -7,6 +7,7 @@
 #include "game/creatures/AnimStateTools.h"
 #include "game/creatures/CreatureGameServices_G.h"
 #include "game/creatures/CreatureObjectServices_G.h"
+#include "game/creatures/CreatureStateTools.h"
 #include "game/creatures/CreatureSupports_G.h"
 #include "game/creatures/GlideHopTools.h"
 #include "game/creatures/JumpStates.h"
@@ -17,14 +18,16 @@
 
 namespace {
 
-constexpr long kAnimLinkedPress = 219, kAnimEject = 220, kAnimAir = 221, kAnimLand = 222, kAnimCancel = 223,
+using creature_state_tools::kSoundFlags;
+using creature_state_tools::kSoundLand;
+using creature_state_tools::kOrdinaryState;
+using creature_state_tools::kOnGround;
+using creature_state_tools::kLandMessage;
+using creature_state_tools::kNoValue;
+using creature_state_tools::Sound;
+
+constexpr long kAnimLinkedPress = 219, kAnimEject = 220, kAnimAir = 221, kBumperAnimLand = 222, kAnimCancel = 223,
                kAnimCancelLand = 224;
-constexpr long kSoundLand = 13;
-constexpr unsigned long kSoundFlags = 15;
-constexpr int kLandMessage = 235;
-constexpr float kNoValue = -1612.0f;
-constexpr uint64_t kOrdinaryState = MoverHigh(0x80);
-constexpr uint64_t kOnGround = MoverHigh(0x800);
 constexpr uint64_t kCaughtInChase = 0x800000;
 // The throw's tunables: height, length and speed (times the run speed).
 constexpr long kThrowHeight = 16, kThrowLength = 17, kThrowSpeed = 18;
@@ -38,10 +41,6 @@ constexpr float kPoleWindow = 0.3f;
 constexpr uint8_t kNoDestinationReported = 0x1, kNoCancelReported = 0x2;
 
 using Kind = CreatureBumper_G::Kind;
-
-void Sound(CreaturesMove_G* m, long sound) {
-  if (m->agentPtr) m->agentPtr->SetSound(sound, kSoundFlags);
-}
 
 // The pad's node as the creature's companion, so that the two do not
 // collide.
@@ -224,13 +223,13 @@ int32_t PST_Func_BumpersJump(CreaturesMove_G* mover, float dt, PCommand_K& comma
         return StateGoTo(m, IMPACTFALL);
       Sound(m, kSoundLand);
       if (m->agentPtr) m->agentPtr->Send(kLandMessage, m->agentPtr, kNoValue);
-      PST_TOOLS_SetAnim(m, kAnimLand);
+      PST_TOOLS_SetAnim(m, kBumperAnimLand);
     }
   } else {
     if (NextBumper(m, command)) return 1;
     if (PST_DoesJump(m, dt, command)) return StateGoTo(m, JUMP);
     if (m->runForce.GetNorm2() > 0.0f) return StateGoTo(m, RUN);
-    if (AnimEnded(m, kAnimLand)) return StateGoTo(m, WAIT);
+    if (AnimEnded(m, kBumperAnimLand)) return StateGoTo(m, WAIT);
     m->SetTotalSpeed(VEC3F_NULL);
   }
   if (Caught(m)) return 1;

@@ -11,6 +11,7 @@
 #include "engine/scene/WorldManager_K.h"
 #include "game/creatures/AnimStateTools.h"
 #include "game/creatures/CreatureObjectServices_G.h"
+#include "game/creatures/CreatureStateTools.h"
 #include "game/creatures/EnemyAttackStates.h"
 #include "game/creatures/FlyStates.h"
 #include "game/creatures/PunchStates.h"
@@ -24,13 +25,20 @@
 
 namespace {
 
+using creature_state_tools::kSoundFlags;
+using creature_state_tools::kSlowEffects;
+using creature_state_tools::kIdleDialogAfter;
+using creature_state_tools::kTiny;
+using creature_state_tools::Objects;
+using creature_state_tools::Sound;
+using creature_state_tools::Flat;
+
 // The carried objects' kind flags.
 constexpr unsigned long kHide = 0x2, kFly = 0x4, kBaton = 0x8, kChili = 0x10, kSmall = 0x80, kShield = 0x100;
 constexpr long kSoundPickUp = 41, kSoundSwing = 95, kSoundStickHit = 10, kSoundCoverHit = 27;
-constexpr unsigned long kSoundFlags = 15;
 constexpr long kAnimStickStand = 177, kAnimStickWalk = 178;
 constexpr long kAnimHideUnder = 185, kAnimHidden = 181, kAnimHideOff = 186;
-constexpr uint64_t kWalkEffects = 0x4000000000000000ull, kSlowEffects = 0x0800000000000000ull;
+constexpr uint64_t kWalkEffects = 0x4000000000000000ull;
 // A hit that gets through a shield: the strong one, and the low-word kinds
 // (a wider set while walking).
 constexpr uint64_t kStrongHit = MoverHigh(0x20);
@@ -46,32 +54,19 @@ constexpr uint64_t kStickHitEvent = 0x80000;
 constexpr uint64_t kThrowRoomMask = 0x000007E300000002ull;
 constexpr long kTrapCommand = 23;
 constexpr int kStickBoneA = 17, kStickBoneB = 72;
-constexpr float kTiny = 0.000001f;
-constexpr float kIdleDialogAfter = 360.0f;
 constexpr float kBackSpeed = -0.235f;
 constexpr float kBackGiveUp = 1.5f;
 constexpr float kStickReach = 0.2f;
 constexpr uint8_t kSkidTunablesBit = 0x2, kStickyTunablesBit = 0x4;
 
-const CreatureObjectServices_G& Objects() { return CreatureObjectServices_G::Get(); }
-
 ObjectThrow_K* Carried(CreaturesMove_G* m) { return m->GetCarrying().GetPtr(); }
 
 Vec3f Front(CreaturesMove_G* m) { return m->GetRot(0) * VEC3F_FRONT; }
-
-Vec3f Flat(Vec3f v) {
-  v.y = 0.0f;
-  return v;
-}
 
 Vec3f HorizontalFacing(CreaturesMove_G* m) {
   Vec3f f;
   m->GetPersoHDir(f);
   return Flat(f);
-}
-
-void Sound(CreaturesMove_G* m, long sound) {
-  if (m->agentPtr) m->agentPtr->SetSound(sound, kSoundFlags);
 }
 
 void ObjectSound(ObjectThrow_K& carried, long sound) {

@@ -13,6 +13,7 @@
 #include "engine/scene/Spline_K.h"
 #include "game/creatures/CreatureMissionServices_G.h"
 #include "game/creatures/CreatureObjectServices_G.h"
+#include "game/creatures/CreatureStateTools.h"
 #include "game/creatures/EnemyAttackStates.h"
 #include "game/creatures/EnemyCommands.h"
 #include "game/creatures/MoveCommands.h"
@@ -21,25 +22,17 @@
 
 namespace {
 
-constexpr float kTiny = 1e-6f;
+using creature_state_tools::kTiny;
+using creature_state_tools::Game;
+using creature_state_tools::OwnPos;
+using creature_state_tools::Facing;
+
 constexpr float kMinRaceLength = 1e-6f;
 constexpr float kRaceStartDelay = 0.1f;
 constexpr float kTrapReach = 0.2f, kTrapEnemyReach = 0.3f;
 constexpr uint64_t kTrapVictimEvent = 0x80000000ull, kTrapStruckEvent = 0x80000;
 constexpr float kTrapDamage = 1000.0f;
 constexpr float kThiefShort = 0.05f;
-
-const CreatureGameServices_G& Game() { return CreatureGameServices_G::Get(); }
-
-Vec3f OwnPos(CreaturesMove_G* m) {
-  const Node_K* n = m->nodePtr ? m->nodePtr : m->NodePtr();
-  return n ? n->GetWorldTranslation() : VEC3F_NULL;
-}
-
-Vec3f Facing(CreaturesMove_G* m) {
-  const Node_K* n = m->nodePtr ? m->nodePtr : m->NodePtr();
-  return n ? n->GetRotInWorld() * VEC3F_FRONT : VEC3F_FRONT;
-}
 
 bool IsEnemy(CreaturesMove_G* m) {
   CreatureEnemyAttack_G a;

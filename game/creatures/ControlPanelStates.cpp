@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr long kAnimWait = 315, kAnimStrafLeft = 316, kAnimStrafRight = 317, kAnimActionLeft = 321,
+constexpr long kPanelAnimWait = 315, kAnimStrafLeft = 316, kAnimStrafRight = 317, kAnimActionLeft = 321,
                kAnimActionRight = 319;
 constexpr uint64_t kEdgeClinging = MoverLow(0x800);
 constexpr uint64_t kAnimEvent = 0x100;
@@ -78,7 +78,7 @@ int32_t Action(CreaturesMove_G* m, long side, long anim) {
 int32_t PST_Func_ControlPanelWait(CreaturesMove_G* mover, float, PCommand_K&) {
   if (mover->isLeaving) return 0;
   if (mover->isFirstFrame) {
-    PST_TOOLS_SetAnim(mover, kAnimWait);
+    PST_TOOLS_SetAnim(mover, kPanelAnimWait);
     mover->DisableFlag(kEdgeClinging);
   }
   mover->SetTotalSpeed(VEC3F_NULL);

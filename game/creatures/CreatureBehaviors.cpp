@@ -21,10 +21,14 @@
 #include "game/creatures/CreatureHitServices_G.h"
 #include "game/creatures/CreatureObjectServices_G.h"
 #include "game/creatures/CreatureRope_G.h"
+#include "game/creatures/CreatureStateTools.h"
 #include "game/creatures/CreaturesMove_G.h"
 #include "game/creatures/Creatures_G.h"
 
 namespace {
+
+using creature_state_tools::kSoundFlags;
+using creature_state_tools::kNoValue;
 
 enum : int {
   kMsgFlame = 30,
@@ -47,8 +51,6 @@ enum : int {
   kMsgStartMission = 228,
   kMsgStep = 235,
 };
-constexpr float kNoValue = -1612.0f;
-constexpr unsigned long kSoundFlags = 15;
 constexpr uint32_t kNodeNotPosedByScene = 0x10000000;
 
 CreaturesMove_G* MoverOf(Creatures_G& c) { return dynamic_cast<CreaturesMove_G*>(c.GetObjectMove().GetPtr()); }

@@ -19,10 +19,15 @@
 #include "game/creatures/CreatureGameServices_G.h"
 #include "game/creatures/CreatureObjectServices_G.h"
 #include "game/creatures/CreaturePhysicsServices_G.h"
+#include "game/creatures/CreatureStateTools.h"
 #include "game/creatures/CreaturesMove_G.h"
 #include "game/creatures/Creatures_G.h"
 
 namespace {
+using creature_state_tools::kOnGround;
+using creature_state_tools::kTiny;
+using creature_state_tools::FlatUnit;
+
 // The surfaces a creature stands on.
 constexpr uint64_t kGroundRayMask = MoverHigh(0x87E3) | MoverLow(2);
 // What a creature's body touches.
@@ -39,11 +44,9 @@ constexpr float kDashWallHeight = 0.07f;
 // than 60 degrees).
 constexpr float kWallCos = 0.5f;
 constexpr float kWalkDirBlendTime = 0.2f;
-constexpr float kTiny = 0.000001f;
 constexpr float kFacingReached = 0.0001f;
 // Move flags (high word) and low-word options of the collision flags.
 constexpr uint64_t kEngineGoto = MoverHigh(0xF) | MoverLow(0xC0000000u);
-constexpr uint64_t kOnGround = MoverHigh(0x800);
 constexpr uint64_t kLowGroundOption = MoverLow(0x800);
 constexpr uint64_t kLowTurned = MoverLow(0x80);
 constexpr uint64_t kLowShadowFound = MoverLow(0x20000);
@@ -62,12 +65,6 @@ constexpr unsigned long kWeightFieldFlags = 0x88;
 constexpr float kLightAtOnce = 1000.0f;
 // The light volume's query sphere.
 constexpr unsigned short kLightSphere = 2;
-
-Vec3f Flat(Vec3f v) {
-  v.y = 0.0f;
-  if (v.GetNorm2() > kTiny) v.Normalize();
-  return v;
-}
 
 // A fraction of the gap closed in dt for a smoothing base per 0.033 s.
 float SmoothFraction(float base, float dt) { return 1.0f - 1.0f / std::pow(base, dt / 0.033f); }
@@ -260,18 +257,18 @@ void CreaturesMove_G::Update(SeadZone_K&, const Vec3f&, const Vec3f& newPos, con
   Quat qyaw0 = Quat(VEC3F_UP, smoothUp).Conjugate() * q0;
   qyaw0.Normalize();
   flags_ |= kLowTurned;
-  Vec3f f = Flat(qyaw0 * VEC3F_FRONT);
+  Vec3f f = FlatUnit(qyaw0 * VEC3F_FRONT);
 
   Vec3f d;
   if (faceTargetValid) {
-    d = Flat(faceTarget - newPos);
+    d = FlatUnit(faceTarget - newPos);
     if ((d - f).GetNorm2() < kFacingReached) faceTargetValid = 0;
   } else {
     watchSpeed.y = 0.0f;
     watchSpeed = supportRot_ * watchSpeed;
     watchSpeed.y = 0.0f;
-    f = Flat((supportRot_ * qyaw0) * VEC3F_FRONT);
-    d = watchSpeed.GetNorm2() > kTiny ? Flat(watchSpeed) : f;
+    f = FlatUnit((supportRot_ * qyaw0) * VEC3F_FRONT);
+    d = watchSpeed.GetNorm2() > kTiny ? FlatUnit(watchSpeed) : f;
   }
 
   // The turn, bounded. Facing exactly away turns left about up: the

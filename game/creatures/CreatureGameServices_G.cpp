@@ -9,13 +9,13 @@
 #include "engine/scene/Node_K.h"
 
 namespace {
-const CreatureGameServices_G kNone;
-const CreatureGameServices_G* gInstalled = nullptr;
+const CreatureGameServices_G kGameDefaults;
+const CreatureGameServices_G* gGameServices = nullptr;
 }  // namespace
 
-const CreatureGameServices_G& CreatureGameServices_G::Get() { return gInstalled ? *gInstalled : kNone; }
+const CreatureGameServices_G& CreatureGameServices_G::Get() { return gGameServices ? *gGameServices : kGameDefaults; }
 
-void CreatureGameServices_G::Install(const CreatureGameServices_G* services) { gInstalled = services; }
+void CreatureGameServices_G::Install(const CreatureGameServices_G* services) { gGameServices = services; }
 
 float CreatureGameServices_G::GetRunningGravity(Agent_K& agent) const {
   return ParameterValues[(GetParameterBase(agent) + 103) & (kParameterCount - 1)];

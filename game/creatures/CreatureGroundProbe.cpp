@@ -8,9 +8,12 @@
 #include "engine/geometry/CollisionReport_K.h"
 #include "engine/geometry/Segment_K.h"
 #include "game/creatures/CreatureGameServices_G.h"
+#include "game/creatures/CreatureStateTools.h"
 #include "game/creatures/CreaturesMove_G.h"
 
 namespace {
+using creature_state_tools::kOnGround;
+
 constexpr uint32_t kAlwaysOptions = 0xA000;
 constexpr uint32_t kSkippedOptions = 0x5FC00;
 constexpr uint32_t kWallOptions = 0x1C00;
@@ -20,7 +23,6 @@ constexpr uint32_t kViewOptions = 0x14000;
 constexpr uint32_t kFastOption = 0x10000;
 constexpr uint32_t kSlowOption = 0x40000;
 constexpr uint32_t kNoGroundCleared = 0x55C00;
-constexpr uint64_t kOnGround = MoverHigh(0x800);
 constexpr uint64_t kOneFrameTest = MoverHigh(0x200);
 constexpr uint64_t kSlowTestNow = MoverHigh(0x00400000);
 constexpr uint64_t kSplineEvent = MoverHigh(0x2);

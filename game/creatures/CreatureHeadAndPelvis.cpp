@@ -12,11 +12,15 @@
 #include "engine/scene/Node_K.h"
 #include "game/creatures/AnimStateTools.h"
 #include "game/creatures/CreatureGameServices_G.h"
+#include "game/creatures/CreatureStateTools.h"
 #include "game/creatures/CreaturesBoneManip.h"
 #include "game/creatures/CreaturesMove_G.h"
 #include "game/creatures/Creatures_G.h"
 
 namespace {
+
+using creature_state_tools::kTiny;
+using creature_state_tools::Flat;
 
 constexpr long kHeadBone = 82, kGuardHeadBone = 83, kPelvisTilt = 94, kPelvisBone = 25;
 constexpr long kFeet[2] = {86, 90};
@@ -24,13 +28,7 @@ constexpr long kFeet[2] = {86, 90};
 constexpr float kMinNormalY = 0.82f;
 constexpr float kHeadLimit = 0.75f;
 constexpr float kHeadTurnSpeed = 15.0f;
-constexpr float kTiny = 0.000001f;
 constexpr float kPi = 3.14159265f;
-
-Vec3f Flat(Vec3f v) {
-  v.y = 0.0f;
-  return v;
-}
 
 Vec3f Unit(Vec3f v) {
   if (v.GetNorm2() > kTiny) v.Normalize();

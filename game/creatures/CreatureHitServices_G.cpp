@@ -6,13 +6,14 @@
 #include "game/core/ScriptManager_G.h"
 #include "game/creatures/CreatureGameServices_G.h"
 #include "game/creatures/Creatures_G.h"
+#include "game/core/GlobalScriptManager_G.h"
 
 namespace {
 
-const CreatureHitServices_G kPlain;
-const CreatureHitServices_G* gInstalled = nullptr;
+using global_script_manager_g::Sm;
 
-ScriptManager_G* Sm() { return dynamic_cast<ScriptManager_G*>(gData.ScriptMgr); }
+const CreatureHitServices_G kPlain;
+const CreatureHitServices_G* gHitServices = nullptr;
 
 LevelManipulator_G* LevelManip() {
   ScriptManager_G* sm = Sm();
@@ -82,6 +83,6 @@ bool CreatureHitServices_G::HasMainPlayer() const {
   return sm && sm->GetMainPlayer(0);
 }
 
-const CreatureHitServices_G& CreatureHitServices_G::Get() { return gInstalled ? *gInstalled : kPlain; }
+const CreatureHitServices_G& CreatureHitServices_G::Get() { return gHitServices ? *gHitServices : kPlain; }
 
-void CreatureHitServices_G::Install(const CreatureHitServices_G* services) { gInstalled = services; }
+void CreatureHitServices_G::Install(const CreatureHitServices_G* services) { gHitServices = services; }

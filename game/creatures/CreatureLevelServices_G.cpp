@@ -20,18 +20,19 @@
 #include "game/core/ScriptManager_G.h"
 #include "game/creatures/CreatureHitServices_G.h"
 #include "game/creatures/StateHelpers.h"
+#include "game/core/GlobalScriptManager_G.h"
 
 namespace {
+using global_script_manager_g::Sm;
+
 const CreatureLevelServices_G kDefaults;
-const CreatureLevelServices_G* gInstalled = nullptr;
+const CreatureLevelServices_G* gLevelServices = nullptr;
 
 // The shop's cheat that plays the other punch.
 constexpr CHEAT_ID kPunchCheat = static_cast<CHEAT_ID>(9);
 constexpr const char* kDeathNode = "RTC_DEATH";
 constexpr const char* kDeathPlace = "PERSO_POS";
 constexpr unsigned long kDeathMute = 3;
-
-ScriptManager_G* Sm() { return dynamic_cast<ScriptManager_G*>(gData.ScriptMgr); }
 
 LevelAgent_G* Level() {
   ScriptManager_G* sm = Sm();
@@ -44,9 +45,9 @@ Game_K* FirstGame() {
 }
 }  // namespace
 
-const CreatureLevelServices_G& CreatureLevelServices_G::Get() { return gInstalled ? *gInstalled : kDefaults; }
+const CreatureLevelServices_G& CreatureLevelServices_G::Get() { return gLevelServices ? *gLevelServices : kDefaults; }
 
-void CreatureLevelServices_G::Install(const CreatureLevelServices_G* services) { gInstalled = services; }
+void CreatureLevelServices_G::Install(const CreatureLevelServices_G* services) { gLevelServices = services; }
 
 float CreatureLevelServices_G::GetShakeValue(CreaturesMove_G& mover) const {
   InputPlatForm_K* input = gData.InputMgr;

@@ -1,8 +1,8 @@
 #include "game/creatures/CreatureMissionServices_G.h"
 
 namespace {
-const CreatureMissionServices_G kNone;
-const CreatureMissionServices_G* gInstalled = nullptr;
+const CreatureMissionServices_G kMissionDefaults;
+const CreatureMissionServices_G* gMissionServices = nullptr;
 }  // namespace
 
 bool CreatureMissionServices_G::IsMissionActive(long, MissionTemplate_G** mission) const {
@@ -15,6 +15,6 @@ void CreatureMissionServices_G::PlayerDied(Creatures_G*) const {}
 void CreatureMissionServices_G::PlayerToCheckPoint(Creatures_G*) const {}
 void CreatureMissionServices_G::StaticActionEnded(Creatures_G*) const {}
 
-const CreatureMissionServices_G& CreatureMissionServices_G::Get() { return gInstalled ? *gInstalled : kNone; }
+const CreatureMissionServices_G& CreatureMissionServices_G::Get() { return gMissionServices ? *gMissionServices : kMissionDefaults; }
 
-void CreatureMissionServices_G::Install(const CreatureMissionServices_G* services) { gInstalled = services; }
+void CreatureMissionServices_G::Install(const CreatureMissionServices_G* services) { gMissionServices = services; }

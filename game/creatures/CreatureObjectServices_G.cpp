@@ -1,12 +1,12 @@
 #include "game/creatures/CreatureObjectServices_G.h"
 
 namespace {
-const CreatureObjectServices_G kNone;
-const CreatureObjectServices_G* gInstalled = nullptr;
+const CreatureObjectServices_G kObjectDefaults;
+const CreatureObjectServices_G* gObjectServices = nullptr;
 }  // namespace
 
 void CreatureObjectServices_G::StopCarryObject(ObjectThrow_K&, bool, bool, float) const {}
 
-const CreatureObjectServices_G& CreatureObjectServices_G::Get() { return gInstalled ? *gInstalled : kNone; }
+const CreatureObjectServices_G& CreatureObjectServices_G::Get() { return gObjectServices ? *gObjectServices : kObjectDefaults; }
 
-void CreatureObjectServices_G::Install(const CreatureObjectServices_G* services) { gInstalled = services; }
+void CreatureObjectServices_G::Install(const CreatureObjectServices_G* services) { gObjectServices = services; }

@@ -9,15 +9,18 @@
 #include "game/core/FastSmooth_G.h"
 #include "game/creatures/CreatureGameServices_G.h"
 #include "game/creatures/CreatureMissionServices_G.h"
+#include "game/creatures/CreatureStateTools.h"
 #include "game/creatures/CreaturesMove_G.h"
 
 namespace {
+using creature_state_tools::kOnGround;
+using creature_state_tools::kTiny2;
+
 // Below this stick length the input counts as none.
 constexpr float kStickDeadZone2 = 0.01f;
 // Under this run-force length the force starts up smoothly; above it, it
 // cruises and turns at a bounded rate.
 constexpr float kCruiseForce = 0.33f;
-constexpr float kTiny2 = 0.000001f;
 // Unit directions whose cross product is shorter than 0.002 (about a tenth
 // of a degree off the reverse) count as opposite, as they do for the
 // engine's shortest turn.
@@ -29,7 +32,6 @@ constexpr long kMissionChase = 8;
 constexpr long kCommandDontMove = 12;
 constexpr long kCommandStayAttack = 14;
 constexpr long kCommandChaseOnSpline = 16;
-constexpr uint64_t kOnGround = MoverHigh(0x800);
 constexpr uint64_t kWallOptions = MoverLow(0x1C00);
 // Raised by the spline-following commands: the creature keeps its
 // horizontal speed in the air.

@@ -19,6 +19,7 @@
 #include "engine/scene/Node_K.h"
 #include "game/core/GameParticleMgr_G.h"
 #include "game/core/ScriptManager_G.h"
+#include "game/creatures/CreatureStateTools.h"
 #include "game/creatures/CreaturesBoneManip.h"
 #include "game/creatures/CreaturesMove_G.h"
 #include "game/creatures/MoveStates.h"
@@ -30,6 +31,8 @@ float Creatures_G::AvoidDistance = 0.0f;
 uint8_t Creatures_G::HasPointToAvoid = 0;
 
 namespace {
+using creature_state_tools::kSoundFlags;
+
 constexpr uint32_t kSkinnedModel = 0x100000;
 constexpr const char* kActionButtonObject = "IT_XBOX_X";
 constexpr unsigned long kLinkedNodeFlags = 0x8010000;
@@ -37,7 +40,6 @@ constexpr const char* kTailBone = "TONCUL";
 constexpr const char* kGroundBone = "SOL";
 constexpr long kImpactSound = 7;
 constexpr long kImpactVoice = 6;
-constexpr unsigned long kSoundFlags = 15;
 
 ScriptManager_G* Scripts() { return dynamic_cast<ScriptManager_G*>(gData.ScriptMgr); }
 

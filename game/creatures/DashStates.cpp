@@ -6,6 +6,7 @@
 #include "game/creatures/AnimStateTools.h"
 #include "game/creatures/CarryStates.h"
 #include "game/creatures/CreatureGameServices_G.h"
+#include "game/creatures/CreatureStateTools.h"
 #include "game/creatures/EnemyAttackStates.h"
 #include "game/creatures/SkidStates.h"
 #include "game/creatures/SlideStates.h"
@@ -16,14 +17,16 @@
 
 namespace {
 
+using creature_state_tools::kSoundFlags;
+using creature_state_tools::kTiny;
+using creature_state_tools::Sound;
+
 constexpr long kAnimDash = 246, kAnimDashStart = 249, kAnimLeanRight = 250, kAnimLeanLeft = 251;
 constexpr long kAnimBump = 252, kAnimTumble = 253, kAnimUturnLeft = 254, kAnimUturnEndLeft = 255;
 constexpr long kAnimUturnEndRight = 256, kAnimUturnRight = 257;
 constexpr long kSoundWhoosh = 47, kSoundUturn = 48, kSoundDefaultGround = 3;
-constexpr unsigned long kSoundFlags = 15;
 constexpr uint64_t kDashEffects = 0x8000000000000000ull;
 constexpr const char* kDashFx = "FX_Dash";
-constexpr float kTiny = 0.000001f;
 // The dash is held through releases shorter than this.
 constexpr float kReleaseGrace = 0.1f;
 // No bump, tumble or U-turn before the dash has run this long; no U-turn
@@ -67,10 +70,6 @@ Vec3f Facing(CreaturesMove_G* m) {
   Vec3f f;
   m->GetPersoHDir(f);
   return f;
-}
-
-void Sound(CreaturesMove_G* m, long sound) {
-  if (m->agentPtr) m->agentPtr->SetSound(sound, kSoundFlags);
 }
 
 void StopSound(CreaturesMove_G* m, long sound) {

@@ -8,9 +8,14 @@
 #include "game/creatures/CreatureLevelServices_G.h"
 #include "game/creatures/CreatureMissionServices_G.h"
 #include "game/creatures/CreatureObjectServices_G.h"
+#include "game/creatures/CreatureStateTools.h"
 #include "game/creatures/StateHelpers.h"
 
 namespace {
+
+using creature_state_tools::kSoundFlags;
+using creature_state_tools::kGrabWanted;
+using creature_state_tools::Objects;
 
 constexpr float kDrownTime = 1.0f;
 constexpr float kCheckPointFadeOut = 0.3f, kCheckPointFadeIn = 0.5f;
@@ -19,18 +24,14 @@ constexpr float kDeathRtcDelay = 1.0f, kDeathEndDelay = 0.5f;
 // A fade or a load that never ends does not hold the player for ever.
 constexpr float kLongestWait = 10.0f;
 constexpr long kDeathSound = 18;
-constexpr unsigned long kSoundFlags = 15;
 constexpr long kCheckPointAnim = 1;
 // The difficulty event of a drowning, its value and duration.
 constexpr long kDrownEvent = 2;
 constexpr float kDrownEventValue = 33.0f, kDrownEventTime = 180.0f;
 constexpr long kChaseMission = 8;
-constexpr uint64_t kGrabWanted = MoverHigh(0x10);
 
 const CreatureLevelServices_G& Level() { return CreatureLevelServices_G::Get(); }
 const CreatureMissionServices_G& Missions() { return CreatureMissionServices_G::Get(); }
-const CreatureObjectServices_G& Objects() { return CreatureObjectServices_G::Get(); }
-
 // Enters the state, restarting it when it is current.
 int32_t Enter(CreaturesMove_G* m, MOVE_STATES s) { return StateGoTo(m, s); }
 

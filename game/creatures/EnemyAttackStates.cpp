@@ -11,11 +11,17 @@
 #include "engine/geometry/Segment_K.h"
 #include "game/creatures/AnimStateTools.h"
 #include "game/creatures/CreatureObjectServices_G.h"
+#include "game/creatures/CreatureStateTools.h"
 #include "game/creatures/EnemyCommands.h"
 #include "game/creatures/SpeedIntegrators.h"
 #include "game/creatures/StateHelpers.h"
 
 namespace {
+
+using creature_state_tools::Game;
+using creature_state_tools::Objects;
+using creature_state_tools::OwnPos;
+using creature_state_tools::Facing;
 
 enum : long {
   kAnimAlarm = 109,
@@ -46,24 +52,11 @@ constexpr float kSuccessExtra = 1.0f, kDefaultThrowTime = 3.0f;
 // The hero hears the notice within this height and squared distance.
 constexpr float kNoticedHeight = 0.5f, kNoticedDist2 = 4.0f;
 
-const CreatureGameServices_G& Game() { return CreatureGameServices_G::Get(); }
-const CreatureObjectServices_G& Objects() { return CreatureObjectServices_G::Get(); }
-
-Vec3f OwnPos(CreaturesMove_G* m) {
-  const Node_K* n = m->nodePtr ? m->nodePtr : m->NodePtr();
-  return n ? n->GetWorldTranslation() : VEC3F_NULL;
-}
-
-Vec3f Facing(CreaturesMove_G* m) {
-  const Node_K* n = m->nodePtr ? m->nodePtr : m->NodePtr();
-  return n ? n->GetRotInWorld() * VEC3F_FRONT : VEC3F_FRONT;
-}
-
-bool Has(const CreaturesMove_G* m, uint64_t bits) { return (m->eventFlags & bits) == bits; }
+bool HasAll(const CreaturesMove_G* m, uint64_t bits) { return (m->eventFlags & bits) == bits; }
 
 // Noticed and alarmed, an enemy: its settings.
 bool Alarmed(CreaturesMove_G* m, CreatureEnemyAttack_G& a) {
-  return Has(m, kAlarmEvent | kNoticedEvent) && PST_TOOLS_GetEnemyAttack(m, a);
+  return HasAll(m, kAlarmEvent | kNoticedEvent) && PST_TOOLS_GetEnemyAttack(m, a);
 }
 
 // The player an attack may start on: none while it is still in its grace.
@@ -141,10 +134,10 @@ bool PST_TOOLS_AttackHit(CreaturesMove_G* enemy, CreaturesMove_G* player, const 
 }
 
 bool PST_TOOLS_DoesNotice(CreaturesMove_G* m, float dt) {
-  if (!Has(m, kAlarmEvent) || Has(m, kNoticedEvent)) return false;
+  if (!HasAll(m, kAlarmEvent) || HasAll(m, kNoticedEvent)) return false;
   CreatureEnemyAttack_G a;
   if (!PST_TOOLS_GetEnemyAttack(m, a)) return false;
-  if (!Has(m, kNoticePendingEvent)) {
+  if (!HasAll(m, kNoticePendingEvent)) {
     m->eventFlags |= kNoticePendingEvent;
     m->noticeCooldown = Random();
     return false;
@@ -157,7 +150,7 @@ bool PST_TOOLS_DoesNotice(CreaturesMove_G* m, float dt) {
 bool PST_TOOLS_DoesLostObjective(CreaturesMove_G* m) {
   CreatureEnemyAttack_G a;
   if (!PST_TOOLS_GetEnemyAttack(m, a)) return false;
-  if (m->GetCarrying().GetPtr() || Has(m, kAlarmEvent) || !Has(m, kNoticedEvent)) return false;
+  if (m->GetCarrying().GetPtr() || HasAll(m, kAlarmEvent) || !HasAll(m, kNoticedEvent)) return false;
   m->ResetCommandStack();
   if (a.defaultCommand.type != PCOM_NONE) m->PCom_AddCommand(true, a.defaultCommand);
   m->eventFlags &= ~(kNoticedEvent | kNoticePendingEvent);

@@ -16,6 +16,7 @@
 #include "engine/scene/Spline_K.h"
 #include "game/creatures/CreatureGameServices_G.h"
 #include "game/creatures/CreatureObjectServices_G.h"
+#include "game/creatures/CreatureStateTools.h"
 #include "game/creatures/MoveCommands.h"
 #include "game/creatures/StateHelpers.h"
 #include "game/creatures/WanderingSplineTools.h"
@@ -23,7 +24,11 @@
 
 namespace {
 
-constexpr float kTiny2 = 1e-6f;
+using creature_state_tools::kTiny2;
+using creature_state_tools::Game;
+using creature_state_tools::OwnPos;
+using creature_state_tools::Facing;
+
 // The highest a near-attack enemy still sees above itself.
 constexpr float kNearAttackHeight = 0.07f;
 constexpr float kDistanceMemory = 1.0f;
@@ -40,18 +45,6 @@ constexpr float kTouchRaise = 0.1f, kTouchReach2 = 0.04f;
 constexpr float kThrowingSightDistance = 1000.0f;
 // How far short of the hero's centre a guard's ray stops: its body's reach.
 constexpr float kHeroBodyReach = 0.5f;
-
-const CreatureGameServices_G& Game() { return CreatureGameServices_G::Get(); }
-
-Vec3f OwnPos(const CreaturesMove_G* m) {
-  const Node_K* n = m->nodePtr ? m->nodePtr : m->NodePtr();
-  return n ? n->GetWorldTranslation() : VEC3F_NULL;
-}
-
-Vec3f Facing(const CreaturesMove_G* m) {
-  const Node_K* n = m->nodePtr ? m->nodePtr : m->NodePtr();
-  return n ? n->GetRotInWorld() * VEC3F_FRONT : VEC3F_FRONT;
-}
 
 CreaturesMove_G* MoverOf(Agent_K* agent) {
   auto* moving = dynamic_cast<MovingAgent_K*>(agent);

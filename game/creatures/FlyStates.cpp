@@ -7,22 +7,23 @@
 #include "game/creatures/AnimStateTools.h"
 #include "game/creatures/CarryStates.h"
 #include "game/creatures/CreatureObjectServices_G.h"
+#include "game/creatures/CreatureStateTools.h"
 #include "game/creatures/StateHelpers.h"
 #include "game/creatures/StateTests.h"
 
 namespace {
 
+using creature_state_tools::kSoundFlags;
+using creature_state_tools::kOrdinaryState;
+using creature_state_tools::Objects;
+
 constexpr unsigned long kFlyKind = 0x4;
 constexpr long kAnimTakeOff = 227, kAnimLand = 228, kAnimGlide = 231, kAnimGlideA = 229, kAnimGlideB = 230,
                kAnimRise = 232, kAnimRiseA = 233, kAnimRiseB = 234;
 constexpr long kSoundGlide = 96;
-constexpr unsigned long kSoundFlags = 15;
-constexpr uint64_t kOrdinaryState = MoverHigh(0x80);
 constexpr float kTurnShare = 0.1f;
 // A glider that has not sunk this much in a second has come to rest.
 constexpr float kLeastSink = 0.02f;
-
-const CreatureObjectServices_G& Objects() { return CreatureObjectServices_G::Get(); }
 
 float AnimTime(CreaturesMove_G* m) {
   PlayAnim_K* p = m->agentPtr ? m->agentPtr->GetPlayAnim().GetPtr() : nullptr;

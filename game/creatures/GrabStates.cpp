@@ -1,26 +1,24 @@
 #include "game/creatures/GrabStates.h"
 
 #include "game/creatures/AnimStateTools.h"
+#include "game/creatures/CreatureStateTools.h"
 #include "game/creatures/CreaturesMove_G.h"
 #include "game/creatures/StateHelpers.h"
 
 namespace {
 
+using creature_state_tools::kSoundFlags;
+using creature_state_tools::kGrabWanted;
+using creature_state_tools::kSlowEffects;
+using creature_state_tools::kTiny;
+using creature_state_tools::Sound;
+
 constexpr long kAnimHang = 51, kAnimPullUp = 52;
 constexpr long kSoundGrab = 39, kSoundPullUp = 40;
-constexpr unsigned long kSoundFlags = 15;
-// The engine's hanging-from-a-ledge flag (the grab the creature wanted),
-// and its cling-allowed flag, which the jumps set.
-constexpr uint64_t kGrabWanted = MoverHigh(0x10);
+// The engine's cling-allowed flag, which the jumps set.
 constexpr uint64_t kClinging = MoverLow(0x200000);
 // Caught at the end of a chase.
 constexpr uint64_t kCaughtEvent = 0x800000;
-constexpr uint64_t kSlowEffects = 0x0800000000000000ull;
-constexpr float kTiny = 0.000001f;
-
-void Sound(CreaturesMove_G* m, long sound) {
-  if (m->agentPtr) m->agentPtr->SetSound(sound, kSoundFlags);
-}
 
 // Still, facing the point it hangs from.
 void FaceTheLedge(CreaturesMove_G* m) {

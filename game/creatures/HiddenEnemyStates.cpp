@@ -14,12 +14,17 @@
 #include "game/creatures/CreatureHitServices_G.h"
 #include "game/creatures/CreatureMissionServices_G.h"
 #include "game/creatures/CreatureObjectServices_G.h"
+#include "game/creatures/CreatureStateTools.h"
 #include "game/creatures/EnemyAttackStates.h"
 #include "game/creatures/EnemyCommands.h"
 #include "game/creatures/SpeedIntegrators.h"
 #include "game/creatures/StateHelpers.h"
 
 namespace {
+
+using creature_state_tools::kTiny2;
+using creature_state_tools::Game;
+using creature_state_tools::Objects;
 
 enum : long {
   kAnimHiddenWait = 1,
@@ -44,15 +49,11 @@ constexpr uint64_t kEffects = 0x0800000000000000ull;
 constexpr unsigned long kFlyKind = 0x4, kChiliKind = 0x10;
 // Collision options of the mover's low word.
 constexpr uint64_t kHiddenCollisionOptions = 0x1800, kAttackCollisionOption = 0x400;
-constexpr float kTiny2 = 1e-6f;
 constexpr float kReachHeight = 0.3f;
 constexpr float kSpitInterval = 0.1f, kVanishTime = 0.5f;
 constexpr float kFxRaise = 0.07f, kBombReach2 = 0.09f;
 constexpr long kSoundVanish = 27;
 constexpr float kFacingCosine = 0.8f, kSightPageDelay = 0.1f;
-
-const CreatureGameServices_G& Game() { return CreatureGameServices_G::Get(); }
-const CreatureObjectServices_G& Objects() { return CreatureObjectServices_G::Get(); }
 
 Node_K* NodeOf(CreaturesMove_G* m) { return m->nodePtr ? m->nodePtr : m->NodePtr(); }
 

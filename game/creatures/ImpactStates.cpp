@@ -9,6 +9,7 @@
 #include "engine/core/ConsoleSink_K.h"
 #include "engine/geometry/CollisionReport_K.h"
 #include "engine/geometry/Object_K.h"
+#include "game/creatures/CreatureStateTools.h"
 #include "game/creatures/PCom_K.h"
 #include "game/creatures/AnimStateTools.h"
 #include "game/creatures/CreatureHitServices_G.h"
@@ -22,6 +23,14 @@
 
 namespace {
 
+using creature_state_tools::kSoundFlags;
+using creature_state_tools::kGrabWanted;
+using creature_state_tools::kOrdinaryState;
+using creature_state_tools::kOnGround;
+using creature_state_tools::kSlowEffects;
+using creature_state_tools::Game;
+using creature_state_tools::Sound;
+
 // Low event bits.
 constexpr uint32_t kHitWhileHiding = 0x4, kBlast = 0x8, kStick = 0x80000, kVolumeJump = 0x200000,
                    kPunch = 0x400000, kChaseCatch = 0x800000, kFire = 0x10000000, kFallVolume = 0x80000000,
@@ -32,11 +41,8 @@ constexpr uint32_t kCheatSpared = 0x07100000;
 constexpr uint32_t kImpactLow = 0xFFF80008, kImpactHigh = 0x20;
 // High event bit: a jump was started.
 constexpr uint64_t kJumpStarted = MoverHigh(0x100);
-constexpr uint64_t kOnGround = MoverHigh(0x800);
-constexpr uint64_t kOrdinaryState = MoverHigh(0x80);
 constexpr uint64_t kMoveFlagsCleared = MoverHigh(0x80 | 0x10);
-constexpr uint64_t kGrabWanted = MoverHigh(0x10);
-constexpr uint64_t kSlowEffects = 0x0800000000000000ull, kFireEffects = 0x8000000000000000ull;
+constexpr uint64_t kFireEffects = 0x8000000000000000ull;
 
 constexpr long kAnimWait = 1, kAnimFall = 29, kAnimFallDead = 30, kAnimImpact = 57, kAnimImpactLand = 58,
                kAnimWater = 59, kAnimWaterLand = 60, kAnimEnemyHit = 61, kAnimEnemyDeath = 84, kAnimDazed = 108,
@@ -44,7 +50,6 @@ constexpr long kAnimWait = 1, kAnimFall = 29, kAnimFallDead = 30, kAnimImpact = 
                kAnimFireRun = 425, kAnimTeleportFall = 433;
 constexpr long kSoundEnemyHit = 6, kSoundBurning = 8, kSoundWater = 9, kSoundWaterSplash = 21, kSoundFall = 16,
                kSoundFallDead = 17, kSoundEnemyDeath = 113;
-constexpr unsigned long kSoundFlags = 15;
 constexpr long kCarriedChili = 0x10;
 constexpr long kBoneImpactFx = 83;
 
@@ -56,8 +61,6 @@ constexpr long kImpactExtra[5] = {0, 0, 0, 1, 4};
 constexpr long kFallExtra[5] = {1, 1, 1, 2, 4};
 
 const CreatureHitServices_G& Hits() { return CreatureHitServices_G::Get(); }
-const CreatureGameServices_G& Game() { return CreatureGameServices_G::Get(); }
-
 uint32_t Low(const CreaturesMove_G* m) { return static_cast<uint32_t>(m->eventFlags); }
 uint32_t High(const CreaturesMove_G* m) { return static_cast<uint32_t>(m->eventFlags >> 32); }
 
@@ -76,10 +79,6 @@ long Points(float v) {
 
 void TakePoints(CreaturesMove_G* m, long n) {
   if (m->agentPtr) Hits().SetPlayerImpact(*m->agentPtr, n);
-}
-
-void Sound(CreaturesMove_G* m, long id) {
-  if (m->agentPtr) m->agentPtr->SetSound(id, kSoundFlags);
 }
 
 void Rumble(CreaturesMove_G* m, long pattern) {
@@ -140,7 +139,7 @@ bool SlideGroundUnder(CreaturesMove_G* m) {
   return !m->groundHitNode.IsNull() && PST_Tools_IsGlissadeUnder(m, hit, true, 0.1f);
 }
 
-void Effects(CreaturesMove_G* m, float dt) { PST_TOOLS_ManageEffects(m, dt, kSlowEffects); }
+void SlowEffects(CreaturesMove_G* m, float dt) { PST_TOOLS_ManageEffects(m, dt, kSlowEffects); }
 
 float RunSpeed(CreaturesMove_G* m) { return m->GetRunSpeed(); }
 
@@ -235,7 +234,7 @@ int32_t PST_Func_Impact(CreaturesMove_G* mover, float dt, PCommand_K&) {
     m->SetTotalSpeed(VEC3F_DOWN * 3.0f);
   else
     PST_TOOLS_UpdateDynamicConstraintJumpSpeed(m, dt, burning, true, 0.0f, 0.0f);
-  Effects(m, dt);
+  SlowEffects(m, dt);
 
   const bool landing = m->timeInState > 0.1f && m->HasFlag(kOnGround) && !landingAnim;
   if (landing) {
@@ -295,7 +294,7 @@ int32_t PST_Func_ImpactFall(CreaturesMove_G* mover, float dt, PCommand_K&) {
     m->deathCause = 3;
   }
   PST_TOOLS_ResetHSpeed(m, dt);
-  Effects(m, dt);
+  SlowEffects(m, dt);
   if (m->timeInState > m->animDuration) {
     if (PlayerDead()) return StateGoTo(m, Hits().GetNbPlayers() > 1 ? WAIT : DEATHBLUR);
     Dialog(m, "AFTER_IMPACT");
@@ -385,7 +384,7 @@ int32_t PST_Func_ImpactWater(CreaturesMove_G* mover, float dt, PCommand_K&) {
   }
   const bool landingAnim = m->currentAnim == kAnimWaterLand;
   PST_TOOLS_UpdateDynamicJumpSpeed(m, dt, false, false, landingAnim);
-  Effects(m, dt);
+  SlowEffects(m, dt);
   if (m->timeInState > 0.1f) {
     if (!m->jumpDescending && m->totalSpeed.y < 0.0f) {
       m->jumpDescending = 1;
@@ -421,7 +420,7 @@ int32_t PST_Func_TeleportFall(CreaturesMove_G* mover, float dt, PCommand_K&) {
     return 0;
   }
   PST_TOOLS_UpdateJumpSpeed(m, dt, VEC3F_NULL);
-  Effects(m, dt);
+  SlowEffects(m, dt);
   if (m->timeInState > 1.0f) return StateGoTo(m, StateIsPlayer(m) && PlayerDead() ? DEATHBLUR : CHECKPOINT);
   return 0;
 }
@@ -449,7 +448,7 @@ int32_t PST_Func_ImpactHide(CreaturesMove_G* mover, float dt, PCommand_K&) {
     }
   }
   if (m->timeInState > 2.0f) return StateGoTo(m, WAIT);
-  Effects(m, dt);
+  SlowEffects(m, dt);
   PST_TOOLS_ResetHSpeed(m, dt);
   return 0;
 }
@@ -487,7 +486,7 @@ int32_t PST_Func_ImpactEnemies(CreaturesMove_G* mover, float dt, PCommand_K&) {
   }
   DropCarried(m, true, false);
   if (m->timeInState > m->animDuration) return StateGoTo(m, s.dazedTime > 0.0f ? DAZED : WAIT);
-  Effects(m, dt);
+  SlowEffects(m, dt);
   PST_TOOLS_ResetHSpeed(m, dt);
   return 0;
 }
@@ -517,7 +516,7 @@ int32_t PST_Func_ImpactEjectEnemies(CreaturesMove_G* mover, float dt, PCommand_K
   else
     PST_TOOLS_UpdateDynamicConstraintJumpSpeed(m, dt, false, true, 0.0f, 0.0f);
   ParticleOnNode(m, s.ejectFx);
-  Effects(m, dt);
+  SlowEffects(m, dt);
   if (!landed && m->timeInState > 0.1f && (m->HasFlag(kOnGround) || HorizontalLength(m->totalSpeed) < 0.01f)) {
     PST_TOOLS_SetAnim(m, kAnimEjectLand);
     if (LoseLife(m, m->stateByte ? s.stickImpact : s.punchImpact)) return StateGoTo(m, DEATHENEMIES);
@@ -539,7 +538,7 @@ int32_t PST_Func_Dazed(CreaturesMove_G* mover, float dt, PCommand_K&) {
   }
   if (m->timeInState > m->animDuration) return StateGoTo(m, WAIT);
   if (s.dazedImpact && m->timeInState > 0.1f && PST_DoesImpactEnemy(m)) return StateGoTo(m, IMPACTENEMIES);
-  Effects(m, dt);
+  SlowEffects(m, dt);
   PST_TOOLS_ResetHSpeed(m, dt);
   return 0;
 }
@@ -593,7 +592,7 @@ int32_t PST_Func_DeathEnemies(CreaturesMove_G* mover, float dt, PCommand_K&) {
       return 0;
     }
   }
-  Effects(m, dt);
+  SlowEffects(m, dt);
   m->SetWatchTotalSpeed(VEC3F_NULL);
   m->SetRunForce(VEC3F_NULL);
   return 0;

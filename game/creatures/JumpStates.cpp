@@ -18,6 +18,7 @@
 #include "game/creatures/BallStates.h"
 #include "game/creatures/CreatureGameServices_G.h"
 #include "game/creatures/CreatureObjectServices_G.h"
+#include "game/creatures/CreatureStateTools.h"
 #include "game/creatures/CreaturesMove_G.h"
 #include "game/creatures/Creatures_G.h"
 #include "game/creatures/ImpactStates.h"
@@ -31,33 +32,36 @@
 
 namespace {
 
+using creature_state_tools::kSoundFlags;
+using creature_state_tools::kSoundJump;
+using creature_state_tools::kSoundLand;
+using creature_state_tools::kOrdinaryState;
+using creature_state_tools::kJumpDescendEvent;
+using creature_state_tools::kOnGround;
+using creature_state_tools::kSlowEffects;
+using creature_state_tools::kLandMessage;
+using creature_state_tools::kLandParam;
+using creature_state_tools::kTiny;
+using creature_state_tools::Sound;
+using creature_state_tools::Animated;
+using creature_state_tools::CurrentTime;
+using creature_state_tools::AnimEnded;
+using creature_state_tools::Flat;
+
 constexpr long kAnimHighFall = 28, kAnimJump = 36, kAnimJumpLand = 37, kAnimDoubleJump = 38,
                kAnimDoubleJumpLand = 39, kAnimDashJump = 247, kAnimDashJumpLand = 248;
-constexpr long kSoundDoubleJump = 4, kSoundJump = 11, kSoundLand = 13, kSoundJumpVoice = 90;
-constexpr unsigned long kSoundFlags = 15;
-constexpr int kLandMessage = 235;
-constexpr float kLandParam = -1612.0f;
-constexpr uint64_t kOnGround = MoverHigh(0x800);
-constexpr uint64_t kOrdinaryState = MoverHigh(0x80);
+constexpr long kSoundDoubleJump = 4, kSoundJumpVoice = 90;
 constexpr uint64_t kGrabReady = MoverLow(0x200000);
 // The grab parameters the engine mover keeps while a jump may catch an edge.
 constexpr int32_t kGrabParams[2] = {79, 75};
-constexpr uint64_t kJumpDescendEvent = MoverHigh(0x100);
 constexpr uint64_t kHiddenHitEvent = 0x4;
 constexpr uint64_t kDegagHitEvent = 0x800000;
-constexpr uint64_t kSlowEffects = 0x0800000000000000ull;
 // The ceiling's ray: the walls' collision flags.
 constexpr uint64_t kCeilMask = 0x000002E300000002ull;
 constexpr float kCeilLift = 0.05f;
-constexpr float kTiny = 0.000001f;
 constexpr float kDecay = 0.1f;
 constexpr uint32_t kMaterialDust = 10;
 constexpr long kDoubleJumpBone = 70;
-
-Vec3f Flat(Vec3f v) {
-  v.y = 0.0f;
-  return v;
-}
 
 // The creature agent: the game's answer, else the agent itself when it is one.
 Creatures_G* CreatureOf(CreaturesMove_G* m) {
@@ -96,18 +100,7 @@ float RunningGravity(CreaturesMove_G* m) {
   return std::isfinite(g) ? g : 0.0f;
 }
 
-AnimatedAgent_K* Animated(CreaturesMove_G* m) { return dynamic_cast<AnimatedAgent_K*>(m->agentPtr); }
-
-float CurrentTime(CreaturesMove_G* m) {
-  PlayAnim_K* p = m->agentPtr ? m->agentPtr->GetPlayAnim().GetPtr() : nullptr;
-  return p ? p->GetCurTime(0) : 0.0f;
-}
-
 bool OnGround(const CreaturesMove_G* m) { return m->HasFlag(kOnGround); }
-
-void Sound(CreaturesMove_G* m, long sound) {
-  if (m->agentPtr) m->agentPtr->SetSound(sound, kSoundFlags);
-}
 
 void Effect(CreaturesMove_G* m, const char* name, long bone, const Vec3f* at) {
   if (!m->nodePtr) return;
@@ -194,8 +187,6 @@ bool ClimbsWall(CreaturesMove_G* m, PCommand_K& command) {
   ColLineResult_K hit;
   return PST_TOOLS_CanClimbWall(m, command, hit, true, false, VEC3F_NULL, 0.0f);
 }
-
-bool AnimEnded(CreaturesMove_G* m, long anim) { return CurrentTime(m) >= PST_TOOLS_GetAnimLength(m, anim, 0.0f); }
 
 // The first frame's plan of a state's jump from its three tunables.
 void PlanFromTunables(CreaturesMove_G* m, long first) {

@@ -8,11 +8,11 @@
 #include "engine/core/Trigo_K.h"
 #include "engine/program/Game_K.h"
 #include "engine/scene/Spline_K.h"
+#include "game/creatures/CreatureStateTools.h"
 #include "game/creatures/CreaturesMove_G.h"
 #include "game/creatures/Creatures_G.h"
 #include "game/creatures/EnemyCommands.h"
 #include "game/creatures/StateTests.h"
-
 
 const PComFunc_K CommandFuncs[PCOM_TYPE_COUNT] = {
     GotoAbsPos, GotoRelDir,    GotoNode,   WaitFor,    Say,      Restart,         AvoidNode,       FollowSpline,
@@ -23,8 +23,11 @@ const PComFunc_K CommandFuncs[PCOM_TYPE_COUNT] = {
 
 namespace {
 
+using creature_state_tools::kTiny2;
+using creature_state_tools::OwnPos;
+using creature_state_tools::Flat;
+
 constexpr float kMinStrength = 0.1f;
-constexpr float kTiny2 = 1e-6f;
 // The agent kinds a target node's owner is tested for.
 constexpr uint32_t kOwnerPlayer = 0x8;
 constexpr uint32_t kOwnerCreature = 0x2;
@@ -36,16 +39,8 @@ constexpr float kWanderPeriod = 3.0f;
 constexpr float kMinSplineLength = 1e-6f;
 constexpr float kTwoPi = 6.28318530717958647692f;
 
-Vec3f Flat(const Vec3f& v) { return Vec3f(v.x, 0.0f, v.z); }
-
 void NormalizeIfLong(Vec3f& v) {
   if (v.GetNorm2() > kTiny2) v.Normalize();
-}
-
-Vec3f OwnPos(const CreaturesMove_G* m) {
-  // The pointer the mover refreshed this frame, else its handle's.
-  const Node_K* n = m->nodePtr ? m->nodePtr : m->NodePtr();
-  return n ? n->GetWorldTranslation() : VEC3F_NULL;
 }
 
 int SteerFrom(const Vec3f& own, PCommand_K& cmd, const Vec3f& pos, float speed, float radius) {
@@ -62,13 +57,13 @@ int SteerFrom(const Vec3f& own, PCommand_K& cmd, const Vec3f& pos, float speed, 
   return 1;
 }
 
-Creatures_G* CreatureOf(CreaturesMove_G* m) {
+Creatures_G* MoverCreatureOf(CreaturesMove_G* m) {
   m->UpdateFastPtrs();
   return dynamic_cast<Creatures_G*>(m->agentPtr);
 }
 
 Creatures_G* EnemyOf(CreaturesMove_G* m) {
-  Creatures_G* c = CreatureOf(m);
+  Creatures_G* c = MoverCreatureOf(m);
   return c && c->IsEnemy() ? c : nullptr;
 }
 
@@ -430,7 +425,7 @@ int StayAttack(CreaturesMove_G* m, float dt, PCommand_K&, PCom_K&) { return Stan
 
 int Chase(CreaturesMove_G* m, float dt, PCommand_K& cmd, PCom_K& com) {
   if (EnemyGateShut(m)) return 0;
-  Creatures_G* creature = CreatureOf(m);
+  Creatures_G* creature = MoverCreatureOf(m);
   if (m->commandFirstFrame && creature) creature->RestoreDefaultRunningGravity();
   EnemyPerception(m, dt);
   Game_K* game = m->agentPtr ? m->agentPtr->GetGame().GetPtr() : nullptr;

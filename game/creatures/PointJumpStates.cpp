@@ -3,22 +3,25 @@
 #include "game/creatures/AnimStateTools.h"
 #include "game/creatures/CreatureGameServices_G.h"
 #include "game/creatures/CreatureObjectServices_G.h"
+#include "game/creatures/CreatureStateTools.h"
 #include "game/creatures/GlideHopTools.h"
 #include "game/creatures/RopeStates.h"
 #include "game/creatures/StateHelpers.h"
 
 namespace {
 
+using creature_state_tools::kSoundFlags;
+using creature_state_tools::kSoundLand;
+using creature_state_tools::kSoundHop;
+using creature_state_tools::kOrdinaryState;
+using creature_state_tools::kLandMessage;
+using creature_state_tools::kNoValue;
+using creature_state_tools::Objects;
+using creature_state_tools::Sound;
+
 constexpr long kAnimStand = 46, kAnimGlide = 47, kAnimHop = 48, kAnimLand = 49;
-constexpr long kSoundHop = 98, kSoundLand = 13;
-constexpr unsigned long kSoundFlags = 15;
-constexpr int kLandMessage = 235;
-constexpr float kNoValue = -1612.0f;
-constexpr uint64_t kOrdinaryState = MoverHigh(0x80);
 constexpr float kIdleDialogTime = 360.0f;
 constexpr float kGlideArrived = 0.01f;
-
-const CreatureObjectServices_G& Objects() { return CreatureObjectServices_G::Get(); }
 
 // The bound perch's position now; false without a perch that answers, in
 // which case the creature has been sent to fall.
@@ -31,10 +34,6 @@ bool PerchPos(CreaturesMove_G* m, Vec3f& p) {
 
 void FollowGround(CreaturesMove_G* m) {
   if (!m->groundHitNode.IsNull()) m->SetInteractionNode(m->groundHitNode);
-}
-
-void Sound(CreaturesMove_G* m, long sound) {
-  if (m->agentPtr) m->agentPtr->SetSound(sound, kSoundFlags);
 }
 
 bool JumpPressed(CreaturesMove_G* m, const PCommand_K& command) {

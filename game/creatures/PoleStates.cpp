@@ -5,41 +5,36 @@
 #include "game/creatures/AnimStateTools.h"
 #include "game/creatures/CreatureObjectServices_G.h"
 #include "game/creatures/CreatureRope_G.h"
+#include "game/creatures/CreatureStateTools.h"
 #include "game/creatures/JumpStates.h"
 #include "game/creatures/StateHelpers.h"
 #include "game/creatures/WallClimbStates.h"
 
 namespace {
 
+using creature_state_tools::kSoundFlags;
+using creature_state_tools::kSoundLand;
+using creature_state_tools::kOrdinaryState;
+using creature_state_tools::kLandMessage;
+using creature_state_tools::kNoValue;
+using creature_state_tools::kTiny;
+using creature_state_tools::Sound;
+using creature_state_tools::FlatUnit;
+
 constexpr long kAnimJumpOff = 54, kAnimSwing = 55, kAnimTurn = 56;
-constexpr long kSoundCatch = 99, kSoundHang = 39, kSoundJumpOff = 38, kSoundLand = 13;
-constexpr unsigned long kSoundFlags = 15;
-constexpr int kLandMessage = 235;
-constexpr float kNoValue = -1612.0f;
-constexpr uint64_t kOrdinaryState = MoverHigh(0x80);
+constexpr long kSoundCatch = 99, kSoundHang = 39, kSoundJumpOff = 38;
 constexpr uint64_t kLanded = MoverHigh(0x4000 | 0x800);
 constexpr uint64_t kPoleEffects = 1ull << 59;
 // The tunables: the drop below the grip, and the jump off the bar.
 constexpr long kHangDrop = 210, kJumpHeight = 34, kJumpLength = 35, kJumpSpeed = 36;
 constexpr int kLeftHand = 77, kRightHand = 81;
-constexpr float kTiny = 0.000001f;
 // A bar within this of the hands is caught; one behind only while nearly
 // still; a press this soon after the state began is older than the state.
 constexpr float kReach = 0.2f, kStillSq = 0.0025f, kPressAfterStart = 0.05f;
 constexpr float kAirborneAfter = 0.1f, kRegrabAfter = 0.2f;
 constexpr float kTurnStick = 0.5f, kTurnCos = -0.5f;
 
-void Sound(CreaturesMove_G* m, long sound) {
-  if (m->agentPtr) m->agentPtr->SetSound(sound, kSoundFlags);
-}
-
 Vec3f Forward(CreaturesMove_G* m) { return m->nodePtr ? m->nodePtr->GetRotInWorld() * VEC3F_FRONT : VEC3F_FRONT; }
-
-Vec3f FlatUnit(Vec3f v) {
-  v.y = 0.0f;
-  if (v.GetNorm2() > kTiny) v.Normalize();
-  return v;
-}
 
 // The bar let go: the creature falls.
 int32_t LetGo(CreaturesMove_G* m) {

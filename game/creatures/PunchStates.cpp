@@ -5,15 +5,18 @@
 #include "game/creatures/CreatureGameServices_G.h"
 #include "game/creatures/CreatureLevelServices_G.h"
 #include "game/creatures/CreatureObjectServices_G.h"
+#include "game/creatures/CreatureStateTools.h"
 #include "game/creatures/SpeedIntegrators.h"
 #include "game/creatures/StateHelpers.h"
 #include "game/creatures/StateTests.h"
 
 namespace {
 
+using creature_state_tools::kSoundFlags;
+using creature_state_tools::Sound;
+
 constexpr long kAnimPunch = 122, kAnimPunchCheat = 124;
 constexpr long kSoundSwing = 28, kSoundHit = 10;
-constexpr unsigned long kSoundFlags = 15;
 // The swing is taken below this shake value and released at 0 or above.
 constexpr float kSwingDown = -0.6f;
 // The breakables' "ACTION" and "PUNCH" settings.
@@ -26,10 +29,6 @@ constexpr uint64_t kPunchEvent = 0x400000;
 constexpr uint64_t kPunchEffects = 0x0800000000000000ull;
 // Below this distance the victim's push takes the facing as it is.
 constexpr float kNearest = 1e-6f;
-
-void Sound(CreaturesMove_G* m, long sound) {
-  if (m->agentPtr) m->agentPtr->SetSound(sound, kSoundFlags);
-}
 
 void HitCreatures(CreaturesMove_G* m, const Vec3f& facing) {
   const Vec3f fist = m->GetPos(0) + facing * kFistAhead;

@@ -10,6 +10,7 @@
 #include "game/creatures/AnimStateTools.h"
 #include "game/creatures/CreatureGameServices_G.h"
 #include "game/creatures/CreatureRope_G.h"
+#include "game/creatures/CreatureStateTools.h"
 #include "game/creatures/CreaturesMove_G.h"
 #include "game/creatures/GlideHopTools.h"
 #include "game/creatures/ImpactStates.h"
@@ -17,32 +18,29 @@
 
 namespace {
 
+using creature_state_tools::kSoundFlags;
+using creature_state_tools::kSoundHop;
+using creature_state_tools::kOrdinaryState;
+using creature_state_tools::kTiny;
+using creature_state_tools::Animated;
+using creature_state_tools::CurrentTime;
+
 constexpr long kAnimLand = 65, kAnimJumpHop = 66, kAnimJumpEnd = 67, kAnimWait = 68, kAnimWalk = 69,
                kAnimUTurn = 70, kAnimBalance = 71, kAnimNearFallPositive = 72, kAnimNearFall = 73, kAnimHang = 74,
                kAnimClimbUp = 75;
-constexpr long kSoundHop = 98, kSoundHopEnd = 94;
-constexpr unsigned long kSoundFlags = 15;
+constexpr long kSoundHopEnd = 94;
 constexpr long kBalanceLayer = 1;
 // The tunables: lean growth rate, stick gain per radian of lean, near-fall
 // lean, walking speed, and the lean from which the balancing plays.
 constexpr long kLeanGrowth = 181, kLeanGain = 182, kNearFallLean = 183, kWalkSpeed = 184, kBalanceLean = 185;
 constexpr float kSmallestLean = 0.08f;
-constexpr float kTiny = 0.000001f;
 constexpr float kIdleDialogTime = 360.0f;
 constexpr float kFallSpeed = 0.8f;
 constexpr float kGrabDelay = 0.3f;
 constexpr float kHangGlide = 0.1f;
 constexpr float kNearFallLoad = 2.0f;
 constexpr float kNearFallLoadTime = 0.5f;
-constexpr uint64_t kOrdinaryState = MoverHigh(0x80);
 constexpr uint64_t kClinging = MoverLow(0x200000);
-
-float CurrentTime(CreaturesMove_G* m) {
-  PlayAnim_K* p = m->agentPtr ? m->agentPtr->GetPlayAnim().GetPtr() : nullptr;
-  return p ? p->GetCurTime(0) : 0.0f;
-}
-
-AnimatedAgent_K* Animated(CreaturesMove_G* m) { return dynamic_cast<AnimatedAgent_K*>(m->agentPtr); }
 
 void ClearBalanceLayer(CreaturesMove_G* m) {
   if (AnimatedAgent_K* a = Animated(m)) a->ClearAnim(kBalanceLayer, true);

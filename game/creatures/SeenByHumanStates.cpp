@@ -11,10 +11,15 @@
 #include "game/core/RtcScriptServices_G.h"
 #include "game/creatures/AnimStateTools.h"
 #include "game/creatures/CreatureObjectServices_G.h"
+#include "game/creatures/CreatureStateTools.h"
 #include "game/creatures/SpeedIntegrators.h"
 #include "game/creatures/StateHelpers.h"
 
 namespace {
+
+using creature_state_tools::kTiny2;
+using creature_state_tools::Game;
+using creature_state_tools::OwnPos;
 
 // Camera commands.
 enum : long {
@@ -47,17 +52,9 @@ enum : long { kAnimSeen = 103, kAnimHeldByHuman = 104, kAnimHeldByDog = 106, kAn
 constexpr long kSoundSecondShot = 37;
 constexpr uint64_t kSeenEffects = 0x0800000000000000ull;
 constexpr uint32_t kGroundNoShots = 3;
-constexpr float kTiny2 = 1e-6f;
 constexpr float kShake = 0.8f;
 // The hurt interval's factor by difficulty, easiest first.
 constexpr float kDifficultyFactor[5] = {8.0f, 4.0f, 1.0f, 0.66f, 0.33f};
-
-const CreatureGameServices_G& Game() { return CreatureGameServices_G::Get(); }
-
-Vec3f OwnPos(const CreaturesMove_G* m) {
-  const Node_K* n = m->nodePtr ? m->nodePtr : m->NodePtr();
-  return n ? n->GetWorldTranslation() : VEC3F_NULL;
-}
 
 Game_K* GameOf(CreaturesMove_G* m) { return m->agentPtr ? m->agentPtr->GetGame().GetPtr() : nullptr; }
 

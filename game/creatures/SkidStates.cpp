@@ -9,6 +9,7 @@
 #include "game/creatures/AnimStateTools.h"
 #include "game/creatures/BallStates.h"
 #include "game/creatures/CarryStates.h"
+#include "game/creatures/CreatureStateTools.h"
 #include "game/creatures/JumpStates.h"
 #include "game/creatures/PoleStates.h"
 #include "game/creatures/SlideStates.h"
@@ -20,20 +21,27 @@
 
 namespace {
 
+using creature_state_tools::kSoundFlags;
+using creature_state_tools::kSoundJump;
+using creature_state_tools::kSoundLand;
+using creature_state_tools::kOrdinaryState;
+using creature_state_tools::kJumpDescendEvent;
+using creature_state_tools::kOnGround;
+using creature_state_tools::kLandMessage;
+using creature_state_tools::kLandParam;
+using creature_state_tools::kIdleDialogAfter;
+using creature_state_tools::Sound;
+using creature_state_tools::Animated;
+using creature_state_tools::CurrentTime;
+using creature_state_tools::AnimEnded;
+
 constexpr long kAnimStand = 236, kAnimPush = 237, kAnimJump = 238, kAnimJumpLand = 239, kAnimDoubleJump = 240,
                kAnimDoubleJumpLand = 241, kAnimHighFall = 28;
-constexpr long kSoundJump = 11, kSoundDoubleJump = 4, kSoundLand = 13;
-constexpr unsigned long kSoundFlags = 15;
-constexpr int kLandMessage = 235;
-constexpr float kLandParam = -1612.0f;
+constexpr long kSoundDoubleJump = 4;
 constexpr uint32_t kSkidGround = 5;
-constexpr uint64_t kOnGround = MoverHigh(0x800);
 constexpr uint64_t kContacts = MoverHigh(0x800 | 0x2000 | 0x4000);
-constexpr uint64_t kOrdinaryState = MoverHigh(0x80);
-constexpr uint64_t kJumpDescendEvent = MoverHigh(0x100);
 constexpr uint64_t kGrabReady = MoverLow(0x200000);
 constexpr uint8_t kSkidTunablesBit = 0x2;
-constexpr float kIdleDialogAfter = 360.0f;
 constexpr long kDoubleJumpBone = 70;
 
 // The tunables 70 to 75 of the creature's block.
@@ -64,23 +72,10 @@ void AirPhysics(CreaturesMove_G* m, const SkidTunables& t, float dt) {
   m->watchSpeed = m->slideSpeed;
 }
 
-float CurrentTime(CreaturesMove_G* m) {
-  PlayAnim_K* p = m->agentPtr ? m->agentPtr->GetPlayAnim().GetPtr() : nullptr;
-  return p ? p->GetCurTime(0) : 0.0f;
-}
-
-bool AnimEnded(CreaturesMove_G* m, long anim) { return CurrentTime(m) >= PST_TOOLS_GetAnimLength(m, anim, 0.0f); }
-
-void Sound(CreaturesMove_G* m, long sound) {
-  if (m->agentPtr) m->agentPtr->SetSound(sound, kSoundFlags);
-}
-
 void Landing(CreaturesMove_G* m) {
   Sound(m, kSoundLand);
   if (m->agentPtr) m->agentPtr->Send(kLandMessage, m->agentPtr, kLandParam);
 }
-
-AnimatedAgent_K* Animated(CreaturesMove_G* m) { return dynamic_cast<AnimatedAgent_K*>(m->agentPtr); }
 
 void ClearHighFallLayer(CreaturesMove_G* m) {
   if (AnimatedAgent_K* a = Animated(m)) a->ClearAnim(1, true);

@@ -11,6 +11,7 @@
 #include "game/core/ScriptExternals_G.h"
 #include "game/creatures/AnimStateTools.h"
 #include "game/creatures/CreatureObjectServices_G.h"
+#include "game/creatures/CreatureStateTools.h"
 #include "game/creatures/ImpactStates.h"
 #include "game/creatures/JumpStates.h"
 #include "game/creatures/StateHelpers.h"
@@ -18,24 +19,33 @@
 
 namespace {
 
+using creature_state_tools::kSoundFlags;
+using creature_state_tools::kSoundJump;
+using creature_state_tools::kSoundLand;
+using creature_state_tools::kOrdinaryState;
+using creature_state_tools::kSlowEffects;
+using creature_state_tools::kLandMessage;
+using creature_state_tools::kLandParam;
+using creature_state_tools::kTiny;
+using creature_state_tools::Sound;
+using creature_state_tools::CurrentTime;
+using creature_state_tools::AnimEnded;
+using creature_state_tools::Flat;
+using creature_state_tools::FlatUnit;
+
 constexpr long kAnimSlide = 156, kAnimBrake = 157, kAnimDashFast = 158, kAnimDashSlow = 159;
 constexpr long kAnimSteerLeft = 160, kAnimDashSteerLeft = 161, kAnimSteerRight = 162, kAnimDashSteerRight = 163;
-constexpr long kAnimStart = 164, kAnimJump = 165, kAnimOffDash = 166, kAnimOff = 167, kAnimOffBraking = 168;
+constexpr long kAnimStart = 164, kSlideAnimJump = 165, kAnimOffDash = 166, kAnimOff = 167, kAnimOffBraking = 168;
 constexpr long kAnimNearLanding = 169, kAnimLanding = 170, kAnimImpact = 171;
-constexpr long kSoundLoop = 91, kSoundBrake = 92, kSoundFast = 93, kSoundJump = 11, kSoundLand = 13;
-constexpr unsigned long kSoundFlags = 15;
-constexpr int kLandMessage = 235;
-constexpr float kLandParam = -1612.0f;
-constexpr uint64_t kOrdinaryState = MoverHigh(0x80);
+constexpr long kSoundLoop = 91, kSoundBrake = 92, kSoundFast = 93;
 // Any of the engine's contacts: ground, floor, wall and obstacle.
-constexpr uint64_t kContacts = MoverHigh(0x800 | 0x2000 | 0x4000 | 0x10000);
+constexpr uint64_t kSlideContacts = MoverHigh(0x800 | 0x2000 | 0x4000 | 0x10000);
 constexpr uint64_t kObstacle = MoverHigh(0x10000);
-constexpr uint64_t kSlideEffects = 1ull << 49, kSlowEffects = 1ull << 59;
+constexpr uint64_t kSlideEffects = 1ull << 49;
 constexpr uint32_t kSlideFull = 1, kSlideRestricted = 2;
 constexpr uint64_t kGroundKindMask = 0xFull << 22;
 constexpr uint32_t kSlideObjectFlag = 0x10000000;
 constexpr uint8_t kSlideTunablesBit = 0x1;
-constexpr float kTiny = 0.000001f;
 // The reflex limit (a cosine) while sliding and after.
 constexpr float kSlideReflex = -0.5f, kOrdinaryReflex = 0.707f;
 // A slope steeper than 60 degrees counts as 60 degrees.
@@ -58,17 +68,6 @@ bool ReadSlideTunables(CreaturesMove_G* m, SlideTunables& t) {
   return true;
 }
 
-Vec3f Flat(Vec3f v) {
-  v.y = 0.0f;
-  return v;
-}
-
-Vec3f FlatUnit(Vec3f v) {
-  v.y = 0.0f;
-  if (v.GetNorm2() > kTiny) v.Normalize();
-  return v;
-}
-
 // Horizontal part zeroed when it is shorter than 0.05.
 Vec3f DropSlowHorizontal(Vec3f v) {
   if (HorizontalLength(v) < 0.05f) v.x = v.z = 0.0f;
@@ -76,17 +75,6 @@ Vec3f DropSlowHorizontal(Vec3f v) {
 }
 
 bool Finite(const Vec3f& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
-float CurrentTime(CreaturesMove_G* m) {
-  PlayAnim_K* p = m->agentPtr ? m->agentPtr->GetPlayAnim().GetPtr() : nullptr;
-  return p ? p->GetCurTime(0) : 0.0f;
-}
-
-bool AnimEnded(CreaturesMove_G* m, long anim) { return CurrentTime(m) >= PST_TOOLS_GetAnimLength(m, anim, 0.0f); }
-
-void Sound(CreaturesMove_G* m, long sound) {
-  if (m->agentPtr) m->agentPtr->SetSound(sound, kSoundFlags);
-}
 
 void StopSound(CreaturesMove_G* m, long sound) {
   if (m->agentPtr) m->agentPtr->StopSound(sound);
@@ -291,7 +279,7 @@ int32_t PST_Func_GlisMove(CreaturesMove_G* mover, float dt, PCommand_K& command)
     // Off the slide: on other ground it stops, over the void it flies off.
     const uint32_t kind = GroundKindOf(m->groundFlags);
     ColLineResult_K far;
-    const bool landed = m->HasFlag(kContacts) && kind != kSlideFull && kind != kSlideRestricted &&
+    const bool landed = m->HasFlag(kSlideContacts) && kind != kSlideFull && kind != kSlideRestricted &&
                         !PST_Tools_IsGlissadeUnder(m, far, false, 2.0f);
     if (m->slideKind == 0) {
       if (landed) return StateGoTo(m, WAIT);
@@ -319,7 +307,7 @@ int32_t PST_Func_GlisMove(CreaturesMove_G* mover, float dt, PCommand_K& command)
     const float share = std::min(1.0f, (e - kJumpSlowest) / (kJumpFull - kJumpSlowest));
     const float push = share * share;
     m->slideSpeed += Vec3f(j.x * push, j.y, j.z * push);
-    PST_TOOLS_SetAnim(m, kAnimJump);
+    PST_TOOLS_SetAnim(m, kSlideAnimJump);
     return StateGoTo(m, GLISJUMP);
   }
 
@@ -464,7 +452,7 @@ int32_t PST_Func_GlisJump(CreaturesMove_G* mover, float dt, PCommand_K& command)
       if (m->slideKind == 1) return StateGoTo(m, GLISMOVE);
       const Vec3f d = m->GetDownVec();
       m->slideSpeed = m->slideSpeed - d * (m->slideSpeed * d) - d * t.jumpPush;
-      PST_TOOLS_SetAnim(m, kAnimJump);
+      PST_TOOLS_SetAnim(m, kSlideAnimJump);
       return StateGoTo(m, GLISJUMP);
     }
     LoopSound(m);
@@ -478,7 +466,7 @@ int32_t PST_Func_GlisJump(CreaturesMove_G* mover, float dt, PCommand_K& command)
       if (m->GetCollisionLinesGround(Segment_K(m->GetPos(0), dir, length), nullptr, nullptr, false, nullptr))
         PST_TOOLS_SetAnim(m, kAnimNearLanding);
     }
-    if (m->timeInState > 0.25f && m->HasFlag(kContacts)) {
+    if (m->timeInState > 0.25f && m->HasFlag(kSlideContacts)) {
       ColLineResult_K slide;
       if (PST_DoesImpactHeight(m) && !PST_Tools_IsGlissadeUnder(m, slide, false, 0.1f))
         return StateGoTo(m, IMPACTFALL);

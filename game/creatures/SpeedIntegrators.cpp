@@ -10,11 +10,14 @@
 #include "engine/scene/WorldManager_K.h"
 #include "game/core/FastSmooth_G.h"
 #include "game/creatures/CreatureGameServices_G.h"
+#include "game/creatures/CreatureStateTools.h"
 #include "game/creatures/CreaturesMove_G.h"
 #include "game/creatures/StateTests.h"
 
 namespace {
-constexpr uint64_t kOnGround = MoverHigh(0x800);
+using creature_state_tools::kOnGround;
+using creature_state_tools::Flat;
+
 constexpr uint64_t kSplineEvent = MoverHigh(0x2);
 constexpr float kDeadZone = 0.33f;
 constexpr float kLowestSpeed = -10.0f;
@@ -31,8 +34,6 @@ float Gravity(const CreaturesMove_G* mover) {
 bool IsPlayer(const CreaturesMove_G* mover) {
   return mover->agentPtr && CreatureGameServices_G::Get().IsPlayer(*mover->agentPtr);
 }
-
-Vec3f Flat(const Vec3f& v) { return Vec3f(v.x, 0.0f, v.z); }
 
 // The ground integrator's body, shared by walking and dashing: the target
 // horizontal speed T is given.

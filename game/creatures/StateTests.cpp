@@ -16,13 +16,15 @@
 #include "engine/scene/World_K.h"
 #include "game/creatures/CreatureGameServices_G.h"
 #include "game/creatures/CreatureObjectServices_G.h"
+#include "game/creatures/CreatureStateTools.h"
 #include "game/creatures/CreaturesMove_G.h"
 
 namespace {
-constexpr uint64_t kOnGround = MoverHigh(0x800);
-constexpr uint64_t kGrabWanted = MoverHigh(0x10);
+using creature_state_tools::kGrabWanted;
+using creature_state_tools::kOnGround;
 constexpr uint64_t kNoDecorEvent = MoverHigh(0x2);
 constexpr uint8_t kFallSpeedReported = 0x8;
+
 constexpr uint32_t kWaterMaterial = 1;
 constexpr uint64_t kCreatureRayMask = 0x000002E30000000Aull;
 constexpr uint32_t kKindRepulses = 0x80000000u;

@@ -4,18 +4,20 @@
 
 #include "game/creatures/AnimStateTools.h"
 #include "game/creatures/CarryStates.h"
+#include "game/creatures/CreatureStateTools.h"
 #include "game/creatures/SlideStates.h"
 #include "game/creatures/StateHelpers.h"
 #include "game/creatures/WaitStates.h"
 
 namespace {
 
+using creature_state_tools::kOnGround;
+using creature_state_tools::kSlowEffects;
+using creature_state_tools::kIdleDialogAfter;
+
 constexpr long kAnimStuck = 242, kAnimWade = 243, kAnimJumpTry = 244;
 constexpr uint32_t kStickyGround = 6;
-constexpr uint64_t kOnGround = MoverHigh(0x800);
-constexpr uint64_t kSlowEffects = 1ull << 59;
 constexpr uint8_t kStickyTunablesBit = 0x4;
-constexpr float kIdleDialogAfter = 360.0f;
 // The stick starts the walk beyond this, and stops it below kStopForce: the
 // gap keeps the state from flickering.
 constexpr float kWalkForce = 0.2f, kStopForce = 0.1f;

@@ -9,6 +9,7 @@
 #include "game/creatures/CreatureGameServices_G.h"
 #include "game/creatures/CreatureMissionServices_G.h"
 #include "game/creatures/CreatureObjectServices_G.h"
+#include "game/creatures/CreatureStateTools.h"
 #include "game/creatures/CreaturesMove_G.h"
 #include "game/creatures/Creatures_G.h"
 #include "game/creatures/EnemyAttackStates.h"
@@ -24,20 +25,21 @@
 
 namespace {
 
+using creature_state_tools::kSoundFlags;
+using creature_state_tools::kJumpDescendEvent;
+using creature_state_tools::kSlowEffects;
+using creature_state_tools::kIdleDialogAfter;
+
 constexpr long kAnimWait = 1;
 constexpr long kAnimIdleA = 272, kAnimIdleB = 273;
 constexpr long kAnimSearch = 417, kAnimSearchMix = 418;
 constexpr float kFirstIdleVariation = 5.0f;
 constexpr float kIdleVariationGap = 3.0f;
-constexpr float kIdleDialogAfter = 360.0f;
 constexpr float kFadeInTime = 0.5f;
 constexpr float kSearchHold = 0.2f;
 constexpr float kWalkStartShare = 0.05f;
-constexpr uint64_t kSlowEffects = 0x0800000000000000ull;
 constexpr uint64_t kFloorContact = MoverHigh(0x800);
-constexpr uint64_t kJumpDescendEvent = MoverHigh(0x100);
 constexpr long kSearchSound = 35;
-constexpr unsigned long kSoundFlags = 15;
 
 // The animation a search plays for a carried object of these kind flags,
 // and whether the search's own arms are mixed over it.

@@ -9,6 +9,7 @@
 #include "game/creatures/BallStates.h"
 #include "game/creatures/CarryStates.h"
 #include "game/creatures/CreatureGameServices_G.h"
+#include "game/creatures/CreatureStateTools.h"
 #include "game/creatures/CreaturesMove_G.h"
 #include "game/creatures/Creatures_G.h"
 #include "game/creatures/EnemyAttackStates.h"
@@ -27,20 +28,22 @@ const Vec3f MoveAnimDirTab[9] = {VEC3F_FRONT, VEC3F_FRONTLEFT, VEC3F_LEFT,      
 
 namespace {
 
+using creature_state_tools::kSoundFlags;
+using creature_state_tools::kOrdinaryState;
+using creature_state_tools::kJumpDescendEvent;
+using creature_state_tools::kSlowEffects;
+using creature_state_tools::kLandMessage;
+using creature_state_tools::kTiny;
+using creature_state_tools::CurrentTime;
+
 constexpr long kAnimWalk = 7, kAnimRun = 11, kAnimRunEnd = 12, kAnimUturnStart = 16, kAnimUturnEnd = 17;
 constexpr long kAnimTeeter = 18, kAnimUphill = 19, kAnimChase = 20, kAnimTurnRight = 24, kAnimTurnLeft = 25;
 constexpr long kAnimFall = 26, kAnimHighFall = 28;
 constexpr uint64_t kWalkEffects = 0x4000000000000000ull, kRunEffects = 0x8000000000000000ull;
-constexpr uint64_t kSlowEffects = 0x0800000000000000ull;
-constexpr uint64_t kOrdinaryState = MoverHigh(0x80);
-constexpr uint64_t kJumpDescendEvent = MoverHigh(0x100);
 constexpr uint64_t kHiddenHitEvent = 0x4;
-constexpr float kTiny = 0.000001f;
 // Shares of the run speed that change the gait.
 constexpr float kStopShare = 0.025f, kRunShare = 0.71f, kWalkShare = 0.66f, kLandWalkShare = 0.305f;
 constexpr long kLandSound = 13, kTeeterSound = 36;
-constexpr unsigned long kSoundFlags = 15;
-constexpr int kLandMessage = 235;
 constexpr float kUturnTurnSpeed = 5.02654839f;
 constexpr float kDefaultTurnSpeed = 12.0f;
 constexpr uint32_t kGroundKindNoUphill = 8;
@@ -60,12 +63,6 @@ Vec3f Flat(Vec3f v) {
   v.y = 0.0f;
   if (v.GetNorm2() > kTiny) v.Normalize();
   return v;
-}
-
-// The play time of the state slot's animation.
-float CurrentTime(CreaturesMove_G* m) {
-  PlayAnim_K* p = m->agentPtr ? m->agentPtr->GetPlayAnim().GetPtr() : nullptr;
-  return p ? p->GetCurTime(0) : 0.0f;
 }
 
 // The shared groups of transitions; true when one was taken.

@@ -10,6 +10,7 @@
 #include "engine/scene/World_K.h"
 #include "engine/scene/WorldManager_K.h"
 #include "game/creatures/AnimStateTools.h"
+#include "game/creatures/CreatureStateTools.h"
 #include "game/creatures/StateHelpers.h"
 #include "game/creatures/StateTests.h"
 
@@ -17,9 +18,14 @@ const long WalClimbAnimTab[9] = {126, 133, 128, 131, 127, 130, 129, 132, 126};
 
 namespace {
 
+using creature_state_tools::kSoundFlags;
+using creature_state_tools::kSlowEffects;
+using creature_state_tools::kIdleDialogAfter;
+using creature_state_tools::kTiny;
+using creature_state_tools::Sound;
+
 constexpr long kAnimCling = 125, kAnimGetUp = 134, kAnimGetDown = 135;
 constexpr long kSoundGrip = 39, kSoundGetUp = 40;
-constexpr unsigned long kSoundFlags = 15;
 constexpr uint64_t kClimbable = static_cast<uint64_t>(4) << 22;
 constexpr uint64_t kGroundKindMask = 0xFull << 22;
 constexpr uint64_t kAnySurface = ~0ull;
@@ -27,16 +33,9 @@ constexpr uint64_t kAnySurface = ~0ull;
 constexpr uint64_t kWallAndGroundOptions = MoverLow(0x400 | 0x800);
 // What the body's free space is tested against at the top or the bottom.
 constexpr uint64_t kFreeSpaceMask = (static_cast<uint64_t>(0x7E2) << 32) | 2;
-constexpr uint64_t kSlowEffects = 1ull << 59;
-constexpr float kTiny = 0.000001f;
-constexpr float kIdleDialogAfter = 360.0f;
 constexpr float kPi = 3.14159265f;
 
 Vec3f Front(CreaturesMove_G* m) { return m->GetRot(0) * VEC3F_FRONT; }
-
-void Sound(CreaturesMove_G* m, long sound) {
-  if (m->agentPtr) m->agentPtr->SetSound(sound, kSoundFlags);
-}
 
 // A ray of the creature's world with its own collision off, into a fresh
 // record (a record that holds a hit keeps it against farther ones).

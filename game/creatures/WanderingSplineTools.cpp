@@ -3,21 +3,19 @@
 #include "engine/scene/Spline_K.h"
 #include "game/core/MissionDef_G.h"
 #include "game/creatures/CreatureObjectServices_G.h"
+#include "game/creatures/CreatureStateTools.h"
 #include "game/creatures/CreaturesMove_G.h"
 #include "game/creatures/WanderingSpline_G.h"
 
 namespace {
+
+using creature_state_tools::OwnPos;
 
 const WanderingSplines_G* Splines() { return CreatureObjectServices_G::Get().GetWanderingSplines(); }
 
 const Spline_K* SplineOfNode(const Node_KHdl& h) {
   const Node_K* n = h.GetPtr();
   return n ? dynamic_cast<const Spline_K*>(n->GetObject()) : nullptr;
-}
-
-Vec3f OwnPos(const CreaturesMove_G* m) {
-  const Node_K* n = m->nodePtr ? m->nodePtr : m->NodePtr();
-  return n ? n->GetWorldTranslation() : VEC3F_NULL;
 }
 
 // The squared distances from the creature to the spline's two ends, in the

@@ -31,10 +31,11 @@
 #include "game/missions/MissionInfo_G.h"
 #include "game/missions/MissionManager_G.h"
 #include "game/objects/MissionVolumeAgent_G.h"
+#include "game/core/GlobalScriptManager_G.h"
 
 namespace {
 
-ScriptManager_G* Sm() { return dynamic_cast<ScriptManager_G*>(gData.ScriptMgr); }
+using global_script_manager_g::Sm;
 
 constexpr uint32_t kSkipMovies = 0x400;
 

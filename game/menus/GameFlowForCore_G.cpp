@@ -14,10 +14,11 @@
 #include "game/hud/PermanentDraw.h"
 #include "game/missions/MissionManager_G.h"
 #include "game/objects/MissionVolumeAgent_G.h"
+#include "game/core/GlobalScriptManager_G.h"
 
 namespace {
 
-ScriptManager_G* Sm() { return dynamic_cast<ScriptManager_G*>(gData.ScriptMgr); }
+using global_script_manager_g::Sm;
 
 MissionManager_G* Missions() {
   ScriptManager_G* sm = Sm();

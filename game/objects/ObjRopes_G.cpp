@@ -19,7 +19,7 @@ namespace {
 // step).
 constexpr float kStep = 0.25f;
 constexpr float kLoopGap = 0.01f;
-constexpr float kTiny = 0.000001f;
+constexpr float kRopeTiny = 0.000001f;
 constexpr float kFarthest = 10000000000.0f;
 // Walking divides by the length.
 constexpr float kShortest = 1e-6f;
@@ -27,7 +27,7 @@ constexpr float kShortest = 1e-6f;
 constexpr float kTangentSpan = 0.001f;
 
 Vec3f Normalized(Vec3f v) {
-  if (v.GetNorm2() > kTiny) v.Normalize();
+  if (v.GetNorm2() > kRopeTiny) v.Normalize();
   return v;
 }
 
@@ -102,7 +102,7 @@ bool ObjRopes_G::InitRope(Node_K& n, const Spline_K& spline) {
     for (const SplineStep& step : s.steps) l += step.length;
     long k = std::max(1L, static_cast<long>(l / kStep));
     // A straight rope needs no inner vertex.
-    if (segments == 1 && std::fabs((last - first).GetNorm() - length) < kTiny * length) k = 1;
+    if (segments == 1 && std::fabs((last - first).GetNorm() - length) < kRopeTiny * length) k = 1;
     const long count = i + 1 == segments ? k + 1 : k;
     for (long j = 0; j < count; ++j) {
       ObjRopesVertex_G v;

@@ -1,3 +1,4 @@
+#include "tests/support/DemoDiscCopy.h"
 #include "tests/support/GlDemoFixture.h"
 
 #include <stdlib.h>
@@ -43,7 +44,7 @@ void GlDemoFixture::StartOnGl(const char* tag, bool bloom, bool errorsToo) {
 
 void GlDemoFixture::StartDemo(bool errorsToo) {
   std::string error;
-  ASSERT_TRUE(DemoLevel::WriteDisc(disc.Root(), userScript.empty() ? kUserTsc : userScript, error)) << error;
+  ASSERT_TRUE(WriteDemoDisc(disc.Root(), userScript.empty() ? kUserTsc : userScript, error)) << error;
   Start();
   testing::internal::CaptureStdout();
   capturing_ = true;

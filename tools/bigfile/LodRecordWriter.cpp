@@ -3,12 +3,11 @@
 #include <cmath>
 
 #include "tools/bigfile/RecordBytes.h"
+#include "tools/bigfile/RecordCount.h"
 
 namespace {
 
-uint32_t Count(std::size_t n, int64_t override) {
-  return override >= 0 ? static_cast<uint32_t>(override) : static_cast<uint32_t>(n);
-}
+using record_count::Count;
 
 void Table(RecordBytes& w, const std::vector<std::pair<uint32_t, uint32_t>>& rows) {
   w.U32(static_cast<uint32_t>(rows.size()));

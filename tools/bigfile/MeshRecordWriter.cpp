@@ -6,12 +6,11 @@
 #include <numeric>
 
 #include "tools/bigfile/RecordBytes.h"
+#include "tools/bigfile/RecordCount.h"
 
 namespace {
 
-uint32_t Count(std::size_t n, int64_t override) {
-  return override >= 0 ? static_cast<uint32_t>(override) : static_cast<uint32_t>(n);
-}
+using record_count::Count;
 
 using P3 = std::array<float, 3>;
 

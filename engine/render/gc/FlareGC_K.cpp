@@ -12,7 +12,7 @@
 namespace {
 
 // 255 × v, within 0 to 255, truncated.
-uint8_t ToByte(float v) {
+uint8_t FlareByte(float v) {
   const float b = 255.0f * v;
   if (!(b > 0.0f)) return 0;
   return b >= 255.0f ? 255 : static_cast<uint8_t>(b);
@@ -82,8 +82,8 @@ void FlareGC_K::Draw(DrawInfo_K& info, ObjectDatas_K* datas) {
     rdr->SetRenderContext(0x10000);
 
     const Vec3f s = M->GetDiffuse() + M->GetEmissive();
-    const uint8_t r = ToByte(e.color[0] * s.x), g = ToByte(e.color[1] * s.y), b = ToByte(e.color[2] * s.z);
-    const uint8_t a = ToByte(e.color[3] * facing);
+    const uint8_t r = FlareByte(e.color[0] * s.x), g = FlareByte(e.color[1] * s.y), b = FlareByte(e.color[2] * s.z);
+    const uint8_t a = FlareByte(e.color[3] * facing);
     const float cx = d.x * e.position, cy = d.y * e.position;
     const float h = k * e.size;
     const float corners[4][2] = {{cx + h, cy + h}, {cx - h, cy + h}, {cx + h, cy - h}, {cx - h, cy - h}};

@@ -3,12 +3,13 @@
 #include "engine/render/Material_K.h"
 #include "engine/render/Viewport_K.h"
 #include "engine/render/gc/GCRenderer_K.h"
+#include "engine/render/gc/GCColorByte_K.h"
 
 namespace {
 
-using Vertex2D = Draw2D_K::Vertex2D;
+using gc_color_byte_k::Byte;
 
-uint8_t Byte(float c) { return static_cast<uint8_t>(255.0f * Clamp(c, 0.0f, 1.0f)); }
+using Vertex2D = Draw2D_K::Vertex2D;
 
 // The vertex depth of a 2D draw: at least the current near distance, negated.
 float Depth(float z) { return -(z < Renderer_K::Renderer_KCurrentNear ? Renderer_K::Renderer_KCurrentNear : z); }

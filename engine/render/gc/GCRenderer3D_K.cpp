@@ -5,24 +5,17 @@
 #include "engine/core/Exception_K.h"
 #include "engine/render/Material_K.h"
 #include "engine/render/gc/GCRenderer_K.h"
+#include "engine/render/BigEndianPut_K.h"
+#include "engine/render/gc/GCColorByte_K.h"
 
 namespace {
 
+using gc_color_byte_k::Byte;
+
+using big_endian_put_k::Put32;
+using big_endian_put_k::PutF;
+
 constexpr unsigned long kMaxTriangles = Draw3D_K::kVertices - 2;
-
-uint8_t* Put32(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v >> 24), p[1] = static_cast<uint8_t>(v >> 16);
-  p[2] = static_cast<uint8_t>(v >> 8), p[3] = static_cast<uint8_t>(v);
-  return p + 4;
-}
-
-uint8_t* PutF(uint8_t* p, float f) {
-  uint32_t u;
-  std::memcpy(&u, &f, 4);
-  return Put32(p, u);
-}
-
-uint8_t Byte(float c) { return static_cast<uint8_t>(255.0f * Clamp(c, 0.0f, 1.0f)); }
 
 }  // namespace
 

@@ -8,11 +8,16 @@
 #include "engine/render/DrawInfo_K.h"
 #include "engine/render/Viewport_K.h"
 #include "engine/render/gc/GCRenderer_K.h"
+#include "engine/render/BigEndianPut_K.h"
+#include "engine/render/gc/GCEffectFlags_K.h"
 
 namespace {
 
+using big_endian_put_k::PutF;
+using gc_effect_flags_k::kRadialBlur;
+using gc_effect_flags_k::kWarpZone;
+
 constexpr uint8_t kStripFormat7 = 0x9F;
-constexpr uint32_t kWarpZone = 0x80, kRadialBlur = 0x8000;
 
 // The query squares: positions only, written in the list.
 class VizQueryStreamList_K : public StreamList_K {
@@ -27,14 +32,6 @@ class VizQueryStreamList_K : public StreamList_K {
   }
 };
 VizQueryStreamList_K gVizQueryStreamList;
-
-uint8_t* PutF(uint8_t* p, float f) {
-  uint32_t u;
-  std::memcpy(&u, &f, 4);
-  p[0] = static_cast<uint8_t>(u >> 24), p[1] = static_cast<uint8_t>(u >> 16);
-  p[2] = static_cast<uint8_t>(u >> 8), p[3] = static_cast<uint8_t>(u);
-  return p + 4;
-}
 
 }  // namespace
 

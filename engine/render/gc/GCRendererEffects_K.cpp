@@ -11,12 +11,15 @@
 #include "engine/render/DrawInfo_K.h"
 #include "engine/render/Material_K.h"
 #include "engine/render/gc/GCRenderer_K.h"
+#include "engine/render/gc/GCEffectFlags_K.h"
 
 namespace gx = host::gfx;
 
 namespace {
 
-constexpr uint32_t kWarpZone = 0x80, kRadialBlur = 0x8000;
+using gc_effect_flags_k::kWarpZone;
+using gc_effect_flags_k::kRadialBlur;
+
 constexpr uint8_t kScreenFormat = 4;  // position, colour 0, texture 0
 constexpr float kTwoPi = 6.28318530717958647692f;
 

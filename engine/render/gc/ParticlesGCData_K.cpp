@@ -34,7 +34,7 @@ void ParticleStreamList_K::SetVtxDesc() {
 namespace {
 
 // 255 × v, at most 255; a negative value gives 0 rather than a wrapped byte.
-inline uint8_t ToByte(float v) {
+inline uint8_t ParticleByte(float v) {
   float b = 255.0f * v;
   b = b > 0.0f ? b : 0.0f;
   b = b < 255.0f ? b : 255.0f;
@@ -149,8 +149,8 @@ long ParticlesGCData_K::WriteParticles(uint8_t* out, long maxParticles, const Pa
       if (V.z <= 0.0f) continue;
       if (written >= maxParticles) return written;
       const Vec3f centre(V.x, V.y, -V.z);
-      const uint8_t rgba[4] = {ToByte(pt.color.x * c[0]), ToByte(pt.color.y * c[1]), ToByte(pt.color.z * c[2]),
-                               ToByte(pt.color.w * c[3])};
+      const uint8_t rgba[4] = {ParticleByte(pt.color.x * c[0]), ParticleByte(pt.color.y * c[1]), ParticleByte(pt.color.z * c[2]),
+                               ParticleByte(pt.color.w * c[3])};
       Vec3f X = X0, Y = Y0;
       if (alongVelocity && (pt.velocity.x != 0.0f || pt.velocity.z != 0.0f)) {
         Vec3f h(pt.velocity.x, 0.0f, pt.velocity.z);

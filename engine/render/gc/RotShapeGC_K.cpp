@@ -10,11 +10,11 @@
 #include "engine/scene/LightData_K.h"
 #include "engine/scene/Node_K.h"
 #include "host/gfx/Gfx.h"
+#include "engine/render/gc/GCColorByte_K.h"
 
 namespace {
 
-// 255 × v within 0 to 1, truncated.
-uint8_t ToByte(float v) { return static_cast<uint8_t>(Clamp(v, 0.0f, 1.0f) * 255.0f); }
+using gc_color_byte_k::Byte;
 
 // A coordinate in units of 1/1024, rounded toward zero and held within 16 bits.
 int16_t ToFixed(float v) {
@@ -148,10 +148,10 @@ void RotShapeGC_K::Draw(DrawInfo_K& info, ObjectDatas_K* datas) {
     rdr->SetRenderContext(0x2000);
 
     ByteColor& bc = data->GetColors()[p];
-    bc.r = ToByte(color[0]);
-    bc.g = ToByte(color[1]);
-    bc.b = ToByte(color[2]);
-    bc.a = ToByte(color[3]);
+    bc.r = Byte(color[0]);
+    bc.g = Byte(color[1]);
+    bc.b = Byte(color[2]);
+    bc.a = Byte(color[3]);
 
     const Vec3f& e0 = positions[3 * p + 1];
     const Vec3f& e1 = positions[3 * p + 2];

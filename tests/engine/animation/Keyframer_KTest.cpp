@@ -148,14 +148,16 @@ struct Traits<KeyframerBezierRot_K> : TraitsBase<KeyframerBezierRot_K, Quat, fal
     return k.GetCctValue(0, k.GetNbKeys(), t, out, hint);
   }
 };
+// The tables hold negative values too: they become words by way of a signed
+// integer, so they wrap as a stored word would rather than overflow.
 template <>
 struct Traits<KeyframerFlag_K> : TraitsBase<KeyframerFlag_K, unsigned long, false, false> {
-  static KeyFlag_K Key(float t, float v) { return {{t}, static_cast<uint32_t>(v * 1000)}; }
+  static KeyFlag_K Key(float t, float v) { return {{t}, static_cast<uint32_t>(static_cast<int32_t>(v * 1000))}; }
   static float First(unsigned long v) { return static_cast<float>(v) / 1000.0f; }
 };
 template <>
 struct Traits<KeyframerHdl_K> : TraitsBase<KeyframerHdl_K, BaseObject_KHdl, false, false> {
-  static KeyHdl_K Key(float t, float v) { return {{t}, static_cast<uint32_t>(v * 1000)}; }
+  static KeyHdl_K Key(float t, float v) { return {{t}, static_cast<uint32_t>(static_cast<int32_t>(v * 1000))}; }
   static float First(const BaseObject_KHdl& h) { return static_cast<float>(h.GetWord()) / 1000.0f; }
 };
 

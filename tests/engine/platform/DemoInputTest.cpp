@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "tests/support/DemoDiscCopy.h"
 #include "engine/platform/RVInput_K.h"
 #include "engine/program/Console_K.h"
 #include "engine/program/Globals.h"
@@ -26,7 +27,7 @@ class DemoInputTest : public ProgramFixture {
   void SetUp() override {
     ProgramFixture::SetUp();
     std::string error;
-    ASSERT_TRUE(DemoLevel::WriteDisc(disc.Root(), kUserTsc, error)) << error;
+    ASSERT_TRUE(WriteDemoDisc(disc.Root(), kUserTsc, error)) << error;
     host::Options o = host::GetOptions();
     o.input = disc.Root() + "/" + DemoInput::kFile;
     host::SetOptions(o);

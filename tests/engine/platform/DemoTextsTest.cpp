@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "tests/support/DemoDiscCopy.h"
 #include "engine/core/Name_K.h"
 #include "engine/platform/Language_K.h"
 #include "engine/platform/Parameters_K.h"
@@ -32,7 +33,7 @@ class DemoTextsTest : public ProgramFixture {
     ProgramFixture::SetUp();
     Language_K::Reset();
     std::string error;
-    ASSERT_TRUE(DemoLevel::WriteDisc(disc.Root(), kUserTsc, error)) << error;
+    ASSERT_TRUE(WriteDemoDisc(disc.Root(), kUserTsc, error)) << error;
     Start();
     ASSERT_TRUE(gData.Cons->InterpCommand("BSource User.tsc"));
     ASSERT_TRUE(gData.Cons->InterpCommand("SetLanguage 1"));

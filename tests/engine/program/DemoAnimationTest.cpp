@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/DemoDiscCopy.h"
 #include "engine/agents/AnimatedAgent_K.h"
 #include "engine/animation/PlayAnim_K.h"
 #include "engine/program/GameManager_K.h"
@@ -42,7 +43,7 @@ class DemoAnimationTest : public ProgramFixture {
   void SetUp() override {
     ProgramFixture::SetUp();
     std::string error;
-    ASSERT_TRUE(DemoLevel::WriteDisc(disc.Root(), kUserTsc, error)) << error;
+    ASSERT_TRUE(WriteDemoDisc(disc.Root(), kUserTsc, error)) << error;
     Start();
     ASSERT_TRUE(gData.Cons->InterpCommand("BSource User.tsc"));
     for (int f = 0; f < 300; ++f) _CoreMainLoop();

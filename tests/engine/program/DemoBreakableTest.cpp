@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/DemoDiscCopy.h"
 #include "engine/agents/Breakable_K.h"
 #include "engine/agents/Ghost_K.h"
 #include "engine/agents/LodMove_K.h"
@@ -36,7 +37,7 @@ class DemoBreakableTest : public ProgramFixture {
   void SetUp() override {
     ProgramFixture::SetUp();
     std::string error;
-    ASSERT_TRUE(DemoLevel::WriteDisc(disc.Root(), kUserTsc, error)) << error;
+    ASSERT_TRUE(WriteDemoDisc(disc.Root(), kUserTsc, error)) << error;
     Start();
     testing::internal::CaptureStdout();
     ASSERT_TRUE(gData.Cons->InterpCommand("BSource User.tsc"));

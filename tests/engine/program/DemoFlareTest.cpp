@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "tests/support/DemoDiscCopy.h"
 #include "engine/core/ClassManager_K.h"
 #include "engine/geometry/Mesh_K.h"
 #include "engine/program/Console_K.h"
@@ -39,7 +40,7 @@ class DemoFlareTest : public ProgramFixture {
   void SetUp() override {
     ProgramFixture::SetUp();
     std::string error;
-    ASSERT_TRUE(DemoLevel::WriteDisc(disc.Root(), kUserTsc, error)) << error;
+    ASSERT_TRUE(WriteDemoDisc(disc.Root(), kUserTsc, error)) << error;
     Start();
     testing::internal::CaptureStdout();
     ASSERT_TRUE(gData.Cons->InterpCommand("BSource User.tsc"));

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/DemoDiscCopy.h"
 #include "engine/geometry/ClingLineResult_K.h"
 #include "engine/geometry/ColSurfaceCache_K.h"
 #include "engine/geometry/CollisionReport_K.h"
@@ -39,7 +40,7 @@ class DemoHillTest : public ProgramFixture {
   void SetUp() override {
     ProgramFixture::SetUp();
     std::string error;
-    ASSERT_TRUE(DemoLevel::WriteDisc(disc.Root(), kUserTsc, error)) << error;
+    ASSERT_TRUE(WriteDemoDisc(disc.Root(), kUserTsc, error)) << error;
     Start();
     testing::internal::CaptureStdout();
     ASSERT_TRUE(gData.Cons->InterpCommand("BSource User.tsc"));

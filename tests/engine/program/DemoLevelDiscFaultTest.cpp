@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/DemoDiscCopy.h"
 #include "engine/core/ClassManager_K.h"
 #include "engine/core/StreamManager_K.h"
 #include "engine/core/Timer_K.h"
@@ -34,7 +35,7 @@ class DemoLevelDiscFaultTest : public ProgramFixture, public testing::WithParamI
   void SetUp() override {
     ProgramFixture::SetUp();
     std::string error;
-    ASSERT_TRUE(DemoLevel::WriteDisc(disc.Root(), kUserTsc, error)) << error;
+    ASSERT_TRUE(WriteDemoDisc(disc.Root(), kUserTsc, error)) << error;
     // The sub-level's file too, so that the load reads two big files.
     std::ofstream(disc.Root() + "/USER.TSC", std::ios::app) << "OpenBF WORLD\\DEMOSUB\nLoadSubLevel DEMO DEMOSUB 1\n";
     options.fixedFrame = GetParam();

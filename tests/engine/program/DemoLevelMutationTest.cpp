@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/DemoDiscCopy.h"
 #include "engine/core/ClassManager_K.h"
 #include "engine/program/Console_K.h"
 #include "engine/program/GameManager_K.h"
@@ -458,7 +459,7 @@ INSTANTIATE_TEST_SUITE_P(EveryLinkField, SelfLinkTest, testing::ValuesIn(SelfLin
 
 TEST_F(DemoLevelMutationTest, TheUnspoiltDiscLoadsItsTreesWhole) {
   std::string error;
-  ASSERT_TRUE(DemoLevel::WriteDisc(disc.Root(), kUserTscPath, error)) << error;
+  ASSERT_TRUE(WriteDemoDisc(disc.Root(), kUserTscPath, error)) << error;
   {
     std::ofstream out(disc.Root() + "/USER.TSC", std::ios::app);
     out << kLoadSubLevel;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "tests/support/DemoDiscCopy.h"
 #include "engine/agents/ABC_ScriptManager.h"
 #include "engine/agents/LodMove_K.h"
 #include "engine/agents/RtcAgent_K.h"
@@ -42,7 +43,7 @@ class DemoLevelTest : public ProgramFixture {
   void SetUp() override {
     ProgramFixture::SetUp();
     std::string error;
-    ASSERT_TRUE(DemoLevel::WriteDisc(disc.Root(), kUserTsc, error)) << error;
+    ASSERT_TRUE(WriteDemoDisc(disc.Root(), kUserTsc, error)) << error;
     Start();
     gActivated = 0;
     ToyAgent_K::InitClass();

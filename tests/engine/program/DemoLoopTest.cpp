@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "tests/support/DemoDiscCopy.h"
 #include "engine/agents/LodAgent_K.h"
 #include "engine/agents/LodMove_K.h"
 #include "engine/agents/ObjectsGame_K.h"
@@ -31,7 +32,7 @@ class DemoLoopTest : public ProgramFixture {
   void SetUp() override {
     ProgramFixture::SetUp();
     std::string error;
-    ASSERT_TRUE(DemoLevel::WriteDisc(disc.Root(), kUserTsc, error)) << error;
+    ASSERT_TRUE(WriteDemoDisc(disc.Root(), kUserTsc, error)) << error;
     Start();
     ASSERT_TRUE(gData.Cons->InterpCommand("BSource User.tsc"));
     for (int f = 0; f < 300 && !Shown(); ++f) _CoreMainLoop();

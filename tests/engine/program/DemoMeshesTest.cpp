@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "tests/support/DemoDiscCopy.h"
 #include "engine/geometry/MeshData_K.h"
 #include "engine/geometry/Mesh_K.h"
 #include "engine/geometry/RotShapeData_K.h"
@@ -36,7 +37,7 @@ class DemoMeshesTest : public ProgramFixture {
   void SetUp() override {
     ProgramFixture::SetUp();
     std::string error;
-    ASSERT_TRUE(DemoLevel::WriteDisc(disc.Root(), kUserTsc, error)) << error;
+    ASSERT_TRUE(WriteDemoDisc(disc.Root(), kUserTsc, error)) << error;
     Start();
     testing::internal::CaptureStdout();
     ASSERT_TRUE(gData.Cons->InterpCommand("BSource User.tsc"));

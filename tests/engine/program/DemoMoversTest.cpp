@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/DemoDiscCopy.h"
 #include "engine/agents/LodMove_K.h"
 #include "engine/agents/VolumeAgent_K.h"
 #include "engine/program/Console_K.h"
@@ -33,7 +34,7 @@ class DemoMoversTest : public ProgramFixture {
   void SetUp() override {
     ProgramFixture::SetUp();
     std::string error;
-    ASSERT_TRUE(DemoLevel::WriteDisc(disc.Root(), kUserTsc, error)) << error;
+    ASSERT_TRUE(WriteDemoDisc(disc.Root(), kUserTsc, error)) << error;
     Start();
     testing::internal::CaptureStdout();
     ASSERT_TRUE(gData.Cons->InterpCommand("BSource User.tsc"));

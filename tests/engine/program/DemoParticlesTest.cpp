@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "tests/support/DemoDiscCopy.h"
 #include "engine/agents/CameraAgent_K.h"
 #include "engine/agents/ParticlesAgent_K.h"
 #include "engine/agents/RtcAgent_K.h"
@@ -37,7 +38,7 @@ class DemoParticlesTest : public ProgramFixture {
   void SetUp() override {
     ProgramFixture::SetUp();
     std::string error;
-    ASSERT_TRUE(DemoLevel::WriteDisc(disc.Root(), kUserTsc, error)) << error;
+    ASSERT_TRUE(WriteDemoDisc(disc.Root(), kUserTsc, error)) << error;
     Start();
     testing::internal::CaptureStdout();
     ASSERT_TRUE(gData.Cons->InterpCommand("BSource User.tsc"));

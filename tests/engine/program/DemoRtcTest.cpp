@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "tests/support/DemoDiscCopy.h"
 #include "engine/agents/RtcAgent_K.h"
 #include "engine/animation/RtcPlayer_K.h"
 #include "engine/core/ClassManager_K.h"
@@ -31,7 +32,7 @@ class DemoRtcTest : public ProgramFixture {
   void SetUp() override {
     ProgramFixture::SetUp();
     std::string error;
-    ASSERT_TRUE(DemoLevel::WriteDisc(disc.Root(), kUserTsc, error)) << error;
+    ASSERT_TRUE(WriteDemoDisc(disc.Root(), kUserTsc, error)) << error;
     Start();
     gData.FixedFrames = 1.0f;
     testing::internal::CaptureStdout();

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "tests/support/DemoDiscCopy.h"
 #include "engine/core/ClassManager_K.h"
 #include "engine/geometry/Skel_K.h"
 #include "engine/geometry/Skin_K.h"
@@ -34,7 +35,7 @@ class DemoSkinTest : public ProgramFixture {
   void SetUp() override {
     ProgramFixture::SetUp();
     std::string error;
-    ASSERT_TRUE(DemoLevel::WriteDisc(disc.Root(), kUserTsc, error)) << error;
+    ASSERT_TRUE(WriteDemoDisc(disc.Root(), kUserTsc, error)) << error;
     Start();
     testing::internal::CaptureStdout();
     ASSERT_TRUE(gData.Cons->InterpCommand("BSource User.tsc"));

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "tests/support/DemoDiscCopy.h"
 #include "engine/agents/LodAgent_K.h"
 #include "engine/core/ClassManager_K.h"
 #include "engine/geometry/CollisionReport_K.h"
@@ -34,7 +35,7 @@ class DemoSubLevelTest : public ProgramFixture {
   void SetUp() override {
     ProgramFixture::SetUp();
     std::string error;
-    ASSERT_TRUE(DemoLevel::WriteDisc(disc.Root(), kUserTsc, error)) << error;
+    ASSERT_TRUE(WriteDemoDisc(disc.Root(), kUserTsc, error)) << error;
     Start();
     testing::internal::CaptureStdout();
     ASSERT_TRUE(gData.Cons->InterpCommand("BSource User.tsc"));

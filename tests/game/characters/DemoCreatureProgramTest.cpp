@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/DemoDiscCopy.h"
 #include "engine/program/Console_K.h"
 #include "engine/program/GameManager_K.h"
 #include "engine/program/Program_K.h"
@@ -41,7 +42,7 @@ class DemoCreatureProgramTest : public GameLayerFixture {
     std::string error;
     const std::string script = disc.Root() + "/NOINTRO.TSC";
     ASSERT_TRUE(WriteStartUpWithoutCutScene(kUserTsc, script));
-    ASSERT_TRUE(DemoLevel::WriteDisc(disc.Root(), script, error)) << error;
+    ASSERT_TRUE(WriteDemoDisc(disc.Root(), script, error)) << error;
     Start();
     gData.FixedFrames = 1.0f;
     ASSERT_TRUE(gData.Cons->InterpCommand("BSource User.tsc"));

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/DemoDiscCopy.h"
 #include "engine/program/Console_K.h"
 #include "engine/program/DebugCommands_K.h"
 #include "engine/program/GameManager_K.h"
@@ -207,7 +208,7 @@ class DemoDashRun : public GameLayerFixture {
   void SetUp() override {
     GameLayerFixture::SetUp();
     std::string error;
-    ASSERT_TRUE(DemoLevel::WriteDisc(disc.Root(), kUserTsc, error)) << error;
+    ASSERT_TRUE(WriteDemoDisc(disc.Root(), kUserTsc, error)) << error;
     saved_ = host::GetOptions();
     host::Options o = saved_;
     o.input = disc.Root() + "/" + S::kDashInput;

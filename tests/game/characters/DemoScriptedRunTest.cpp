@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/DemoDiscCopy.h"
 #include "engine/platform/GCMovieManipulator_K.h"
 #include "engine/platform/Movie_K.h"
 #include "engine/program/Console_K.h"
@@ -35,7 +36,7 @@ class DemoScriptedRun : public GameLayerFixture {
   void SetUp() override {
     GameLayerFixture::SetUp();
     std::string error;
-    ASSERT_TRUE(DemoLevel::WriteDisc(disc.Root(), kUserTsc, error)) << error;
+    ASSERT_TRUE(WriteDemoDisc(disc.Root(), kUserTsc, error)) << error;
     host::Options o = host::GetOptions();
     o.input = disc.Root() + "/" + DemoInput::kFile;
     host::SetOptions(o);

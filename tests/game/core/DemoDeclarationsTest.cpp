@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "tests/support/DemoDiscCopy.h"
 #include "engine/program/Console_K.h"
 #include "engine/program/GameManager_K.h"
 #include "engine/program/Program_K.h"
@@ -29,7 +30,7 @@ class DemoDeclarationsTest : public GameLayerFixture {
 
 TEST_F(DemoDeclarationsTest, TheStartUpScriptDeclaresTheDemosContent) {
   std::string error;
-  ASSERT_TRUE(DemoLevel::WriteDisc(disc.Root(), kUserTsc, error)) << error;
+  ASSERT_TRUE(WriteDemoDisc(disc.Root(), kUserTsc, error)) << error;
   Start();
   ScriptManager_G* sm = Sm();
   ASSERT_NE(sm, nullptr);

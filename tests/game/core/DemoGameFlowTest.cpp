@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/DemoDiscCopy.h"
 #include "engine/platform/GCMovieManipulator_K.h"
 #include "engine/platform/HomeButtonMgr_K.h"
 #include "engine/platform/Movie_K.h"
@@ -52,7 +53,7 @@ class DemoGameFlowTest : public GameLayerFixture {
 
 TEST_F(DemoGameFlowTest, WinningTheFirstMissionOpensTheSecondAndTheSaveMenuGivesTheConsoleBack) {
   std::string error;
-  ASSERT_TRUE(DemoLevel::WriteDisc(disc.Root(), kUserTsc, error)) << error;
+  ASSERT_TRUE(WriteDemoDisc(disc.Root(), kUserTsc, error)) << error;
   Start();
   gData.FixedFrames = 1.0f;
   testing::internal::CaptureStdout();
@@ -108,7 +109,7 @@ TEST_F(DemoGameFlowTest, WinningTheFirstMissionOpensTheSecondAndTheSaveMenuGives
 
 TEST_F(DemoGameFlowTest, TheStrapFollowsTheCautionVideoAndUnlocksHomeOneAndAHalfSecondsLater) {
   std::string error;
-  ASSERT_TRUE(DemoLevel::WriteDisc(disc.Root(), kUserTsc, error)) << error;
+  ASSERT_TRUE(WriteDemoDisc(disc.Root(), kUserTsc, error)) << error;
   playVideos = true;
   Start();
   gData.FixedFrames = 1.0f;

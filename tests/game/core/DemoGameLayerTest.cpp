@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "tests/support/DemoDiscCopy.h"
 #include "engine/agents/RtcAgent_K.h"
 #include "engine/program/Console_K.h"
 #include "engine/program/GameManager_K.h"
@@ -32,7 +33,7 @@ class DemoGameLayerTest : public GameLayerFixture {
 
 TEST_F(DemoGameLayerTest, TheGamesScriptManagerRunsTheDemoLevelAndItsCutScene) {
   std::string error;
-  ASSERT_TRUE(DemoLevel::WriteDisc(disc.Root(), kUserTsc, error)) << error;
+  ASSERT_TRUE(WriteDemoDisc(disc.Root(), kUserTsc, error)) << error;
   gData.PlatformFlags = 0;
   GetGameLayer().GetFlagsFromGame();
   EXPECT_EQ(gData.PlatformFlags, 0x67981u);
@@ -64,7 +65,7 @@ TEST_F(DemoGameLayerTest, TheGamesScriptManagerRunsTheDemoLevelAndItsCutScene) {
 // "PlayerPP" without a character word tunes the main player's own block.
 TEST_F(DemoGameLayerTest, PlayerPPTunesTheMainPlayersBlock) {
   std::string error;
-  ASSERT_TRUE(DemoLevel::WriteDisc(disc.Root(), kUserTsc, error)) << error;
+  ASSERT_TRUE(WriteDemoDisc(disc.Root(), kUserTsc, error)) << error;
   Start();
   gData.FixedFrames = 1.0f;
   testing::internal::CaptureStdout();

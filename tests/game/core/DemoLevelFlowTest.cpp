@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/DemoDiscCopy.h"
 #include "engine/geometry/CollisionReport_K.h"
 #include "engine/geometry/Segment_K.h"
 #include "engine/platform/SoundManager_K.h"
@@ -40,7 +41,7 @@ class DemoLevelFlowTest : public GameLayerFixture {
     consoleBoot = 1;
     mainMenuActivation = MENU_NONE;
     std::string error;
-    ASSERT_TRUE(DemoLevel::WriteDisc(disc.Root(), kUserTsc, error)) << error;
+    ASSERT_TRUE(WriteDemoDisc(disc.Root(), kUserTsc, error)) << error;
     Start();
     gData.FixedFrames = 1.0f;
     // The shared display, which the disc's script does not make yet: the

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/DemoDiscCopy.h"
 #include "engine/agents/RtcAgent_K.h"
 #include "engine/program/Console_K.h"
 #include "engine/program/Game_K.h"
@@ -62,7 +63,7 @@ class DemoPlayLevelTest : public GameLayerFixture {
 
 TEST_F(DemoPlayLevelTest, PlayLevelDemoLoadsShowsAndPlaysTheLevel) {
   std::string error;
-  ASSERT_TRUE(DemoLevel::WriteDisc(disc.Root(), kUserTsc, error)) << error;
+  ASSERT_TRUE(WriteDemoDisc(disc.Root(), kUserTsc, error)) << error;
   Start();
   gData.FixedFrames = 1.0f;
   ScriptManager_G* sm = Sm();

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <string>
 
+#include "tests/support/DemoDiscCopy.h"
 #include "engine/agents/AnimatedAgent_K.h"
 #include "engine/program/Console_K.h"
 #include "engine/program/GameManager_K.h"
@@ -40,7 +41,7 @@ class DemoPoolsTest : public GameLayerFixture {
   void SetUp() override {
     GameLayerFixture::SetUp();
     std::string error;
-    ASSERT_TRUE(DemoLevel::WriteDisc(disc.Root(), kUserTsc, error)) << error;
+    ASSERT_TRUE(WriteDemoDisc(disc.Root(), kUserTsc, error)) << error;
     Start();
     gData.FixedFrames = 1.0f;
     ASSERT_TRUE(gData.Cons->InterpCommand("BSource User.tsc"));

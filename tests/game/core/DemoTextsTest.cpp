@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "tests/support/DemoDiscCopy.h"
 #include "engine/platform/InputPlatForm_K.h"
 #include "engine/platform/Language_K.h"
 #include "engine/platform/Parameters_K.h"
@@ -38,7 +39,7 @@ class DemoTextsTest : public GameLayerFixture {
     options.language = systemLanguage;
     host::SetOptions(options);
     std::string error;
-    ASSERT_TRUE(DemoLevel::WriteDisc(disc.Root(), kUserTsc, error)) << error;
+    ASSERT_TRUE(WriteDemoDisc(disc.Root(), kUserTsc, error)) << error;
     Start();
     ASSERT_TRUE(gData.Cons->InterpCommand("BSource User.tsc"));
   }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "tests/support/DemoDiscCopy.h"
 #include "engine/agents/ObjectThrow_K.h"
 #include "engine/geometry/BoneNode_K.h"
 #include "engine/geometry/Skel_K.h"
@@ -39,7 +40,7 @@ class DemoCreatureAgentTest : public GameLayerFixture {
 
 TEST_F(DemoCreatureAgentTest, ThePlayerAndTheCreatureReadTheirOwnBlocks) {
   std::string error;
-  ASSERT_TRUE(DemoLevel::WriteDisc(disc.Root(), kUserTsc, error)) << error;
+  ASSERT_TRUE(WriteDemoDisc(disc.Root(), kUserTsc, error)) << error;
   Start();
   gData.FixedFrames = 1.0f;
   ASSERT_TRUE(gData.Cons->InterpCommand("BSource User.tsc"));
