@@ -22,7 +22,7 @@ ABC_CategoryList GameLogicAgent_G::categories;
 
 namespace {
 // The shop's cheat that speeds the game up.
-constexpr const char* kSpeedCheat = "OGKHGVIPJAATV";
+constexpr CHEAT_ID kSpeedCheat = CHEAT_FASTRTC;
 constexpr uint32_t kNodeFromSystemObject = 0x4000000;
 
 void Push(const char* line) {

@@ -19,7 +19,7 @@
 namespace {
 
 // The shop's cheat that speeds the game up.
-constexpr const char* kSpeedCheat = "OGKHGVIPJAATV";
+constexpr CHEAT_ID kSpeedCheat = CHEAT_FASTRTC;
 // The world flag bit set while a movie pauses the program.
 constexpr uint32_t kWorldMovieBit = 0x1;
 
