@@ -240,20 +240,30 @@ RTC_WAITING_BEHAVIOR(CheckSkipText, RTC_RUNNING, MSG_END_TEXT, {
   }
 })
 
+// Every waiting walker says so each frame, so the pass may hold several
+// arrivals: the one of the current wait's walker is looked for among them
+// all (an earlier walker still listed must not hide it), and they all go.
 RTC_WAITING_BEHAVIOR(CheckEndOfGoto, RTC_NO_CATEGORY, MSG_GOTO_ARRIVED, {
-  const long index = static_cast<long>(GetMsgParam());
-  FlushMessage(MSG_GOTO_ARRIVED);
   RtcScripted_G* p = GetScripted();
-  if (p && current_ >= 0 && current_ < queue_.GetSize() && queue_[current_].kind == RTC_CMD_WAIT_GOTO) {
-    const BaseObject_KHdl* walker = p->GetGotoPlayer(index);
-    if (walker && Services().GetWalkerNode(*walker) == queue_[current_].first.GetPtr() &&
-        queue_[current_].first.GetPtr()) {
-      const BaseObject_KHdl arrived = *walker;
-      Services().SetWalkerNonInteractive(arrived);
-      p->RemoveGotoPlayer(arrived);
-      _DeactivateBehavior(Behavior_K(&RtcScriptAgent_G::CheckEndOfGoto));
-      InterpNextCommand(false);
+  const Node_K* waited = current_ >= 0 && current_ < queue_.GetSize() && queue_[current_].kind == RTC_CMD_WAIT_GOTO
+                             ? queue_[current_].first.GetPtr()
+                             : nullptr;
+  BaseObject_KHdl arrived;
+  bool found = false;
+  for (const ABC_Message* m = GetCurrentMessages(); m && p && waited && !found; m = m->next) {
+    if (m->id != MSG_GOTO_ARRIVED) continue;
+    const BaseObject_KHdl* walker = p->GetGotoPlayer(static_cast<long>(m->param));
+    if (walker && Services().GetWalkerNode(*walker) == waited) {
+      arrived = *walker;
+      found = true;
     }
+  }
+  FlushEveryMessage(MSG_GOTO_ARRIVED);
+  if (found) {
+    Services().SetWalkerNonInteractive(arrived);
+    p->RemoveGotoPlayer(arrived);
+    _DeactivateBehavior(Behavior_K(&RtcScriptAgent_G::CheckEndOfGoto));
+    InterpNextCommand(false);
   }
 })
 
