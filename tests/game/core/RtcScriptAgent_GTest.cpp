@@ -27,6 +27,7 @@
 #include "game/core/RtcScriptServices_G.h"
 #include "game/core/RtcScripted_G.h"
 #include "game/menus/GameLayer_G.h"
+#include "tests/support/RecordingSoundManager.h"
 #include "tests/support/RtcFixture.h"
 
 namespace rtcscriptagent_gtest {
@@ -420,6 +421,32 @@ TEST_F(RtcScriptAgent_GTest, EachWaitForAWalkerEndsWithinAFrameOfItsArrivalWhate
     a->End();
     ASSERT_TRUE(game()->ShutRtc(0));
   }
+}
+
+TEST_F(RtcScriptAgent_GTest, ALineSaidAtOnceLeavesTheQueuedWaitToItsOwnEnd) {
+  // Every voice lasts 1 s and, when asked, tells its end.
+  struct OneSecondVoices : RecordingSoundManager {
+    long PlayStreamSound(const char* name, unsigned long flags, const Node_KHdl& node, BoneNode_K* bone,
+                         ABC_AgentHdl agent, int msg) override {
+      RecordingSoundManager::PlayStreamSound(name, flags, node, bone, agent, msg);
+      if (msg && agent.GetPtr()) gData.ScriptMgr->SendTimed(msg, agent.GetPtr(), 1.0f);
+      return 0;
+    }
+    float GetStreamSoundDuration(const char*) override { return 1.0f; }
+  } voices;
+  // A queued wait of 3 s before the strips; at 0.5 s a line said at once.
+  RtcScriptAgent_G* a = Play({At(0.0f, {M(149, 3000), M(130, 1)}), At(0.5f, {M(25, 7)})}, 6.0f, "TALK");
+  ASSERT_NE(a, nullptr);
+  Run(a, 1.0f);
+  ASSERT_EQ(voices.streams, std::vector<std::string>{"play TT 7"});
+  // The cut-scene holds its start 0.4 s while its lines load: the wait runs
+  // from 0.4 s to 3.4 s, the line from 0.9 s to 1.9 s.
+  Run(a, 2.3f);
+  EXPECT_FALSE(rec.Has("strips on 0.3 0.175")) << "the line's end released the wait early";
+  Run(a, 0.2f);
+  EXPECT_TRUE(rec.Has("strips on 0.3 0.175")) << "the wait ends after its 3 s";
+  a->End();
+  ASSERT_TRUE(game()->ShutRtc(0));
 }
 
 TEST_F(RtcScriptAgent_GTest, TrackDataOutsideTheTablesIsReportedAndDropped) {
