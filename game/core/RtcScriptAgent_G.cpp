@@ -582,8 +582,12 @@ bool RtcScriptAgent_G::SetSlot(long i, const Node_KHdl& node) {
 Node_KHdl RtcScriptAgent_G::RetrieveNodeRtcNode(const Name_K& name, bool worldFirst) {
   Game_K* game = GetGamePtr();
   World_K* world = game ? game->GetWorldPtr() : nullptr;
-  // The level's named nodes.
-  const Node_KHdl named = world ? world->GetNodeByName(name) : Node_KHdl();
+  // The script manager's named nodes: a companion by its class name, else a
+  // node of the first companion's world. Without any companion that finds
+  // nothing, so this agent's own world is asked then.
+  const auto* sm = dynamic_cast<const ScriptManager_G*>(gCore->ScriptMgr);
+  Node_KHdl named = sm ? sm->RetrieveNode(name) : Node_KHdl();
+  if (!named.GetPtr() && world) named = world->GetNodeByName(name);
   if (worldFirst && named.GetPtr()) return named;
   for (long i = 0; i < GetNbNode(); ++i) {
     const Node_KHdl n = GetNode(i);

@@ -20,6 +20,7 @@
 #include "engine/platform/InputPlatForm_K.h"
 #include "engine/platform/Parameters_K.h"
 #include "engine/platform/SoundManager_K.h"
+#include "game/characters/Friends_G.h"
 #include "game/core/HudLink_G.h"
 #include "engine/program/Console_K.h"
 #include "engine/program/GameLayer_K.h"
@@ -447,6 +448,27 @@ TEST_F(RtcScriptAgent_GTest, ALineSaidAtOnceLeavesTheQueuedWaitToItsOwnEnd) {
   EXPECT_TRUE(rec.Has("strips on 0.3 0.175")) << "the wait ends after its 3 s";
   a->End();
   ASSERT_TRUE(game()->ShutRtc(0));
+}
+
+TEST_F(RtcScriptAgent_GTest, ANodeNamedByACompanionsClassIsTheCompanionsNode) {
+  // A companion of class P_TEST on a node named otherwise; no node of the
+  // level or the cut-scene bears that name.
+  cm().RegisterClass("P_TEST", "Friends_G", Friends_G::NewObject);
+  Agent_KHdl companion(gData.ScriptMgr->NewAgent("P_TEST"));
+  ASSERT_NE(companion.GetPtr(), nullptr);
+  Node_KHdl node(cm().NewObject(Name_K("Node_K"), Name_K("COMPANION")));
+  root->AddSon(node, false, true);
+  root->Update();
+  companion.GetPtr()->UseNode(node);
+  Game_KHdl g(game()->GetHandle());
+  companion.GetPtr()->RegisterWithGame(g);
+  RtcScriptAgent_G* a = Play({At(0.0f, {M(126, 4, "P_TEST"), M(126, 5, "TARGET"), M(149, 60000)})});
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->GetSlot(4).GetPtr(), node.GetPtr()) << "found through the script manager's companions";
+  EXPECT_EQ(a->GetSlot(5).GetPtr()->GetName(), Name_K("TARGET")) << "a plain name still finds the level's node";
+  a->End();
+  ASSERT_TRUE(game()->ShutRtc(0));
+  companion.GetPtr()->UnRegisterFromGame(g);
 }
 
 TEST_F(RtcScriptAgent_GTest, TrackDataOutsideTheTablesIsReportedAndDropped) {
