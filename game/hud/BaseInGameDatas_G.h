@@ -40,8 +40,8 @@ class BaseInGameDatas_G : public ManipulatorDraw_K, public HudLink_G {
   // The strips grow in to the height (a fraction of the viewport's height)
   // or shrink from it; when the animation ends the agent, when given, gets
   // the message with the parameter.
-  void StartStripOn(float duration, float height, Agent_K* agent, int msg, unsigned long param);
-  void StartStripOff(float duration, float height, Agent_K* agent, int msg, unsigned long param);
+  void StartStripOn(float duration, float height, Agent_K* agent, int msg, unsigned long param) override;
+  void StartStripOff(float duration, float height, Agent_K* agent, int msg, unsigned long param) override;
 
   unsigned long GetFadeState() const override { return fadeState_; }
   float GetSepiaLevel() const override { return sepia_; }

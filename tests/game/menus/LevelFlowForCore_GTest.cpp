@@ -87,7 +87,8 @@ class LevelFlowForCore_GTest : public GameLayerFixture {
 }  // namespace
 
 TEST_F(LevelFlowForCore_GTest, ThePauseDuringTheCutSceneKeepsTheWindowsHiddenAndAfterItShowsThemWithADeadPad) {
-  EXPECT_NE(typeid(LevelFlowServices_G::Get()), typeid(LevelFlowServices_G)) << "the game layer's answers";
+  const LevelFlowServices_G& installed = LevelFlowServices_G::Get();
+  EXPECT_NE(typeid(installed), typeid(LevelFlowServices_G)) << "the game layer's answers";
   ASSERT_TRUE(Until([] { return RtcScriptAgent_G::IsPlayingRtc(); }, 60)) << "INTRO plays";
   Player_G* player = Player();
   ASSERT_NE(player, nullptr);
