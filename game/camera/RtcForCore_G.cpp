@@ -2,6 +2,7 @@
 
 #include "engine/program/Game_K.h"
 #include "game/camera/CameraMove_G.h"
+#include "game/characters/Player_G.h"
 #include "game/creatures/CreaturesMove_G.h"
 #include "game/creatures/Creatures_G.h"
 #include "game/creatures/MoveCommands.h"
@@ -157,6 +158,14 @@ void RtcForCore_G::SendCAMCommand(Game_K* game, long id, CAM_COMMUNICATION* reco
 
 void RtcForCore_G::CamRtcReset(Game_K* game) const {
   if (CameraMove_G* cam = GameCamera(game)) cam->CAM_RTC_Reset();
+}
+
+void RtcForCore_G::HidePlayerInterface(Agent_K* a) const {
+  if (auto* player = dynamic_cast<Player_G*>(a)) player->HidePlayerInterface();
+}
+
+void RtcForCore_G::ShowPlayerInterface(Agent_K* a) const {
+  if (auto* player = dynamic_cast<Player_G*>(a)) player->ShowPlayerInterface();
 }
 
 void RtcForCore_G::Install() { RtcScriptServices_G::Install(&kAnswers); }

@@ -28,6 +28,8 @@ class RtcForCore_G : public RtcScriptServices_G {
   void PlayAnimAndWait(Agent_K* a, const Animation_KHdl& anim, int msg) const override;
   void SendCAMCommand(Game_K* game, long id, CAM_COMMUNICATION* record) const override;
   void CamRtcReset(Game_K* game) const override;
+  void HidePlayerInterface(Agent_K* a) const override;
+  void ShowPlayerInterface(Agent_K* a) const override;
 
   static void Install();
   static void Uninstall();

@@ -40,9 +40,22 @@ void Player_G::RegisterWithGame(Game_KHdl& game) {
   if (Game_K* g = game.GetPtr()) g->DeclarePlayerManipulators(GetPlayerIndex(), GetPlayAnim(), GetMover());
   OpenInputContext();
   MakeHud(game);
-  for (long i = 0; i < players.GetSize(); ++i)
-    if (players[i] == this) return;
-  players.Add(this);
+  bool listed = false;
+  for (long i = 0; i < players.GetSize() && !listed; ++i) listed = players[i] == this;
+  if (!listed) players.Add(this);
+  // The level fades in for it and, after a load, puts it where the save
+  // left it.
+  ScriptManager_G* sm = Sm();
+  if (auto* level = sm ? dynamic_cast<LevelAgent_G*>(sm->GetLevelAgent().GetPtr()) : nullptr)
+    level->RegisterPlayer(this);
+}
+
+void Player_G::ShowPlayerInterface() {
+  if (HudLink_G* hud = GetHud()) hud->HideInGameWindows(false);
+}
+
+void Player_G::HidePlayerInterface() {
+  if (HudLink_G* hud = GetHud()) hud->HideInGameWindows(true);
 }
 
 void Player_G::MakeHud(const Game_KHdl& game) {

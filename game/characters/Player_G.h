@@ -44,6 +44,10 @@ class Player_G : public Friends_G {
   static void FlushPlayers();
   // Decides whether its head-up display is drawn; for now it always is.
   void UpdateNeedToBeDrawn() {}
+  // Its head-up display's windows, shown or hidden (the pages of the
+  // display come with them).
+  void ShowPlayerInterface();
+  void HidePlayerInterface();
 
   // Its head-up display (null before it joined a game, or without the
   // display's class).
@@ -53,8 +57,8 @@ class Player_G : public Friends_G {
   // Where the player goes back to when sent to its checkpoint.
   Vec3f CheckPointPos{0, 0, 0};
   Quat CheckPointRot;
-  // Frames during which the pad's presses are locked; the mover counts it
-  // down.
+  // Frames during which the pad's presses are locked (set when play resumes
+  // after a menu); the mover counts it down.
   long InputLockFrames = 0;
 
  protected:

@@ -535,7 +535,7 @@ bool CTFGameMgr_G::ReadBuffer(Reader& r, bool apply, bool keepOptions, bool full
   r.Sep();
   if (r.ok() && r.pos != r.size) r.Fail("the size word does not match the sections the declarations give");
   if (apply && sm)
-    if (auto* level = dynamic_cast<LevelAgent_G*>(sm->GetLevelAgent().GetPtr())) level->restorePlayerPos = 1;
+    if (auto* level = dynamic_cast<LevelAgent_G*>(sm->GetLevelAgent().GetPtr())) level->needToPlacePlayer = 1;
   return r.ok();
 }
 

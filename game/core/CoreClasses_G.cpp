@@ -1,5 +1,6 @@
 #include "game/core/CoreClasses_G.h"
 
+#include "engine/platform/InGameDatas_K.h"
 #include "game/core/GameClassFactories_G.h"
 #include "game/core/BaseAgent_G.h"
 #include "game/core/CharsData_G.h"
@@ -38,6 +39,8 @@ void ProvideCoreClasses_G() {
   ProvideGameClass_G("LevelData_G", LevelData_G::NewObject);
   ProvideGameClass_G("CharsData_G", CharsData_G::NewObject);
   ProvideGameClass_G("DialogGroup_G", DialogGroup_G::NewObject);
+  // The base of the game's displays is the engine's own interface object.
+  ProvideGameClass_G("InGameDatas_K", InGameDatas_K::NewObject);
   ProvideGameClass_G("LevelAdvancement_G", LevelAdvancement_G::NewObject);
   ProvideGameClass_G("LogicLevel_G", LogicLevel_G::NewObject);
   ProvideGameClass_G("InGameFX_G", InGameFX_G::NewObject);

@@ -75,10 +75,6 @@ const GameClassRow_G kRows[] = {
     {"DialogGroup_G", "BaseObject_K", "DialogGroup_G"},
 };
 
-// The engine's interface objects are not built yet: until they are, the one
-// row that builds one of them registers no factory.
-constexpr Name_K kEngineInterfaceObject("InGameDatas_K");
-
 }  // namespace
 
 const GameClassRow_G* GetGameClassRows(long& count) {
@@ -91,7 +87,7 @@ void RegisterGameClasses() {
   for (const GameClassRow_G& row : kRows) {
     const Name_K builds(row.builds);
     const ClassFactory_K factory = FindGameClass_G(builds);
-    if (!factory && builds != kEngineInterfaceObject)
+    if (!factory)
       ConsoleSink_K::PrintErrorString(0, "RegisterGameClasses: no factory was given for %s", row.builds);
     gData.ClassMgr->RegisterClass(row.name, row.parent, factory);
   }

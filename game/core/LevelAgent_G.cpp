@@ -211,10 +211,13 @@ void LevelAgent_G::RegisterPlayer(Agent_K* player) {
   if (!needToPlacePlayer) return;
   needToPlacePlayer = 0;
   Node_K* node = player ? player->GetNode().GetPtr() : nullptr;
-  Vec3f pos(0.0f, 0.0f, 0.0f);
-  Quat rot(0.0f, 0.0f, 0.0f, 1.0f);
-  if (!node || services.IsMissionRunning() || !services.GetSavedPlayerPos(pos, rot)) return;
-  pos = pos + VEC3F_UP * kPlaceRaise;
+  ScriptManager_G* sm = Sm();
+  if (!node || !sm || services.IsMissionRunning()) return;
+  const CTFGameMgr_G& saved = sm->GetCTFGameMgr();
+  const float* p = saved.GetSavedPlayerPos();
+  const float* q = saved.GetSavedPlayerRot();
+  const Quat rot(q[0], q[1], q[2], q[3]);
+  Vec3f pos = Vec3f(p[0], p[1], p[2]) + VEC3F_UP * kPlaceRaise;
   const Game_K* game = player->GetGame().GetPtr();
   if (World_K* world = game ? game->GetWorldPtr() : nullptr) {
     ColLineResult_K hit;

@@ -81,9 +81,6 @@ class LevelAgent_G : public Agent_K {
   // Seconds since the game was last activated; the script manager adds
   // every frame's time, paused or not.
   float timeSinceActivation = 0.0f;
-  // Set by a loaded save: the main player is placed where the save left it
-  // when it next registers with a level.
-  uint8_t restorePlayerPos = 0;
   char rtcToLaunch[kNameSize] = {};
   char rtcFather[kFatherSize] = {};
   uint8_t nextLevelGiven = 0;
@@ -93,6 +90,8 @@ class LevelAgent_G : public Agent_K {
   char nextStartPoint[kNameSize] = {};
   int32_t nextLevel = 0;
   char nextCharacter[kNameSize] = {};
+  // Set by a loaded save: the next player to register is placed where the
+  // save left the main player (unless a mission runs).
   uint8_t needToPlacePlayer = 0;
   uint8_t fadeWhenPlayerRegisters = 0;
   uint8_t fadeAfterActivation = 0;

@@ -4,7 +4,7 @@
 // checker, the shop's cheats and the cut-scene agent's playing state. The
 // folders install their answers at start-up; until then there is no player
 // and no mission, and every call does nothing.
-#include "engine/core/Math3D_K.h"
+#include "game/core/Shop.h"
 
 class Agent_K;
 class Game_K;
@@ -16,7 +16,7 @@ class LevelFlowServices_G {
   // The cut-scene agent plays a cut-scene script.
   virtual bool IsPlayingRtc() const { return false; }
   // A cheat of the shop is switched on.
-  virtual bool IsCheatOn(const char*) const { return false; }
+  virtual bool IsCheatOn(CHEAT_ID) const { return false; }
 
   // Players.
   virtual void PlayerActivateGame(Agent_K*) {}
@@ -45,9 +45,6 @@ class LevelFlowServices_G {
   virtual void RestoreCreatures() {}
   // Plays a cut-scene of the level at once, on the father dummy when given.
   virtual void PlayLevelRtc(const char*, const char*, const char*) {}
-  // The player's position and rotation kept by the last load; false when
-  // none is kept.
-  virtual bool GetSavedPlayerPos(Vec3f&, Quat&) const { return false; }
   // The character lights of a game, once it shows (the script manager's
   // character lights, which live in this folder).
   virtual void LightsGameActivated(Game_K* game);

@@ -242,21 +242,31 @@ RTC_WAITING_BEHAVIOR(CheckSkipText, RTC_RUNNING, MSG_END_TEXT, {
   }
 })
 
+// Every waiting walker says so each frame, so the pass may hold several
+// arrivals: the one of the current wait's walker is looked for among them
+// all (an earlier walker still listed must not hide it), and they all go.
 RTC_WAITING_BEHAVIOR(CheckEndOfGoto, RTC_NO_CATEGORY, MSG_GOTO_ARRIVED, {
-  const long index = static_cast<long>(GetMsgParam());
-  FlushMessage(MSG_GOTO_ARRIVED);
   RtcScripted_G* p = GetScripted();
-  if (p && current_ >= 0 && current_ < queue_.GetSize() && queue_[current_].kind == RTC_CMD_WAIT_GOTO) {
-    const BaseObject_KHdl* walker = p->GetGotoPlayer(index);
-    if (walker && Services().GetWalkerNode(*walker) == queue_[current_].first.GetPtr() &&
-        queue_[current_].first.GetPtr()) {
-      const BaseObject_KHdl arrived = *walker;
-      Services().SetWalkerNonInteractive(arrived);
-      Services().EndWalk(arrived);
-      p->RemoveGotoPlayer(arrived);
-      _DeactivateBehavior(Behavior_K(&RtcScriptAgent_G::CheckEndOfGoto));
-      InterpNextCommand(false);
+  const Node_K* waited = current_ >= 0 && current_ < queue_.GetSize() && queue_[current_].kind == RTC_CMD_WAIT_GOTO
+                             ? queue_[current_].first.GetPtr()
+                             : nullptr;
+  BaseObject_KHdl arrived;
+  bool found = false;
+  for (const ABC_Message* m = GetCurrentMessages(); m && p && waited && !found; m = m->next) {
+    if (m->id != MSG_GOTO_ARRIVED) continue;
+    const BaseObject_KHdl* walker = p->GetGotoPlayer(static_cast<long>(m->param));
+    if (walker && Services().GetWalkerNode(*walker) == waited) {
+      arrived = *walker;
+      found = true;
     }
+  }
+  FlushEveryMessage(MSG_GOTO_ARRIVED);
+  if (found) {
+    Services().SetWalkerNonInteractive(arrived);
+    Services().EndWalk(arrived);
+    p->RemoveGotoPlayer(arrived);
+    _DeactivateBehavior(Behavior_K(&RtcScriptAgent_G::CheckEndOfGoto));
+    InterpNextCommand(false);
   }
 })
 
@@ -580,8 +590,12 @@ bool RtcScriptAgent_G::SetSlot(long i, const Node_KHdl& node) {
 Node_KHdl RtcScriptAgent_G::RetrieveNodeRtcNode(const Name_K& name, bool worldFirst) {
   Game_K* game = GetGamePtr();
   World_K* world = game ? game->GetWorldPtr() : nullptr;
-  // The level's named nodes.
-  const Node_KHdl named = world ? world->GetNodeByName(name) : Node_KHdl();
+  // The script manager's named nodes: a companion by its class name, else a
+  // node of the first companion's world. Without any companion that finds
+  // nothing, so this agent's own world is asked then.
+  const auto* sm = dynamic_cast<const ScriptManager_G*>(gCore->ScriptMgr);
+  Node_KHdl named = sm ? sm->RetrieveNode(name) : Node_KHdl();
+  if (!named.GetPtr() && world) named = world->GetNodeByName(name);
   if (worldFirst && named.GetPtr()) return named;
   for (long i = 0; i < GetNbNode(); ++i) {
     const Node_KHdl n = GetNode(i);

@@ -85,12 +85,10 @@ void RtcScripted_G::GetLipParam(const Node_KHdl&, LipSynchData& data) {
   if (gCore->AnimationMgr) data.jawBone = static_cast<int32_t>(gCore->AnimationMgr->GetNodeByName(Name_K("JawDown")));
 }
 
+// A walker sent twice is listed twice; its arrival ends both walks.
 void RtcScripted_G::RemoveGotoPlayer(const BaseObject_KHdl& mover) {
-  for (long i = 0; i < walkers_.GetSize(); ++i)
-    if (walkers_[i] == mover) {
-      walkers_.Remove(i);
-      return;
-    }
+  for (long i = walkers_.GetSize() - 1; i >= 0; --i)
+    if (walkers_[i] == mover) walkers_.Remove(i);
 }
 
 Quat RtcScripted_G::LipPose(float jawAngle, float wobble, const Quat& reference) {

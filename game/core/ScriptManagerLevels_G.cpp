@@ -207,15 +207,20 @@ void ScriptManager_G::LoadCharacter(long character, bool removeOthers, bool forc
 }
 
 void ScriptManager_G::ChangePerso(const char* character, const char* startBase) {
+  // Looked up first: removing the player for a name that names no character
+  // would leave the level without one for good.
+  const long id = GetIdCharacter(character);
+  if (id < 0) {
+    ConsoleSink_K::PrintErrorString(0, "ChangeCurrentPerso: no character %s: the player stays",
+                                    character ? character : "");
+    return;
+  }
   if (startBase) Game_K::m_AddStartBaseName.StrCpy(startBase);
   if (auto* reset = GetLevelHooks_G().resetAllGotoPlayer)
     if (ABC_Agent* player = GetMainPlayer(0)) reset(player);
   const LevelData_G* level = Get<LevelData_G>(currentLevel_);
   const char* levelName = level ? level->levelName : "";
   Pushf(false, "RemoveGamePlayer %s 1", levelName);
-  const long id = GetIdCharacter(character);
-  // An unknown character loads nothing and adds no player.
-  if (id < 0) return;
   LoadCharacter(id, true, false);
   Pushf(false, "AddGamePLayer %s 1 %s", levelName, GetCharacterName(id));
   Pushf(false, "ActivateGamePlayer %s 1", levelName);

@@ -76,6 +76,10 @@ void CreatureLevelServices_G::SetImpact(CreaturesMove_G& mover, long n) const {
   if (mover.agentPtr) CreatureHitServices_G::Get().SetPlayerImpact(*mover.agentPtr, n);
 }
 
+void CreatureLevelServices_G::DecreaseHealth(long n) const {
+  if (ScriptManager_G* sm = Sm()) sm->GetVitals().DecreaseHealth(n);
+}
+
 bool CreatureLevelServices_G::IsPlayerDead() const {
   ScriptManager_G* sm = Sm();
   return sm && sm->GetVitals().IsPlayerDead();

@@ -27,6 +27,10 @@ class CreatureLevelServices_G {
   virtual long GetDifficultyLevel() const;
   // A hit of n on the player's health, as the player takes hits.
   virtual void SetImpact(CreaturesMove_G& mover, long n) const;
+  // n hit points off the saved health at once, past the player's own rules:
+  // a state that ignores the pad freezes the player's interactions, and so
+  // would refuse its own damage.
+  virtual void DecreaseHealth(long n) const;
   virtual bool IsPlayerDead() const;
   virtual void DecreaseLife(long n) const;
   // A difficulty event of the kind on the level's manipulator.

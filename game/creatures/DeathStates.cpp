@@ -103,7 +103,9 @@ int32_t PST_Func_Drown(CreaturesMove_G* mover, float, PCommand_K&) {
     return 0;
   }
   if (m->isFirstFrame) {
-    Level().SetImpact(*m, DrownDamage(Level().GetDifficultyLevel()));
+    // Drowning ignores the pad, which freezes the player's interactions: its
+    // damage goes straight to the health.
+    if (StateIsPlayer(m)) Level().DecreaseHealth(DrownDamage(Level().GetDifficultyLevel()));
     m->deathCause = 0;
     Level().AddDifficultyEvent(kDrownEvent, kDrownEventValue, kDrownEventTime);
     PST_TOOLS_InitNormalState(m);

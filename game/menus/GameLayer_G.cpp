@@ -13,6 +13,7 @@
 #include "game/creatures/CreatureClasses_G.h"
 #include "game/hud/HudClasses_G.h"
 #include "game/menus/GameFlowForCore_G.h"
+#include "game/menus/LevelFlowForCore_G.h"
 #include "game/menus/MenuClasses_G.h"
 #include "game/menus/MenuCommands_G.h"
 #include "game/missions/MissionClasses_G.h"
@@ -49,9 +50,13 @@ void InitGameLayer() {
   RtcForCore_G::Install();
   // The game flow commands reach the missions, the players and the menus.
   GameFlowForCore_G::Install();
+  // The logic agents and the level agent reach the players, the missions,
+  // the creatures and the cut-scene agent.
+  LevelFlowForCore_G::Install();
 }
 
 void CloseGameLayer() {
+  LevelFlowForCore_G::Uninstall();
   GameFlowForCore_G::Uninstall();
   RtcForCore_G::Uninstall();
   WorldForCore_G::Uninstall();

@@ -31,6 +31,8 @@ class MemoryCardManager_C : public Manipulator_K {
   long LoadGame(long slot);
   void GetSaveSync(long& state, long& error);
   void GetLoadSync(long& state, long& error);
+  // A load has finished and its result is not taken yet.
+  bool IsLoadFinished() const { return loadState_ == 2; }
 
   long GetLastSlot() const { return lastSlot_; }
   bool IsLoadedDataDamaged() const { return loadedDamaged_ != 0; }

@@ -52,6 +52,9 @@ class MissionManager_G : public Manipulator_K {
   MissionDef_G* GetCurrentMission() const { return current_; }
   // Cleared by the teleport to a named node.
   uint8_t pendingMenu = 0;
+  // Holds the player back while set (the level agent freezes its
+  // interactions); no mission sets it yet.
+  uint8_t blocking = 0;
 
   // Level-flow notifications, recorded by name.
   void LevelWillChange(long) { Record("LevelWillChange"); }

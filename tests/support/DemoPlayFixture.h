@@ -14,6 +14,7 @@
 #include "game/characters/Player_G.h"
 #include "game/core/LevelAgent_G.h"
 #include "game/core/ScriptManager_G.h"
+#include "tests/support/DemoLoad.h"
 #include "tests/support/DemoCutScene.h"
 #include "tests/support/FakeInput.h"
 #include "tests/support/GameLayerFixture.h"
@@ -42,7 +43,7 @@ class DemoPlayFixture : public GameLayerFixture {
     ScriptManager_G* sm = Sm();
     return sm ? dynamic_cast<LevelAgent_G*>(sm->GetLevelAgent().GetPtr()) : nullptr;
   }
-  static bool Loaded() { return Level() && Level()->restorePlayerPos; }
+  static bool Loaded() { return DemoSaveLoaded(); }
   static bool Frozen() { return !Level() || Level()->PlayerInteractionsFreezed(); }
   static Game_K* Game() { return gData.GameMgr->GetGameCount() ? gData.GameMgr->GetGame(0) : nullptr; }
   static Player_G* Player() {

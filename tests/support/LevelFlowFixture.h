@@ -25,7 +25,7 @@
 // Logs the calls the level flow makes upward; the answers are the test's.
 struct RecordingLevelFlow : LevelFlowServices_G {
   bool IsPlayingRtc() const override { return playingRtc; }
-  bool IsCheatOn(const char*) const override { return cheat; }
+  bool IsCheatOn(CHEAT_ID) const override { return cheat; }
   void PlayerActivateGame(Agent_K*) override { log.push_back("PlayerActivateGame"); }
   void SetPlayerInputDeadTime(Agent_K*, long n) override { log.push_back("InputDeadTime " + std::to_string(n)); }
   void ShowPlayerInterface(Agent_K*, bool show) override { log.push_back(show ? "ShowInterface" : "HideInterface"); }
@@ -46,16 +46,9 @@ struct RecordingLevelFlow : LevelFlowServices_G {
   void PlayLevelRtc(const char* rtc, const char* level, const char* father) override {
     log.push_back(std::string("PlayLevelRtc ") + rtc + " " + level + " " + (father ? father : "-"));
   }
-  bool GetSavedPlayerPos(Vec3f& pos, Quat& rot) const override {
-    pos = savedPos;
-    rot = Quat(0.0f, 0.0f, 0.0f, 1.0f);
-    return hasSavedPos;
-  }
 
   std::vector<std::string> log;
   bool playingRtc = false, cheat = false, inputIgnored = false, missionRunning = false, missionBlocking = false;
-  bool hasSavedPos = false;
-  Vec3f savedPos{0.0f, 0.0f, 0.0f};
 };
 
 class LevelFlowFixture : public StartedGameLayerFixture {

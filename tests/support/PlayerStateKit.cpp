@@ -7,6 +7,11 @@ void RecordingLevelServices::SetImpact(CreaturesMove_G&, long n) const {
   log.push_back("impact " + std::to_string(n));
 }
 
+void RecordingLevelServices::DecreaseHealth(long n) const {
+  health -= n;
+  log.push_back("health " + std::to_string(n));
+}
+
 void RecordingLevelServices::DecreaseLife(long n) const {
   lives -= n;
   health = 3;

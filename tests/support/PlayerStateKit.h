@@ -25,6 +25,8 @@ class RecordingLevelServices : public CreatureLevelServices_G {
   long GetDifficultyLevel() const override { return difficulty; }
   // Logged as "impact 4"; the health drops by n.
   void SetImpact(CreaturesMove_G&, long n) const override;
+  // Logged as "health 4"; the health drops by n.
+  void DecreaseHealth(long n) const override;
   bool IsPlayerDead() const override { return health <= 0; }
   // Logged as "life 1"; the health is refilled.
   void DecreaseLife(long n) const override;

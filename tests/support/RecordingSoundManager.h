@@ -54,7 +54,8 @@ class RecordingSoundManager : public SoundManager_K {
     streams.push_back(std::string("play ") + name);
     return 0;
   }
-  void StopStreamSound(const char* name) override { streams.push_back(std::string("stop ") + name); }
+  // Null stops every stream: "stop all".
+  void StopStreamSound(const char* name) override { streams.push_back(std::string("stop ") + (name ? name : "all")); }
   std::vector<std::string> streams;
   void StopSoundOnNode(const Node_KHdl& node, bool flag) override { stopped.emplace_back(node.GetPtr(), flag); }
   long PlaySoundInClass(const Node_KHdl& n, long cls, long id, unsigned long flags, BoneNode_K* bone) override {

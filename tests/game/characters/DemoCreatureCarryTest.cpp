@@ -28,6 +28,7 @@
 #include "game/menus/GameLayer_G.h"
 #include "game/objects/FlyUpVolumeAgent_G.h"
 #include "game/objects/IT_Carrying.h"
+#include "tests/support/DemoLoad.h"
 #include "tests/support/DemoCutScene.h"
 #include "tests/support/FakeInput.h"
 #include "tests/support/GlDemoFixture.h"
@@ -46,7 +47,7 @@ LevelAgent_G* Level() {
   auto* sm = dynamic_cast<ScriptManager_G*>(gData.ScriptMgr);
   return sm ? dynamic_cast<LevelAgent_G*>(sm->GetLevelAgent().GetPtr()) : nullptr;
 }
-bool Loaded() { return Level() && Level()->restorePlayerPos; }
+bool Loaded() { return DemoSaveLoaded(); }
 bool Frozen() { return !Level() || Level()->PlayerInteractionsFreezed(); }
 
 class DemoCreatureCarry : public GlDemoFixture {

@@ -12,6 +12,8 @@
 #include <string>
 #include <typeinfo>
 
+#include "engine/program/ConsoleInterp_K.h"
+#include "engine/program/Console_K.h"
 #include "engine/program/GameLayer_K.h"
 #include "engine/program/GameManager_K.h"
 #include "engine/program/Game_K.h"
@@ -25,6 +27,7 @@
 #include "game/creatures/CreaturesBoneManip.h"
 #include "game/creatures/CreaturesMove_G.h"
 #include "tests/support/DemoCutScene.h"
+#include "tests/support/DemoLoad.h"
 #include "tests/support/DemoRemote.h"
 #include "tests/support/FakeInput.h"
 #include "tests/support/GlDemoFixture.h"
@@ -39,7 +42,7 @@ LevelAgent_G* Level() {
   auto* sm = dynamic_cast<ScriptManager_G*>(gData.ScriptMgr);
   return sm ? dynamic_cast<LevelAgent_G*>(sm->GetLevelAgent().GetPtr()) : nullptr;
 }
-bool Loaded() { return Level() && Level()->restorePlayerPos; }
+bool Loaded() { return DemoSaveLoaded(); }
 bool Frozen() { return !Level() || Level()->PlayerInteractionsFreezed(); }
 
 // The demo on the GL device with the game layer, whose classes make the hero.
@@ -88,8 +91,14 @@ TEST_F(DemoCreatureJump, TheHeroJumpsToItsPlannedHeightDoubleJumpsAndLandsInTheW
   EXPECT_NE(manip->GetBoneInfo(94), nullptr) << "the pelvis tilt";
   EXPECT_NE(manip->GetBoneInfo(82), nullptr) << "the neck";
   EXPECT_GT(m->GetSkelBoneCount(), 95);
-  for (int f = 0; f < 120 && m->currentState != WAIT; ++f) _CoreMainLoop();
+  // The start-up script's lines the cut-scene held run now; the last, the
+  // save menu, closes at once and leaves the pad dead for a few frames.
+  auto scriptRuns = [] { return gData.Cons->GetInterp() && gData.Cons->GetInterp()->NbFiles() > 0; };
+  for (int f = 0; f < 120 && (m->currentState != WAIT || scriptRuns() || hero->InputLockFrames > 0); ++f)
+    _CoreMainLoop();
+  ASSERT_FALSE(scriptRuns());
   ASSERT_EQ(m->currentState, WAIT);
+  ASSERT_EQ(hero->InputLockFrames, 0);
   Node_K* node = hero->GetNode().GetPtr();
   const float ground = node->GetWorldTranslation().y;
 

@@ -22,6 +22,7 @@
 #include "game/core/LevelAgent_G.h"
 #include "game/core/ScriptManager_G.h"
 #include "game/creatures/CreaturesMove_G.h"
+#include "tests/support/DemoLoad.h"
 #include "tests/support/DemoCutScene.h"
 #include "tests/support/GameLayerFixture.h"
 #include "tests/support/TempDisc.h"
@@ -57,11 +58,7 @@ class DemoCreatureProgramTest : public GameLayerFixture {
     FLAG_FreezeTheCons = 0;
     GameLayerFixture::TearDown();
   }
-  static bool Loaded() {
-    auto* sm = dynamic_cast<ScriptManager_G*>(gData.ScriptMgr);
-    auto* level = sm ? dynamic_cast<LevelAgent_G*>(sm->GetLevelAgent().GetPtr()) : nullptr;
-    return level && level->restorePlayerPos;
-  }
+  static bool Loaded() { return DemoSaveLoaded(); }
   static Friends_G* Character(const char* name) {
     Game_K* game = gData.GameMgr && gData.GameMgr->GetGameCount() ? gData.GameMgr->GetGame(0) : nullptr;
     World_K* world = game ? game->GetWorldPtr() : nullptr;

@@ -193,7 +193,7 @@ TEST_F(CTFGameMgr_GSaveBufferTest, AFullProfileMatchesTheGoldenFileAndComesBackW
   EXPECT_EQ(Mgr().GetSavedPlayerRot()[3], 1.0f);  // no main player: the identity
   auto* level = dynamic_cast<LevelAgent_G*>(Sm()->GetLevelAgent().GetPtr());
   ASSERT_NE(level, nullptr);
-  EXPECT_EQ(level->restorePlayerPos, 1);
+  EXPECT_EQ(level->needToPlacePlayer, 1);
 }
 
 TEST_F(CTFGameMgr_GSaveBufferTest, LoadingKeepsTheVideoModeAndAPartialLoadLeavesShopAndOptions) {

@@ -22,6 +22,7 @@
 #include "game/core/GameParticleMgr_G.h"
 #include "game/core/LevelAgent_G.h"
 #include "game/core/Game_SoundMgr.h"
+#include "tests/support/DemoLoad.h"
 #include "tests/support/GameLayerFixture.h"
 #include "tests/support/TempDisc.h"
 #include "tools/demodisc/DemoAnimations.h"
@@ -60,10 +61,7 @@ class DemoPoolsTest : public GameLayerFixture {
     player = dynamic_cast<Agent_K*>(Sm()->GetMainPlayer(0));
     ASSERT_TRUE(fx && sounds && player && player->GetNode().GetPtr());
   }
-  static bool Loaded() {
-    auto* level = Sm() ? dynamic_cast<LevelAgent_G*>(Sm()->GetLevelAgent().GetPtr()) : nullptr;
-    return level && level->restorePlayerPos;
-  }
+  static bool Loaded() { return DemoSaveLoaded(); }
   static Game_K* Game() { return gData.GameMgr->GetGameCount() ? gData.GameMgr->GetGame(0) : nullptr; }
   // The emitters playing the player's sounds (the physics objects play
   // theirs on others), and the last of them.

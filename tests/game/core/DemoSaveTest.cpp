@@ -24,6 +24,7 @@
 #include "game/menus/GameLayer_G.h"
 #include "game/menus/MemoryCardManager_C.h"
 #include "host/flash/Flash.h"
+#include "tests/support/DemoLoad.h"
 #include "tests/support/GlDemoFixture.h"
 
 namespace demosavetest {
@@ -56,10 +57,7 @@ class DemoSaveTest : public GlDemoFixture {
     for (int f = 0; f < 600 && !Loaded(); ++f) _CoreMainLoop();
     return Loaded();
   }
-  bool Loaded() {
-    auto* level = dynamic_cast<LevelAgent_G*>(sm->GetLevelAgent().GetPtr());
-    return level && level->restorePlayerPos;
-  }
+  bool Loaded() { return DemoSaveLoaded(); }
   void RunLoad() {
     ASSERT_TRUE(gData.Cons->InterpCommand("Load"));
     for (int f = 0; f < 5; ++f) _CoreMainLoop();

@@ -31,6 +31,7 @@
 #include "game/creatures/CreaturesMove_G.h"
 #include "game/creatures/Creatures_G.h"
 #include "game/menus/GameLayer_G.h"
+#include "tests/support/DemoLoad.h"
 #include "tests/support/GlDemoFixture.h"
 #include "tools/demodisc/DemoCreatures.h"
 #include "tools/demodisc/DemoGround.h"
@@ -78,11 +79,7 @@ class DemoWorldServicesTest : public GlDemoFixture {
     GlDemoFixture::TearDown();
     SetGameLayer(saved_);
   }
-  static bool Loaded() {
-    auto* sm = dynamic_cast<ScriptManager_G*>(gData.ScriptMgr);
-    auto* level = sm ? dynamic_cast<LevelAgent_G*>(sm->GetLevelAgent().GetPtr()) : nullptr;
-    return level && level->restorePlayerPos;
-  }
+  static bool Loaded() { return DemoSaveLoaded(); }
   template <class T>
   T* Manager() const {
     for (long i = 0; i < game->GetObjectGameCount(); ++i)

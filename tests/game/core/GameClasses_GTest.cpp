@@ -33,11 +33,6 @@ TEST_F(GameClasses_GTest, EveryRowIsRegisteredInOrderUnderItsParentAndBuildsItsC
     EXPECT_EQ(cm().GetClassDesc(index).parent, Name_K(row.parent)) << row.name;
     const BaseObject_KHdl h = cm().NewObject(Name_K(row.name));
     const BaseObject_K* obj = cm().GetPtr(h);
-    // The engine's interface objects are not built yet.
-    if (std::string(row.builds) == "InGameDatas_K") {
-      EXPECT_EQ(obj, nullptr);
-      continue;
-    }
     ASSERT_NE(obj, nullptr) << row.name;
     EXPECT_EQ(TypeName(*obj), row.builds) << row.name;
   }

@@ -9,10 +9,12 @@
 
 #include <cstring>
 #include <functional>
+#include <vector>
 
 #include "engine/agents/RtcAgent_K.h"
 #include "engine/animation/RtcPlayer_K.h"
 #include "engine/platform/Movie_K.h"
+#include "game/core/CTFGameMgr_G.h"
 #include "game/hud/BaseInGameDatas_G.h"
 #include "tests/support/LevelFlowFixture.h"
 
@@ -137,17 +139,37 @@ TEST_F(LevelAgent_GTest, AnActivationRunsTheMovieAtOncePushesItsLinesThenTheCutS
   EXPECT_STREQ(level().GetAfterMenuBuffer(1), "");
 }
 
+namespace {
+// A save of the game whose player's place is patched to (3, 4, 5), loaded
+// back: the save keeps the place at the end of the buffer, before the last
+// separator, in big-endian words.
+bool LoadSaveWithPlayerAt345(CTFGameMgr_G& mgr) {
+  std::vector<unsigned char> buf(CTFGameMgr_G::kSlotSize, 0);
+  const long size = mgr.SaveDataToBuffer(buf.data());
+  if (size < 32) return false;
+  const float place[3] = {3.0f, 4.0f, 5.0f};
+  for (int k = 0; k < 3; ++k) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &place[k], sizeof bits);
+    unsigned char* at = buf.data() + size - 32 + 4 * k;
+    for (int b = 0; b < 4; ++b) at[b] = static_cast<unsigned char>(bits >> (24 - 8 * b));
+  }
+  return mgr.LoadDataFromBuffer(buf.data(), false, true) == size;
+}
+}  // namespace
+
 TEST_F(LevelAgent_GTest, ARegisteringPlayerFadesInAndIsPlacedOnlyWhileNoMissionRuns) {
   Game_K* g = MakeGame("W");
   ASSERT_NE(g, nullptr);
   Agent_KHdl toy = Agent_KHdl(Sm()->NewAgent("Agent_K"));
   Node_KHdl node(cm().NewObject(Name_K("Node_K"), Name_K("P")));
   toy.GetPtr()->UseNode(node);
-  flow.hasSavedPos = true;
-  flow.savedPos = Vec3f(3.0f, 4.0f, 5.0f);
   hud().DisableFade(false);
 
-  level().needToPlacePlayer = 1;
+  // The load is what asks for the placing.
+  level().needToPlacePlayer = 0;
+  ASSERT_TRUE(LoadSaveWithPlayerAt345(Sm()->GetCTFGameMgr()));
+  EXPECT_EQ(level().needToPlacePlayer, 1);
   level().fadeWhenPlayerRegisters = 1;
   level().missionControlsFades = 1;
   flow.missionRunning = true;
@@ -157,7 +179,7 @@ TEST_F(LevelAgent_GTest, ARegisteringPlayerFadesInAndIsPlacedOnlyWhileNoMissionR
   EXPECT_EQ(hud().GetFadeState(), HudLink_G::FADE_NONE);
   EXPECT_EQ(node.GetPtr()->GetWorldTranslation().x, 0.0f);
 
-  level().needToPlacePlayer = 1;
+  ASSERT_TRUE(LoadSaveWithPlayerAt345(Sm()->GetCTFGameMgr()));
   level().missionControlsFades = 0;
   flow.missionRunning = false;
   level().RegisterPlayer(toy.GetPtr());

@@ -20,6 +20,7 @@
 #include "engine/platform/InputPlatForm_K.h"
 #include "engine/platform/Parameters_K.h"
 #include "engine/platform/SoundManager_K.h"
+#include "game/characters/Friends_G.h"
 #include "game/core/HudLink_G.h"
 #include "engine/program/Console_K.h"
 #include "engine/program/GameLayer_K.h"
@@ -27,6 +28,7 @@
 #include "game/core/RtcScriptServices_G.h"
 #include "game/core/RtcScripted_G.h"
 #include "game/menus/GameLayer_G.h"
+#include "tests/support/RecordingSoundManager.h"
 #include "tests/support/RtcFixture.h"
 
 namespace rtcscriptagent_gtest {
@@ -51,19 +53,25 @@ MessageKeyRecord At(float time, std::vector<MessageRecord> messages) {
   return k;
 }
 
-// Logs what the script asks of the creatures, camera and HUD. One creature,
-// "WALKER", whose mover is its agent's handle; it has arrived when told so.
+// Logs what the script asks of the creatures, camera and HUD. Two creatures,
+// "WALKER" and "VALKER", whose movers are their agents' handles; each has
+// arrived when told so.
 class Recorder : public RtcScriptServices_G {
  public:
-  bool IsCreature(Agent_K* a) const override { return a && a == creature; }
+  bool IsCreature(Agent_K* a) const override { return a && (a == creature || a == second); }
   void SetNonInteractive(Agent_K* a, bool, bool, bool, bool) const override { Log(a == creature ? "hold walker" : "hold"); }
   void SetInteractive(Agent_K* a, bool) const override { Log(a == creature ? "free walker" : "free"); }
   BaseObject_KHdl GetMover(Agent_K* a) const override { return a ? a->GetHandle() : BaseObject_KHdl(); }
   Node_K* GetWalkerNode(const BaseObject_KHdl& h) const override {
+    if (second && h == second->GetHandle()) return secondNode;
     return creature && h == creature->GetHandle() ? creatureNode : nullptr;
   }
-  bool IsWalkerWaiting(const BaseObject_KHdl&) const override { return arrived; }
-  void SetWalkerNonInteractive(const BaseObject_KHdl&) const override { Log("walker stops"); }
+  bool IsWalkerWaiting(const BaseObject_KHdl& h) const override {
+    return second && h == second->GetHandle() ? secondArrived : arrived;
+  }
+  void SetWalkerNonInteractive(const BaseObject_KHdl& h) const override {
+    Log(second && h == second->GetHandle() ? "second walker stops" : "walker stops");
+  }
   void EndWalk(const BaseObject_KHdl&) const override { Log("walk ends"); }
   void StartWalk(Agent_K*, const Vec3f& p, float speed) const override {
     Log("walk to " + std::to_string(static_cast<int>(p.z)) + " at " + std::to_string(speed).substr(0, 4));
@@ -109,6 +117,9 @@ class Recorder : public RtcScriptServices_G {
   Agent_K* creature = nullptr;
   Node_K* creatureNode = nullptr;
   bool arrived = false;
+  Agent_K* second = nullptr;
+  Node_K* secondNode = nullptr;
+  bool secondArrived = false;
   mutable std::vector<std::string> log;
 };
 
@@ -127,6 +138,12 @@ class RtcScriptAgent_GTest : public RtcFixture {
     ASSERT_NE(rec.creature, nullptr);
     walker->SetAgent(Agent_KHdl(rec.creature->GetHandle()));
     rec.creatureNode = walker;
+    Node_K* valker = Node_KHdl(cm().NewObject(Name_K("Node_K"), Name_K("VALKER"))).GetPtr();
+    root->AddSon(valker->GetNodeHdl(), false, true);
+    rec.second = Agent_KHdl(cm().NewObject(Name_K("Agent_K"), Name_K("VALKER_AGENT"))).GetPtr();
+    ASSERT_NE(rec.second, nullptr);
+    valker->SetAgent(Agent_KHdl(rec.second->GetHandle()));
+    rec.secondNode = valker;
     Node_K* target = Node_KHdl(cm().NewObject(Name_K("Node_K"), Name_K("TARGET"))).GetPtr();
     target->SetTranslation(Vec3f(0, 0, 12));
     target->Changed();
@@ -339,6 +356,7 @@ TEST_F(RtcScriptAgent_GTest, AWalkEndsWhenTheWalkerArrivesAndASkipPlacesTheWalke
   Run(a, 0.1f);
   EXPECT_TRUE(rec.Has("walker stops"));
   EXPECT_TRUE(rec.Has("walk ends")) << "the walker gets its program back";
+  EXPECT_EQ(a->GetScripted()->GetNbGotoPlayer(), 0) << "its arrival ends both entries";
   EXPECT_TRUE(rec.Has("strips on 0.3 0.175"));
   a->End();
   ASSERT_TRUE(game()->ShutRtc(0));
@@ -366,6 +384,104 @@ TEST_F(RtcScriptAgent_GTest, AWalkEndsWhenTheWalkerArrivesAndASkipPlacesTheWalke
   EXPECT_FALSE(rec.Has("walk ends"));
   a->End();
   EXPECT_TRUE(rec.Has("walk ends"));
+}
+
+TEST_F(RtcScriptAgent_GTest, EachWaitForAWalkerEndsWithinAFrameOfItsArrivalWhateverTheOtherWalkerDoes) {
+  // Slots: 1 WALKER (W), 2 TARGET, 3 VALKER (V). W walks at 1.5, V at 2.5;
+  // the strips come last.
+  const MessageRecord walkW = M(141, (150u << 16) | 2u, "WALKER"), walkV = M(141, (250u << 16) | 2u, "VALKER");
+  const MessageRecord waitW = M(157, 1), waitV = M(157, 3), last = M(130, 1);
+  struct Case {
+    const char* what;
+    std::vector<MessageRecord> script;
+    bool vFirst;
+    // What each arrival lets run: the log line that must follow within a
+    // frame (empty: nothing new).
+    const char* afterFirst;
+    const char* afterSecond;
+  } cases[] = {
+      {"walk and wait W, then walk and wait V", {walkW, waitW, walkV, waitV, last}, false, "walk to 12 at 2.50",
+       "strips on 0.3 0.175"},
+      {"walk W unwaited, then walk and wait V", {walkW, walkV, waitV, last}, false, "", "strips on 0.3 0.175"},
+      {"both walk, V arrives before W is waited for", {walkW, walkV, waitW, waitV, last}, true, "",
+       "strips on 0.3 0.175"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rec.arrived = rec.secondArrived = false;
+    rec.log.clear();
+    std::vector<MessageRecord> all = {M(126, 1, "WALKER"), M(126, 2, "TARGET"), M(126, 3, "VALKER")};
+    all.insert(all.end(), c.script.begin(), c.script.end());
+    RtcScriptAgent_G* a = Play({At(0.0f, all)}, 10.0f, c.vFirst ? "TWO3" : c.afterFirst[0] ? "TWO1" : "TWO2");
+    ASSERT_NE(a, nullptr);
+    Run(a, 0.5f);
+    EXPECT_FALSE(rec.Has("strips on 0.3 0.175")) << "waiting";
+    if (c.afterFirst[0]) {
+      EXPECT_FALSE(rec.Has(c.afterFirst));
+    }
+    (c.vFirst ? rec.secondArrived : rec.arrived) = true;
+    Step(a);
+    Step(a);
+    if (c.afterFirst[0]) {
+      EXPECT_TRUE(rec.Has(c.afterFirst)) << "within a frame of the first arrival";
+    }
+    EXPECT_FALSE(rec.Has("strips on 0.3 0.175"));
+    Run(a, 0.5f);
+    (c.vFirst ? rec.arrived : rec.secondArrived) = true;
+    Step(a);
+    Step(a);
+    EXPECT_TRUE(rec.Has(c.afterSecond)) << "within a frame of the second arrival";
+    EXPECT_FALSE(a->IsEnded()) << "the timeline still runs";
+    a->End();
+    ASSERT_TRUE(game()->ShutRtc(0));
+  }
+}
+
+TEST_F(RtcScriptAgent_GTest, ALineSaidAtOnceLeavesTheQueuedWaitToItsOwnEnd) {
+  // Every voice lasts 1 s and, when asked, tells its end.
+  struct OneSecondVoices : RecordingSoundManager {
+    long PlayStreamSound(const char* name, unsigned long flags, const Node_KHdl& node, BoneNode_K* bone,
+                         ABC_AgentHdl agent, int msg) override {
+      RecordingSoundManager::PlayStreamSound(name, flags, node, bone, agent, msg);
+      if (msg && agent.GetPtr()) gData.ScriptMgr->SendTimed(msg, agent.GetPtr(), 1.0f);
+      return 0;
+    }
+    float GetStreamSoundDuration(const char*) override { return 1.0f; }
+  } voices;
+  // A queued wait of 3 s before the strips; at 0.5 s a line said at once.
+  RtcScriptAgent_G* a = Play({At(0.0f, {M(149, 3000), M(130, 1)}), At(0.5f, {M(25, 7)})}, 6.0f, "TALK");
+  ASSERT_NE(a, nullptr);
+  Run(a, 1.0f);
+  ASSERT_EQ(voices.streams, std::vector<std::string>{"play TT 7"});
+  // The cut-scene holds its start 0.4 s while its lines load: the wait runs
+  // from 0.4 s to 3.4 s, the line from 0.9 s to 1.9 s.
+  Run(a, 2.3f);
+  EXPECT_FALSE(rec.Has("strips on 0.3 0.175")) << "the line's end released the wait early";
+  Run(a, 0.2f);
+  EXPECT_TRUE(rec.Has("strips on 0.3 0.175")) << "the wait ends after its 3 s";
+  a->End();
+  ASSERT_TRUE(game()->ShutRtc(0));
+}
+
+TEST_F(RtcScriptAgent_GTest, ANodeNamedByACompanionsClassIsTheCompanionsNode) {
+  // A companion of class P_TEST on a node named otherwise; no node of the
+  // level or the cut-scene bears that name.
+  cm().RegisterClass("P_TEST", "Friends_G", Friends_G::NewObject);
+  Agent_KHdl companion(gData.ScriptMgr->NewAgent("P_TEST"));
+  ASSERT_NE(companion.GetPtr(), nullptr);
+  Node_KHdl node(cm().NewObject(Name_K("Node_K"), Name_K("COMPANION")));
+  root->AddSon(node, false, true);
+  root->Update();
+  companion.GetPtr()->UseNode(node);
+  Game_KHdl g(game()->GetHandle());
+  companion.GetPtr()->RegisterWithGame(g);
+  RtcScriptAgent_G* a = Play({At(0.0f, {M(126, 4, "P_TEST"), M(126, 5, "TARGET"), M(149, 60000)})});
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->GetSlot(4).GetPtr(), node.GetPtr()) << "found through the script manager's companions";
+  EXPECT_EQ(a->GetSlot(5).GetPtr()->GetName(), Name_K("TARGET")) << "a plain name still finds the level's node";
+  a->End();
+  ASSERT_TRUE(game()->ShutRtc(0));
+  companion.GetPtr()->UnRegisterFromGame(g);
 }
 
 TEST_F(RtcScriptAgent_GTest, TrackDataOutsideTheTablesIsReportedAndDropped) {

@@ -160,8 +160,9 @@ TEST_F(ScriptManagerLevels_GTest, TheFirstPlayOpensTheLevelAndTheCommandsReadThe
 
 TEST_F(ScriptManagerLevels_GTest, AnUnknownCharacterChangesNoPlayer) {
   Play("FOREST", 0, nullptr);
-  Sm()->ChangePerso("NOBODY", nullptr);
-  EXPECT_EQ(Drain(), (Lines{"RemoveGamePlayer Forest 1"}));
+  Sm()->ChangePerso("NOBODY", "B1");
+  EXPECT_EQ(Drain(), Lines{}) << "the player is not removed";
+  EXPECT_STRNE(Game_K::m_AddStartBaseName.Get(), "B1");
   Sm()->ChangePerso("PAL", "B2");
   EXPECT_EQ(Drain(), (Lines{"RemoveGamePlayer Forest 1", "OpenBF DATAS\\PAL StreamGameAgent_G",
                             "LoadObjectLib GAMEOBJ\\PAL", "CloseBF", "AddGamePLayer Forest 1 PAL",
