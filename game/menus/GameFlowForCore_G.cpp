@@ -14,16 +14,14 @@
 #include "game/hud/PermanentDraw.h"
 #include "game/missions/MissionManager_G.h"
 #include "game/objects/MissionVolumeAgent_G.h"
+#include "game/menus/LevelMissions_G.h"
 #include "game/core/GlobalScriptManager_G.h"
 
 namespace {
 
 using global_script_manager_g::Sm;
 
-MissionManager_G* Missions() {
-  ScriptManager_G* sm = Sm();
-  return sm ? dynamic_cast<MissionManager_G*>(ResolveHandle_K(sm->GetMissionManager())) : nullptr;
-}
+using level_missions_g::Missions;
 
 Agent_K* MainPlayer() {
   ScriptManager_G* sm = Sm();

@@ -14,15 +14,13 @@
 #include "game/creatures/MoveStates.h"
 #include "game/missions/MissionManager_G.h"
 #include "game/objects/MissionVolumeAgent_G.h"
+#include "game/menus/LevelMissions_G.h"
 
 namespace {
 
-ScriptManager_G* Sm() { return dynamic_cast<ScriptManager_G*>(gData.ScriptMgr); }
+using global_script_manager_g::Sm;
 
-MissionManager_G* Missions() {
-  ScriptManager_G* sm = Sm();
-  return sm ? dynamic_cast<MissionManager_G*>(ResolveHandle_K(sm->GetMissionManager())) : nullptr;
-}
+using level_missions_g::Missions;
 
 class LevelFlowForCore : public LevelFlowServices_G {
  public:
@@ -106,9 +104,9 @@ class LevelFlowForCore : public LevelFlowServices_G {
   }
 };
 
-LevelFlowForCore gForCore;
+LevelFlowForCore gLevelFlow;
 
 }  // namespace
 
-void LevelFlowForCore_G::Install() { LevelFlowServices_G::Install(&gForCore); }
+void LevelFlowForCore_G::Install() { LevelFlowServices_G::Install(&gLevelFlow); }
 void LevelFlowForCore_G::Uninstall() { LevelFlowServices_G::Install(nullptr); }
