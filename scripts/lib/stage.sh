@@ -14,7 +14,7 @@
 stage_fail() {
   local code="$1" log="$2"
   echo "  failed (code $code); the full log is $log, its last lines:" >&2
-  tail -n 20 "$log" | sed 's/^/  | /' >&2
+  tail -n "${KALVU_LOG_TAIL:-20}" "$log" | sed 's/^/  | /' >&2
   exit "$code"
 }
 
