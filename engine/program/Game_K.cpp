@@ -955,7 +955,7 @@ bool LoadSubLevelCommand() {
   if (SubCons().GetNbParam() != 4) return RefuseSub("needs WorldName SubWorldName SubLevelId");
   World_K* world;
   Game_K* game;
-  long id;
+  long id = 0;
   if (!FindWorldAndGame(1, world, game) || !IdParam(3, id)) return false;
   const SubWorld_KHdl sub = FindSubWorld(2);
   game->AddSubLevel(sub, id);
@@ -969,7 +969,7 @@ bool LoadSubDataCommand() {
   if (SubCons().GetNbParam() != 4) return RefuseSub("needs WorldName SubWorldName SubDataId");
   World_K* world;
   Game_K* game;
-  long id;
+  long id = 0;
   if (!FindWorldAndGame(1, world, game) || !IdParam(3, id)) return false;
   const SubWorld_KHdl sub = FindSubWorld(2);
   SubWorld_K* s = sub.GetPtr();
@@ -988,7 +988,7 @@ bool RemoveSubDataCommand() {
   if (c.GetNbParam() < 3) return RefuseSub("needs WorldName SubDataId [CheckHandles=0=FALSE]");
   World_K* world;
   Game_K* game;
-  long id;
+  long id = 0;
   if (!FindWorldAndGame(1, world, game) || !IdParam(2, id)) return false;
   SubWorldData_K* r = Record(world, game, id, Game_K::SUB_DATA);
   if (!r) return true;
@@ -1004,7 +1004,7 @@ bool RemoveSubLevelCommand() {
   if (SubCons().GetNbParam() != 3) return RefuseSub("needs WorldName SubLevelId");
   World_K* world;
   Game_K* game;
-  long id;
+  long id = 0;
   if (!FindWorldAndGame(1, world, game) || !IdParam(2, id)) return false;
   SubWorldData_K* r = Record(world, game, id, Game_K::SUB_LEVEL);
   if (!r) return true;
