@@ -186,7 +186,12 @@ TEST_F(MenuStyles_GTest, AssigningKeepsTheNameAndTheMaterialTheSourceLacks) {
   beside.SetAllWidthTheSame(0.3f);
   beside.SetAllHeightTheSame(0.4f);
   beside.SetAllColorTheSame(Color(0.5f, 0.5f, 0.5f, 1.0f));
-  EXPECT_EQ(beside.slots[5].distance + beside.slots[5].width + beside.slots[5].height + beside.slots[5].color.a, 1.9f);
+  for (const SurroundingBitmap& b : beside.slots) {
+    EXPECT_EQ(b.distance, 0.2f);
+    EXPECT_EQ(b.width, 0.3f);
+    EXPECT_EQ(b.height, 0.4f);
+    EXPECT_EQ(b.color.a, 1.0f);
+  }
 }
 
 TEST_F(MenuStyles_GTest, BindingPlaysTheAnimationFromItsStartOnceAndAnUnknownNameStaysWithoutMaterial) {
