@@ -33,6 +33,8 @@ class ArrayLang {
   // one as the default too).
   void AddLangDefine(langDefine& def);
   long GetSize() const { return langs_.GetSize(); }
+  // Records held before the storage must grow (by 8 at a time).
+  long GetCapacity() const { return langs_.GetCapacity(); }
   const langDefine& operator[](long i) const { return langs_[i]; }
   bool HasOnlyOneLang() const { return langs_.GetSize() == 1; }
 

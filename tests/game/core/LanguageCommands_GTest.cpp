@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "engine/core/Exception_K.h"
 #include "engine/platform/Language_K.h"
 #include "engine/program/Console_K.h"
 #include "tests/support/GameLayerFixture.h"
@@ -39,6 +40,35 @@ TEST_F(LanguageCommands_GTest, TheAutomaticChoiceNeedsADeclarationAndFallsBackTo
   ASSERT_TRUE(Line("SetLanguageAuto"));
   EXPECT_EQ(GetLanguage(false), 3);
   EXPECT_EQ(GetLanguageForWAVE(), 5);
+}
+
+TEST_F(LanguageCommands_GTest, DeclaredLinesAreKeptInOrderAndTheFirstOfATextLanguageIsTheOneApplied) {
+  EXPECT_FALSE(Line("AddLangDefine 1 3 3 3 FRENCH EXTRA"));
+  const ArrayLang& langs = Sm()->GetArrayLang();
+  EXPECT_EQ(langs.GetSize(), 0);
+  ASSERT_TRUE(Line("AddLangDefine 1 3 5 3 FRENCH"));
+  ASSERT_TRUE(Line("AddLangDefine 2 3 6 3 GERMAN"));
+  // Kept with its case: not a language, yet the line is kept, and the
+  // language table reports the language it cannot offer.
+  ExceptionLog_K::Clear();
+  ASSERT_TRUE(Line("AddLangDefine 7 seven 8 9 english"));
+  EXPECT_EQ(ExceptionLog_K::Count(), 1);
+  ASSERT_EQ(langs.GetSize(), 3);
+  EXPECT_EQ(langs[2].console, -1);
+  EXPECT_EQ(langs[2].text, 0);
+  EXPECT_EQ(LangValid[LANG_FRENCH].State, 2);
+  EXPECT_EQ(LangValid[LANG_GERMAN].State, 1);
+  Sm()->GetCTFGameMgr().SetCurrentLanguage(3);
+  EXPECT_EQ(GetLanguageForWAVE(), 5);
+  EXPECT_EQ(GetLanguage(true), LANG_FRENCH);
+
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(Line("AddLangDefine 9 9 9 9 DUTCH"));
+  EXPECT_EQ(langs.GetSize(), 8);
+  EXPECT_EQ(langs.GetCapacity(), 8);
+  ASSERT_TRUE(Line("AddLangDefine 10 10 10 10 KOREAN"));
+  EXPECT_EQ(langs.GetCapacity(), 16);
+  EXPECT_EQ(langs[8].number, 10);
+  EXPECT_EQ(langs[0].number, 1);
 }
 
 }  // namespace
