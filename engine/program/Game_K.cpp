@@ -953,9 +953,9 @@ void ForgetWhenReading(SubWorldData_K& r) {
 
 bool LoadSubLevelCommand() {
   if (SubCons().GetNbParam() != 4) return RefuseSub("needs WorldName SubWorldName SubLevelId");
-  World_K* world;
-  Game_K* game;
-  long id;
+  World_K* world = nullptr;
+  Game_K* game = nullptr;
+  long id = 0;
   if (!FindWorldAndGame(1, world, game) || !IdParam(3, id)) return false;
   const SubWorld_KHdl sub = FindSubWorld(2);
   game->AddSubLevel(sub, id);
@@ -967,9 +967,9 @@ bool LoadSubLevelCommand() {
 
 bool LoadSubDataCommand() {
   if (SubCons().GetNbParam() != 4) return RefuseSub("needs WorldName SubWorldName SubDataId");
-  World_K* world;
-  Game_K* game;
-  long id;
+  World_K* world = nullptr;
+  Game_K* game = nullptr;
+  long id = 0;
   if (!FindWorldAndGame(1, world, game) || !IdParam(3, id)) return false;
   const SubWorld_KHdl sub = FindSubWorld(2);
   SubWorld_K* s = sub.GetPtr();
@@ -986,9 +986,9 @@ bool LoadSubDataCommand() {
 bool RemoveSubDataCommand() {
   Console_K& c = SubCons();
   if (c.GetNbParam() < 3) return RefuseSub("needs WorldName SubDataId [CheckHandles=0=FALSE]");
-  World_K* world;
-  Game_K* game;
-  long id;
+  World_K* world = nullptr;
+  Game_K* game = nullptr;
+  long id = 0;
   if (!FindWorldAndGame(1, world, game) || !IdParam(2, id)) return false;
   SubWorldData_K* r = Record(world, game, id, Game_K::SUB_DATA);
   if (!r) return true;
@@ -1002,9 +1002,9 @@ bool RemoveSubDataCommand() {
 
 bool RemoveSubLevelCommand() {
   if (SubCons().GetNbParam() != 3) return RefuseSub("needs WorldName SubLevelId");
-  World_K* world;
-  Game_K* game;
-  long id;
+  World_K* world = nullptr;
+  Game_K* game = nullptr;
+  long id = 0;
   if (!FindWorldAndGame(1, world, game) || !IdParam(2, id)) return false;
   SubWorldData_K* r = Record(world, game, id, Game_K::SUB_LEVEL);
   if (!r) return true;
