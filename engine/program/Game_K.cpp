@@ -953,8 +953,8 @@ void ForgetWhenReading(SubWorldData_K& r) {
 
 bool LoadSubLevelCommand() {
   if (SubCons().GetNbParam() != 4) return RefuseSub("needs WorldName SubWorldName SubLevelId");
-  World_K* world;
-  Game_K* game;
+  World_K* world = nullptr;
+  Game_K* game = nullptr;
   long id = 0;
   if (!FindWorldAndGame(1, world, game) || !IdParam(3, id)) return false;
   const SubWorld_KHdl sub = FindSubWorld(2);
@@ -967,8 +967,8 @@ bool LoadSubLevelCommand() {
 
 bool LoadSubDataCommand() {
   if (SubCons().GetNbParam() != 4) return RefuseSub("needs WorldName SubWorldName SubDataId");
-  World_K* world;
-  Game_K* game;
+  World_K* world = nullptr;
+  Game_K* game = nullptr;
   long id = 0;
   if (!FindWorldAndGame(1, world, game) || !IdParam(3, id)) return false;
   const SubWorld_KHdl sub = FindSubWorld(2);
@@ -986,8 +986,8 @@ bool LoadSubDataCommand() {
 bool RemoveSubDataCommand() {
   Console_K& c = SubCons();
   if (c.GetNbParam() < 3) return RefuseSub("needs WorldName SubDataId [CheckHandles=0=FALSE]");
-  World_K* world;
-  Game_K* game;
+  World_K* world = nullptr;
+  Game_K* game = nullptr;
   long id = 0;
   if (!FindWorldAndGame(1, world, game) || !IdParam(2, id)) return false;
   SubWorldData_K* r = Record(world, game, id, Game_K::SUB_DATA);
@@ -1002,8 +1002,8 @@ bool RemoveSubDataCommand() {
 
 bool RemoveSubLevelCommand() {
   if (SubCons().GetNbParam() != 3) return RefuseSub("needs WorldName SubLevelId");
-  World_K* world;
-  Game_K* game;
+  World_K* world = nullptr;
+  Game_K* game = nullptr;
   long id = 0;
   if (!FindWorldAndGame(1, world, game) || !IdParam(2, id)) return false;
   SubWorldData_K* r = Record(world, game, id, Game_K::SUB_LEVEL);

@@ -105,8 +105,12 @@ inline constexpr const char* kScript = "GROUND.TSC";
 inline constexpr const char* kInput = "GROUND.INP";
 inline constexpr long kRunStart = DemoInput::kPlayStart;
 // The frames of the script at which the player is put on each ground, from
-// its start.
-inline constexpr long kAtSkid = 250, kAtSticky = 420, kAtClimb = 530, kRunFrames = 740;
+// its start. The program starts the script a frame or so off the input's
+// kRunStart, and a later start-up moves it further: each ground's input
+// starts some 40 frames after its placement and ends 70 or more before the
+// next one, so that neither a press before the placement nor a stick still
+// held from the last ground spoils a part.
+inline constexpr long kAtSkid = 250, kAtSticky = 420, kAtClimb = 570, kRunFrames = 780;
 // What Remote 0 holds at a frame of the run, from the script's start (the
 // stick only ever forward).
 using Pad = DemoTextFile::Pad;

@@ -22,12 +22,12 @@ constexpr const char* kFile = "DEMO.INP";
 // INTRO) and the `--exec` lines start to run: the feature runs' scripted
 // inputs are laid out from it, so a change of the start-up's length moves
 // this one figure.
-constexpr long kPlayStart = 583;
+constexpr long kPlayStart = 634;
 constexpr long kFrames = 960;
 // The presses of A of the first seconds end here.
 constexpr long kPressesEnd = 300;
 // The stick's ramp starts, reaches full and is let go at these frames: the
-// cut-scene, after the caution video and the strap, ends near frame 585.
+// cut-scene, after the caution video and the strap, ends near frame 610.
 constexpr long kRampStart = 620;
 constexpr long kRampFull = 680;
 constexpr long kRelease = 740;

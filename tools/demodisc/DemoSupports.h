@@ -76,9 +76,10 @@ inline constexpr const char* kCatapultStart = "CATAPULT_START";
 inline constexpr float kCatapultStartAt[3] = {47.0f, 0.0f, 30.0f};
 inline constexpr long kDashFrom = DemoInput::kPlayStart + 40;
 inline constexpr long kDashFrames = 90;
-// The frame at which the script's first line runs on the fixed-frame run
-// (55 frames after DemoInput::kPlayStart).
-inline constexpr long kScriptStart = DemoInput::kPlayStart + 55;
+// The frame at which the script's first line runs on the fixed-frame run:
+// the "Source" line runs at DemoInput::kPlayStart, the script's first line
+// a few frames later.
+inline constexpr long kScriptStart = DemoInput::kPlayStart + 4;
 // The script's frame of the put, then the input's walk and press.
 inline constexpr long kPutAt = 150;
 inline constexpr long kWalkFrom = kScriptStart + kPutAt + 20;
