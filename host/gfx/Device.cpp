@@ -704,6 +704,10 @@ TexId Device::CopyFrameToTexture(long x, long y, long w, long h, TexId reuse, bo
   Impl::Timed t(d);
   const TexId id = d.backend->CopyToTexture(x, y, w, h, reuse, half);
   d.Log("CopyFrameToTexture %ld %ld %ld %ld%s -> %u", x, y, w, h, half ? " half" : "", id);
+  // A texture of another size takes the place of the one given to reuse,
+  // which would otherwise be lost each time the copy's size changes (a
+  // movie's picture and the post effects' half copies take turns).
+  if (id && reuse && id != reuse) DeleteTexture(reuse);
   if (d.observer) d.observer->Copied(x, y, w, h, half, id);
   if (clear) {
     const long rect[4] = {x, y, w, h};

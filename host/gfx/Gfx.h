@@ -214,8 +214,9 @@ class Device {
   // from the top; valid after DrawDone. False when it leaves the frame.
   bool ReadPixels(long x, long y, long w, long h, uint8_t* rgba);
   // Copies a rectangle of the frame being drawn into a texture of that size
-  // (RGBA8, first row at the top), reusing reuse when it has that size;
-  // clears the rectangle when asked. Returns the texture. A half copy is
+  // (RGBA8, first row at the top), reusing reuse when it has that size and
+  // deleting it when it has not; clears the rectangle when asked. Returns
+  // the texture, which takes reuse's place. A half copy is
   // w / 2 by h / 2 texels, each the mean of a 2 x 2 box of pixels.
   TexId CopyFrameToTexture(long x, long y, long w, long h, TexId reuse, bool clear, bool half = false);
   void Flush();

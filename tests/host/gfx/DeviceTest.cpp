@@ -350,4 +350,21 @@ TEST_F(DeviceTest, ColourIndexTexturesUseTheirOwnPalette) {
 
 }  // namespace
 
+TEST_F(DeviceTest, AFrameCopyOfAnotherSizeTakesTheReusedTexturesPlace) {
+  TexId copy = device->CopyFrameToTexture(0, 0, 16, 16, 0, false);
+  ASSERT_NE(copy, 0u);
+  const std::size_t kept = rec->textures.size();
+  // A movie's picture and the post effects' half copies take turns on the
+  // one texture of the renderer: each turn replaces it, none piles up.
+  for (int i = 0; i < 10; ++i) {
+    const TexId next = device->CopyFrameToTexture(0, 0, 16, 16, copy, false, i % 2 == 0);
+    ASSERT_NE(next, 0u);
+    EXPECT_NE(next, copy) << "turn " << i;
+    EXPECT_EQ(rec->textures.count(copy), 0u) << "turn " << i << ": the old copy is deleted";
+    copy = next;
+  }
+  EXPECT_EQ(rec->textures.size(), kept);
+  EXPECT_EQ(device->CopyFrameToTexture(0, 0, 16, 16, copy, false), copy) << "the same size is still reused";
+}
+
 }  // namespace devicetest
