@@ -13,6 +13,7 @@
 #include "engine/program/Game_K.h"
 #include "engine/scene/Node_K.h"
 #include "engine/scene/World_K.h"
+#include "game/creatures/CreatureStateTools.h"
 #include "game/creatures/MoveStates.h"
 #include "game/objects/VolumeDelayedStartMove_G.h"
 #include "game/objects/VolumeDelayedStart_G.h"
@@ -121,6 +122,104 @@ TEST_F(DemoDelayedStart, WithoutTheKeywordTheGateReactsInTheEntryFrameAndItsComp
   EXPECT_EQ(run.reacted, -1) << "it stays pending to the end";
   EXPECT_EQ(run.companionOn, -1) << "the companion never ran";
   EXPECT_TRUE(run.pendingAtEnd);
+}
+
+// The first state whose flags hold all of `with` and none of `without`.
+MOVE_STATES StateWith(uint32_t with, uint32_t without) {
+  for (long s = 0; s < MOVE_STATES_COUNT; ++s)
+    if ((g_StateInfos[s].flags & with) == with && !(g_StateInfos[s].flags & without)) return static_cast<MOVE_STATES>(s);
+  return INIT;
+}
+
+TEST_F(DemoDelayedStart, ThePendingPlayerWaitsWhileHurtDeadCheckpointedOrHighInAJumpAndReactsOtherwise) {
+  VolumeDelayedStart_G* gate = Gate();
+  ASSERT_NE(gate, nullptr);
+  VolumeDelayedStartMove_G* move = gate->GetDelayedStartMove();
+  ASSERT_NE(move, nullptr);
+  Player_G* player = Player();
+  const float h = player->GetPersoHeight();
+  const MOVE_STATES hurt = StateWith(STATEFLAG_HURT, STATEFLAG_JUMP);
+  ASSERT_NE(hurt, INIT);
+  ASSERT_TRUE(g_StateInfos[JUMP].flags & STATEFLAG_JUMP);
+  ASSERT_FALSE(g_StateInfos[WAIT].flags & (STATEFLAG_JUMP | STATEFLAG_HURT));
+  struct Row {
+    const char* what;
+    MOVE_STATES state;
+    bool dead;
+    uint8_t inactiveWhileJumping;
+    bool highFall;
+    float height;  // above the ground, in the character's heights
+    bool reacts;
+  };
+  const Row rows[] = {
+      {"waiting on the ground", WAIT, false, 1, false, 0.0f, true},
+      {"hurt", hurt, false, 1, false, 0.0f, false},
+      {"dead", WAIT, true, 1, false, 0.0f, false},
+      {"at the checkpoint", CHECKPOINT, false, 1, false, 0.0f, false},
+      {"the volume not holding back", WAIT, false, 0, false, 0.0f, false},
+      {"jumping, low", JUMP, false, 1, false, 0.49f, true},
+      {"jumping, at half the height", JUMP, false, 1, false, 0.5f, false},
+      {"jumping, above half the height", JUMP, false, 1, false, 0.51f, false},
+      {"jumping low with a hurting fall coming", JUMP, false, 1, true, 0.2f, false},
+      {"walking, high", WALK, false, 1, false, 2.0f, true},
+  };
+  PlayerSaveStruct_G& vitals = Sm()->GetVitals();
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    gate->Pending[0] = 1;
+    gate->InactiveWhileJumping = r.inactiveWhileJumping;
+    m->currentState = r.state;
+    vitals.health = r.dead ? 0 : 3;
+    if (r.highFall)
+      m->eventFlags |= creature_state_tools::kJumpDescendEvent;
+    else
+      m->eventFlags &= ~creature_state_tools::kJumpDescendEvent;
+    m->heightAboveGround = r.height * h;
+    EXPECT_EQ(move->TestDelayedStart(player), r.reacts);
+    EXPECT_EQ(gate->Pending[0], r.reacts ? 0 : 1);
+  }
+  vitals.health = 3;
+  m->eventFlags &= ~creature_state_tools::kJumpDescendEvent;
+}
+
+TEST_F(DemoDelayedStart, EnteringRecordsOnlyPlayersOfTheFourIndicesAndTheCompanionDropsThePlayersThatAreGone) {
+  VolumeDelayedStart_G* gate = Gate();
+  ASSERT_NE(gate, nullptr);
+  VolumeDelayedStartMove_G* move = gate->GetDelayedStartMove();
+  Player_G* player = Player();
+  const Agent_KHdl hero(player->GetHandle());
+  ASSERT_EQ(player->GetPlayerIndex(), 0);
+
+  // Any other agent reacts at once and leaves nothing pending.
+  const Agent_KHdl level(Level()->GetHandle());
+  gate->Entering(level);
+  EXPECT_EQ(gate->Pending[0], 0);
+  EXPECT_FALSE(move->IsActive());
+
+  // A player index past the four bytes reacts at once too.
+  player->SetPlayerId(4);
+  gate->Entering(hero);
+  player->SetPlayerId(0);
+  for (uint8_t p : gate->Pending) EXPECT_EQ(p, 0);
+  EXPECT_FALSE(move->IsActive());
+
+  gate->Entering(hero);
+  EXPECT_EQ(gate->Pending[0], 1);
+  EXPECT_TRUE(move->IsActive());
+  gate->Exiting(hero);
+  EXPECT_EQ(gate->Pending[0], 0);
+
+  // Player 2 does not exist: the companion drops his byte, then stops.
+  gate->Pending[2] = 1;
+  move->Update(0.02f);
+  EXPECT_EQ(gate->Pending[2], 0);
+  EXPECT_TRUE(move->IsActive());
+  move->Update(0.02f);
+  EXPECT_FALSE(move->IsActive());
+
+  gate->Pending[1] = 1;
+  gate->Reset();
+  for (uint8_t p : gate->Pending) EXPECT_EQ(p, 0);
 }
 
 }  // namespace
