@@ -5,24 +5,16 @@
 #include "engine/scene/CollisionVol_K.h"
 #include "engine/scene/Node_K.h"
 
-DynPtrArray_K<FlyUpVolumeAgent_G*, 8, 4> FlyUpVolumeAgent_G::instances;
+ObjectList_G<FlyUpVolumeAgent_G> FlyUpVolumeAgent_G::instances;
 
-FlyUpVolumeAgent_G::~FlyUpVolumeAgent_G() {
-  for (long i = 0; i < instances.GetSize(); ++i) {
-    if (instances[i] != this) continue;
-    instances.Remove(i);
-    break;
-  }
-  if (instances.GetSize() == 0) instances.Minimize();
-}
+FlyUpVolumeAgent_G::~FlyUpVolumeAgent_G() { instances.Remove(this); }
 
 void FlyUpVolumeAgent_G::RegisterWithGame(Game_KHdl& game) {
   VolumeAgent_K::RegisterWithGame(game);
   Node_K* node = GetNode().GetPtr();
   const auto* volume = node ? dynamic_cast<const CollisionVol_K*>(node->GetObject()) : nullptr;
   if (!volume || !volume->GetVolumeBox(node, 0, box)) return;
-  for (long i = 0; i < instances.GetSize(); ++i)
-    if (instances[i] == this) return;
+  if (instances.IndexOf(this) >= 0) return;
   const float given = volume->GetFloatParam(0);
   force = given > 0.0f ? given : 2.0f;
   bottom = box.GetCenter().y - box.GetHalf().y;
@@ -31,8 +23,7 @@ void FlyUpVolumeAgent_G::RegisterWithGame(Game_KHdl& game) {
 }
 
 float FlyUpVolumeAgent_G::GetForceVolumes(const Vec3f& pos) {
-  for (long i = 0; i < instances.GetSize(); ++i) {
-    const FlyUpVolumeAgent_G* v = instances[i];
+  for (const FlyUpVolumeAgent_G* v : instances) {
     if (!PointVsBox(pos, v->box)) continue;
     const float height = v->top - v->bottom;
     return height > 0.0f ? v->force * (v->top - pos.y) / height : 0.0f;

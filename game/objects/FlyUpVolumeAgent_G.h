@@ -6,6 +6,7 @@
 #include "engine/core/BoundingVolume_K.h"
 #include "engine/core/DynArray_K.h"
 #include "engine/core/Math3D_K.h"
+#include "game/objects/ObjectList_G.h"
 
 class FlyUpVolumeAgent_G : public VolumeAgent_K {
   ABC_AGENT_CLASS(VolumeAgent_K)
@@ -24,5 +25,5 @@ class FlyUpVolumeAgent_G : public VolumeAgent_K {
   float bottom = 0.0f, top = 0.0f;
 
  private:
-  static DynPtrArray_K<FlyUpVolumeAgent_G*, 8, 4> instances;
+  static ObjectList_G<FlyUpVolumeAgent_G> instances;
 };

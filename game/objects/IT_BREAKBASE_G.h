@@ -9,4 +9,8 @@ class IT_BREAKBASE_G : public Agent_K {
  public:
   static BaseObject_K* NewObject();
   static void InitClass();
+  // The kind bits of a breakable generator.
+  static constexpr uint32_t kKindBreakBase = 0x10 | 0x80000;
+
+  IT_BREAKBASE_G() { agentFlags |= kKindBreakBase; }
 };

@@ -13,7 +13,7 @@
 #include "game/core/ExtScript_G.h"
 #include "game/objects/IT_BallWalkMove_G.h"
 
-std::vector<IT_BallWalk_G*> IT_BallWalk_G::instances_;
+ObjectList_G<IT_BallWalk_G> IT_BallWalk_G::instances_;
 
 namespace {
 
@@ -45,9 +45,7 @@ float RadiusOf(Node_K& n) {
 
 }  // namespace
 
-IT_BallWalk_G::~IT_BallWalk_G() {
-  instances_.erase(std::remove(instances_.begin(), instances_.end(), this), instances_.end());
-}
+IT_BallWalk_G::~IT_BallWalk_G() { instances_.Remove(this); }
 
 void IT_BallWalk_G::Init() {
   AnimatedAgent_K::Init();
@@ -64,14 +62,12 @@ void IT_BallWalk_G::UseNode(Node_KHdl& node) {
   MovingAgent_K::UseNode(node);
   Node_K* n = node.GetPtr();
   if (auto* m = dynamic_cast<IT_BallWalkMove_G*>(mover_.GetPtr()); m && n) m->radius = RadiusOf(*n);
-  if (std::find(instances_.begin(), instances_.end(), this) == instances_.end()) instances_.push_back(this);
+  instances_.Add(this);
 }
 
-long IT_BallWalk_G::GetAgentCount() { return static_cast<long>(instances_.size()); }
+long IT_BallWalk_G::GetAgentCount() { return static_cast<long>(instances_.GetSize()); }
 
-IT_BallWalk_G* IT_BallWalk_G::GetIndAgent(unsigned long index) {
-  return index < instances_.size() ? instances_[index] : nullptr;
-}
+IT_BallWalk_G* IT_BallWalk_G::GetIndAgent(unsigned long index) { return instances_.Get(index); }
 
 bool IT_BallWalk_G::CanLand(const Vec3f& pos, const Node_KHdl&) {
   auto* m = dynamic_cast<IT_BallWalkMove_G*>(mover_.GetPtr());

@@ -5,10 +5,9 @@
 // The balls of the loaded games form one list, in the order they took their
 // nodes.
 #include "engine/agents/MovingAgent_K.h"
-#include <vector>
-
 #include "engine/core/Math3D_K.h"
 #include "engine/scene/Node_K.h"
+#include "game/objects/ObjectList_G.h"
 
 class IT_BallWalk_G : public MovingAgent_K {
   ABC_AGENT_CLASS(MovingAgent_K)
@@ -22,6 +21,7 @@ class IT_BallWalk_G : public MovingAgent_K {
   void Suspend() override;
   void UseNode(Node_KHdl& node) override;
   static long GetAgentCount();
+  // Null past the count.
   static IT_BallWalk_G* GetIndAgent(unsigned long index);
   // Whether a creature at the position may land on the ball: the ball shown
   // and free, its landing timer run out, the position within 0.25 in height
@@ -29,6 +29,5 @@ class IT_BallWalk_G : public MovingAgent_K {
   virtual bool CanLand(const Vec3f& pos, const Node_KHdl& node);
 
  private:
-  // Kept off the engine heap: the list outlives the games' heaps.
-  static std::vector<IT_BallWalk_G*> instances_;
+  static ObjectList_G<IT_BallWalk_G> instances_;
 };

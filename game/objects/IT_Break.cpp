@@ -22,7 +22,7 @@
 #include "game/core/ExtScript_G.h"
 #include "game/creatures/CreaturesMove_G.h"
 
-DynPtrArray_K<IT_Break*, 8, 4> IT_Break::instances;
+ObjectList_G<IT_Break> IT_Break::instances;
 
 namespace {
 
@@ -76,21 +76,13 @@ void SetAlpha(Node_K& node, float alpha) {
 
 }  // namespace
 
-IT_Break::~IT_Break() {
-  for (long i = 0; i < instances.GetSize(); ++i) {
-    if (instances[i] != this) continue;
-    instances.Remove(i);
-    break;
-  }
-  if (instances.GetSize() == 0) instances.Minimize();
-}
+IT_Break::~IT_Break() { instances.Remove(this); }
 
 void IT_Break::RegisterWithGame(Game_KHdl& game) {
   Agent_K::RegisterWithGame(game);
   Node_K* node = GetNode().GetPtr();
   if (!node) return;
-  for (long i = 0; i < instances.GetSize(); ++i)
-    if (instances[i] == this) return;
+  if (instances.IndexOf(this) >= 0) return;
   HideSubtrees(*node);
   active = true;
   ReadSettings(*node);
@@ -150,17 +142,19 @@ void IT_Break::Reset() {
   for (Node_K* son = node->GetHeadSon(); son; son = son->GetNext()) son->Hide(false);
 }
 
-long IT_Break::GetAgentCount() { return instances.GetSize(); }
+long IT_Break::GetAgentCount() { return static_cast<long>(instances.GetSize()); }
 
-IT_Break* IT_Break::GetIndAgent(unsigned long index) {
-  return static_cast<long>(index) < instances.GetSize() ? instances[static_cast<long>(index)] : nullptr;
-}
+IT_Break* IT_Break::GetIndAgent(unsigned long index) { return instances.Get(index); }
+
+long IT_Break::GetIdFromBreak(const Node_K* node) { return instances.IndexOfNode(node); }
+
+void IT_Break::ResetAll() { instances.ResetAll(); }
 
 Sphere_K IT_Break::GetActionSphere() const { return Sphere_K(actionSphere.center, actionSphere.radius * radiusFactor); }
 
 bool IT_Break::CollisionWithPlayer(unsigned long action, const Vec3f& offset) {
   if (instances.GetSize() == 0) return false;
-  const Game_K* game = instances[0]->GetGame().GetPtr();
+  const Game_K* game = instances.Get(0)->GetGame().GetPtr();
   const auto* player = game ? dynamic_cast<MovingAgent_K*>(game->GetPlayer(0).GetPtr()) : nullptr;
   auto* mover = player ? dynamic_cast<CreaturesMove_G*>(player->GetObjectMove().GetPtr()) : nullptr;
   if (!mover) return false;
@@ -168,7 +162,7 @@ bool IT_Break::CollisionWithPlayer(unsigned long action, const Vec3f& offset) {
   const Segment_K segment(start, start + offset);
   bool broke = false;
   // Every breakable the action reaches breaks.
-  for (long i = 0; i < instances.GetSize(); ++i) broke = instances[i]->TestBreak(action, segment, mover) || broke;
+  for (IT_Break* b : instances) broke = b->TestBreak(action, segment, mover) || broke;
   return broke;
 }
 

@@ -8,6 +8,7 @@
 #include "engine/agents/Agent_K.h"
 #include "engine/core/DynArray_K.h"
 #include "engine/core/Math3D_K.h"
+#include "game/objects/ObjectList_G.h"
 
 class CreaturesMove_G;
 class Node_K;
@@ -35,6 +36,8 @@ class IT_Break : public Agent_K {
     TESTCOL = 0x800,
   };
 
+  // A breakable plays sounds: its sound class comes from its node.
+  IT_Break() { classFlags |= kSoundClassFromNode; }
   ~IT_Break() override;
   // Lists the breakable, hides its pieces, reads its keyword lines and its
   // action sphere.
@@ -43,7 +46,12 @@ class IT_Break : public Agent_K {
   void Reset() override;
 
   static long GetAgentCount();
+  // Null past the count.
   static IT_Break* GetIndAgent(unsigned long index);
+  // The index of the node's breakable, its save bit; -1 for none.
+  static long GetIdFromBreak(const Node_K* node);
+  // Resets every breakable in list order.
+  static void ResetAll();
   // Tests the action along the segment from the main player's position
   // raised by 0.25 along the offset against every breakable; true when one
   // broke.
@@ -73,5 +81,5 @@ class IT_Break : public Agent_K {
 
  private:
   bool ReadLines(UserDefine_K& text, const char* name);
-  static DynPtrArray_K<IT_Break*, 8, 4> instances;
+  static ObjectList_G<IT_Break> instances;
 };

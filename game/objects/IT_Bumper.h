@@ -19,6 +19,10 @@ class IT_Bumper : public LightVolAnimatedAgent_K, public CreatureBumper_G {
   static BaseObject_K* NewObject();
   static void InitClass();
 
+  // The kind bit of a bumper.
+  static constexpr uint32_t kKindBumper = 0x40000000;
+
+  IT_Bumper() { agentFlags |= kKindBumper; }
   ~IT_Bumper() override = default;
   void UseNode(Node_KHdl& node) override;
   // Reads the keyword lines; an unknown kind leaves the pad unusable, a

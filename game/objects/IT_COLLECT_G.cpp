@@ -3,26 +3,19 @@
 #include "engine/core/ClassManager_K.h"
 #include "game/objects/IT_COLLECTMove_G.h"
 
-DynPtrArray_K<IT_COLLECT_G*, 8, 4> IT_COLLECT_G::STC_Instances;
+ObjectList_G<IT_COLLECT_G> IT_COLLECT_G::STC_Instances;
 
-IT_COLLECT_G::IT_COLLECT_G() { agentFlags |= kKindCollect; }
+IT_COLLECT_G::IT_COLLECT_G() {
+  agentFlags |= kKindCollect;
+  // A collectable plays sounds: its sound class comes from its node.
+  classFlags |= kSoundClassFromNode;
+}
 
 IT_COLLECT_G::~IT_COLLECT_G() { RemoveFromStaticList(); }
 
-void IT_COLLECT_G::AddToStaticList() {
-  for (long i = 0; i < STC_Instances.GetSize(); ++i)
-    if (STC_Instances[i] == this) return;
-  STC_Instances.Add(this);
-}
+void IT_COLLECT_G::AddToStaticList() { STC_Instances.Add(this); }
 
-void IT_COLLECT_G::RemoveFromStaticList() {
-  for (long i = 0; i < STC_Instances.GetSize(); ++i) {
-    if (STC_Instances[i] != this) continue;
-    STC_Instances.Remove(i);
-    break;
-  }
-  if (STC_Instances.GetSize() == 0) STC_Instances.Minimize();
-}
+void IT_COLLECT_G::RemoveFromStaticList() { STC_Instances.Remove(this); }
 
 void IT_COLLECT_G::RegisterWithGame(Game_KHdl& game) {
   AddToStaticList();
@@ -43,16 +36,18 @@ void IT_COLLECT_G::GotoPlayer(Player_G* player) {
   if (IT_COLLECTMove_G* move = GetCollectMove()) move->SetTargetPlayer(player);
 }
 
-unsigned long IT_COLLECT_G::GetAgentCount() { return static_cast<unsigned long>(STC_Instances.GetSize()); }
+unsigned long IT_COLLECT_G::GetAgentCount() { return STC_Instances.GetSize(); }
 
-IT_COLLECT_G* IT_COLLECT_G::GetIndAgent(unsigned long i) {
-  return static_cast<long>(i) < STC_Instances.GetSize() ? STC_Instances[static_cast<long>(i)] : nullptr;
-}
+IT_COLLECT_G* IT_COLLECT_G::GetIndAgent(unsigned long i) { return STC_Instances.Get(i); }
+
+long IT_COLLECT_G::GetIdFromCollect(const Node_K* node) { return STC_Instances.IndexOfNode(node); }
+
+IT_COLLECT_G* IT_COLLECT_G::GetCollect(const Node_K* node) { return STC_Instances.GetByNode(node); }
 
 void IT_COLLECT_G::ResetAllGotoPlayer(Player_G* player) {
   if (!player) return;
-  for (long i = 0; i < STC_Instances.GetSize(); ++i) {
-    IT_COLLECTMove_G* move = STC_Instances[i]->GetCollectMove();
+  for (IT_COLLECT_G* c : STC_Instances) {
+    IT_COLLECTMove_G* move = c->GetCollectMove();
     if (move && move->GetTargetPlayer() == player) move->SetTargetPlayer(nullptr);
   }
 }

@@ -6,6 +6,7 @@
 #include "engine/core/Math3D_K.h"
 #include "engine/scene/Node_K.h"
 #include "game/objects/ObjectAgent_G.h"
+#include "game/objects/ObjectList_G.h"
 
 class IT_COLLECTMove_G;
 class Player_G;
@@ -32,7 +33,12 @@ class IT_COLLECT_G : public ObjectAgent_G {
   IT_COLLECTMove_G* GetCollectMove() const;
 
   static unsigned long GetAgentCount();
+  // Null past the count.
   static IT_COLLECT_G* GetIndAgent(unsigned long i);
+  // The index of the node's collectable, its save bit; -1 for none.
+  static long GetIdFromCollect(const Node_K* node);
+  // The node's collectable; null for none.
+  static IT_COLLECT_G* GetCollect(const Node_K* node);
   // Every collectable flying to the player stops and goes back home.
   static void ResetAllGotoPlayer(Player_G* player);
   // The node's collectable cannot be taken for the time and animates from
@@ -48,5 +54,5 @@ class IT_COLLECT_G : public ObjectAgent_G {
   Vec3f homePosition{0, 0, 0};
 
  private:
-  static DynPtrArray_K<IT_COLLECT_G*, 8, 4> STC_Instances;
+  static ObjectList_G<IT_COLLECT_G> STC_Instances;
 };

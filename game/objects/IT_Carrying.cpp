@@ -17,7 +17,7 @@
 #include "game/creatures/CreaturesMove_G.h"
 #include "game/creatures/StateHelpers.h"
 
-DynPtrArray_K<IT_Carrying*, 8, 4> IT_Carrying::instances;
+ObjectList_G<IT_Carrying> IT_Carrying::instances;
 
 namespace {
 
@@ -37,19 +37,11 @@ bool Number(const char* word, float& out) {
 
 IT_Carrying::IT_Carrying() { agentFlags |= kKindCarrying; }
 
-IT_Carrying::~IT_Carrying() {
-  for (long i = 0; i < instances.GetSize(); ++i) {
-    if (instances[i] != this) continue;
-    instances.Remove(i);
-    break;
-  }
-  if (instances.GetSize() == 0) instances.Minimize();
-}
+IT_Carrying::~IT_Carrying() { instances.Remove(this); }
 
 void IT_Carrying::RegisterWithGame(Game_KHdl& game) {
   Throwable_K::RegisterWithGame(game);
-  for (long i = 0; i < instances.GetSize(); ++i)
-    if (instances[i] == this) return;
+  if (instances.IndexOf(this) >= 0) return;
   Node_K* node = GetNode().GetPtr();
   if (!node) return;
   ReadSettings(*node);
@@ -112,21 +104,21 @@ bool IT_Carrying::ReadSettings(Node_K& node) {
   return good;
 }
 
-long IT_Carrying::GetAgentCount() { return instances.GetSize(); }
+long IT_Carrying::GetAgentCount() { return static_cast<long>(instances.GetSize()); }
 
-IT_Carrying* IT_Carrying::GetIndAgent(unsigned long index) {
-  return static_cast<long>(index) < instances.GetSize() ? instances[static_cast<long>(index)] : nullptr;
-}
+IT_Carrying* IT_Carrying::GetIndAgent(unsigned long index) { return instances.Get(index); }
+
+void IT_Carrying::ResetAll() { instances.ResetAll(); }
 
 IT_Carrying* IT_Carrying::GetNearestCarrying(const Vec3f& pos) {
   IT_Carrying* best = nullptr;
   float bestDistance = 0.0f;
-  for (long i = 0; i < instances.GetSize(); ++i) {
-    Node_K* n = instances[i]->GetNode().GetPtr();
+  for (IT_Carrying* o : instances) {
+    Node_K* n = o->GetNode().GetPtr();
     if (!n) continue;
     const float d = (n->GetWorldTranslation() - pos).GetNorm2();
     if (!best || d < bestDistance) {
-      best = instances[i];
+      best = o;
       bestDistance = d;
     }
   }
@@ -149,8 +141,7 @@ long IT_Carrying::CollisionWithPlayer(const Vec3f&, CreaturesMove_G* mover) {
   const Vec3f p = mover->framePos + VEC3F_UP * (0.5f * StatePersoHeight(mover));
   const float reach = mover->Tunable(41);
   if (!std::isfinite(reach)) return 2;
-  for (long i = 0; i < instances.GetSize(); ++i) {
-    IT_Carrying* o = instances[i];
+  for (IT_Carrying* o : instances) {
     Node_K* n = o->GetNode().GetPtr();
     if (!n || !(n->GetFlag() & Node_K::NF_COLLIDABLE) || (n->GetFlag() & Node_K::NF_HIDDEN) || o->IsCarried())
       continue;

@@ -8,6 +8,7 @@
 #include "engine/agents/Throwable_K.h"
 #include "engine/core/DynArray_K.h"
 #include "engine/core/Math3D_K.h"
+#include "game/objects/ObjectList_G.h"
 
 class CreaturesMove_G;
 class Node_K;
@@ -28,7 +29,10 @@ class IT_Carrying : public Throwable_K {
   void RegisterWithGame(Game_KHdl& game) override;
 
   static long GetAgentCount();
+  // Null past the count.
   static IT_Carrying* GetIndAgent(unsigned long index);
+  // Resets every carried object in list order.
+  static void ResetAll();
   // The carriable object nearest to the point, or null.
   static IT_Carrying* GetNearestCarrying(const Vec3f& pos);
   // The grab test of the carry states: 0 when an object was caught for the
@@ -72,5 +76,5 @@ class IT_Carrying : public Throwable_K {
   BaseObject_KHdl carrier;
 
  private:
-  static DynPtrArray_K<IT_Carrying*, 8, 4> instances;
+  static ObjectList_G<IT_Carrying> instances;
 };

@@ -9,4 +9,8 @@ class IT_TIMED_PLATFORM_G : public AnimatedAgent_K {
  public:
   static BaseObject_K* NewObject();
   static void InitClass();
+  // The kind bit the creatures' platform handling looks for.
+  static constexpr uint32_t kKindTimedPlatform = 0x800;
+
+  IT_TIMED_PLATFORM_G() { agentFlags |= kKindTimedPlatform; }
 };

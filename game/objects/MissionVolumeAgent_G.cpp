@@ -1,7 +1,6 @@
 #include "game/objects/MissionVolumeAgent_G.h"
 
 #include <cstdio>
-#include <vector>
 
 #include "engine/core/ClassManager_K.h"
 #include "engine/core/ConsoleSink_K.h"
@@ -12,32 +11,23 @@
 #include "game/core/LevelData_G.h"
 #include "game/core/MissionDef_G.h"
 #include "game/core/ScriptManager_G.h"
+#include "game/objects/ObjectList_G.h"
 
 namespace {
-// The live volumes in creation order. It outlives the engine heap, so it
-// takes its storage from the C++ library.
-std::vector<MissionVolumeAgent_G*>& Volumes() {
-  static std::vector<MissionVolumeAgent_G*> volumes;
+// The live volumes in creation order.
+ObjectList_G<MissionVolumeAgent_G>& Volumes() {
+  static ObjectList_G<MissionVolumeAgent_G> volumes;
   return volumes;
 }
 }  // namespace
 
-MissionVolumeAgent_G::MissionVolumeAgent_G() { Volumes().push_back(this); }
+MissionVolumeAgent_G::MissionVolumeAgent_G() { Volumes().Add(this); }
 
-MissionVolumeAgent_G::~MissionVolumeAgent_G() {
-  std::vector<MissionVolumeAgent_G*>& list = Volumes();
-  for (auto it = list.begin(); it != list.end(); ++it)
-    if (*it == this) {
-      list.erase(it);
-      break;
-    }
-}
+MissionVolumeAgent_G::~MissionVolumeAgent_G() { Volumes().Remove(this); }
 
-long MissionVolumeAgent_G::GetAgentCount() { return static_cast<long>(Volumes().size()); }
+long MissionVolumeAgent_G::GetAgentCount() { return static_cast<long>(Volumes().GetSize()); }
 
-MissionVolumeAgent_G* MissionVolumeAgent_G::GetIndAgent(unsigned long index) {
-  return index < Volumes().size() ? Volumes()[index] : nullptr;
-}
+MissionVolumeAgent_G* MissionVolumeAgent_G::GetIndAgent(unsigned long index) { return Volumes().Get(index); }
 
 MissionVolumeAgent_G* MissionVolumeAgent_G::GetVolumeType(int32_t kind, long number) {
   for (MissionVolumeAgent_G* v : Volumes())

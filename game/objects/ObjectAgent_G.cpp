@@ -1,6 +1,7 @@
 #include "game/objects/ObjectAgent_G.h"
 
 #include "engine/core/ClassManager_K.h"
+#include "engine/scene/Node_K.h"
 
 ABC_CategoryList ObjectAgent_G::categories;
 
@@ -14,4 +15,9 @@ void ObjectAgent_G::Init() {
   BaseAgent_G::Init();
   MakeMover("IT_COLLECTMove_G");
   agentFlags |= kKindObject;
+}
+
+void ObjectAgent_G::Collected(Player_G*) {
+  if (Node_K* node = GetNode().GetPtr()) node->Hide(false);
+  Send(kMsgCollected, this, kNoMsgParam);
 }
