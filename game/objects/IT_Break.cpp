@@ -19,6 +19,7 @@
 #include "engine/scene/Node_K.h"
 #include "engine/scene/World_K.h"
 #include "engine/scene/WorldManager_K.h"
+#include "game/objects/ObjectKeywords_G.h"
 #include "game/core/ExtScript_G.h"
 #include "game/creatures/CreaturesMove_G.h"
 
@@ -42,29 +43,6 @@ constexpr Keyword kActions[] = {
     {"ACTION", IT_Break::ACTION}, {"PUNCH", IT_Break::PUNCH},  {"TESTCOL", IT_Break::TESTCOL},
 };
 
-// The keyword lines of the object the node carries, then the node's own.
-template <typename Fn>
-void ForEachText(Node_K& node, Fn fn) {
-  auto* lod = dynamic_cast<Lod_K*>(node.GetObject());
-  UserDefine_K* own = lod ? lod->GetUserDefine() : nullptr;
-  if (own) fn(*own);
-  if (UserDefine_K* text = node.GetUserDefine(); text && text != own) fn(*text);
-}
-
-// Each line of the text split into its words.
-template <typename Fn>
-void ForEachLine(UserDefine_K& text, Fn fn) {
-  char line[1024];
-  char w[5][kExtWordSize];
-  unsigned long length = 0;
-  for (const char* l = text.GetFirstCommand(length); l; l = text.GetNextCommand(length)) {
-    const unsigned long size = length < sizeof line - 1 ? length : sizeof line - 1;
-    std::memcpy(line, l, size);
-    line[size] = 0;
-    EXT_InterpLine(line, w[0], w[1], w[2], w[3], w[4]);
-    fn(w);
-  }
-}
 
 void HideSubtrees(Node_K& node) {
   for (Node_K* son = node.GetHeadSon(); son; son = son->GetNext()) son->Hide(true);
@@ -101,36 +79,35 @@ bool IT_Break::ReadSettings(Node_K& node) {
   hidden = needsActivation = saved = false;
   radiusFactor = 1.0f;
   bool good = true;
-  ForEachText(node, [&](UserDefine_K& text) { good = ReadLines(text, node.GetDebugName()) && good; });
+  object_keywords_g::ForEachObjectThenNodeLine(
+      node, [&](object_keywords_g::Words& w) { good = ReadLine(w, node.GetDebugName()) && good; });
   return good;
 }
 
-bool IT_Break::ReadLines(UserDefine_K& text, const char* name) {
+bool IT_Break::ReadLine(object_keywords_g::Words& w, const char* name) {
   bool good = true;
-  ForEachLine(text, [&](char (&w)[5][kExtWordSize]) {
-    const auto is = [&w](const char* keyword) { return strcasecmp(w[0], keyword) == 0; };
-    for (const Keyword& k : kActions)
-      if (is(k.word)) actionFlags |= k.bit;
-    if (is("NEEDACTIVATION")) {
-      needsActivation = true;
-    } else if (is("HIDDEN")) {
-      hidden = true;
-    } else if (is("NEEDSAVE")) {
-      saved = true;
-    } else if (is("DONTNEEDSAVE")) {
-      saved = false;
-    } else if (is("COEFRAYON")) {
-      char* end = nullptr;
-      const float v = std::strtof(w[1], &end);
-      if (end == w[1] || !std::isfinite(v)) {
-        ConsoleSink_K::PrintErrorString(0, "Breakable %s: COEFRAYON \"%s\" is no number: the default is kept", name,
-                                        w[1]);
-        good = false;
-      } else {
-        radiusFactor = v;
-      }
+  const auto is = [&w](const char* keyword) { return strcasecmp(w[0], keyword) == 0; };
+  for (const Keyword& k : kActions)
+    if (is(k.word)) actionFlags |= k.bit;
+  if (is("NEEDACTIVATION")) {
+    needsActivation = true;
+  } else if (is("HIDDEN")) {
+    hidden = true;
+  } else if (is("NEEDSAVE")) {
+    saved = true;
+  } else if (is("DONTNEEDSAVE")) {
+    saved = false;
+  } else if (is("COEFRAYON")) {
+    char* end = nullptr;
+    const float v = std::strtof(w[1], &end);
+    if (end == w[1] || !std::isfinite(v)) {
+      ConsoleSink_K::PrintErrorString(0, "Breakable %s: COEFRAYON \"%s\" is no number: the default is kept", name,
+                                      w[1]);
+      good = false;
+    } else {
+      radiusFactor = v;
     }
-  });
+  }
   return good;
 }
 
@@ -189,10 +166,8 @@ bool IT_Break::TestBreak(unsigned long action, const Segment_K& segment, Creatur
 void IT_Break::Break(bool) {
   Node_K* node = GetNode().GetPtr();
   if (!node) return;
-  ForEachText(*node, [&](UserDefine_K& text) {
-    ForEachLine(text, [&](char (&w)[5][kExtWordSize]) {
-      if (strcasecmp(w[0], "HIDE") == 0) node->Hide(false);
-    });
+  object_keywords_g::ForEachObjectThenNodeLine(*node, [&](object_keywords_g::Words& w) {
+    if (strcasecmp(w[0], "HIDE") == 0) node->Hide(false);
   });
   // The pieces hidden under it come out.
   for (Node_K* son = node->GetHeadSon(); son; son = son->GetNext()) son->UnHide(true);
@@ -222,4 +197,9 @@ void IT_Break::ActiveThisBreak(bool on) {
 
 ABC_CategoryList IT_Break::categories;
 BaseObject_K* IT_Break::NewObject() { return NewObjectOf<IT_Break>(); }
-void IT_Break::InitClass() { Agent_K::InitClass(); }
+void IT_Break::InitClass() {
+  Agent_K::InitClass();
+  // The class is declared on a temporary instance; it declares no behaviour
+  // of its own, and leaves no trace in the class's list.
+  IT_Break declared;
+}

@@ -8,6 +8,7 @@
 #include "engine/agents/Agent_K.h"
 #include "engine/core/DynArray_K.h"
 #include "engine/core/Math3D_K.h"
+#include "game/objects/ObjectKeywords_G.h"
 #include "game/objects/ObjectList_G.h"
 
 class CreaturesMove_G;
@@ -80,6 +81,7 @@ class IT_Break : public Agent_K {
   Sphere_K actionSphere{{0, 0, 0}, 0.0f};
 
  private:
-  bool ReadLines(UserDefine_K& text, const char* name);
+  // One keyword line of its settings; false when it could not take it.
+  bool ReadLine(object_keywords_g::Words& words, const char* name);
   static ObjectList_G<IT_Break> instances;
 };

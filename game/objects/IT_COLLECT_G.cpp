@@ -57,4 +57,9 @@ void IT_COLLECT_G::ChangePos(const Vec3f&) {}
 
 ABC_CategoryList IT_COLLECT_G::categories;
 BaseObject_K* IT_COLLECT_G::NewObject() { return NewObjectOf<IT_COLLECT_G>(); }
-void IT_COLLECT_G::InitClass() { ObjectAgent_G::InitClass(); }
+void IT_COLLECT_G::InitClass() {
+  ObjectAgent_G::InitClass();
+  // The class is declared on a temporary instance; it declares no behaviour
+  // of its own, and leaves no trace in the class's list.
+  IT_COLLECT_G declared;
+}

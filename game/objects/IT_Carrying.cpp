@@ -229,5 +229,6 @@ ABC_CategoryList IT_Carrying::categories;
 BaseObject_K* IT_Carrying::NewObject() { return NewObjectOf<IT_Carrying>(); }
 void IT_Carrying::InitClass() {
   Throwable_K::InitClass();
-  // The class's temporary instance is never listed.
+  // The class is declared on a temporary instance, which is never listed.
+  IT_Carrying declared;
 }

@@ -89,4 +89,9 @@ void MissionVolumeAgent_G::CheckAutostartMission() {
 
 ABC_CategoryList MissionVolumeAgent_G::categories;
 BaseObject_K* MissionVolumeAgent_G::NewObject() { return NewObjectOf<MissionVolumeAgent_G>(); }
-void MissionVolumeAgent_G::InitClass() { VolumeDelayedStart_G::InitClass(); }
+void MissionVolumeAgent_G::InitClass() {
+  VolumeDelayedStart_G::InitClass();
+  // The class is declared on a temporary instance; it declares no behaviour
+  // of its own, and leaves no trace in the class's list.
+  MissionVolumeAgent_G declared;
+}

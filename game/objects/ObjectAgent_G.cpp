@@ -7,7 +7,12 @@ ABC_CategoryList ObjectAgent_G::categories;
 
 BaseObject_K* ObjectAgent_G::NewObject() { return NewObjectOf<ObjectAgent_G>(); }
 
-void ObjectAgent_G::InitClass() { BaseAgent_G::InitClass(); }
+void ObjectAgent_G::InitClass() {
+  BaseAgent_G::InitClass();
+  // The class is declared on a temporary instance; it declares no behaviour
+  // of its own, and leaves no trace in the class's list.
+  ObjectAgent_G declared;
+}
 
 ObjectAgent_G::ObjectAgent_G() { classFlags &= ~AF_LOD_MOVE; }
 
