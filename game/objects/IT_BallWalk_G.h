@@ -14,6 +14,10 @@ class IT_BallWalk_G : public MovingAgent_K {
  public:
   static BaseObject_K* NewObject();
   static void InitClass();
+  // The kind bit of a walking ball.
+  static constexpr uint32_t kKindBallWalk = 0x10000000;
+
+  IT_BallWalk_G() { agentFlags |= kKindBallWalk; }
   ~IT_BallWalk_G() override;
   // The ball's own mover in place of the plain one.
   void Init() override;
