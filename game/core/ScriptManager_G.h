@@ -108,6 +108,8 @@ class ScriptManager_G : public ABC_ScriptManager {
     kPersoLight,
     kNbSingletons
   };
+  // The level-wide services of the objects, in the order they read a game.
+  static constexpr int kLevelServices[6] = {kConditions, kRopes, kPointJumps, kSmell, kLiquidFlow, kWanderingPaths};
   // The class name of a singleton.
   static const char* SingletonClass(int which);
 

@@ -58,6 +58,11 @@ class MissionManager_G : public Manipulator_K {
 
   // Level-flow notifications, recorded by name.
   void LevelWillChange(long) { Record("LevelWillChange"); }
+  // No mission forbids it yet.
+  bool MissionForbidLoadingScreen() {
+    Record("MissionForbidLoadingScreen");
+    return false;
+  }
   void StartGameActivation() { Record("StartGameActivation"); }
   void GameActivated() { Record("GameActivated"); }
   void EndGameActivation() { Record("EndGameActivation"); }

@@ -11,6 +11,7 @@
 #include "game/objects/ObjectKeywords_G.h"
 #include "game/objects/ObjectList_G.h"
 
+class BitArray_K;
 class CreaturesMove_G;
 class Node_K;
 class UserDefine_K;
@@ -53,6 +54,9 @@ class IT_Break : public Agent_K {
   static long GetIdFromBreak(const Node_K* node);
   // Resets every breakable in list order.
   static void ResetAll();
+  // Breaks again, at level load, the breakables whose save bits are set;
+  // none are broken back yet.
+  static void SetBreakFromSave(const BitArray_K&) {}
   // Tests the action along the segment from the main player's position
   // raised by 0.25 along the offset against every breakable; true when one
   // broke.

@@ -8,6 +8,7 @@
 #include "game/objects/ObjectAgent_G.h"
 #include "game/objects/ObjectList_G.h"
 
+class BitArray_K;
 class IT_COLLECTMove_G;
 class Player_G;
 
@@ -39,6 +40,9 @@ class IT_COLLECT_G : public ObjectAgent_G {
   static long GetIdFromCollect(const Node_K* node);
   // The node's collectable; null for none.
   static IT_COLLECT_G* GetCollect(const Node_K* node);
+  // Takes again, at level load, the collectables whose save bits are set;
+  // none are taken back yet.
+  static void SetCollectedFromSave(const BitArray_K&) {}
   // Every collectable flying to the player stops and goes back home.
   static void ResetAllGotoPlayer(Player_G* player);
   // The node's collectable cannot be taken for the time and animates from

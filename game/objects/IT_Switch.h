@@ -15,4 +15,6 @@ class IT_Switch : public AnimatedAgent_K {
   static bool CollisionWithPlayer(unsigned long action, const Vec3f& dir);
   // Advances the switch to its next position.
   virtual void SwitchAction();
+  // Resets every switch (a game reset); there are none listed yet.
+  static void ResetAll() {}
 };

@@ -55,14 +55,6 @@
 #include "game/objects/WakeUpDynVolAgent_G.h"
 #include "game/objects/WanderingPath_G.h"
 
-namespace {
-
-PointJump_G* PointJumpService() {
-  auto* sm = dynamic_cast<ScriptManager_G*>(gData.ScriptMgr);
-  return sm ? dynamic_cast<PointJump_G*>(ResolveHandle_K(sm->GetSingleton(ScriptManager_G::kPointJumps))) : nullptr;
-}
-
-}  // namespace
 
 void ProvideObjectClasses_G() {
   GetGameHooks_G().AddFrameFlag(&IT_COLLECTMove_G::factorDone);
@@ -70,20 +62,30 @@ void ProvideObjectClasses_G() {
   GetLevelHooks_G().resetAllGotoPlayer = [](ABC_Agent* player) {
     if (auto* p = dynamic_cast<Player_G*>(player)) IT_COLLECT_G::ResetAllGotoPlayer(p);
   };
-  // The jump points are read and let go with the ropes.
-  GetLevelHooks_G().ropesSharedDataInit = [](BaseObject_K* ropes, const Game_KHdl& game) {
-    if (auto* r = dynamic_cast<Ropes_G*>(ropes)) r->SharedDataInit(game);
-    if (PointJump_G* p = PointJumpService()) p->SharedDataInit(game);
+  GetLevelHooks_G().serviceSharedDataInit = [](BaseObject_K* service, const Game_KHdl& game) {
+    if (auto* s = dynamic_cast<IT_Condition*>(service)) s->SharedDataInit(game);
+    if (auto* s = dynamic_cast<Ropes_G*>(service)) s->SharedDataInit(game);
+    if (auto* s = dynamic_cast<PointJump_G*>(service)) s->SharedDataInit(game);
+    if (auto* s = dynamic_cast<Smell_G*>(service)) s->SharedDataInit(game);
+    if (auto* s = dynamic_cast<LiquidFlow_G*>(service)) s->SharedDataInit(game);
+    if (auto* s = dynamic_cast<WanderingPath_G*>(service)) s->SharedDataInit(game);
   };
-  GetLevelHooks_G().ropesMinimize = [](BaseObject_K* ropes) {
-    if (auto* r = dynamic_cast<Ropes_G*>(ropes)) r->Minimize();
-    if (PointJump_G* p = PointJumpService()) p->Minimize();
+  GetLevelHooks_G().serviceMinimize = [](BaseObject_K* service) {
+    if (auto* s = dynamic_cast<IT_Condition*>(service)) s->Minimize();
+    if (auto* s = dynamic_cast<Ropes_G*>(service)) s->Minimize();
+    if (auto* s = dynamic_cast<PointJump_G*>(service)) s->Minimize();
+    if (auto* s = dynamic_cast<Smell_G*>(service)) s->Minimize();
+    if (auto* s = dynamic_cast<LiquidFlow_G*>(service)) s->Minimize();
+    if (auto* s = dynamic_cast<WanderingPath_G*>(service)) s->Minimize();
   };
-  GetLevelHooks_G().wanderingSharedDataInit = [](BaseObject_K* paths, const Game_KHdl& game) {
-    if (auto* w = dynamic_cast<WanderingPath_G*>(paths)) w->SharedDataInit(game);
+  GetLevelHooks_G().resetObjects = [] {
+    IT_Break::ResetAll();
+    IT_Carrying::ResetAll();
+    IT_Switch::ResetAll();
   };
-  GetLevelHooks_G().wanderingMinimize = [](BaseObject_K* paths) {
-    if (auto* w = dynamic_cast<WanderingPath_G*>(paths)) w->Minimize();
+  GetLevelHooks_G().objectsFromSave = [](const BitArray_K& collected, const BitArray_K& broken) {
+    IT_COLLECT_G::SetCollectedFromSave(collected);
+    IT_Break::SetBreakFromSave(broken);
   };
   ProvideGameClass_G("IT_FishMove_G", IT_FishMove_G::NewObject);
   ProvideGameClass_G("Ropes_G", Ropes_G::NewObject);
