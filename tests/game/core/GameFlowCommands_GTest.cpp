@@ -22,7 +22,7 @@
 #include "game/core/MissionDef_G.h"
 #include "game/core/MusicManager_G.h"
 #include "game/menus/MenuManager_G.h"
-#include "game/objects/MissionVolumeAgent_G.h"
+#include "game/objects/volumes/MissionVolumeAgent_G.h"
 #include "host/os/Options.h"
 #include "host/syscfg/SysCfg.h"
 #include "tests/support/LevelFlowFixture.h"

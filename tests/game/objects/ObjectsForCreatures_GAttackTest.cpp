@@ -13,9 +13,9 @@
 #include "engine/geometry/Segment_K.h"
 #include "engine/geometry/UserDefine_K.h"
 #include "game/creatures/Creatures_G.h"
-#include "game/objects/DetectVolumeAgent_G.h"
-#include "game/objects/IT_Break.h"
-#include "game/objects/IT_Carrying.h"
+#include "game/objects/volumes/DetectVolumeAgent_G.h"
+#include "game/objects/agents/IT_Break.h"
+#include "game/objects/agents/IT_Carrying.h"
 #include "game/objects/ObjectsForCreatures_G.h"
 #include "tests/support/EnemyAttackKit.h"
 
