@@ -56,6 +56,15 @@
 #include "game/objects/services/WanderingPath_G.h"
 
 
+void FlushObjectLists_G() {
+  IT_COLLECT_G::FlushInstances();
+  IT_Break::FlushInstances();
+  IT_Carrying::FlushInstances();
+  IT_BallWalk_G::FlushInstances();
+  FlyUpVolumeAgent_G::FlushInstances();
+  MissionVolumeAgent_G::FlushInstances();
+}
+
 void ProvideObjectClasses_G() {
   GetGameHooks_G().AddFrameFlag(&IT_COLLECTMove_G::factorDone);
   GetLevelHooks_G().platformDuration = &PLTF02_GROUP::animDefaultDuration;

@@ -83,3 +83,5 @@ bool IT_BallWalk_G::CanLand(const Vec3f& pos, const Node_KHdl&) {
 ABC_CategoryList IT_BallWalk_G::categories;
 BaseObject_K* IT_BallWalk_G::NewObject() { return NewObjectOf<IT_BallWalk_G>(); }
 void IT_BallWalk_G::InitClass() { MovingAgent_K::InitClass(); }
+
+void IT_BallWalk_G::FlushInstances() { instances_.Flush(); }

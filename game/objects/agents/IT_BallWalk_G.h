@@ -12,6 +12,8 @@
 class IT_BallWalk_G : public MovingAgent_K {
   ABC_AGENT_CLASS(MovingAgent_K)
  public:
+  // Forgets every listed one (the game layer closing).
+  static void FlushInstances();
   static BaseObject_K* NewObject();
   static void InitClass();
   // The kind bit of a walking ball.

@@ -125,7 +125,9 @@ IT_Break* IT_Break::GetIndAgent(unsigned long index) { return instances.Get(inde
 
 long IT_Break::GetIdFromBreak(const Node_K* node) { return instances.IndexOfNode(node); }
 
-void IT_Break::ResetAll() { instances.ResetAll(); }
+// The breakables' second reset comes with their whole reset (effects,
+// pieces, the saved break): until then the game's own reset is theirs.
+void IT_Break::ResetAll() {}
 
 Sphere_K IT_Break::GetActionSphere() const { return Sphere_K(actionSphere.center, actionSphere.radius * radiusFactor); }
 
@@ -203,3 +205,5 @@ void IT_Break::InitClass() {
   // of its own, and leaves no trace in the class's list.
   IT_Break declared;
 }
+
+void IT_Break::FlushInstances() { instances.Flush(); }

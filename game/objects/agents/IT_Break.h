@@ -20,6 +20,8 @@ struct Segment_K;
 class IT_Break : public Agent_K {
   ABC_AGENT_CLASS(Agent_K)
  public:
+  // Forgets every listed one (the game layer closing).
+  static void FlushInstances();
   static BaseObject_K* NewObject();
   static void InitClass();
   // The actions a breakable may accept; TESTCOL asks for a clear line to it.
@@ -52,7 +54,7 @@ class IT_Break : public Agent_K {
   static IT_Break* GetIndAgent(unsigned long index);
   // The index of the node's breakable, its save bit; -1 for none.
   static long GetIdFromBreak(const Node_K* node);
-  // Resets every breakable in list order.
+  // Resets every breakable once more after a game reset; nothing yet.
   static void ResetAll();
   // Breaks again, at level load, the breakables whose save bits are set;
   // none are broken back yet.

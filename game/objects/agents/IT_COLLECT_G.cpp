@@ -63,3 +63,5 @@ void IT_COLLECT_G::InitClass() {
   // of its own, and leaves no trace in the class's list.
   IT_COLLECT_G declared;
 }
+
+void IT_COLLECT_G::FlushInstances() { STC_Instances.Flush(); }

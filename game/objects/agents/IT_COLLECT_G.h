@@ -15,6 +15,8 @@ class Player_G;
 class IT_COLLECT_G : public ObjectAgent_G {
   ABC_AGENT_CLASS(ObjectAgent_G)
  public:
+  // Forgets every listed one (the game layer closing).
+  static void FlushInstances();
   static BaseObject_K* NewObject();
   static void InitClass();
   // The kind bit of a collectable.

@@ -108,7 +108,10 @@ long IT_Carrying::GetAgentCount() { return static_cast<long>(instances.GetSize()
 
 IT_Carrying* IT_Carrying::GetIndAgent(unsigned long index) { return instances.Get(index); }
 
-void IT_Carrying::ResetAll() { instances.ResetAll(); }
+// The carried objects' second reset comes with their whole reset (back to
+// their start, let go by their carrier): until then the game's own reset is
+// theirs.
+void IT_Carrying::ResetAll() {}
 
 IT_Carrying* IT_Carrying::GetNearestCarrying(const Vec3f& pos) {
   IT_Carrying* best = nullptr;
@@ -232,3 +235,5 @@ void IT_Carrying::InitClass() {
   // The class is declared on a temporary instance, which is never listed.
   IT_Carrying declared;
 }
+
+void IT_Carrying::FlushInstances() { instances.Flush(); }

@@ -16,6 +16,8 @@ class Node_K;
 class IT_Carrying : public Throwable_K {
   ABC_AGENT_CLASS(Throwable_K)
  public:
+  // Forgets every listed one (the game layer closing).
+  static void FlushInstances();
   static BaseObject_K* NewObject();
   static void InitClass();
   // Action flags from the node's keywords.
@@ -31,7 +33,7 @@ class IT_Carrying : public Throwable_K {
   static long GetAgentCount();
   // Null past the count.
   static IT_Carrying* GetIndAgent(unsigned long index);
-  // Resets every carried object in list order.
+  // Resets every carried object once more after a game reset; nothing yet.
   static void ResetAll();
   // The carriable object nearest to the point, or null.
   static IT_Carrying* GetNearestCarrying(const Vec3f& pos);

@@ -59,6 +59,10 @@ class ObjectList_G {
     }
   }
 
+  // Forgets every object (the game layer closing: the objects still listed
+  // then live in a heap that is about to go).
+  void Flush() { std::vector<T*>().swap(items_); }
+
   typename std::vector<T*>::const_iterator begin() const { return items_.begin(); }
   typename std::vector<T*>::const_iterator end() const { return items_.end(); }
 

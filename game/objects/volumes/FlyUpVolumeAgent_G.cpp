@@ -34,3 +34,5 @@ float FlyUpVolumeAgent_G::GetForceVolumes(const Vec3f& pos) {
 ABC_CategoryList FlyUpVolumeAgent_G::categories;
 BaseObject_K* FlyUpVolumeAgent_G::NewObject() { return NewObjectOf<FlyUpVolumeAgent_G>(); }
 void FlyUpVolumeAgent_G::InitClass() { VolumeAgent_K::InitClass(); }
+
+void FlyUpVolumeAgent_G::FlushInstances() { instances.Flush(); }

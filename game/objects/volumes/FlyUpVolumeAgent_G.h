@@ -11,6 +11,8 @@
 class FlyUpVolumeAgent_G : public VolumeAgent_K {
   ABC_AGENT_CLASS(VolumeAgent_K)
  public:
+  // Forgets every listed one (the game layer closing).
+  static void FlushInstances();
   static BaseObject_K* NewObject();
   static void InitClass();
   ~FlyUpVolumeAgent_G() override;

@@ -95,3 +95,5 @@ void MissionVolumeAgent_G::InitClass() {
   // of its own, and leaves no trace in the class's list.
   MissionVolumeAgent_G declared;
 }
+
+void MissionVolumeAgent_G::FlushInstances() { Volumes().Flush(); }

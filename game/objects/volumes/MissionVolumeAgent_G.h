@@ -16,6 +16,8 @@ class Player_G;
 class MissionVolumeAgent_G : public VolumeDelayedStart_G {
   ABC_AGENT_CLASS(VolumeDelayedStart_G)
  public:
+  // Forgets every listed one (the game layer closing).
+  static void FlushInstances();
   static BaseObject_K* NewObject();
   static void InitClass();
   MissionVolumeAgent_G();
