@@ -10,6 +10,7 @@
 
 #include <cstdio>
 
+#include "engine/program/Console_K.h"
 #include "engine/program/Game_K.h"
 #include "engine/scene/Node_K.h"
 #include "engine/scene/World_K.h"
@@ -219,6 +220,14 @@ TEST_F(DemoDelayedStart, EnteringRecordsOnlyPlayersOfTheFourIndicesAndTheCompani
 
   gate->Pending[1] = 1;
   gate->Reset();
+  for (uint8_t p : gate->Pending) EXPECT_EQ(p, 0);
+}
+
+TEST_F(DemoDelayedStart, TheConsolesGameResetClearsWhatIsPending) {
+  VolumeDelayedStart_G* gate = Gate();
+  ASSERT_NE(gate, nullptr);
+  gate->Pending[0] = gate->Pending[3] = 1;
+  ASSERT_TRUE(gData.Cons->InterpCommand("ResetGame 1"));
   for (uint8_t p : gate->Pending) EXPECT_EQ(p, 0);
 }
 
