@@ -4,6 +4,7 @@
 // whether a movie plays, and opens nothing yet. A menu asked for by a console
 // line that holds the console for it has no screen to close it later: it
 // closes as it opens, ending its game's pause and giving the console back.
+// Closing the menus (KillMenu) hands control back to the mission manager.
 #include "game/core/MenuLink_G.h"
 #include "game/hud/BaseInGameDatas_G.h"
 
@@ -16,6 +17,8 @@ class MenuManager_G : public BaseInGameDatas_G, public MenuLink_G {
 
   void ActiveInGameMenu(long viewport, MENU_TYPE type, MenuParams* params) override;
   void DeactivateDatas() override;
+  // Closes the menus and tells the mission manager (AfterMenu).
+  void KillMenu();
   void MovieStarted() override { moviePlaying_ = true; }
   void MovieEnded() override { moviePlaying_ = false; }
 
