@@ -21,6 +21,9 @@ struct LevelHooks_G {
   void (*playVibration)(BaseObject_K* mgr, ABC_Agent* player, long pattern, unsigned char strength) = nullptr;
   void (*stopVibration)(BaseObject_K* mgr, ABC_Agent* player) = nullptr;
   void (*stopAllVibrations)(BaseObject_K* mgr) = nullptr;
+  // The menus' sound bank: play or stop one of its sounds by number.
+  void (*playMenuSound)(long sound) = nullptr;
+  void (*stopMenuSound)(long sound) = nullptr;
   // A player asked whether its head-up display must be drawn.
   void (*updateNeedToBeDrawn)(ABC_Agent* player) = nullptr;
   // The friend characters, in order.

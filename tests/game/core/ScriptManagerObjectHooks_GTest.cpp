@@ -99,6 +99,25 @@ TEST_F(ScriptManagerObjectHooks, ALevelFromTheSaveHandsOverItsCollectedAndBroken
   EXPECT_EQ(record.marks[1], &progress->marksB) << "broken";
 }
 
+std::vector<long>* g_sounds = nullptr;
+
+TEST_F(ScriptManagerObjectHooks, AMenuSoundPlaysOnceUntilStopped) {
+  std::vector<long> sounds;
+  g_sounds = &sounds;
+  GetLevelHooks_G().playMenuSound = [](long s) { g_sounds->push_back(s); };
+  GetLevelHooks_G().stopMenuSound = [](long s) { g_sounds->push_back(-s); };
+  EXPECT_TRUE(Sm()->PlayMenuSoundNoRepeat(11));
+  EXPECT_FALSE(Sm()->PlayMenuSoundNoRepeat(11)) << "already playing";
+  EXPECT_TRUE(Sm()->PlayMenuSoundNoRepeat(3));
+  EXPECT_TRUE(Sm()->IsMenuSoundPlaying(11));
+  Sm()->StopMenuSound(11);
+  EXPECT_FALSE(Sm()->IsMenuSoundPlaying(11));
+  EXPECT_TRUE(Sm()->IsMenuSoundPlaying(3));
+  EXPECT_TRUE(Sm()->PlayMenuSoundNoRepeat(11)) << "again once stopped";
+  EXPECT_EQ(sounds, (std::vector<long>{11, 3, -11, 11}));
+  g_sounds = nullptr;
+}
+
 }  // namespace
 
 }  // namespace scriptmanagerobjecthooks_gtest
