@@ -54,6 +54,9 @@ struct LevelHooks_G {
   // the game is activated, lets go of what it read as the game goes.
   void (*serviceSharedDataInit)(BaseObject_K* service, const Game_KHdl& game) = nullptr;
   void (*serviceMinimize)(BaseObject_K* service) = nullptr;
+  // Once the services have read an activated game: the condition objects
+  // hear of every mission volume whose mission is already won.
+  void (*wonMissionConditions)() = nullptr;
   // A game reset: the breakables, carried objects and switches reset once
   // more, in their lists' order.
   void (*resetObjects)() = nullptr;

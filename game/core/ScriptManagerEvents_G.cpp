@@ -122,6 +122,7 @@ void ScriptManager_G::ActivateGame(const Game_KHdl& game) {
   if (const LevelHooks_G& hooks = GetLevelHooks_G(); hooks.serviceSharedDataInit)
     for (int which : kLevelServices)
       if (BaseObject_K* service = ResolveHandle_K(singletons_[which])) hooks.serviceSharedDataInit(service, game);
+  if (const LevelHooks_G& hooks = GetLevelHooks_G(); hooks.wonMissionConditions) hooks.wonMissionConditions();
   SetLevelObjectsFromSave();
   if (const LevelHooks_G& hooks = GetLevelHooks_G(); hooks.gameShownAgain) hooks.gameShownAgain(game.GetPtr());
 }

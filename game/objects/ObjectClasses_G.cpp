@@ -4,6 +4,7 @@
 #include "game/core/GameClassFactories_G.h"
 #include "game/core/GameHooks_G.h"
 #include "game/core/LevelHooks_G.h"
+#include "game/core/MissionDef_G.h"
 #include "game/objects/volumes/BehindCameraAgent_G.h"
 #include "game/objects/volumes/CameraFxVolumeAgent_G.h"
 #include "game/objects/volumes/ChangeLevelVolumeAgent_G.h"
@@ -86,6 +87,16 @@ void ProvideObjectClasses_G() {
     if (auto* s = dynamic_cast<Smell_G*>(service)) s->Minimize();
     if (auto* s = dynamic_cast<LiquidFlow_G*>(service)) s->Minimize();
     if (auto* s = dynamic_cast<WanderingPath_G*>(service)) s->Minimize();
+  };
+  GetLevelHooks_G().wonMissionConditions = [] {
+    for (long i = 0; i < MissionVolumeAgent_G::GetAgentCount(); ++i) {
+      MissionVolumeAgent_G* v = MissionVolumeAgent_G::GetIndAgent(static_cast<unsigned long>(i));
+      if (!v->mission || !v->mission->IsWon(false)) continue;
+      ConditionSet won;
+      won.kind = IT_Condition::kMissionWon;
+      won.mission = v->mission;
+      IT_Condition::CheckOneCondition(&won);
+    }
   };
   GetLevelHooks_G().resetObjects = [] {
     IT_Break::ResetAll();

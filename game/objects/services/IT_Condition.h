@@ -27,6 +27,8 @@ class IT_Condition : public Manipulator_K {
   void Update(float) override {}
   // The condition kind told when the player died.
   static constexpr long kPlayerDied = 13;
+  // The condition kind told of a mission volume whose mission is won.
+  static constexpr long kMissionWon = 6;
 
   virtual ~IT_Condition() = default;
   // Reads the condition objects of the game's world.

@@ -5,6 +5,7 @@
 // collected and broken marks. Recording doubles stand in the hooks.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "engine/core/BitArray_K.h"
@@ -23,6 +24,8 @@ namespace {
 struct Record {
   std::vector<BaseObject_K*> read, letGo;
   int resets = 0;
+  // The order of the activation's calls: "read" for each service, "won".
+  std::vector<std::string> order;
   std::vector<const BitArray_K*> marks;
 };
 Record* g_record = nullptr;
@@ -34,7 +37,11 @@ class ScriptManagerObjectHooks : public StartedGameLayerFixture {
     saved_ = GetLevelHooks_G();
     g_record = &record;
     LevelHooks_G& h = GetLevelHooks_G();
-    h.serviceSharedDataInit = [](BaseObject_K* s, const Game_KHdl&) { g_record->read.push_back(s); };
+    h.serviceSharedDataInit = [](BaseObject_K* s, const Game_KHdl&) {
+      g_record->read.push_back(s);
+      g_record->order.push_back("read");
+    };
+    h.wonMissionConditions = [] { g_record->order.push_back("won"); };
     h.serviceMinimize = [](BaseObject_K* s) { g_record->letGo.push_back(s); };
     h.resetObjects = [] { ++g_record->resets; };
     h.objectsFromSave = [](const BitArray_K& collected, const BitArray_K& broken) {
@@ -68,6 +75,8 @@ TEST_F(ScriptManagerObjectHooks, EverySixServicesReadAnActivatedGameAndLetGoOfAR
   Sm()->ActivateGame(none);
   EXPECT_EQ(record.read, services) << "conditions, ropes, jump points, smell, liquids, paths";
   EXPECT_TRUE(conditions->IsActive()) << "the condition service runs";
+  EXPECT_EQ(record.order, (std::vector<std::string>{"read", "read", "read", "read", "read", "read", "won"}))
+      << "the won missions are told once the services are set up";
   EXPECT_TRUE(record.letGo.empty());
   Sm()->RemoveGame(none);
   EXPECT_EQ(record.letGo, services);
