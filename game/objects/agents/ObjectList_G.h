@@ -5,6 +5,7 @@
 // The storage comes from the C++ library, not the engine heap: the lists
 // are file-level objects that outlive every game's heap.
 #include <algorithm>
+#include <cstddef>
 #include <vector>
 
 class Node_K;

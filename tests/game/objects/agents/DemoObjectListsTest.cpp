@@ -6,6 +6,7 @@
 // one.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <set>
 
