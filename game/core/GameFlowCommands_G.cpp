@@ -99,7 +99,7 @@ bool OpenMenuOnPlayableGames(MENU_TYPE type, MissionDef_G* mission, bool release
   if (n == 0) return Refuse("no playable game to open the menu on");
   if (!release) HoldConsole();
   MenuParams params;
-  params.values[0] = LevelAdvancement_G::GetMissionId(mission);
+  params.definition = LevelAdvancement_G::GetMissionId(mission);
   for (long i = 0; i < n; ++i) logics[i]->PauseGame(0, type, &params);
   return true;
 }
@@ -324,7 +324,7 @@ bool HoldForPage(Open&& open) {
 bool StartTutorial() {
   if (!Services().HasMainPlayer()) return Refuse("no main player");
   MenuParams params;
-  params.values[0] = Int(1);
+  params.definition = Int(1);
   return HoldForPage([&] { return Services().CallMenuPause(MENU_TUTORIAL, params); });
 }
 

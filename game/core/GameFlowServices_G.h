@@ -9,9 +9,13 @@
 class Game_K;
 class MissionDef_G;
 
-// The four numbers a menu opens with (-1: unused).
+// What a menu opens with: the mission definition it is about, by its stable
+// number (LevelAdvancement_G::GetMissionId, 0 for none; a number, not an
+// address, so that a record freed meanwhile is never followed), and three
+// ids (-1: unused).
 struct MenuParams {
-  long values[4] = {-1, -1, -1, -1};
+  long definition = 0;
+  long ids[3] = {-1, -1, -1};
 };
 
 class GameFlowServices_G {

@@ -7,6 +7,7 @@ class ABC_Agent;
 class BaseObject_K;
 #include "engine/agents/AgentSeams_K.h"
 
+class BitArray_K;
 class Game_K;
 class Node_K;
 
@@ -20,6 +21,9 @@ struct LevelHooks_G {
   void (*playVibration)(BaseObject_K* mgr, ABC_Agent* player, long pattern, unsigned char strength) = nullptr;
   void (*stopVibration)(BaseObject_K* mgr, ABC_Agent* player) = nullptr;
   void (*stopAllVibrations)(BaseObject_K* mgr) = nullptr;
+  // The menus' sound bank: play or stop one of its sounds by number.
+  void (*playMenuSound)(long sound) = nullptr;
+  void (*stopMenuSound)(long sound) = nullptr;
   // A player asked whether its head-up display must be drawn.
   void (*updateNeedToBeDrawn)(ABC_Agent* player) = nullptr;
   // The friend characters, in order.
@@ -36,19 +40,29 @@ struct LevelHooks_G {
   // The mission manager: a level is about to be played (its index); the
   // player lost a life.
   void (*levelWillChange)(long level) = nullptr;
+  // Whether a mission forbids the loading screen of the level about to be
+  // played (asked once per level played).
+  bool (*missionForbidLoadingScreen)() = nullptr;
   void (*playerLifeDecreased)() = nullptr;
   // Every collectable flying to the player stops.
   void (*resetAllGotoPlayer)(ABC_Agent* player) = nullptr;
   // A game shown again after being hidden: its awake characters move again
   // (hiding a game stops every mover; showing it restarts only the players').
   void (*gameShownAgain)(const Game_K* game) = nullptr;
-  // The rope service: reads a game's ropes as it is activated, lets go of
-  // them as it goes.
-  void (*ropesSharedDataInit)(BaseObject_K* ropes, const Game_KHdl& game) = nullptr;
-  void (*ropesMinimize)(BaseObject_K* ropes) = nullptr;
-  // The wandering network: read as a game is activated, emptied as it goes.
-  void (*wanderingSharedDataInit)(BaseObject_K* paths, const Game_KHdl& game) = nullptr;
-  void (*wanderingMinimize)(BaseObject_K* paths) = nullptr;
+  // A level-wide service of the objects (conditions, ropes, jump points,
+  // smell trails, liquid flows, wandering paths): reads a game's world as
+  // the game is activated, lets go of what it read as the game goes.
+  void (*serviceSharedDataInit)(BaseObject_K* service, const Game_KHdl& game) = nullptr;
+  void (*serviceMinimize)(BaseObject_K* service) = nullptr;
+  // Once the services have read an activated game: the condition objects
+  // hear of every mission volume whose mission is already won.
+  void (*wonMissionConditions)() = nullptr;
+  // A game reset: the breakables, carried objects and switches reset once
+  // more, in their lists' order.
+  void (*resetObjects)() = nullptr;
+  // A level loaded from a save: the collectables taken and the breakables
+  // broken, by their save bits.
+  void (*objectsFromSave)(const BitArray_K& collected, const BitArray_K& broken) = nullptr;
 };
 
 LevelHooks_G& GetLevelHooks_G();

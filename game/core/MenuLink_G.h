@@ -14,6 +14,8 @@ enum MENU_TYPE : long {
   MENU_MISSION_SUCCESS = 3,
   MENU_MINIGAME_SUCCESS = 4,
   MENU_MISSION_FAILED = 5,
+  // A yes/no question (a change-level volume asks whether to go).
+  MENU_YESNO = 9,
   MENU_TUTORIAL = 10,
   MENU_SAVE = 11,
   MENU_OBJECTIVES = 12,
@@ -22,7 +24,8 @@ enum MENU_TYPE : long {
   MENU_CHAMPIONSHIP_RESULT = 17,
   MENU_CHAMPIONSHIP_START = 19,
   MENU_SPLASH = 20,
-  MENU_GAME_WON = 21
+  MENU_GAME_WON = 21,
+  MENU_MISSION_COLLECT = 23
 };
 
 struct MenuParams;

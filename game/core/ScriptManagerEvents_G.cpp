@@ -25,6 +25,8 @@
 #include "game/core/ExtScript_G.h"
 #include "game/core/LevelHooks_G.h"
 #include "game/core/HudLink_G.h"
+#include "game/core/LevelAdvancement_G.h"
+#include "game/core/LevelData_G.h"
 #include "game/core/ScriptManager_G.h"
 #include "game/core/HandleGet_G.h"
 
@@ -114,27 +116,34 @@ void ScriptManager_G::ActivateGame(const Game_KHdl& game) {
   if (const LevelHooks_G& hooks = GetLevelHooks_G(); hooks.parseEnemies && root)
     if (BaseObject_K* gen = ResolveHandle_K(gameManagers_[kEnemyGenerator])) hooks.parseEnemies(gen, root);
   if (root) ParseHierarchy(root->GetNodeHdl(), false);
-  if (const LevelHooks_G& hooks = GetLevelHooks_G(); hooks.ropesSharedDataInit)
-    if (BaseObject_K* ropes = ResolveHandle_K(singletons_[kRopes])) hooks.ropesSharedDataInit(ropes, game);
-  if (const LevelHooks_G& hooks = GetLevelHooks_G(); hooks.wanderingSharedDataInit)
-    if (BaseObject_K* paths = ResolveHandle_K(singletons_[kWanderingPaths])) hooks.wanderingSharedDataInit(paths, game);
+  // The condition service runs from now on; every level-wide service reads
+  // the game's world.
+  if (auto* m = dynamic_cast<Manipulator_K*>(ResolveHandle_K(singletons_[kConditions]))) m->Activate();
+  if (const LevelHooks_G& hooks = GetLevelHooks_G(); hooks.serviceSharedDataInit)
+    for (int which : kLevelServices)
+      if (BaseObject_K* service = ResolveHandle_K(singletons_[which])) hooks.serviceSharedDataInit(service, game);
+  if (const LevelHooks_G& hooks = GetLevelHooks_G(); hooks.wonMissionConditions) hooks.wonMissionConditions();
   SetLevelObjectsFromSave();
   if (const LevelHooks_G& hooks = GetLevelHooks_G(); hooks.gameShownAgain) hooks.gameShownAgain(game.GetPtr());
 }
 
 void ScriptManager_G::SetLevelObjectsFromSave() {
-  // The collectables, breakables and enemies read their saved marks when
-  // their own services come; until then a level starts as it was made.
+  auto* level = dynamic_cast<LevelData_G*>(ResolveHandle_K(currentLevel_));
+  LevelAdvancement_G* progress = level ? level->GetAdvancement() : nullptr;
+  if (!progress) return;
+  if (const LevelHooks_G& hooks = GetLevelHooks_G(); hooks.objectsFromSave)
+    hooks.objectsFromSave(progress->marksA, progress->marksB);
 }
 
-void ScriptManager_G::GameReseted(const Game_KHdl&) {}
+void ScriptManager_G::GameReseted(const Game_KHdl&) {
+  if (const LevelHooks_G& hooks = GetLevelHooks_G(); hooks.resetObjects) hooks.resetObjects();
+}
 
 void ScriptManager_G::RemoveGame(const Game_KHdl& game) {
   DeleteOmniForFX();
-  if (const LevelHooks_G& hooks = GetLevelHooks_G(); hooks.ropesMinimize)
-    if (BaseObject_K* ropes = ResolveHandle_K(singletons_[kRopes])) hooks.ropesMinimize(ropes);
-  if (const LevelHooks_G& hooks = GetLevelHooks_G(); hooks.wanderingMinimize)
-    if (BaseObject_K* paths = ResolveHandle_K(singletons_[kWanderingPaths])) hooks.wanderingMinimize(paths);
+  if (const LevelHooks_G& hooks = GetLevelHooks_G(); hooks.serviceMinimize)
+    for (int which : kLevelServices)
+      if (BaseObject_K* service = ResolveHandle_K(singletons_[which])) hooks.serviceMinimize(service);
   RemoveLogicAgent(game);
   RemoveAIDummies(game);
   // A cut-scene still playing in a game that goes (a level played from it)

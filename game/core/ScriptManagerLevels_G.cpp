@@ -87,6 +87,7 @@ void ScriptManager_G::PlayLevel(const char* name, long nbPlayers, const long* ch
   if (!level) return;
   if (gData.Cons) gData.Cons->MessageBold("PlayLevel %s: level %d, world %s", level->levelName, static_cast<int>(level->index), level->worldName);
   if (hooks.levelWillChange) hooks.levelWillChange(level->index);
+  const bool noLoadingScreen = hooks.missionForbidLoadingScreen && hooks.missionForbidLoadingScreen();
 
   // The running games go, keeping their worlds and resources.
   bool removed = false;
@@ -118,7 +119,7 @@ void ScriptManager_G::PlayLevel(const char* name, long nbPlayers, const long* ch
     Pushf(false, "ChoosePlayMovie %s", pendingMovie_);
     pendingMovie_[0] = 0;
   }
-  if (!IsBuildMode() && ResolveHandle_K(singletons_[kMissionManager]) && !IsMenuLevel(level)) {
+  if (!IsBuildMode() && !noLoadingScreen && ResolveHandle_K(singletons_[kMissionManager]) && !IsMenuLevel(level)) {
     if (gData.SoundMgr) gData.SoundMgr->SetMuteState(3);
     level->LoadMaterialLib(Name_K("LOADING"));
   }

@@ -181,6 +181,29 @@ void AddCheatItems_G(PopupMenu_K& popup) {
 }
 
 // ---------------------------------------------------------------------------
+// Menu sounds.
+
+namespace {
+// Numbers past the bits kept play every time they are asked.
+uint64_t MenuSoundBit(long sound) { return sound >= 0 && sound < 64 ? uint64_t{1} << sound : 0; }
+}  // namespace
+
+bool ScriptManager_G::PlayMenuSoundNoRepeat(long sound) {
+  const uint64_t bit = MenuSoundBit(sound);
+  if (menuSoundsPlaying_ & bit) return false;
+  menuSoundsPlaying_ |= bit;
+  if (auto* play = GetLevelHooks_G().playMenuSound) play(sound);
+  return true;
+}
+
+void ScriptManager_G::StopMenuSound(long sound) {
+  menuSoundsPlaying_ &= ~MenuSoundBit(sound);
+  if (auto* stop = GetLevelHooks_G().stopMenuSound) stop(sound);
+}
+
+bool ScriptManager_G::IsMenuSoundPlaying(long sound) const { return (menuSoundsPlaying_ & MenuSoundBit(sound)) != 0; }
+
+// ---------------------------------------------------------------------------
 // Rumble.
 
 void ScriptManager_G::PlayVibration(ABC_Agent* player, long pattern, unsigned char strength) {

@@ -108,6 +108,8 @@ class ScriptManager_G : public ABC_ScriptManager {
     kPersoLight,
     kNbSingletons
   };
+  // The level-wide services of the objects, in the order they read a game.
+  static constexpr int kLevelServices[6] = {kConditions, kRopes, kPointJumps, kSmell, kLiquidFlow, kWanderingPaths};
   // The class name of a singleton.
   static const char* SingletonClass(int which);
 
@@ -274,6 +276,12 @@ class ScriptManager_G : public ABC_ScriptManager {
   void ActivateVibrations();
   void DeactivateVibrations();
   bool AreVibrationsEnabled() const;
+  // A sound of the menus' bank, played only when it is not playing already
+  // (true when it started), and stopped. The bank is the menus' own; this
+  // side remembers which sounds it started and has not stopped.
+  bool PlayMenuSoundNoRepeat(long sound);
+  void StopMenuSound(long sound);
+  bool IsMenuSoundPlaying(long sound) const;
   // A dialogue group made from its declaration; its index.
   long AddInGameDialog(const Name_K& name, float a, float b, float c, float d, bool flag);
   // An index outside the list is reported and ignored.
@@ -333,6 +341,8 @@ class ScriptManager_G : public ABC_ScriptManager {
   BaseObject_KHdl currentLevel_;
   PlayerSaveStruct_G vitals_;
   uint32_t unlock_ = 0;
+  // The menu sounds started and not stopped, one bit per number below 64.
+  uint64_t menuSoundsPlaying_ = 0;
   BriefData briefData_;
   UnLockEvents_G unlockEvents_;
   DynArray_K<LevelMenu_G, 4> levelMenus_;

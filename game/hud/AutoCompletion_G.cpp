@@ -30,7 +30,7 @@
 #include "game/hud/GlobalInGameDatas_G.h"
 #include "game/missions/MissionInfo_G.h"
 #include "game/missions/MissionManager_G.h"
-#include "game/objects/MissionVolumeAgent_G.h"
+#include "game/objects/volumes/MissionVolumeAgent_G.h"
 #include "game/core/GlobalScriptManager_G.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "game/hud/LoadingDraw_C.h"
 #include "game/hud/PermanentDraw.h"
 #include "game/missions/MissionManager_G.h"
-#include "game/objects/MissionVolumeAgent_G.h"
+#include "game/objects/volumes/MissionVolumeAgent_G.h"
 #include "game/menus/LevelMissions_G.h"
 #include "game/core/GlobalScriptManager_G.h"
 

@@ -69,6 +69,7 @@ void CloseGameLayer() {
   // still be given back.
   Player_G::FlushPlayers();
   Creatures_G::FlushInstances();
+  FlushObjectLists_G();
   GameProgramClose();
 }
 }  // namespace

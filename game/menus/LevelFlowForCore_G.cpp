@@ -13,7 +13,7 @@
 #include "game/creatures/Creatures_G.h"
 #include "game/creatures/MoveStates.h"
 #include "game/missions/MissionManager_G.h"
-#include "game/objects/MissionVolumeAgent_G.h"
+#include "game/objects/volumes/MissionVolumeAgent_G.h"
 #include "game/menus/LevelMissions_G.h"
 
 namespace {

@@ -3,7 +3,9 @@
 #include "engine/core/ClassManager_K.h"
 #include "engine/program/Console_K.h"
 #include "engine/program/Globals.h"
+#include "game/core/GlobalScriptManager_G.h"
 #include "game/core/LogicAgent_G.h"
+#include "game/missions/MissionManager_G.h"
 
 namespace {
 
@@ -45,11 +47,18 @@ void MenuManager_G::ActiveInGameMenu(long viewport, MENU_TYPE type, MenuParams*)
   lastMenu_ = type;
   viewport_ = viewport;
   if (!gData.Cons || !gData.Cons->IsFlagEnable(CONSOLE_PAUSED)) return;
+  KillMenu();
+  gData.Cons->DisableFlag(CONSOLE_PAUSED);
+}
+
+void MenuManager_G::KillMenu() {
   if (auto* logic = dynamic_cast<LogicAgent_G*>(owner.GetPtr()))
     logic->StopPauseGame();
   else
     DeactivateDatas();
-  gData.Cons->DisableFlag(CONSOLE_PAUSED);
+  ScriptManager_G* sm = global_script_manager_g::Sm();
+  if (auto* missions = sm ? dynamic_cast<MissionManager_G*>(ResolveHandle_K(sm->GetMissionManager())) : nullptr)
+    missions->AfterMenu();
 }
 
 void MenuManager_G::DeactivateDatas() {

@@ -5,6 +5,7 @@
 // styles the menu script defines and the buttons will draw with. A menu asked for by a console
 // line that holds the console for it has no screen to close it later: it
 // closes as it opens, ending its game's pause and giving the console back.
+// Closing the menus (KillMenu) hands control back to the mission manager.
 #include <array>
 
 #include "game/core/MenuLink_G.h"
@@ -26,6 +27,8 @@ class MenuManager_G : public BaseInGameDatas_G, public MenuLink_G {
 
   void ActiveInGameMenu(long viewport, MENU_TYPE type, MenuParams* params) override;
   void DeactivateDatas() override;
+  // Closes the menus and tells the mission manager (AfterMenu).
+  void KillMenu();
   void MovieStarted() override { moviePlaying_ = true; }
   void MovieEnded() override { moviePlaying_ = false; }
 

@@ -20,6 +20,10 @@ void ProvideMissionClasses_G() {
   GetLevelHooks_G().levelWillChange = [](long level) {
     if (MissionManager_G* m = Manager()) m->LevelWillChange(level);
   };
+  GetLevelHooks_G().missionForbidLoadingScreen = [] {
+    MissionManager_G* m = Manager();
+    return m && m->MissionForbidLoadingScreen();
+  };
   GetLevelHooks_G().playerLifeDecreased = [] {
     if (MissionManager_G* m = Manager()) m->PlayerLifeDecreased();
   };

@@ -9,7 +9,7 @@
 #include "game/core/LevelAdvancement_G.h"
 #include "game/core/MissionDef_G.h"
 #include "game/core/ScriptManager_G.h"
-#include "game/objects/MissionVolumeAgent_G.h"
+#include "game/objects/volumes/MissionVolumeAgent_G.h"
 #include "game/missions/MissionInfo_G.h"
 
 BaseObject_K* MissionManager_G::NewObject() { return NewObjectOf<MissionManager_G>(); }

@@ -58,11 +58,29 @@ class MissionManager_G : public Manipulator_K {
 
   // Level-flow notifications, recorded by name.
   void LevelWillChange(long) { Record("LevelWillChange"); }
+  // No mission forbids it yet.
+  bool MissionForbidLoadingScreen() {
+    Record("MissionForbidLoadingScreen");
+    return false;
+  }
   void StartGameActivation() { Record("StartGameActivation"); }
   void GameActivated() { Record("GameActivated"); }
   void EndGameActivation() { Record("EndGameActivation"); }
   void GameReseted() { Record("GameReseted"); }
   void MenuActivated() { Record("MenuActivated"); }
+  // The menus closed: a mission waiting on them goes on (none waits yet).
+  void AfterMenu() { Record("AfterMenu"); }
+  // The extras, the multiplayer schedule and the championship launch the
+  // missions they play from elsewhere than the story.
+  void SetMissionLaunchedFrom(LAUNCHER from) {
+    Record("SetMissionLaunchedFrom");
+    launcher = from;
+  }
+  // A success dialog's restart button; no mission is kept to restart yet.
+  void RestartMissionAfterMenu() { Record("RestartMissionAfterMenu"); }
+  MissionDef_G* GetMissionToRestart() const { return nullptr; }
+  // The mission the objectives and status dialogs show; none yet.
+  MissionDef_G* GetMissionWithObjectif() const { return nullptr; }
   void PlayerLifeDecreased() { Record("PlayerLifeDecreased"); }
   const DynArray_K<const char*, 8>& GetCalls() const { return calls_; }
 

@@ -6,5 +6,11 @@
 class MissionTemplate_G {
  public:
   virtual ~MissionTemplate_G() = default;
+  // What the multiplayer result screen asks of an ended mission: each
+  // player's place and, when the mission times its players, their times.
+  // A kind that ranks nobody leaves the tables as they are.
+  virtual void GetPlayersPosition(long* /*places*/) {}
+  virtual bool HasTimeInMission() { return false; }
+  virtual void GetPlayersTime(float* /*times*/) {}
   MISSION_TYPE Type = MISSION_NONE;
 };

@@ -4,65 +4,67 @@
 #include "game/core/GameClassFactories_G.h"
 #include "game/core/GameHooks_G.h"
 #include "game/core/LevelHooks_G.h"
-#include "game/objects/BehindCameraAgent_G.h"
-#include "game/objects/CameraFxVolumeAgent_G.h"
-#include "game/objects/ChangeLevelVolumeAgent_G.h"
-#include "game/objects/CheckpointVolAgent_G.h"
-#include "game/objects/ConditionVolumeAgent_G.h"
-#include "game/objects/DetectVolumeAgent_G.h"
-#include "game/objects/EndMissionVolumeAgent_G.h"
-#include "game/objects/EvenementVolAgent_G.h"
-#include "game/objects/FXVolumeAgent_G.h"
-#include "game/objects/FallVolumeAgent_G.h"
-#include "game/objects/FlyUpVolumeAgent_G.h"
-#include "game/objects/HumanSeenVolumeAgent_G.h"
-#include "game/objects/IT_BREAKBASE_G.h"
+#include "game/core/MissionDef_G.h"
+#include "game/objects/volumes/BehindCameraAgent_G.h"
+#include "game/objects/volumes/CameraFxVolumeAgent_G.h"
+#include "game/objects/volumes/ChangeLevelVolumeAgent_G.h"
+#include "game/objects/volumes/CheckpointVolAgent_G.h"
+#include "game/objects/volumes/ConditionVolumeAgent_G.h"
+#include "game/objects/volumes/DetectVolumeAgent_G.h"
+#include "game/objects/volumes/EndMissionVolumeAgent_G.h"
+#include "game/objects/volumes/EvenementVolAgent_G.h"
+#include "game/objects/volumes/FXVolumeAgent_G.h"
+#include "game/objects/volumes/FallVolumeAgent_G.h"
+#include "game/objects/volumes/FlyUpVolumeAgent_G.h"
+#include "game/objects/volumes/HumanSeenVolumeAgent_G.h"
+#include "game/objects/agents/IT_BREAKBASE_G.h"
 #include "engine/program/Globals.h"
 #include "game/core/ScriptManager_G.h"
-#include "game/objects/IT_BallWalkMove_G.h"
-#include "game/objects/IT_BallWalk_G.h"
-#include "game/objects/IT_Break.h"
-#include "game/objects/IT_BreakMove.h"
-#include "game/objects/IT_Bumper.h"
-#include "game/objects/IT_COLLECTMove_G.h"
-#include "game/objects/IT_COLLECT_G.h"
-#include "game/objects/IT_Carrying.h"
-#include "game/objects/IT_CarryingMove.h"
-#include "game/objects/IT_Condition.h"
-#include "game/objects/IT_FISH_G.h"
-#include "game/objects/IT_FishMove_G.h"
-#include "game/objects/IT_Switch.h"
-#include "game/objects/IT_TIMED_PLATFORM_G.h"
-#include "game/objects/ImpactVolumeAgent_G.h"
-#include "game/objects/LightVolumeAgent_G.h"
-#include "game/objects/LiquidFlow_G.h"
-#include "game/objects/MissionVolumeAgent_G.h"
-#include "game/objects/NodeVolumeAgent_G.h"
-#include "game/objects/ObjectAgent_G.h"
-#include "game/objects/PLTF02_GROUP.h"
-#include "game/objects/PlatformCameraAgent_G.h"
-#include "game/objects/PointJump_G.h"
-#include "game/objects/RaftHideAgent_G.h"
-#include "game/objects/RaftImmobileAgent_G.h"
-#include "game/objects/RaftMoveJumpAgent_G.h"
-#include "game/objects/RaftTourbillonAgent_G.h"
-#include "game/objects/Ropes_G.h"
-#include "game/objects/SASVolumeAgent_G.h"
-#include "game/objects/SaveVolumeAgent_G.h"
-#include "game/objects/Smell_G.h"
-#include "game/objects/VolumeDelayedStartMove_G.h"
-#include "game/objects/VolumeDelayedStart_G.h"
-#include "game/objects/WakeUpDynVolAgent_G.h"
-#include "game/objects/WanderingPath_G.h"
+#include "game/objects/agents/IT_BallWalkMove_G.h"
+#include "game/objects/agents/IT_BallWalk_G.h"
+#include "game/objects/agents/IT_Break.h"
+#include "game/objects/agents/IT_BreakMove.h"
+#include "game/objects/agents/IT_Bumper.h"
+#include "game/objects/agents/IT_COLLECTMove_G.h"
+#include "game/objects/agents/IT_COLLECT_G.h"
+#include "game/objects/agents/IT_Carrying.h"
+#include "game/objects/agents/IT_CarryingMove.h"
+#include "game/objects/services/IT_Condition.h"
+#include "game/objects/agents/IT_FISH_G.h"
+#include "game/objects/agents/IT_FishMove_G.h"
+#include "game/objects/agents/IT_Switch.h"
+#include "game/objects/agents/IT_TIMED_PLATFORM_G.h"
+#include "game/objects/volumes/ImpactVolumeAgent_G.h"
+#include "game/objects/volumes/LightVolumeAgent_G.h"
+#include "game/objects/services/LiquidFlow_G.h"
+#include "game/objects/volumes/MissionVolumeAgent_G.h"
+#include "game/objects/volumes/NodeVolumeAgent_G.h"
+#include "game/objects/agents/ObjectAgent_G.h"
+#include "game/objects/agents/PLTF02_GROUP.h"
+#include "game/objects/volumes/PlatformCameraAgent_G.h"
+#include "game/objects/services/PointJump_G.h"
+#include "game/objects/volumes/RaftHideAgent_G.h"
+#include "game/objects/volumes/RaftImmobileAgent_G.h"
+#include "game/objects/volumes/RaftMoveJumpAgent_G.h"
+#include "game/objects/volumes/RaftTourbillonAgent_G.h"
+#include "game/objects/services/Ropes_G.h"
+#include "game/objects/volumes/SASVolumeAgent_G.h"
+#include "game/objects/volumes/SaveVolumeAgent_G.h"
+#include "game/objects/services/Smell_G.h"
+#include "game/objects/volumes/VolumeDelayedStartMove_G.h"
+#include "game/objects/volumes/VolumeDelayedStart_G.h"
+#include "game/objects/volumes/WakeUpDynVolAgent_G.h"
+#include "game/objects/services/WanderingPath_G.h"
 
-namespace {
 
-PointJump_G* PointJumpService() {
-  auto* sm = dynamic_cast<ScriptManager_G*>(gData.ScriptMgr);
-  return sm ? dynamic_cast<PointJump_G*>(ResolveHandle_K(sm->GetSingleton(ScriptManager_G::kPointJumps))) : nullptr;
+void FlushObjectLists_G() {
+  IT_COLLECT_G::FlushInstances();
+  IT_Break::FlushInstances();
+  IT_Carrying::FlushInstances();
+  IT_BallWalk_G::FlushInstances();
+  FlyUpVolumeAgent_G::FlushInstances();
+  MissionVolumeAgent_G::FlushInstances();
 }
-
-}  // namespace
 
 void ProvideObjectClasses_G() {
   GetGameHooks_G().AddFrameFlag(&IT_COLLECTMove_G::factorDone);
@@ -70,20 +72,40 @@ void ProvideObjectClasses_G() {
   GetLevelHooks_G().resetAllGotoPlayer = [](ABC_Agent* player) {
     if (auto* p = dynamic_cast<Player_G*>(player)) IT_COLLECT_G::ResetAllGotoPlayer(p);
   };
-  // The jump points are read and let go with the ropes.
-  GetLevelHooks_G().ropesSharedDataInit = [](BaseObject_K* ropes, const Game_KHdl& game) {
-    if (auto* r = dynamic_cast<Ropes_G*>(ropes)) r->SharedDataInit(game);
-    if (PointJump_G* p = PointJumpService()) p->SharedDataInit(game);
+  GetLevelHooks_G().serviceSharedDataInit = [](BaseObject_K* service, const Game_KHdl& game) {
+    if (auto* s = dynamic_cast<IT_Condition*>(service)) s->SharedDataInit(game);
+    if (auto* s = dynamic_cast<Ropes_G*>(service)) s->SharedDataInit(game);
+    if (auto* s = dynamic_cast<PointJump_G*>(service)) s->SharedDataInit(game);
+    if (auto* s = dynamic_cast<Smell_G*>(service)) s->SharedDataInit(game);
+    if (auto* s = dynamic_cast<LiquidFlow_G*>(service)) s->SharedDataInit(game);
+    if (auto* s = dynamic_cast<WanderingPath_G*>(service)) s->SharedDataInit(game);
   };
-  GetLevelHooks_G().ropesMinimize = [](BaseObject_K* ropes) {
-    if (auto* r = dynamic_cast<Ropes_G*>(ropes)) r->Minimize();
-    if (PointJump_G* p = PointJumpService()) p->Minimize();
+  GetLevelHooks_G().serviceMinimize = [](BaseObject_K* service) {
+    if (auto* s = dynamic_cast<IT_Condition*>(service)) s->Minimize();
+    if (auto* s = dynamic_cast<Ropes_G*>(service)) s->Minimize();
+    if (auto* s = dynamic_cast<PointJump_G*>(service)) s->Minimize();
+    if (auto* s = dynamic_cast<Smell_G*>(service)) s->Minimize();
+    if (auto* s = dynamic_cast<LiquidFlow_G*>(service)) s->Minimize();
+    if (auto* s = dynamic_cast<WanderingPath_G*>(service)) s->Minimize();
   };
-  GetLevelHooks_G().wanderingSharedDataInit = [](BaseObject_K* paths, const Game_KHdl& game) {
-    if (auto* w = dynamic_cast<WanderingPath_G*>(paths)) w->SharedDataInit(game);
+  GetLevelHooks_G().wonMissionConditions = [] {
+    for (long i = 0; i < MissionVolumeAgent_G::GetAgentCount(); ++i) {
+      MissionVolumeAgent_G* v = MissionVolumeAgent_G::GetIndAgent(static_cast<unsigned long>(i));
+      if (!v->mission || !v->mission->IsWon(false)) continue;
+      ConditionSet won;
+      won.kind = IT_Condition::kMissionWon;
+      won.mission = v->mission;
+      IT_Condition::CheckOneCondition(&won);
+    }
   };
-  GetLevelHooks_G().wanderingMinimize = [](BaseObject_K* paths) {
-    if (auto* w = dynamic_cast<WanderingPath_G*>(paths)) w->Minimize();
+  GetLevelHooks_G().resetObjects = [] {
+    IT_Break::ResetAll();
+    IT_Carrying::ResetAll();
+    IT_Switch::ResetAll();
+  };
+  GetLevelHooks_G().objectsFromSave = [](const BitArray_K& collected, const BitArray_K& broken) {
+    IT_COLLECT_G::SetCollectedFromSave(collected);
+    IT_Break::SetBreakFromSave(broken);
   };
   ProvideGameClass_G("IT_FishMove_G", IT_FishMove_G::NewObject);
   ProvideGameClass_G("Ropes_G", Ropes_G::NewObject);

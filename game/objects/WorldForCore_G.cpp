@@ -6,7 +6,7 @@
 #include "game/characters/Player_G.h"
 #include "game/creatures/CreaturesMove_G.h"
 #include "game/creatures/Creatures_G.h"
-#include "game/objects/LightVolumeAgent_G.h"
+#include "game/objects/volumes/LightVolumeAgent_G.h"
 
 namespace {
 const WorldForCore_G kWorld;

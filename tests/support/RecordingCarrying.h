@@ -4,7 +4,7 @@
 // ("ObjectThrow_K" must be registered).
 #include <vector>
 
-#include "game/objects/IT_Carrying.h"
+#include "game/objects/agents/IT_Carrying.h"
 
 class RecordingCarrying : public IT_Carrying {
   ABC_AGENT_CLASS(IT_Carrying)

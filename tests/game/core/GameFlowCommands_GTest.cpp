@@ -22,7 +22,7 @@
 #include "game/core/MissionDef_G.h"
 #include "game/core/MusicManager_G.h"
 #include "game/menus/MenuManager_G.h"
-#include "game/objects/MissionVolumeAgent_G.h"
+#include "game/objects/volumes/MissionVolumeAgent_G.h"
 #include "host/os/Options.h"
 #include "host/syscfg/SysCfg.h"
 #include "tests/support/LevelFlowFixture.h"
@@ -51,7 +51,7 @@ struct RecordingGameFlow : GameFlowServices_G {
   MENU_TYPE GetFailureMenu(MissionDef_G* m, MENU_TYPE type) override { return m == templated ? MENU_GAME_WON : type; }
   bool HasMainPlayer() const override { return mainPlayer; }
   bool CallMenuPause(MENU_TYPE type, const MenuParams& p) override {
-    log.push_back("CallMenuPause " + std::to_string(type) + " " + std::to_string(p.values[0]));
+    log.push_back("CallMenuPause " + std::to_string(type) + " " + std::to_string(p.definition));
     return opens;
   }
   bool AddTextInfos(long text, long value) override {

@@ -143,8 +143,9 @@ TEST_F(ScriptManagerLevels_GTest, TheFirstPlayOpensTheLevelAndTheCommandsReadThe
   ASSERT_TRUE(gData.Cons->InterpCommand("PlayLevel forest pal"));
   const Lines lines = Drain();
   EXPECT_EQ(adv->levelOpened, 1);
-  ASSERT_EQ(missions->GetCalls().GetSize(), calls + 1);
+  ASSERT_EQ(missions->GetCalls().GetSize(), calls + 2);
   EXPECT_STREQ(missions->GetCalls()[calls], "LevelWillChange");
+  EXPECT_STREQ(missions->GetCalls()[calls + 1], "MissionForbidLoadingScreen");
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.front(), "OpenBF DATAS\\PAL StreamGameAgent_G");
   EXPECT_NE(std::find(lines.begin(), lines.end(), "AddGamePlayer Forest 1 PAL"), lines.end());

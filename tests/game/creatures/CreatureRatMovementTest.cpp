@@ -12,7 +12,7 @@
 #include "engine/core/ClassManager_K.h"
 #include "engine/core/Random_K.h"
 #include "game/core/DialogGroup_G.h"
-#include "game/objects/ObjPointJump_G.h"
+#include "game/objects/services/ObjPointJump_G.h"
 #include "tests/support/AnimatedCreature.h"
 #include "tests/support/CreatureMoverKit.h"
 #include "tests/support/PlayerStateKit.h"

@@ -24,7 +24,7 @@
 #include "game/core/ScriptManager_G.h"
 #include "game/hud/GlobalInGameDatas_G.h"
 #include "game/menus/GameLayer_G.h"
-#include "game/objects/MissionVolumeAgent_G.h"
+#include "game/objects/volumes/MissionVolumeAgent_G.h"
 #include "tests/support/GlDemoFixture.h"
 #include "tools/demodisc/DemoMissions.h"
 

@@ -13,9 +13,10 @@
 #include "engine/geometry/Segment_K.h"
 #include "engine/geometry/UserDefine_K.h"
 #include "game/creatures/Creatures_G.h"
-#include "game/objects/DetectVolumeAgent_G.h"
-#include "game/objects/IT_Break.h"
-#include "game/objects/IT_Carrying.h"
+#include "game/objects/volumes/DetectVolumeAgent_G.h"
+#include "game/objects/agents/IT_Break.h"
+#include "game/objects/ObjectClasses_G.h"
+#include "game/objects/agents/IT_Carrying.h"
 #include "game/objects/ObjectsForCreatures_G.h"
 #include "tests/support/EnemyAttackKit.h"
 
@@ -112,6 +113,9 @@ class EnemyObjects : public EnemyAttackFixture {
   }
   void TearDown() override {
     ObjectsForCreatures_G::Uninstall();
+    // The crate goes with the fixture's heap, undeleted: as when the game
+    // layer closes, the class lists forget it.
+    FlushObjectLists_G();
     EnemyAttackFixture::TearDown();
   }
 

@@ -9,10 +9,10 @@
 #include "engine/core/ClassManager_K.h"
 #include "engine/geometry/UserDefine_K.h"
 #include "engine/scene/Spline_K.h"
-#include "game/objects/IT_Bumper.h"
-#include "game/objects/ObjPointJump_G.h"
-#include "game/objects/PointJump_G.h"
-#include "game/objects/Ropes_G.h"
+#include "game/objects/agents/IT_Bumper.h"
+#include "game/objects/services/ObjPointJump_G.h"
+#include "game/objects/services/PointJump_G.h"
+#include "game/objects/services/Ropes_G.h"
 #include "tests/support/SceneScope.h"
 
 namespace supportobjects_gtest {

@@ -1,0 +1,3 @@
+#include "game/menus/ChampionshipToBePlayed.h"
+
+void ChampionshipToBePlayed::UpdateTimesForCurrentRound() { roundTimes[GetCurrentPlayer()] = finishedGameTime; }

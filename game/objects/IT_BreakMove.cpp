@@ -1,5 +1,0 @@
-#include "game/objects/IT_BreakMove.h"
-
-#include "engine/core/ClassManager_K.h"
-
-BaseObject_K* IT_BreakMove::NewObject() { return NewObjectOf<IT_BreakMove>(); }

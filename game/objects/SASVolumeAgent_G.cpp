@@ -1,9 +1,0 @@
-#include "game/objects/SASVolumeAgent_G.h"
-
-#include "engine/core/ClassManager_K.h"
-
-ABC_CategoryList SASVolumeAgent_G::categories;
-
-BaseObject_K* SASVolumeAgent_G::NewObject() { return NewObjectOf<SASVolumeAgent_G>(); }
-
-void SASVolumeAgent_G::InitClass() { VolumeAgent_K::InitClass(); }
