@@ -160,6 +160,9 @@ TEST_F(ScriptManagerLevels_GTest, TheFirstPlayOpensTheLevelAndTheCommandsReadThe
 }
 
 TEST_F(ScriptManagerLevels_GTest, AnUnknownCharacterChangesNoPlayer) {
+  // The start base is the program's own, kept across games: the demo tests
+  // that follow in this process must not start the player at B2.
+  const auto keptBase = Game_K::m_AddStartBaseName;
   Play("FOREST", 0, nullptr);
   Sm()->ChangePerso("NOBODY", "B1");
   EXPECT_EQ(Drain(), Lines{}) << "the player is not removed";
@@ -169,6 +172,7 @@ TEST_F(ScriptManagerLevels_GTest, AnUnknownCharacterChangesNoPlayer) {
                             "LoadObjectLib GAMEOBJ\\PAL", "CloseBF", "AddGamePLayer Forest 1 PAL",
                             "ActivateGamePlayer Forest 1", "ChangeStartBase"}));
   EXPECT_STREQ(Game_K::m_AddStartBaseName.Get(), "B2");
+  Game_K::m_AddStartBaseName = keptBase;
 }
 
 TEST_F(ScriptManagerLevels_GTest, TheFileSetBuildStopsWhenTheQueueRefusesALine) {
