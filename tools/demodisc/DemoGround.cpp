@@ -14,6 +14,7 @@
 #include "tools/bigfile/SurfaceRecordWriter.h"
 #include "tools/bigfile/UserDefineWriter.h"
 #include "tools/bigfile/WorldRecordWriter.h"
+#include "tools/demodisc/DemoMaterials.h"
 #include "tools/demodisc/DemoCreatures.h"
 #include "tools/demodisc/DemoMovers.h"
 
@@ -66,7 +67,8 @@ void AddTurfMaterial(BigFileWriter& w) {
   // Its collision flags: the ground bit the probes ask for and the first
   // decoration ground type.
   m.wordA = kTurfFlags;
-  m.links[0] = "TEX_C4";
+  m.links[0] = "TEX_GRASS";
+  for (float& c : m.color2) c = DemoMaterials::kLevelEmissive;
   w.AddRecord("Material_K", kTurfMaterial, MaterialRecordWriter::Links(m), MaterialRecordWriter::Write(m));
   MaterialAnimRecord anim;
   anim.target = kTurfMaterial;

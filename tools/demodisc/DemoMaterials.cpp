@@ -25,6 +25,12 @@ void AddMaterials(BigFileWriter& writer) {
     r.links[0] = m.texture;
     writer.AddRecord("Material_K", m.name, MaterialRecordWriter::Links(r), MaterialRecordWriter::Write(r));
   }
+  for (const LevelMaterial& m : kLevelMaterials) {
+    MaterialRecord r;
+    for (float& c : r.color2) c = m.emissive;
+    r.links[0] = m.texture;
+    writer.AddRecord("Material_K", m.name, MaterialRecordWriter::Links(r), MaterialRecordWriter::Write(r));
+  }
 }
 
 }  // namespace DemoMaterials

@@ -28,6 +28,25 @@ inline constexpr Material kMaterials[] = {
     {"MAT_I8", "TEX_I8", 1.0f, 0x2000, 0.0f, 0},          // subtractive
 };
 
+// The level's own materials, on its own textures: their emissive colour
+// low, so that what the sun adds shows (the format tests' materials give off
+// half their colour, which saturates a lit face).
+struct LevelMaterial {
+  const char* name;
+  const char* texture;
+  float emissive;
+};
+inline constexpr float kLevelEmissive = 0.12f;
+inline constexpr const char* kCrate = "CRATE_MAT";
+inline constexpr const char* kStone = "STONE_MAT";
+inline constexpr const char* kEarth = "EARTH_MAT";
+inline constexpr const char* kFur = "FUR_MAT";
+inline constexpr LevelMaterial kLevelMaterials[] = {
+    {kCrate, "TEX_CRATE", kLevelEmissive},
+    {kStone, "TEX_STONE", kLevelEmissive},
+    {kEarth, "TEX_EARTH", kLevelEmissive},
+    {kFur, "TEX_FUR", 0.18f},
+};
 void AddMaterials(BigFileWriter& writer);
 
 }  // namespace DemoMaterials

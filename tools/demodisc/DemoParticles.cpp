@@ -129,11 +129,11 @@ void AddMaterialAnim(BigFileWriter& w) {
 
 }  // namespace
 
-uint32_t AddFountain(BigFileWriter& w, WorldRecord& world, uint32_t prev, uint32_t next) {
+uint32_t AddFountain(BigFileWriter& w, WorldRecord& world, uint32_t prev, uint32_t next, uint32_t parent) {
   AddMaterialAnim(w);
   AddEffect(w, kFountain, Fountain());
   NodeRecord node = At(kFountainAt[0], kFountainAt[1], kFountainAt[2]);
-  node.parent = Id("ROOT");
+  node.parent = parent;
   node.prevBrother = prev;
   node.nextBrother = next;
   node.object = Id(kFountain);
