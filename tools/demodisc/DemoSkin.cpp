@@ -12,7 +12,6 @@
 #include "tools/demodisc/DemoCarry.h"
 #include "tools/demodisc/DemoCreatureGround.h"
 #include "tools/demodisc/DemoJumpAnimations.h"
-#include "tools/demodisc/DemoMaterials.h"
 #include "tools/demodisc/DemoRopes.h"
 #include "tools/demodisc/DemoMovers.h"
 #include "tools/demodisc/DemoSkeleton.h"
@@ -26,7 +25,7 @@ uint32_t Id(const char* s) { return BigFileWriter::Id(s); }
 // A skinned piece: a box of the given half size around (0, y, 0), its
 // instance data named `datas`, drawn with the skeleton's material.
 void AddPiece(BigFileWriter& w, const char* name, const char* datas, float y, float half) {
-  MeshRecord m = MakeCubeMesh(half, {Id(DemoMaterials::kFur)});
+  MeshRecord m = MakeCubeMesh(half, {Id(DemoSkeleton::kMaterial)});
   m.skinPiece = true;
   for (auto& p : m.points.vertices) p[1] += y;
   m.colVertices.clear();
