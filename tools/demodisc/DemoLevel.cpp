@@ -71,15 +71,16 @@ struct DemoNode {
   bool lit = false;  // the sun's son rather than ROOT's
 };
 
-// ROOT's sons in brother order, and the boxes, which are the sun's sons
-// after the ground and the meshes (a directional light lights only the nodes
-// below it), in the order the grids list them. The last is ROOT's.
+// The level's nodes, in the order the grids list them: all but the last are
+// the sun's sons, after the ground and the meshes (a directional light
+// lights only the nodes below it, and the player, cloned under SUB_ROOT,
+// takes its light), the last is ROOT's son before the sun.
 const DemoNode kSons[] = {
-    {"SUB_ROOT", 0, 0, 0, -1},   {"Start_Base", 0, 0, -20, -1}, {"Plot1", 10, 0, 10, -1},
-    {DemoCreatureGround::kParent, 0, 0, 0, -1},
-    {"MISSIONS", 0, 0, 0, -1},   {"Box1", -30, 1, 30, 1.8f, true},    {"Box2", 30, 1, 30, 1.8f, true},
-    {DemoRopes::kGroup, 0, 0, 0, -1},   {DemoImpact::kGroup, 0, 0, 0, -1},
-    {DemoSupports::kGroup, 0, 0, 0, -1}, {DemoGuard::kGroup, 0, 0, 0, -1},
+    {"SUB_ROOT", 0, 0, 0, -1, true},   {"Start_Base", 0, 0, -20, -1, true}, {"Plot1", 10, 0, 10, -1, true},
+    {DemoCreatureGround::kParent, 0, 0, 0, -1, true},
+    {"MISSIONS", 0, 0, 0, -1, true},   {"Box1", -30, 1, 30, 1.8f, true},    {"Box2", 30, 1, 30, 1.8f, true},
+    {DemoRopes::kGroup, 0, 0, 0, -1, true},   {DemoImpact::kGroup, 0, 0, 0, -1, true},
+    {DemoSupports::kGroup, 0, 0, 0, -1, true}, {DemoGuard::kGroup, 0, 0, 0, -1, true},
     {"Box3", 0, 2, 40, 3.5f, true},    {DemoDeath::kParent, 0, 0, 0, -1},
 };
 
@@ -158,7 +159,7 @@ void AddLevel(BigFileWriter& w) {
   DemoSounds::AddSounds(w);
 
   NodeRecord root = At(0, 0, 0);
-  root.headSon = id(kSons[0].name);
+  root.headSon = id(DemoDeath::kParent);
   w.AddRecord("Node_K", "ROOT", {}, NodeRecordWriter::Write(root));
 
   // ROOT's sons, then the paths (they insert themselves after the last son),
