@@ -45,7 +45,8 @@ inline constexpr LevelMaterial kLevelMaterials[] = {
     {kCrate, "TEX_CRATE", kLevelEmissive},
     {kStone, "TEX_STONE", kLevelEmissive},
     {kEarth, "TEX_EARTH", kLevelEmissive},
-    {kFur, "TEX_FUR", 0.18f},
+    // Bright enough to stand out from the grass in any light.
+    {kFur, "TEX_FUR", 0.4f},
 };
 void AddMaterials(BigFileWriter& writer);
 

@@ -22,7 +22,7 @@ inline constexpr const char* kJaw = "JawDown";
 // The instance data of the two pieces and the head's morph mesh.
 inline constexpr const char* kBody = "BODY";
 inline constexpr const char* kHead = "HEAD";
-// The material of the skin's pieces (and of the breakable vase): fur.
+// The material of the skin's pieces: fur.
 inline constexpr const char* kMaterial = DemoMaterials::kFur;
 inline constexpr const char* kSmile = "HEAD_SMILE";
 
