@@ -42,8 +42,8 @@ inline constexpr LevelTexture kLevelTextures[] = {
     {"TEX_STONE", Look::kStone},       {"TEX_FUR", Look::kFur},           {"TEX_SKY_U", Look::kSkySideU},    {"TEX_SKY_V", Look::kSkySideV},
     {"TEX_SKY_TOP", Look::kSkyTop},    {"TEX_SKY_FLOOR", Look::kSkyFloor}};
 // The sky's colour at its horizon and at its top.
-inline constexpr uint8_t kHorizon[3] = {205, 222, 236};
-inline constexpr uint8_t kZenith[3] = {70, 120, 190};
+inline constexpr uint8_t kHorizon[3] = {178, 196, 208};
+inline constexpr uint8_t kZenith[3] = {72, 112, 168};
 // The level texture's texels as the graphics processor shows them: R, G, B,
 // A, rows from the top.
 std::vector<uint8_t> LevelRgba(Look look);

@@ -33,7 +33,7 @@ class DemoLevelPictureTest : public GlDemoFixture {
  protected:
   void SetUp() override {
     GlDemoFixture::SetUp();
-    StartOnGl("level", false);
+    StartOnGl("level", true);  // as the program draws it: with its bloom
     if (HasFatalFailure()) return;
     RunUntilShown();
     if (HasFatalFailure()) return;
