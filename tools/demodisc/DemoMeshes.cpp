@@ -130,7 +130,7 @@ void AddMaterialAnims(BigFileWriter& w) {
   // library keeps the animation alive.
   w.AddRecord("MaterialObj_K", kMaterialLibPath, {}, SystemLibraryWriter::Data(std::vector<std::string>{kGroundScroll}));
   MaterialAnimRecord leaf;
-  leaf.target = "MAT_BGR";  // a cut-out
+  leaf.target = DemoMaterials::kLeaf;  // a cut-out
   w.AddRecord("MaterialAnim_K", "LEAF_ANIM", MaterialAnimRecordWriter::Links(leaf), MaterialAnimRecordWriter::Write(leaf));
   MaterialAnimRecord flare;
   flare.target = "MAT_A4R4G4B4";  // additive

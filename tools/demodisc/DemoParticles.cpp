@@ -9,6 +9,7 @@
 #include "tools/bigfile/NodeRecordWriter.h"
 #include "tools/bigfile/ParticlesRecordWriter.h"
 #include "tools/bigfile/WorldRecordWriter.h"
+#include "tools/demodisc/DemoMaterials.h"
 #include "tools/demodisc/DemoSounds.h"
 
 namespace DemoParticles {
@@ -123,7 +124,7 @@ void AddEffect(BigFileWriter& w, const char* name, const ParticlesRecord& r) {
 
 void AddMaterialAnim(BigFileWriter& w) {
   MaterialAnimRecord anim;
-  anim.target = "MAT_A4R4G4B4";  // additive
+  anim.target = DemoMaterials::kSpray;  // additive
   w.AddRecord("MaterialAnim_K", kAnim, MaterialAnimRecordWriter::Links(anim), MaterialAnimRecordWriter::Write(anim));
 }
 

@@ -164,7 +164,7 @@ TEST_F(DemoMeshDrawTest, TheShotShowsBox3InItsTexelTimesItsLighting) {
                                                                        Name_K("Material_K")))
                              .GetPtr();
   ASSERT_NE(material, nullptr);
-  const std::vector<uint8_t> texels = DemoTextures::Rgba(DemoTextures::kTextures[0].format);
+  const std::vector<uint8_t> texels = DemoTextures::LevelRgba(DemoTextures::Look::kCrate);
   const float d[3] = {material->GetDiffuse().x, material->GetDiffuse().y, material->GetDiffuse().z};
   const float e[3] = {material->GetEmissive().x, material->GetEmissive().y, material->GetEmissive().z};
   const float l[3] = {lit.x, lit.y, lit.z};
