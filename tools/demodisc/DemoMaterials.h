@@ -49,8 +49,9 @@ inline constexpr LevelMaterial kLevelMaterials[] = {
     {kCrate, "TEX_CRATE", kLevelEmissive},
     {kStone, "TEX_STONE", kLevelEmissive},
     {kEarth, "TEX_EARTH", kLevelEmissive},
-    // Bright enough to stand out from the grass in any light.
-    {kFur, "TEX_FUR", 0.4f},
+    // Given off enough to stand out from the grass unlit (the player's node
+    // hangs under the world's root, outside the sun), short of glaring lit.
+    {kFur, "TEX_FUR", 0.3f},
     // Water drops, added over what lies behind them: dim, so that a column
     // of them stays short of white.
     {kSpray, "TEX_SKY_FLOOR", 0.04f, 0.08f, 0x1000},

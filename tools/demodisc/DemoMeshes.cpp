@@ -133,7 +133,7 @@ void AddMaterialAnims(BigFileWriter& w) {
   leaf.target = DemoMaterials::kLeaf;  // a cut-out
   w.AddRecord("MaterialAnim_K", "LEAF_ANIM", MaterialAnimRecordWriter::Links(leaf), MaterialAnimRecordWriter::Write(leaf));
   MaterialAnimRecord flare;
-  flare.target = "MAT_A4R4G4B4";  // additive
+  flare.target = DemoMaterials::kSpray;  // additive
   for (int i = 0; i < kFlareElements; ++i) {
     const std::string name = "FLARE_ANIM" + std::to_string(i);
     w.AddRecord("MaterialAnim_K", name, MaterialAnimRecordWriter::Links(flare), MaterialAnimRecordWriter::Write(flare));

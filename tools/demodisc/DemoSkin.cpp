@@ -96,10 +96,6 @@ void AddPlayerSkin(BigFileWriter& w) {
   w.AddRawRecord(Id("Lod_K"), Id(kLod), WriteObjectHeader(lodHeader), WriteLodRecord(lod));
   LodDataRecord data;
   data.levels = {Id(DemoSkeleton::kSkeleton)};
-  // With an actor's data: the player's node hangs under the world's root,
-  // outside the sun's reach, and takes its light from the ground it stands
-  // on through it.
-  data.withActor = true;
   w.AddRecord("LodData_K", kLodData, {}, WriteLodDataRecord(data));
 }
 

@@ -183,7 +183,7 @@ std::vector<uint8_t> LevelRgba(Look look) {
         Put(o, v, v - 4, v - 10);
         break;
       }
-      case Look::kFur: Put(o, 214 + g, 118 + g / 2, 40 + g / 3); break;
+      case Look::kFur: Put(o, 160 + g, 88 + g / 2, 30 + g / 3); break;
       case Look::kSkySideU: Blend(o, kZenith, kHorizon, static_cast<float>(x) / (kSize - 1)); break;
       case Look::kSkySideV: Blend(o, kZenith, kHorizon, static_cast<float>(y) / (kSize - 1)); break;
       case Look::kSkyTop: Put(o, kZenith[0], kZenith[1], kZenith[2]); break;

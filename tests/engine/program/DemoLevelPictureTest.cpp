@@ -1,12 +1,25 @@
-// The demo level as a player first sees it, in the real program on the GL
-// device, straight after the load and the cut-scene with no set-up of the
-// test's own: a picture that reads as a level (no glaring test patterns, a
-// ground that fills the bottom of the frame, a hero that shows), lit by the
-// level's sun (a box's faces differ, the sun put out darkens the frame).
+// The demo level as a player sees it: the program itself, played headless on
+// the disc's scripted input, shoots its first view after the cut-scene and
+// two later moments, and each reads as a level (no glaring test patterns, no
+// one colour everywhere, ground across the bottom of the frame); in-process
+// on the GL device, straight after the load and the cut-scene with no set-up
+// of the test's own, the hero shows and the level's sun shades a box's faces
+// apart (put out, it darkens the frame).
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -20,6 +33,7 @@
 #include "engine/scene/Camera_K.h"
 #include "engine/scene/LightData_K.h"
 #include "engine/scene/World_K.h"
+#include "tests/support/DemoDiscCopy.h"
 #include "tests/support/GlDemoFixture.h"
 #include "tools/demodisc/DemoLights.h"
 
@@ -85,27 +99,78 @@ int Around(const std::vector<uint8_t>& px, long w, long x, long y, long r) {
   return static_cast<int>(sum / n);
 }
 
-TEST_F(DemoLevelPictureTest, TheFirstViewReadsAsALevelGroundBelowNoGlareAndTheHeroShows) {
-  const std::vector<uint8_t> rgb = ShotRgb();
-  ASSERT_FALSE(rgb.empty());
-  long glaring = 0, sky = 0, skyBelow = 0;
+std::vector<uint8_t> FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), {});
+}
+
+// What a player would call a level: at most 3 % of the pixels glare (a
+// channel at 255), no one colour covers a quarter of the frame, and the
+// bottom fifth is ground (nothing of the sky's blue). Rows from the top.
+void ExpectALevel(const std::vector<uint8_t>& tga, const std::string& what) {
+  ASSERT_EQ(tga.size(), 18u + kW * kH * 3u) << what;
+  const bool topFirst = (tga[17] & 0x20) != 0;
+  long glaring = 0, skyBelow = 0, most = 0;
   std::map<uint32_t, long> colours;
   for (long y = 0; y < kH; ++y)
     for (long x = 0; x < kW; ++x) {
-      const uint8_t* p = &rgb[3 * (y * kW + x)];
-      glaring += p[0] == 255 || p[1] == 255 || p[2] == 255;
-      ++colours[(p[0] << 16) | (p[1] << 8) | p[2]];
+      const uint8_t* p = &tga[18 + 3 * ((topFirst ? y : kH - 1 - y) * kW + x)];
+      const int b = p[0], g = p[1], r = p[2];
+      glaring += r == 255 || g == 255 || b == 255;
+      most = std::max(most, ++colours[static_cast<uint32_t>(r << 16 | g << 8 | b)]);
       // The sky runs from a pale to a deep blue; nothing of the level is as blue.
-      const bool isSky = p[2] > p[1] + 8 && p[2] > p[0] + 25;
-      sky += isSky;
-      if (y >= kH * 4 / 5) skyBelow += isSky;
+      if (y >= kH * 4 / 5) skyBelow += b > g + 8 && b > r + 25;
     }
-  EXPECT_LE(glaring, kW * kH * 3 / 100);
-  long most = 0;
-  for (const auto& [colour, count] : colours) most = std::max(most, count);
-  EXPECT_LE(most, kW * kH / 4);
-  EXPECT_EQ(skyBelow, 0);
-  EXPECT_GT(sky, 0);  // and the sky shows above the level
+  EXPECT_LE(glaring, kW * kH * 3 / 100) << what;
+  EXPECT_LE(most, kW * kH / 4) << what;
+  EXPECT_EQ(skyBelow, 0) << what;
+}
+
+TEST(DemoLevelPictureRunTest, TheProgramsFirstViewAndTwoLaterMomentsReadAsALevel) {
+  namespace fs = std::filesystem;
+  std::string folder = (fs::temp_directory_path() / "kalvu-level-XXXXXX").string();
+  ASSERT_NE(mkdtemp(folder.data()), nullptr);
+  std::string error;
+  ASSERT_TRUE(WriteDemoDisc(folder + "/disc", std::string(KALVU_TEST_DATA) + "/../../demo/disc/USER.TSC", error))
+      << error;
+  std::vector<std::string> args = {KALVU_PROGRAM, "--disc", folder + "/disc", "--flash", folder + "/flash",
+                                   "--shots", folder, "--headless", "--fixed-frame", "--frames", "960",
+                                   "--input", folder + "/disc/DEMO.INP", "--exec", "ScreenShot",
+                                   "--shot-at", "800", "--shot-at", "950"};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, (folder + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, (folder + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = -1;
+  ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > end) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+      FAIL() << "the run did not end";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << FileBytes(folder + "/err").size() << " bytes of errors";
+  // The first view after the cut-scene, then frames 800 and 950.
+  for (const char* shot : {"KALVU_000.TGA", "KALVU_001.TGA", "KALVU_002.TGA"})
+    ExpectALevel(FileBytes(folder + "/" + shot), shot);
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+}
+
+TEST_F(DemoLevelPictureTest, StraightAfterTheLoadTheSkyShowsAboveAndTheHeroShows) {
+  const std::vector<uint8_t> rgb = ShotRgb();
+  ASSERT_FALSE(rgb.empty());
+  long sky = 0;
+  for (long i = 0; i < kW * kH; ++i) sky += rgb[3 * i + 2] > rgb[3 * i + 1] + 8 && rgb[3 * i + 2] > rgb[3 * i] + 25;
+  EXPECT_GT(sky, 0);
 
   // The same view drawn again with the hero hidden differs where it stood.
   Vec3f eye, target;
