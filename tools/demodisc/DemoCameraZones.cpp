@@ -17,24 +17,18 @@ void AddCameraZones(BigFileWriter& w, WorldRecord& world) {
 
   const uint16_t west = r.AddRail(r.AddPoint(-kHalf, 0, 0), r.AddPoint(kHalf, 0, 0));
   const uint16_t box3 = r.AddPoint(0, 2, 40);
-  // A plain trigger turns its rail's direction (+x) by its angle; the camera
-  // stands on the side that direction turned once more points to. Half a
-  // turn puts it south of the player, looking north over the level: the
-  // boxes, the wall, the lamp.
   CameraTriggerRecord behind;
   behind.rail = west;
   behind.target = box3;
-  behind.angle = 3.141593f;
   behind.height = 3.0f;
   behind.distance = 8.0f;
   behind.fov = 0.872665f;
   behind.farClip = 150.0f;
   const uint16_t t0 = r.AddTrigger(behind);
-  // Three eighths: from the south-east, looking north-west.
   CameraTriggerRecord side = behind;
-  side.angle = 2.356194f;
-  side.height = 4.0f;
-  side.distance = 10.0f;
+  side.angle = 1.570796f;
+  side.height = 5.0f;
+  side.distance = 12.0f;
   side.farClip = 200.0f;
   const uint16_t t1 = r.AddTrigger(side);
   r.SetZoneTriggers({{t0}, {t0, t1}, {t1}});

@@ -1,8 +1,7 @@
 #pragma once
 // The demo level's camera zone "DEMO_CAMERAS": three strips across the
-// ground (west, middle, east). The west strip films from the south, looking
-// north over the level, the east one from the south-east, and the middle one
-// blends the two.
+// ground (west, middle, east). The west strip films from behind along +z, the
+// east one from the side, and the middle one blends the two.
 #include <cstdint>
 
 class BigFileWriter;

@@ -128,7 +128,7 @@ void AddGround(BigFileWriter& w, WorldRecord& world, const char* box, const floa
 void AddTuft(BigFileWriter& w) {
   const std::string mesh = std::string(kTuft) + "_MESH", lod = std::string(kTuft) + "_LOD";
   const std::string data = std::string(kTuft) + "_DATA";
-  const MeshRecord m = MakeCubeMesh(kTuftHalf, {Id("MAT_C8")});
+  const MeshRecord m = MakeCubeMesh(kTuftHalf, {Id(DemoMaterials::kLeaf)});
   w.AddRawRecord(Id("Mesh_K"), Id(mesh), WriteObjectHeader(MeshHeader(m, Id(mesh))), WriteMeshRecord(m));
   // Its own data, which takes the fade.
   w.AddRecord("LodData_K", data, {}, WriteLodDataRecord(LodDataRecord()));
