@@ -267,6 +267,11 @@ void ProgramStart() {
 void PushExecLine() {
   const std::vector<std::string>& lines = host::GetOptions().exec;
   Console_K* cons = gData.Cons;
+  // A shot at a given frame is taken as that frame starts, whatever the
+  // console is doing: it is the moment that matters, not the order.
+  if (cons)
+    for (long at : host::GetOptions().shotAt)
+      if (at == host::os::FramesShown()) cons->InterpCommand("ScreenShot", 0);
   if (gExecPushed >= lines.size() || !cons) return;
   // The start-up script, or a script a line started, is still being read, or
   // lines wait in the queue, or a load holds the console.

@@ -56,6 +56,7 @@ const char* Usage() {
          "  --fixed-frame     fixed time step, for reproducible runs\n"
          "  --exec \"LINE\"     run a console line once the start-up script is done\n"
          "                    (may repeat: one line a frame, in order)\n"
+         "  --shot-at N       run \"ScreenShot\" as frame N starts (may repeat)\n"
          "  --lang N          system language number\n"
          "  --aspect 4:3|16:9 system aspect ratio\n"
          "  --trace-memory    print the memory map's tables at start-up\n"
@@ -112,6 +113,15 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options& out, std::s
       const char* v = value(a);
       if (!v) return ParseResult::Error;
       out.exec.emplace_back(v);
+    } else if (!std::strcmp(a, "--shot-at")) {
+      const char* v = value(a);
+      if (!v) return ParseResult::Error;
+      long n = 0;
+      if (!ParseLong(v, n) || n < 0) {
+        message = std::string("kalvu: bad frame number '") + v + "'\n" + Usage();
+        return ParseResult::Error;
+      }
+      out.shotAt.push_back(n);
     } else if (!std::strcmp(a, "--frames")) {
       const char* v = value(a);
       if (!v) return ParseResult::Error;

@@ -20,6 +20,7 @@ struct Options {
   long frames = -1;              // press the power button after this many frames; -1 = never
   bool fixedFrame = false;
   std::vector<std::string> exec; // console lines run once the start-up script is done
+  std::vector<long> shotAt;      // frames whose start runs "ScreenShot", in any order
   int language = -1;             // system language number; -1 = English
   bool wide = false;             // 16:9 aspect ratio
   bool traceMemory = false;      // print the memory map's tables at start-up

@@ -166,6 +166,8 @@ void PollButtons() {
 
 bool PowerSignalPending() { return gPowerSignal != 0; }
 
+long FramesShown() { return gFrames; }
+
 void NotifyFrame() {
   ++gFrames;
   // With --frames 0 the button is pressed at the end of the first frame.

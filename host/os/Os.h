@@ -68,6 +68,8 @@ void PressPower();
 // Called once per frame by the platform layer; presses the power button
 // after the number of frames given by --frames.
 void NotifyFrame();
+// The frames shown since the program started (NotifyFrame's count).
+long FramesShown();
 // Signals are polled on the main thread (a handler only sets a flag).
 void PollButtons();
 // True while a power signal has come and not been polled yet.

@@ -13,6 +13,7 @@
 #include "tools/bigfile/SkelRecordWriter.h"
 #include "tools/bigfile/SkinRecordWriter.h"
 #include "tools/bigfile/WorldRecordWriter.h"
+#include "tools/demodisc/DemoMaterials.h"
 #include "tools/demodisc/DemoSkeleton.h"
 
 namespace DemoBreakable {
@@ -36,7 +37,7 @@ int CellOf(float v) {
 // A skinned cube of the given half side round (x, y, z) of the skeleton's
 // space, its instance data named `datas`.
 void AddPiece(BigFileWriter& w, const std::string& name, const char* datas, const float at[3], float half) {
-  MeshRecord m = MakeCubeMesh(half, {Id(DemoSkeleton::kMaterial)});
+  MeshRecord m = MakeCubeMesh(half, {Id(DemoMaterials::kStone)});
   m.skinPiece = true;
   for (auto& p : m.points.vertices)
     for (int k = 0; k < 3; ++k) p[k] += at[k];
@@ -74,7 +75,7 @@ void AddSkeleton(BigFileWriter& w) {
     r.subObjects.push_back(Id(f));
     r.boneLists.push_back({Id(f)});
   }
-  r.materials = {Id(DemoSkeleton::kMaterial)};
+  r.materials = {Id(DemoMaterials::kStone)};
   w.AddRecord("Skel_K", kSkeleton, {}, WriteSkelRecord(r));
 }
 

@@ -13,6 +13,7 @@
 #include "tools/bigfile/ObjectRecordWriter.h"
 #include "tools/bigfile/SurfaceRecordWriter.h"
 #include "tools/bigfile/WorldRecordWriter.h"
+#include "tools/demodisc/DemoMaterials.h"
 #include "tools/demodisc/DemoHill.h"
 #include "tools/demodisc/DemoJumpAnimations.h"
 
@@ -86,7 +87,8 @@ void AddSlideMaterial(BigFileWriter& w) {
   // Pale blue ice, with the hill's flags and the slide's ground kind.
   m.color[0] = 0.7f, m.color[1] = 0.85f, m.color[2] = 1.0f;
   m.wordA = kSlideFlags;
-  m.links[0] = "TEX_C4";
+  m.links[0] = "TEX_STONE";
+  for (float& c : m.color2) c = DemoMaterials::kLevelEmissive;
   w.AddRecord("Material_K", kSlideMaterial, MaterialRecordWriter::Links(m), MaterialRecordWriter::Write(m));
   MaterialAnimRecord anim;
   anim.target = kSlideMaterial;

@@ -14,6 +14,7 @@
 #include "tools/bigfile/SurfaceRecordWriter.h"
 #include "tools/bigfile/UserDefineWriter.h"
 #include "tools/bigfile/WorldRecordWriter.h"
+#include "tools/demodisc/DemoMaterials.h"
 #include "tools/demodisc/DemoCreatures.h"
 #include "tools/demodisc/DemoMovers.h"
 
@@ -66,7 +67,8 @@ void AddTurfMaterial(BigFileWriter& w) {
   // Its collision flags: the ground bit the probes ask for and the first
   // decoration ground type.
   m.wordA = kTurfFlags;
-  m.links[0] = "TEX_C4";
+  m.links[0] = "TEX_GRASS";
+  for (float& c : m.color2) c = DemoMaterials::kLevelEmissive;
   w.AddRecord("Material_K", kTurfMaterial, MaterialRecordWriter::Links(m), MaterialRecordWriter::Write(m));
   MaterialAnimRecord anim;
   anim.target = kTurfMaterial;
@@ -126,7 +128,7 @@ void AddGround(BigFileWriter& w, WorldRecord& world, const char* box, const floa
 void AddTuft(BigFileWriter& w) {
   const std::string mesh = std::string(kTuft) + "_MESH", lod = std::string(kTuft) + "_LOD";
   const std::string data = std::string(kTuft) + "_DATA";
-  const MeshRecord m = MakeCubeMesh(kTuftHalf, {Id("MAT_C8")});
+  const MeshRecord m = MakeCubeMesh(kTuftHalf, {Id(DemoMaterials::kLeaf)});
   w.AddRawRecord(Id("Mesh_K"), Id(mesh), WriteObjectHeader(MeshHeader(m, Id(mesh))), WriteMeshRecord(m));
   // Its own data, which takes the fade.
   w.AddRecord("LodData_K", data, {}, WriteLodDataRecord(LodDataRecord()));

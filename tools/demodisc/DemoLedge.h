@@ -24,7 +24,7 @@ inline constexpr float kBoxHalf = 2.0207259f;
 // Where the crate stands on the slab (its box's centre), and its half side.
 inline constexpr float kCrateAt[3] = {10.0f, 0.5f, 13.0f};
 inline constexpr float kCrateHalf = 0.5f;
-inline constexpr const char* kCrateMaterial = "MAT_CMPR";
+inline constexpr const char* kCrateMaterial = "CRATE_MAT";
 
 // Box3's shadow caster, a third son at the box's centre: a shadow volume is
 // the lit faces pushed one unit of its node's space away from the light, so

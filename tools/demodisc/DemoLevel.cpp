@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <utility>
+#include <vector>
 
 #include "tools/bigfile/BigFileWriter.h"
 #include "tools/bigfile/GridRecordWriter.h"
@@ -67,16 +68,20 @@ struct DemoNode {
   const char* name;
   float x, y, z;
   float radius;  // below 0: no bounding sphere and no place in the grids
+  bool lit = false;  // the sun's son rather than ROOT's
 };
 
-// ROOT's sons, in brother order.
+// The level's nodes, in the order the grids list them: all but the last are
+// the sun's sons, after the ground and the meshes (a directional light
+// lights only the nodes below it, and the player, cloned under SUB_ROOT,
+// takes its light), the last is ROOT's son before the sun.
 const DemoNode kSons[] = {
-    {"SUB_ROOT", 0, 0, 0, -1},   {"Start_Base", 0, 0, -20, -1}, {"Plot1", 10, 0, 10, -1},
-    {DemoCreatureGround::kParent, 0, 0, 0, -1},
-    {"MISSIONS", 0, 0, 0, -1},   {"Box1", -30, 1, 30, 1.8f},    {"Box2", 30, 1, 30, 1.8f},
-    {DemoRopes::kGroup, 0, 0, 0, -1},   {DemoImpact::kGroup, 0, 0, 0, -1},
-    {DemoSupports::kGroup, 0, 0, 0, -1}, {DemoGuard::kGroup, 0, 0, 0, -1},
-    {"Box3", 0, 2, 40, 3.5f},    {DemoDeath::kParent, 0, 0, 0, -1},
+    {"SUB_ROOT", 0, 0, 0, -1, true},   {"Start_Base", 0, 0, -20, -1, true}, {"Plot1", 10, 0, 10, -1, true},
+    {DemoCreatureGround::kParent, 0, 0, 0, -1, true},
+    {"MISSIONS", 0, 0, 0, -1, true},   {"Box1", -30, 1, 30, 1.8f, true},    {"Box2", 30, 1, 30, 1.8f, true},
+    {DemoRopes::kGroup, 0, 0, 0, -1, true},   {DemoImpact::kGroup, 0, 0, 0, -1, true},
+    {DemoSupports::kGroup, 0, 0, 0, -1, true}, {DemoGuard::kGroup, 0, 0, 0, -1, true},
+    {"Box3", 0, 2, 40, 3.5f, true},    {DemoDeath::kParent, 0, 0, 0, -1},
 };
 
 int CellOf(float v) {
@@ -154,34 +159,48 @@ void AddLevel(BigFileWriter& w) {
   DemoSounds::AddSounds(w);
 
   NodeRecord root = At(0, 0, 0);
-  root.headSon = id(kSons[0].name);
+  root.headSon = id(DemoDeath::kParent);
   w.AddRecord("Node_K", "ROOT", {}, NodeRecordWriter::Write(root));
 
-  const std::size_t n = std::size(kSons);
-  for (std::size_t i = 0; i < n; ++i) {
-    const DemoNode& d = kSons[i];
+  // ROOT's sons, then the paths (they insert themselves after the last son),
+  // the sun with the movers' ground, the meshes, the fountain, the boxes and
+  // the lamp below it, the mist, then the daylight with the hill and the pond
+  // below it (after the sun, which stays the level's first directional light).
+  const uint32_t sun = id(DemoLights::kSun);
+  std::vector<const DemoNode*> rootSons, litSons;
+  for (const DemoNode& d : kSons) (d.lit ? litSons : rootSons).push_back(&d);
+  const auto brother = [&](const std::vector<const DemoNode*>& sons, const DemoNode& d, int step, uint32_t none) {
+    for (std::size_t i = 0; i < sons.size(); ++i)
+      if (sons[i] == &d) {
+        const std::size_t j = i + static_cast<std::size_t>(step);
+        return j < sons.size() ? id(sons[j]->name) : none;
+      }
+    return none;
+  };
+  for (const DemoNode& d : kSons) {
+    const bool last = &d == rootSons.back();
     NodeRecord r = At(d.x, d.y, d.z);
-    r.parent = id("ROOT");
-    if (i > 0) r.prevBrother = id(kSons[i - 1].name);
-    if (i + 1 < n) r.nextBrother = id(kSons[i + 1].name);
-    // After the last son come the paths (they insert themselves before this
-    // brother), the movers' ground, the meshes, the lights, then the
-    // daylight with the hill and the pond below it (after the sun, which
-    // stays the level's first directional light).
-    if (i + 1 == n)
-      r.nextBrother =
-              DemoMovers::AddGround(
-                  w, world, id(DemoPaths::kTrigger),
-                  DemoMeshes::AddMeshes(
-                      w, world, id(DemoMovers::kLastNode),
-                      // The fountain stands between the meshes and the lights.
-                      DemoParticles::AddFountain(
-                          w, world, id(DemoMeshes::kLastNode),
-                          DemoLights::AddLights(w, world, id(DemoParticles::kFountainNode),
-                                                id(DemoWater::kDaylight)))));
-    // Written after the others, so that the grids list the pond and the hill
-    // after them.
-    if (i + 1 == n) DemoWater::AddDaylight(w, world, id(DemoLights::kMist), 0);
+    r.parent = d.lit ? sun : id("ROOT");
+    if (d.lit) {
+      r.prevBrother = brother(litSons, d, -1, id(DemoParticles::kFountainNode));
+      r.nextBrother = brother(litSons, d, 1, id(DemoLights::kLamp));
+    } else {
+      r.prevBrother = brother(rootSons, d, -1, 0);
+      r.nextBrother = brother(rootSons, d, 1, sun);
+    }
+    if (last) {
+      const uint32_t firstLit = DemoMovers::AddGround(
+          w, world, 0,
+          DemoMeshes::AddMeshes(
+              w, world, id(DemoMovers::kLastNode),
+              DemoParticles::AddFountain(w, world, id(DemoMeshes::kLastNode), id(litSons.front()->name), sun), sun),
+          sun);
+      DemoLights::AddLights(w, world, id(DemoPaths::kTrigger), id(DemoWater::kDaylight), firstLit,
+                            id(litSons.back()->name));
+      // Written after the others, so that the grids list the pond and the
+      // hill after them.
+      DemoWater::AddDaylight(w, world, id(DemoLights::kMist), 0);
+    }
     if (d.radius >= 0) {
       // A box carries a level of detail of one collision box that fits its
       // bounding sphere (a cube of half side r / sqrt 3), centred on the node.
@@ -223,7 +242,7 @@ void AddLevel(BigFileWriter& w) {
       r.displayRef = AddGridNode(world.display, id(d.name), c0, r0, c1, r1);
       for (int k = 0; k < 4; ++k) r.displayRect[k] = r.collisionRect[k];
     }
-    if (i + 1 == n) DemoPaths::AddPaths(w, world, d.name, r);
+    if (last) DemoPaths::AddPaths(w, world, d.name, r);
     // The ledge on Box3 and the carriable crate, Box3's sons.
     if (std::string(d.name) == "Box3")
       DemoLedge::AddLedge(w, world, d.name, r, id(std::string(DemoLedge::kCaster) + "_LOD"));

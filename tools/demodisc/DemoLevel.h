@@ -25,7 +25,7 @@ inline constexpr const char* kPlayer = "PLAYER01";
 inline constexpr const char* kCharacterBigFile = "DATAS/PLAYER01.DRV";
 inline constexpr const char* kCharacterLibraryPath = "DB:>GAMEOBJ>PLAYER01.TGAMEOBJ";
 // The boxes' drawn levels are cubes "<box>_MESH" in this material.
-inline constexpr const char* kBoxMaterial = "MAT_C4";
+inline constexpr const char* kBoxMaterial = "CRATE_MAT";
 
 // Adds the level's records (nodes first, the world next) to a big file,
 // then the player object library.

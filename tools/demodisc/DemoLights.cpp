@@ -43,20 +43,28 @@ std::vector<uint8_t> Header(const std::string& name, uint16_t type, uint32_t fla
 
 }  // namespace
 
-uint32_t AddLights(BigFileWriter& w, WorldRecord& world, uint32_t prevBrother, uint32_t nextBrother) {
-  const float s = std::sqrt(0.5f);
+uint32_t AddLights(BigFileWriter& w, WorldRecord& world, uint32_t prevBrother, uint32_t nextBrother,
+                   uint32_t firstLit, uint32_t lastLit) {
+  const float s = std::sqrt(0.5f);  // the fog's quarter turn
 
-  // The sun: turned a quarter about x, so that its direction (0, 0, 1) points
-  // up, from the level toward the light, as the renderer places it.
+  // The sun: turned so that its direction (0, 0, 1), from the level toward
+  // the light as the renderer places it, points to kSunDir, 45 degrees up in
+  // the south-west: behind and to the left of the start's view, so that the
+  // faces a player sees of a box each take the light differently. The turn
+  // of (0, 0, 1) onto a unit d is the half-way quaternion (1 + d.z, z x d).
   LightRecord sun;
-  sun.rotation[0] = -s;
-  sun.rotation[3] = s;
+  {
+    const float* d = kSunDir;
+    const float q[4] = {-d[1], d[0], 0.0f, 1.0f + d[2]};
+    const float len = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
+    for (int i = 0; i < 4; ++i) sun.rotation[i] = q[i] / len;
+  }
   sun.color[0] = 1.0f;
   sun.color[1] = 0.9f;
   sun.color[2] = 0.7f;
   sun.intensity = 0.8f;
-  sun.ambient[0] = sun.ambient[1] = 0.2f;
-  sun.ambient[2] = 0.25f;
+  sun.ambient[0] = sun.ambient[1] = 0.3f;
+  sun.ambient[2] = 0.35f;
   w.AddRecord("LightData_K", "Sun_DATA", {}, LightRecordWriter::LightData(LightDataRecord{}));
   w.AddRawRecord(Id("Light_K"), Id("Sun_LIGHT"), Header("Sun_LIGHT", 12, 0x10005C, "Sun_DATA"),
                  LightRecordWriter::Light(sun));
@@ -108,11 +116,12 @@ uint32_t AddLights(BigFileWriter& w, WorldRecord& world, uint32_t prevBrother, u
   sunNode.object = Id("Sun_LIGHT");
   sunNode.prevBrother = prevBrother;
   sunNode.nextBrother = Id(kMist);
-  sunNode.headSon = Id(kLamp);
+  sunNode.headSon = firstLit ? firstLit : Id(kLamp);
   w.AddRecord("Node_K", kSun, {}, NodeRecordWriter::Write(sunNode));
 
   NodeRecord lampNode = At(kLampAt[0], kLampAt[1], kLampAt[2], kSun);
   lampNode.object = Id("Lamp_OMNI");
+  lampNode.prevBrother = lastLit;
   // Listed in the display grid over its reach, so that the views that see
   // those cells light their draws with it (and the boxes under it cast their
   // shadows from it).

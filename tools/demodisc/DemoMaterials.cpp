@@ -25,6 +25,14 @@ void AddMaterials(BigFileWriter& writer) {
     r.links[0] = m.texture;
     writer.AddRecord("Material_K", m.name, MaterialRecordWriter::Links(r), MaterialRecordWriter::Write(r));
   }
+  for (const LevelMaterial& m : kLevelMaterials) {
+    MaterialRecord r;
+    for (float& c : r.color2) c = m.emissive;
+    for (float& c : r.color) c = m.diffuse;
+    r.renderFlags = 0x800000 | m.flags;
+    r.links[0] = m.texture;
+    writer.AddRecord("Material_K", m.name, MaterialRecordWriter::Links(r), MaterialRecordWriter::Write(r));
+  }
 }
 
 }  // namespace DemoMaterials

@@ -28,6 +28,36 @@ inline constexpr Material kMaterials[] = {
     {"MAT_I8", "TEX_I8", 1.0f, 0x2000, 0.0f, 0},          // subtractive
 };
 
+// The level's own materials, on its own textures: their emissive colour
+// low, so that what the sun adds shows (the format tests' materials give off
+// half their colour, which saturates a lit face).
+struct LevelMaterial {
+  const char* name;
+  const char* texture;
+  float emissive;
+  float diffuse = 0.5f;
+  uint32_t flags = 0;  // besides the default render flag
+};
+inline constexpr float kLevelEmissive = 0.12f;
+inline constexpr const char* kCrate = "CRATE_MAT";
+inline constexpr const char* kStone = "STONE_MAT";
+inline constexpr const char* kEarth = "EARTH_MAT";
+inline constexpr const char* kFur = "FUR_MAT";
+inline constexpr const char* kSpray = "SPRAY_MAT";
+inline constexpr const char* kLeaf = "LEAF_MAT";
+inline constexpr LevelMaterial kLevelMaterials[] = {
+    {kCrate, "TEX_CRATE", kLevelEmissive},
+    {kStone, "TEX_STONE", kLevelEmissive},
+    {kEarth, "TEX_EARTH", kLevelEmissive},
+    // Given off enough to stand out from the grass unlit (the player's node
+    // hangs under the world's root, outside the sun), short of glaring lit.
+    {kFur, "TEX_FUR", 0.3f},
+    // Water drops, added over what lies behind them: dim, so that a column
+    // of them stays short of white.
+    {kSpray, "TEX_SKY_FLOOR", 0.04f, 0.08f, 0x1000},
+    // Hedge cards: cut out, in a darker green than the grass.
+    {kLeaf, "TEX_EARTH", kLevelEmissive, 0.5f, 0x1},
+};
 void AddMaterials(BigFileWriter& writer);
 
 }  // namespace DemoMaterials

@@ -15,6 +15,7 @@
 #include "tools/bigfile/SystemLibraryWriter.h"
 #include "tools/bigfile/TreeRecordWriter.h"
 #include "tools/bigfile/WorldRecordWriter.h"
+#include "tools/demodisc/DemoMaterials.h"
 
 namespace DemoMeshes {
 namespace {
@@ -29,7 +30,6 @@ NodeRecord At(float x, float y, float z) {
   r.invWorld[12] = -x;
   r.invWorld[13] = -y;
   r.invWorld[14] = -z;
-  r.parent = Id("ROOT");
   return r;
 }
 
@@ -94,7 +94,7 @@ MeshRecord GroundTile() {
 // collision box.
 MeshRecord WallSlab() {
   const float* h = kWallHalf;
-  MeshRecord m = MakeCubeMesh(1.0f, {Id(kMaterials[0])});
+  MeshRecord m = MakeCubeMesh(1.0f, {Id(DemoMaterials::kStone)});
   m.colVertices.clear();
   for (auto& p : m.points.vertices) {
     for (int k = 0; k < 3; ++k) p[k] *= h[k];
@@ -116,7 +116,8 @@ MeshRecord WallSlab() {
 // that scrolls it; the foliage's and the flare's material animations.
 void AddMaterialAnims(BigFileWriter& w) {
   MaterialRecord ground;
-  ground.links[0] = "TEX_C4";
+  ground.links[0] = "TEX_GRASS";
+  for (float& c : ground.color2) c = DemoMaterials::kLevelEmissive;
   w.AddRecord("Material_K", kMaterials[0], MaterialRecordWriter::Links(ground), MaterialRecordWriter::Write(ground));
   MaterialAnimRecord scroll;
   scroll.flags = 0x1 | 0x10;  // playing, and again after each reset
@@ -129,10 +130,10 @@ void AddMaterialAnims(BigFileWriter& w) {
   // library keeps the animation alive.
   w.AddRecord("MaterialObj_K", kMaterialLibPath, {}, SystemLibraryWriter::Data(std::vector<std::string>{kGroundScroll}));
   MaterialAnimRecord leaf;
-  leaf.target = "MAT_BGR";  // a cut-out
+  leaf.target = DemoMaterials::kLeaf;  // a cut-out
   w.AddRecord("MaterialAnim_K", "LEAF_ANIM", MaterialAnimRecordWriter::Links(leaf), MaterialAnimRecordWriter::Write(leaf));
   MaterialAnimRecord flare;
-  flare.target = "MAT_A4R4G4B4";  // additive
+  flare.target = DemoMaterials::kSpray;  // additive
   for (int i = 0; i < kFlareElements; ++i) {
     const std::string name = "FLARE_ANIM" + std::to_string(i);
     w.AddRecord("MaterialAnim_K", name, MaterialAnimRecordWriter::Links(flare), MaterialAnimRecordWriter::Write(flare));
@@ -176,7 +177,7 @@ FlareRecord SunFlare() {
 
 }  // namespace
 
-uint32_t AddMeshes(BigFileWriter& w, WorldRecord& world, uint32_t prev, uint32_t next) {
+uint32_t AddMeshes(BigFileWriter& w, WorldRecord& world, uint32_t prev, uint32_t next, uint32_t parent) {
   // The meshes and their template data.
   const MeshRecord ground = GroundTile();
   const ObjectHeaderRecord groundHeader = MeshHeader(ground, Id(kGround), Id("GROUND_DATA"));
@@ -249,6 +250,7 @@ uint32_t AddMeshes(BigFileWriter& w, WorldRecord& world, uint32_t prev, uint32_t
                           3.0f,                   3.0f,                   1.0f};
   for (std::size_t i = 0; i < names.size(); ++i) {
     NodeRecord node = At(places[i][0], places[i][1], places[i][2]);
+    node.parent = parent;
     if (names[i] == kFlareNode) {
       // Turned half about y: the flare faces the start, south of it.
       const float turned[16] = {-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, places[i][0], places[i][1], places[i][2], 1};

@@ -1,6 +1,6 @@
 #pragma once
-// The demo level's static geometry, hung after the hill as brothers under
-// ROOT: the mesh "GROUND", one 60 x 60 tile of quads in two materials under
+// The demo level's static geometry, hung as brothers under the sun, which
+// lights them: the mesh "GROUND", one 60 x 60 tile of quads in two materials under
 // a face tree, shown by four nodes side by side around the origin; the mesh
 // "WALL", a slab with one collision box whose nodes cast a shadow from its
 // box volume and fade out with distance; the rotating shape "GLOW" of two
@@ -29,7 +29,7 @@ inline constexpr const char* kFoliageNode = "Foliage1";
 inline constexpr const char* kFlare = "SUN_FLARE";
 inline constexpr const char* kFlareNode = "Flare1";
 inline constexpr const char* kLastNode = "Flare1";
-inline constexpr const char* kMaterials[2] = {"GROUND_MAT", "BlackMaterial"};
+inline constexpr const char* kMaterials[2] = {"GROUND_MAT", "EARTH_MAT"};
 inline constexpr const char* kGroundScroll = "GROUND_SCROLL";
 // The material library that holds it, loaded by the start-up script.
 inline constexpr const char* kMaterialLibPath = "DB:>DEMO.TOTEMBITMAP";
@@ -54,8 +54,8 @@ inline constexpr float kWallFade = 20.0f;
 inline constexpr float kGroundFar = 150.0f;
 
 // Writes the records and lists the meshes' nodes in the world's grids,
-// between the brothers prev and next (name ids) under ROOT; returns the id
+// between the brothers prev and next (name ids) under parent; returns the id
 // of the first node.
-uint32_t AddMeshes(BigFileWriter& writer, WorldRecord& world, uint32_t prev, uint32_t next);
+uint32_t AddMeshes(BigFileWriter& writer, WorldRecord& world, uint32_t prev, uint32_t next, uint32_t parent);
 
 }  // namespace DemoMeshes

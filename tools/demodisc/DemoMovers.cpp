@@ -49,8 +49,7 @@ void Place(WorldRecord& world, const char* name, NodeRecord& r, const float sphe
   r.collisionRect[3] = static_cast<int16_t>(r1);
 }
 
-uint32_t AddGround(BigFileWriter& w, WorldRecord& world, uint32_t prev, uint32_t next) {
-  const uint32_t parent = Id("ROOT");
+uint32_t AddGround(BigFileWriter& w, WorldRecord& world, uint32_t prev, uint32_t next, uint32_t parent) {
 
   // The slab: one box of half height 0.5 whose top is the ground, with the
   // surface bit the shadow and ground probes ask for (0x2) and its ground

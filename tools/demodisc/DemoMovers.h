@@ -41,9 +41,9 @@ inline constexpr float kBodyRadius = 0.5f;
 inline constexpr float kBodyHeight = 0.6f;
 
 // Adds the slab, the second trigger and the crates as brothers between prev
-// and next (name ids); returns the id of the first of them. Its last is
+// and next (name ids) under parent; returns the id of the first of them. Its last is
 // kLastNode.
-uint32_t AddGround(BigFileWriter& w, WorldRecord& world, uint32_t prev, uint32_t next);
+uint32_t AddGround(BigFileWriter& w, WorldRecord& world, uint32_t prev, uint32_t next, uint32_t parent);
 // Adds the player's body spheres to the level of detail its node carries.
 void AddPlayerBody(LodRecord& body);
 // Gives the node its world sphere and lists it in the collision grid under it.

@@ -9,6 +9,7 @@
 #include "tools/bigfile/NodeRecordWriter.h"
 #include "tools/bigfile/ParticlesRecordWriter.h"
 #include "tools/bigfile/WorldRecordWriter.h"
+#include "tools/demodisc/DemoMaterials.h"
 #include "tools/demodisc/DemoSounds.h"
 
 namespace DemoParticles {
@@ -123,17 +124,17 @@ void AddEffect(BigFileWriter& w, const char* name, const ParticlesRecord& r) {
 
 void AddMaterialAnim(BigFileWriter& w) {
   MaterialAnimRecord anim;
-  anim.target = "MAT_A4R4G4B4";  // additive
+  anim.target = DemoMaterials::kSpray;  // additive
   w.AddRecord("MaterialAnim_K", kAnim, MaterialAnimRecordWriter::Links(anim), MaterialAnimRecordWriter::Write(anim));
 }
 
 }  // namespace
 
-uint32_t AddFountain(BigFileWriter& w, WorldRecord& world, uint32_t prev, uint32_t next) {
+uint32_t AddFountain(BigFileWriter& w, WorldRecord& world, uint32_t prev, uint32_t next, uint32_t parent) {
   AddMaterialAnim(w);
   AddEffect(w, kFountain, Fountain());
   NodeRecord node = At(kFountainAt[0], kFountainAt[1], kFountainAt[2]);
-  node.parent = Id("ROOT");
+  node.parent = parent;
   node.prevBrother = prev;
   node.nextBrother = next;
   node.object = Id(kFountain);

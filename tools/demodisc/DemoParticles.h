@@ -27,9 +27,9 @@ inline constexpr float kRunEarthEmit = 0.3f;
 inline constexpr float kRunEarthLife = 0.6f;
 
 // Writes the fountain's records and lists its node in the world's grids,
-// between the brothers prev and next (name ids) under ROOT; returns the id
+// between the brothers prev and next (name ids) under parent; returns the id
 // of its node.
-uint32_t AddFountain(BigFileWriter& writer, WorldRecord& world, uint32_t prev, uint32_t next);
+uint32_t AddFountain(BigFileWriter& writer, WorldRecord& world, uint32_t prev, uint32_t next, uint32_t parent);
 // Writes the player library's effect node, its object and its data.
 void AddPlayerEffect(BigFileWriter& writer);
 // Writes the dust's node and effect (both "FX_RunEarth") and its data.

@@ -10,6 +10,8 @@
 // morph target of the head.
 #include <cstdint>
 
+#include "tools/demodisc/DemoMaterials.h"
+
 class BigFileWriter;
 
 namespace DemoSkeleton {
@@ -20,8 +22,8 @@ inline constexpr const char* kJaw = "JawDown";
 // The instance data of the two pieces and the head's morph mesh.
 inline constexpr const char* kBody = "BODY";
 inline constexpr const char* kHead = "HEAD";
-// The material of the skin's pieces.
-inline constexpr const char* kMaterial = "MAT_C8";
+// The material of the skin's pieces: fur.
+inline constexpr const char* kMaterial = DemoMaterials::kFur;
 inline constexpr const char* kSmile = "HEAD_SMILE";
 
 void AddPlayerSkeleton(BigFileWriter& writer);

@@ -133,8 +133,79 @@ std::vector<uint8_t> Record(uint8_t format) {
   return BitmapRecordWriter::Write(r);
 }
 
+namespace {
+
+// A small fixed hash of the texel, for the grain of the natural looks (the
+// same disc every time).
+int Grain(long x, long y, int salt) {
+  uint32_t h = static_cast<uint32_t>(x * 73856093L) ^ static_cast<uint32_t>(y * 19349663L) ^
+               static_cast<uint32_t>(salt * 83492791);
+  h ^= h >> 13;
+  h *= 0x5bd1e995u;
+  h ^= h >> 15;
+  return static_cast<int>(h % 21u) - 10;  // -10 to 10
+}
+
+uint8_t Clamp(int v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); }
+
+void Put(uint8_t* o, int r, int g, int b) { o[0] = Clamp(r), o[1] = Clamp(g), o[2] = Clamp(b), o[3] = 255; }
+
+void Blend(uint8_t* o, const uint8_t* a, const uint8_t* b, float t) {
+  for (int c = 0; c < 3; ++c) o[c] = Clamp(static_cast<int>(a[c] + (b[c] - a[c]) * t + 0.5f));
+  o[3] = 255;
+}
+
+}  // namespace
+
+std::vector<uint8_t> LevelRgba(Look look) {
+  std::vector<uint8_t> out(static_cast<std::size_t>(kN) * 4);
+  for (long i = 0; i < kN; ++i) {
+    const long x = i % kSize, y = i / kSize;
+    uint8_t* o = &out[static_cast<std::size_t>(4 * i)];
+    const int g = Grain(x, y, static_cast<int>(look));
+    switch (look) {
+      case Look::kGrass: Put(o, 84 + g / 2, 120 + g, 56 + g / 2); break;
+      case Look::kEarth: Put(o, 74 + g / 2, 108 + g, 50 + g / 3); break;
+      case Look::kCrate: {
+        // Planks four texels high between dark seams, a frame around the face.
+        const bool frame = x < 2 || y < 2 || x >= kSize - 2 || y >= kSize - 2;
+        const bool seam = y % 8 == 7;
+        const int ring = static_cast<int>((x * 3 + (y / 8) * 11) % 9) - 4;
+        if (frame) Put(o, 110 + g / 2, 74 + g / 2, 40);
+        else if (seam) Put(o, 92, 60, 32);
+        else Put(o, 168 + ring * 2 + g / 2, 122 + ring + g / 2, 70 + g / 3);
+        break;
+      }
+      case Look::kStone: {
+        // Courses of blocks in a running bond.
+        const bool joint = y % 8 == 0 || (x + (y / 8 % 2) * 8) % 16 == 0;
+        const int v = joint ? 128 : 162 + g;
+        Put(o, v, v - 4, v - 10);
+        break;
+      }
+      case Look::kFur: Put(o, 160 + g, 88 + g / 2, 30 + g / 3); break;
+      case Look::kSkySideU: Blend(o, kZenith, kHorizon, static_cast<float>(x) / (kSize - 1)); break;
+      case Look::kSkySideV: Blend(o, kZenith, kHorizon, static_cast<float>(y) / (kSize - 1)); break;
+      case Look::kSkyTop: Put(o, kZenith[0], kZenith[1], kZenith[2]); break;
+      case Look::kSkyFloor: Put(o, kHorizon[0], kHorizon[1], kHorizon[2]); break;
+    }
+  }
+  return out;
+}
+
 void AddTextures(BigFileWriter& writer) {
   for (const Texture& t : kTextures) writer.AddRecord("Bitmap_K", t.name, {}, Record(t.format));
+  for (const LevelTexture& t : kLevelTextures) {
+    const std::vector<uint8_t> rgba = LevelRgba(t.look);
+    std::vector<uint8_t> bgr;
+    bgr.reserve(static_cast<std::size_t>(kN) * 3);
+    for (long i = 0; i < kN; ++i) bgr.insert(bgr.end(), {rgba[4 * i + 2], rgba[4 * i + 1], rgba[4 * i]});
+    BitmapRecord r;
+    r.sizeX = r.sizeY = static_cast<int32_t>(kSize);
+    r.format = r.formatCopy = 13;
+    r.data = BitmapRecordWriter::Tile(13, bgr.data(), kSize, kSize);
+    writer.AddRecord("Bitmap_K", t.name, {}, BitmapRecordWriter::Write(r));
+  }
 }
 
 }  // namespace DemoTextures

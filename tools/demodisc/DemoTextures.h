@@ -27,6 +27,27 @@ std::vector<uint8_t> Palette(uint8_t format);
 std::vector<uint8_t> Rgba(uint8_t format);
 // The bitmap record of the format.
 std::vector<uint8_t> Record(uint8_t format);
+
+// The level's own pictures, apart from the format tests above: 24-bit colour
+// (format 13) made here, low in contrast so that the sun's shading reads on
+// them. The sky's sides fade from a pale horizon to a deeper top: along u on
+// the faces that run u downwards, along v on the one that runs v downwards.
+enum class Look { kGrass, kEarth, kCrate, kStone, kFur, kSkySideU, kSkySideV, kSkyTop, kSkyFloor };
+struct LevelTexture {
+  const char* name;
+  Look look;
+};
+inline constexpr LevelTexture kLevelTextures[] = {
+    {"TEX_GRASS", Look::kGrass},       {"TEX_EARTH", Look::kEarth},       {"TEX_CRATE", Look::kCrate},
+    {"TEX_STONE", Look::kStone},       {"TEX_FUR", Look::kFur},           {"TEX_SKY_U", Look::kSkySideU},    {"TEX_SKY_V", Look::kSkySideV},
+    {"TEX_SKY_TOP", Look::kSkyTop},    {"TEX_SKY_FLOOR", Look::kSkyFloor}};
+// The sky's colour at its horizon and at its top.
+inline constexpr uint8_t kHorizon[3] = {178, 196, 208};
+inline constexpr uint8_t kZenith[3] = {72, 112, 168};
+// The level texture's texels as the graphics processor shows them: R, G, B,
+// A, rows from the top.
+std::vector<uint8_t> LevelRgba(Look look);
+
 void AddTextures(BigFileWriter& writer);
 
 }  // namespace DemoTextures

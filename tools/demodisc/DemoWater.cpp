@@ -124,23 +124,27 @@ uint32_t AddDaylight(BigFileWriter& w, WorldRecord& world, uint32_t prev, uint32
 }
 
 void AddWarp(BigFileWriter& w, WorldRecord& world) {
-  // Dim blues, so that what is added over the sky (lens flares) still shows:
-  // the top deepest, the sides paler, the floor dark.
+  // A plain sky: each side fades from a pale horizon at its foot to a deeper
+  // blue at its top (the faces run their texture's u or v downwards), the top
+  // the deep blue, the floor the horizon's colour, so that where the ground
+  // ends the eye meets no edge. The faces' colour is neutral: the texture holds
+  // the sky's (the sky's drawing doubles vertex colour times texel, so a face
+  // of colour one half shows its texels as they are).
   struct Face {
     const char* name;
-    float color[3];
+    const char* texture;
   };
   const Face faces[6] = {
-      {"SKY_TOP", {0.08f, 0.15f, 0.45f}},  {"SKY_FLOOR", {0.06f, 0.07f, 0.1f}}, {"SKY_EAST", {0.1f, 0.2f, 0.5f}},
-      {"SKY_NORTH", {0.12f, 0.22f, 0.5f}}, {"SKY_SOUTH", {0.1f, 0.2f, 0.48f}}, {"SKY_WEST", {0.1f, 0.19f, 0.47f}},
+      {"SKY_TOP", "TEX_SKY_TOP"}, {"SKY_FLOOR", "TEX_SKY_FLOOR"}, {"SKY_EAST", "TEX_SKY_U"},
+      {"SKY_NORTH", "TEX_SKY_U"}, {"SKY_SOUTH", "TEX_SKY_V"},     {"SKY_WEST", "TEX_SKY_U"},
   };
   WarpRecord warp;
   for (int i = 0; i < 6; ++i) {
     MaterialRecord m;
-    for (int c = 0; c < 3; ++c) m.color[c] = faces[i].color[c];
+    for (float& c : m.color) c = 0.5f;
     m.color2[0] = m.color2[1] = m.color2[2] = 0.0f;
     m.renderFlags = 0x800000 | 0x20000;
-    m.links[0] = "TEX_I8";
+    m.links[0] = faces[i].texture;
     w.AddRecord("Material_K", faces[i].name, MaterialRecordWriter::Links(m), MaterialRecordWriter::Write(m));
     warp.faces[i] = BigFileWriter::Id(faces[i].name);
   }

@@ -42,8 +42,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr long kW = 640, kH = 480;
-
 class DemoWaterTest : public GlDemoFixture {
  protected:
   void SetUp() override {
@@ -52,21 +50,6 @@ class DemoWaterTest : public GlDemoFixture {
     if (!HasFatalFailure()) RunUntilShown();
   }
 
-  // A frame of the program, then its shot as rows of B, G, R from the top.
-  std::vector<uint8_t> ShotRows() {
-    _CoreMainLoop();
-    std::vector<uint8_t> bytes = ReadFile(Shot());
-    EXPECT_EQ(bytes.size(), 18u + kW * kH * 3u);
-    if (bytes.size() != 18u + kW * kH * 3u) return {};
-    // The file's rows run from the bottom unless its descriptor says otherwise.
-    const bool topFirst = (bytes[17] & 0x20) != 0;
-    std::vector<uint8_t> rows(kW * kH * 3);
-    for (long y = 0; y < kH; ++y) {
-      const long src = topFirst ? y : kH - 1 - y;
-      std::copy_n(&bytes[18 + src * kW * 3], kW * 3, &rows[y * kW * 3]);
-    }
-    return rows;
-  }
   // The pond's rest-plus-water heights, patch after patch.
   std::vector<float> PondHeights() {
     auto* pond = dynamic_cast<SurfaceGC_K*>(NodeOf(DemoWater::kPond)->GetObject());
@@ -99,15 +82,19 @@ TEST_F(DemoWaterTest, TheHillThePondAndTheSkyLoadAsTheConsolesClasses) {
 }
 
 TEST_F(DemoWaterTest, TheFrameDrawsTheHillAndThePondInFrontOfTheSkyAndTheWaterMoves) {
-  const std::vector<uint8_t> a = ShotRows();
+  // The start's view looks north over the level, away from the hill and the
+  // pond in its south-west corner: a frame of the program, then the view
+  // from the middle of the level towards that corner.
+  const Vec3f eye(0, 12, -20), target(-55, 0, -75);
+  _CoreMainLoop();
+  const std::vector<uint8_t> a = DrawFrom(eye, target);
   ASSERT_FALSE(a.empty());
   for (const char* name : {DemoHill::kHill, DemoWater::kPond}) {
     auto* s = dynamic_cast<SurfaceGC_K*>(NodeOf(name)->GetObject());
     ASSERT_NE(s, nullptr);
     long drawn = 0;
     for (long i = 0; i < s->GetPatches().GetSize(); ++i) drawn += s->GetCacheSlot(i) != SurfaceCache_K::kNoEntry;
-    // The camera looks at the player: the pond lies wholly in view, the hill
-    // along the frame's top edge, its farthest patches beyond it.
+    // The pond lies wholly in view, the hill mostly.
     if (name == DemoWater::kPond) {
       EXPECT_EQ(drawn, s->GetPatches().GetSize()) << name << ": every patch is in view and tessellated";
     } else {
@@ -120,7 +107,9 @@ TEST_F(DemoWaterTest, TheFrameDrawsTheHillAndThePondInFrontOfTheSkyAndTheWaterMo
   const std::vector<float> before = PondHeights();
   ASSERT_EQ(before.size(), 4u * 81u);
   std::this_thread::sleep_for(std::chrono::seconds(1));
-  const std::vector<uint8_t> b = ShotRows();
+  _CoreMainLoop();
+  const std::vector<uint8_t> b = DrawFrom(eye, target);
+  ASSERT_FALSE(b.empty());
   const std::vector<float> after = PondHeights();
   ASSERT_EQ(after.size(), before.size());
   long moved = 0;

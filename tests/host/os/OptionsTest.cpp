@@ -21,6 +21,7 @@ TEST(Options, RefusedCommandLinesGiveAnErrorWithTheUsage) {
       {"--frames", "abc"},  {"--frames", "-1"}, {"--frames", "12x"}, {"--frames", "99999999999999999999999"},
       {"--frames", ""},     {"--lang", "256"},  {"--lang", "-2"},    {"--aspect", "5:4"},
       {"--aspect"},         {"--exec"},         {"--shots"},         {"--headless", "--fixed-frame", "--flash"},
+      {"--shot-at"},        {"--shot-at", "-3"}, {"--shot-at", "9x"},
       {"--window"},         {"--window", "640"}, {"--window", "x480"}, {"--window", "640x"},
       {"--window", "0x480"}, {"--window", "640x-480"}, {"--window", "640*480"}, {"--window", "20000x480"},
       {"--window", "640x480x2"},
@@ -49,7 +50,7 @@ TEST(Options, EveryOptionSetsItsField) {
   std::string message;
   ASSERT_EQ(Parse({"--disc", "/d", "--flash", "/f", "--headless", "--frames", "120", "--fixed-frame", "--exec",
                    "Echo 1", "--exec", "Echo 2", "--lang", "2", "--aspect", "16:9", "--shots", "/s", "--window", "1280X720",
-                   "--fullscreen"},
+                   "--fullscreen", "--shot-at", "900", "--shot-at", "30"},
                   options, message),
             host::ParseResult::Run)
       << message;
@@ -60,6 +61,7 @@ TEST(Options, EveryOptionSetsItsField) {
   EXPECT_EQ(options.frames, 120);
   EXPECT_TRUE(options.fixedFrame);
   EXPECT_EQ(options.exec, (std::vector<std::string>{"Echo 1", "Echo 2"}));
+  EXPECT_EQ(options.shotAt, (std::vector<long>{900, 30}));
   EXPECT_EQ(options.language, 2);
   EXPECT_TRUE(options.wide);
   EXPECT_EQ(options.windowWidth, 1280);

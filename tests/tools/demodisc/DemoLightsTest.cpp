@@ -46,7 +46,7 @@ class DemoLightsTest : public WorldLoadingFixture {
   World_K* world = nullptr;
 };
 
-TEST_F(DemoLightsTest, TheSunLightsEveryBoxOnceTheLevelIsRelitAndTheFogCoversThem) {
+TEST_F(DemoLightsTest, StraightAfterTheLoadTheSunLightsTheGroundMeshesAndBoxes) {
   Node_K* sun = NodeOf(DemoLights::kSun);
   Node_K* mist = NodeOf(DemoLights::kMist);
   ASSERT_NE(sun, nullptr);
@@ -56,22 +56,19 @@ TEST_F(DemoLightsTest, TheSunLightsEveryBoxOnceTheLevelIsRelitAndTheFogCoversThe
   auto* mistData = dynamic_cast<HFogData_K*>(mist->GetObjectDatas());
   ASSERT_NE(sunData, nullptr);
   ASSERT_NE(mistData, nullptr);
-  // The sun points up toward itself, with its colour times its intensity.
-  EXPECT_NEAR(sunData->values.direction.y, 1.0f, 1e-4f);
+  // The sun points toward itself, up in the south-west, with its colour
+  // times its intensity.
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR((&sunData->values.direction.x)[i], DemoLights::kSunDir[i], 1e-4f) << i;
   EXPECT_NEAR(sunData->values.color.g, 0.72f, 1e-4f);
   EXPECT_TRUE(sunData->lightFlags & LightData_K::LF_DIRECTIONAL);
-  // The first pass gives the lamp the sun, and the graph's node the fog.
-  EXPECT_EQ(NodeOf(DemoLights::kLamp)->GetLight(), sunData);
-  EXPECT_EQ(NodeOf(DemoLights::kPaths)->GetHFog(), mistData);
-
-  world->GetRoot().GetPtr()->LightingChanged();
-  world->Update(1.0f / 30);
-  for (const char* name : {"Box1", "Box2", "Box3"}) {
-    Node_K* box = NodeOf(name);
-    ASSERT_NE(box, nullptr) << name;
-    EXPECT_EQ(box->GetLight(), sunData) << name;
-    EXPECT_EQ(box->GetHFog(), mistData) << name;
+  // The load's own pass, with no relight: what hangs below the sun takes it,
+  // and the graph's node the fog.
+  for (const char* name : {"Box1", "Box2", "Box3", "Ground1", "Ground4", "Wall1", "SUB_ROOT", DemoLights::kLamp}) {
+    Node_K* node = NodeOf(name);
+    ASSERT_NE(node, nullptr) << name;
+    EXPECT_EQ(node->GetLight(), sunData) << name;
   }
+  EXPECT_EQ(NodeOf(DemoLights::kPaths)->GetHFog(), mistData);
 }
 
 TEST_F(DemoLightsTest, TheFogThickensFromItsBaseOverItsDepth) {
