@@ -96,7 +96,10 @@ bool RemapTextAdd() {
   RemapTextInfo info{};
   std::memcpy(info.token, token, length + 1);
   info.buttonChar = GetCharIdFromText(c.GetParamStr(2));
-  info.textId = c.IsParamFloat(2) && c.GetParamFloat(2) >= 1.0f ? static_cast<int32_t>(c.GetParamFloat(2)) : -1;
+  // A text's number, when it is one a text id can hold; anything else (past
+  // the word's range, not a number) names no text.
+  const float number = c.IsParamFloat(2) ? c.GetParamFloat(2) : 0.0f;
+  info.textId = number >= 1.0f && number < 2147483648.0f ? static_cast<int32_t>(number) : -1;
   mgr->GetRemapTexts().Add(info);
   return true;
 }

@@ -134,6 +134,7 @@ TEST_F(CInputDef_GTest, RemappingTextsReplaceTheirTokensByATextAButtonOrCode255)
   ASSERT_TRUE(Line("RemapTextAdd STR_PLUS 12"));
   ASSERT_TRUE(Line("RemapTextAdd STR_GO START"));
   ASSERT_TRUE(Line("RemapTextAdd STR_ODD NOTHING"));
+  ASSERT_TRUE(Line("RemapTextAdd STR_HUGE 1e30"));  // no text has that number
   struct Case {
     const char* text;
     std::string replaced;
@@ -142,6 +143,7 @@ TEST_F(CInputDef_GTest, RemappingTextsReplaceTheirTokensByATextAButtonOrCode255)
       {"Press STR_PLUS.", "Press the Plus button."},
       {"STR_GO to play", std::string(1, '\x13') + " to play"},
       {"[STR_ODD]", "[" + std::string(1, '\xff') + "]"},
+      {"[STR_HUGE]", "[" + std::string(1, '\xff') + "]"},
       {"STR_PLUS, STR_PLUS and STR_PLUS", "the Plus button, the Plus button and the Plus button"},
       {"STR_GO STR_PLUS", std::string(1, '\x13') + " the Plus button"},
       {"STR_UNKNOWN stays", "STR_UNKNOWN stays"},
